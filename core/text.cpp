@@ -1,0 +1,56 @@
+#include "core/text.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace minutari::text {
+
+std::u32string decode_utf8(std::string_view bytes) {
+  std::u32string scalars;
+  scalars.reserve(bytes.size());
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto length = static_cast<int32_t>(bytes.size());
+  int32_t offset = 0;
+  while (offset < length) {
+    UChar32 scalar = 0;
+    U8_NEXT_OR_FFFD(data, offset, length, scalar);
+    scalars.push_back(static_cast<char32_t>(scalar));
+  }
+  return scalars;
+}
+
+void append_utf8(std::string& out, char32_t scalar) {
+  uint8_t buffer[U8_MAX_LENGTH];
+  int32_t length = 0;
+  UBool failed = false;
+  U8_APPEND(buffer, length, U8_MAX_LENGTH, static_cast<UChar32>(scalar), failed);
+  if (failed) {
+    append_utf8(out, U'\uFFFD');
+    return;
+  }
+  out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
+}
+
+std::string encode_utf8(std::u32string_view scalars) {
+  std::string out;
+  out.reserve(scalars.size());
+  for (char32_t scalar : scalars) append_utf8(out, scalar);
+  return out;
+}
+
+std::string valid_utf8(std::string_view bytes) { return encode_utf8(decode_utf8(bytes)); }
+
+bool is_white_space(char32_t scalar) { return u_isUWhiteSpace(static_cast<UChar32>(scalar)) != 0; }
+
+std::string trim_white_space(std::string_view text) {
+  std::u32string scalars = decode_utf8(text);
+  std::size_t begin = 0;
+  std::size_t end = scalars.size();
+  while (begin < end && is_white_space(scalars[begin])) ++begin;
+  while (end > begin && is_white_space(scalars[end - 1])) --end;
+  return encode_utf8(std::u32string_view(scalars).substr(begin, end - begin));
+}
+
+}  // namespace minutari::text

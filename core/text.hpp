@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text handling shared by the core. Texts are UTF-8; character tests use Unicode properties (ICU), never the
+// C locale's isspace/tolower.
+namespace minutari::text {
+
+// Unicode scalar values of a UTF-8 text; each ill-formed sequence becomes U+FFFD.
+std::u32string decode_utf8(std::string_view bytes);
+void append_utf8(std::string& out, char32_t scalar);
+std::string encode_utf8(std::u32string_view scalars);
+// The text with every ill-formed sequence replaced by U+FFFD.
+std::string valid_utf8(std::string_view bytes);
+
+// Unicode White_Space property.
+bool is_white_space(char32_t scalar);
+// Removes Unicode white space at both ends (ill-formed sequences come back as U+FFFD).
+std::string trim_white_space(std::string_view text);
+
+}  // namespace minutari::text
