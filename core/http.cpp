@@ -1,0 +1,217 @@
+#include "core/http.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace minutari::http {
+namespace {
+
+std::once_flag curl_initialised;
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  explicit HeaderList(const std::vector<Header>& headers) {
+    for (const auto& header : headers) list = curl_slist_append(list, (header.name + ": " + header.value).c_str());
+  }
+  ~HeaderList() { curl_slist_free_all(list); }
+  HeaderList(const HeaderList&) = delete;
+  HeaderList& operator=(const HeaderList&) = delete;
+};
+
+struct Mime {
+  curl_mime* mime;
+  explicit Mime(CURL* curl) : mime(curl_mime_init(curl)) {}
+  ~Mime() { curl_mime_free(mime); }
+  Mime(const Mime&) = delete;
+  Mime& operator=(const Mime&) = delete;
+};
+
+// Receives a buffered reply, refusing one larger than the limit.
+struct BufferSink {
+  std::string body;
+  std::size_t limit;
+  std::optional<Error> error;
+
+  static size_t write(char* data, size_t size, size_t count, void* self) {
+    auto& sink = *static_cast<BufferSink*>(self);
+    const size_t bytes = size * count;
+    if (sink.body.size() + bytes > sink.limit) {
+      sink.error = Error("response body exceeds " + std::to_string(sink.limit) + " bytes");
+      return 0;
+    }
+    sink.body.append(data, bytes);
+    return bytes;
+  }
+};
+
+// Hands a streamed reply to the caller's callbacks.
+struct StreamSink {
+  CURL* curl;
+  const Client::HeadHandler& on_head;
+  const Client::ChunkHandler& on_chunk;
+  std::size_t chunk_bytes;
+  bool head_seen = false;
+  std::optional<Error> error;
+
+  Status announce_head() {
+    head_seen = true;
+    ReplyHead head;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    head.content_length = length > 0 ? static_cast<uint64_t>(length) : 0;
+    return on_head(head);
+  }
+
+  static size_t write(char* data, size_t size, size_t count, void* self) {
+    auto& sink = *static_cast<StreamSink*>(self);
+    const size_t bytes = size * count;
+    if (!sink.head_seen) {
+      if (auto status = sink.announce_head(); !status) {
+        sink.error = std::move(status.error());
+        return 0;
+      }
+    }
+    for (size_t offset = 0; offset < bytes; offset += sink.chunk_bytes) {
+      const auto piece = std::span<const char>(data + offset, std::min(sink.chunk_bytes, bytes - offset));
+      if (auto status = sink.on_chunk(piece); !status) {
+        sink.error = std::move(status.error());
+        return 0;
+      }
+    }
+    return bytes;
+  }
+};
+
+}  // namespace
+
+struct Client::Impl {
+  CURL* curl = nullptr;
+  ClientOptions options;
+  char error_text[CURL_ERROR_SIZE] = {};
+
+  ~Impl() { curl_easy_cleanup(curl); }
+
+  void prepare(const std::string& url, const HeaderList& headers) {
+    curl_easy_reset(curl);
+    error_text[0] = '\0';
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+  }
+
+  // The transfer's failure as one text: curl's summary, then its detail when it adds one.
+  Error transfer_error(CURLcode code) const {
+    std::string text = curl_easy_strerror(code);
+    if (error_text[0] != '\0') text += std::string(": ") + error_text;
+    return Error(text);
+  }
+
+  Result<Response> perform_buffered() {
+    BufferSink sink{.body = {}, .limit = options.max_body_bytes, .error = std::nullopt};
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &BufferSink::write);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    const CURLcode code = curl_easy_perform(curl);
+    if (sink.error) return std::unexpected(std::move(*sink.error));
+    if (code != CURLE_OK) return std::unexpected(transfer_error(code));
+    Response response;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    response.body = std::move(sink.body);
+    return response;
+  }
+};
+
+Client::Client(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Client::Client(Client&&) noexcept = default;
+Client& Client::operator=(Client&&) noexcept = default;
+Client::~Client() = default;
+
+Result<Client> Client::create(ClientOptions options) {
+  std::call_once(curl_initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  auto impl = std::make_unique<Impl>();
+  impl->curl = curl_easy_init();
+  if (impl->curl == nullptr) return fail("create HTTP client: libcurl could not make a handle");
+  impl->options = options;
+  return Client(std::move(impl));
+}
+
+Result<Response> Client::get(const std::string& url, const std::vector<Header>& headers) {
+  const HeaderList list(headers);
+  impl_->prepare(url, list);
+  curl_easy_setopt(impl_->curl, CURLOPT_HTTPGET, 1L);
+  return impl_->perform_buffered();
+}
+
+Result<Response> Client::post(const std::string& url, const std::vector<Header>& headers, std::string_view body) {
+  const HeaderList list(headers);
+  impl_->prepare(url, list);
+  curl_easy_setopt(impl_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(impl_->curl, CURLOPT_POSTFIELDS, body.data());
+  return impl_->perform_buffered();
+}
+
+Result<Response> Client::post_form(const std::string& url, const std::vector<Header>& headers,
+                                   const std::vector<FormPart>& parts) {
+  const HeaderList list(headers);
+  impl_->prepare(url, list);
+  const Mime form(impl_->curl);
+  for (const auto& part : parts) {
+    curl_mimepart* field = curl_mime_addpart(form.mime);
+    curl_mime_name(field, part.name.c_str());
+    if (part.file) {
+      if (curl_mime_filedata(field, part.file->c_str()) != CURLE_OK) {
+        return fail("cannot attach " + part.file->string());
+      }
+      curl_mime_filename(field, part.file->filename().c_str());
+    } else {
+      curl_mime_data(field, part.text.data(), part.text.size());
+    }
+    if (!part.content_type.empty()) curl_mime_type(field, part.content_type.c_str());
+  }
+  curl_easy_setopt(impl_->curl, CURLOPT_MIMEPOST, form.mime);
+  return impl_->perform_buffered();
+}
+
+Status Client::get_streamed(const std::string& url, const HeadHandler& on_head, const ChunkHandler& on_chunk,
+                            std::size_t chunk_bytes) {
+  const HeaderList list({});
+  impl_->prepare(url, list);
+  StreamSink sink{.curl = impl_->curl, .on_head = on_head, .on_chunk = on_chunk, .chunk_bytes = chunk_bytes};
+  curl_easy_setopt(impl_->curl, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(impl_->curl, CURLOPT_BUFFERSIZE, static_cast<long>(std::min<std::size_t>(chunk_bytes, 512 * 1024)));
+  curl_easy_setopt(impl_->curl, CURLOPT_WRITEFUNCTION, &StreamSink::write);
+  curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, &sink);
+  const CURLcode code = curl_easy_perform(impl_->curl);
+  if (sink.error) return std::unexpected(std::move(*sink.error));
+  if (code != CURLE_OK) return std::unexpected(impl_->transfer_error(code));
+  // A reply without a body never reached the write callback.
+  if (!sink.head_seen) return sink.announce_head();
+  return {};
+}
+
+std::string status_line(long status) {
+  static constexpr std::pair<long, std::string_view> reasons[] = {
+      {200, "OK"}, {201, "Created"}, {202, "Accepted"}, {204, "No Content"}, {206, "Partial Content"},
+      {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"}, {304, "Not Modified"},
+      {307, "Temporary Redirect"}, {308, "Permanent Redirect"}, {400, "Bad Request"}, {401, "Unauthorized"},
+      {402, "Payment Required"}, {403, "Forbidden"}, {404, "Not Found"}, {405, "Method Not Allowed"},
+      {406, "Not Acceptable"}, {408, "Request Timeout"}, {409, "Conflict"}, {410, "Gone"},
+      {411, "Length Required"}, {413, "Payload Too Large"}, {415, "Unsupported Media Type"},
+      {422, "Unprocessable Entity"}, {429, "Too Many Requests"}, {500, "Internal Server Error"},
+      {501, "Not Implemented"}, {502, "Bad Gateway"}, {503, "Service Unavailable"}, {504, "Gateway Timeout"},
+  };
+  for (const auto& [code, reason] : reasons) {
+    if (code == status) return std::to_string(status) + " " + std::string(reason);
+  }
+  return std::to_string(status);
+}
+
+}  // namespace minutari::http
