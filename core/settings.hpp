@@ -105,7 +105,7 @@ class Store {
   // Writes the whole record and, only when that succeeded, makes it the cached one. Saves run one at a time.
   Status save(const Settings& settings);
   // Applies `change` to the current record and saves the result, with no other save in between, so that
-  // concurrent changes never lose one another.
+  // concurrent changes never lose one another. `change` must not save through this store itself.
   Status update(const std::function<void(Settings&)>& change);
 
  private:

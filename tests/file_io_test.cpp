@@ -1,5 +1,6 @@
 #include "core/file_io.hpp"
 
+#include "tests/support/file_names.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/unwritable_file.hpp"
 
@@ -14,13 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(FileIo, ReplaceCreatesOrReplacesTheWholeContent) {
   TempDir dir;
   ASSERT_TRUE(file_io::replace_atomically(dir / "f.json", "a much longer first content"));
@@ -28,7 +22,7 @@ TEST(FileIo, ReplaceCreatesOrReplacesTheWholeContent) {
   EXPECT_EQ(file_io::read_whole(dir / "f.json"), "short");
   ASSERT_TRUE(file_io::replace_atomically(dir / "f.json", ""));
   EXPECT_EQ(file_io::read_whole(dir / "f.json"), "");
-  EXPECT_THAT(names_in(dir.path()), ElementsAre("f.json"));
+  EXPECT_THAT(sorted_file_names(dir.path()), ElementsAre("f.json"));
 }
 
 TEST(FileIo, ReplaceKeepsSymbolicLinksAndPermissionBits) {
@@ -42,7 +36,7 @@ TEST(FileIo, ReplaceKeepsSymbolicLinksAndPermissionBits) {
   EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
   EXPECT_EQ(file_io::read_whole(dir / "real" / "f.json"), "new");
   EXPECT_EQ(fs::status(dir / "real" / "f.json").permissions(), fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_THAT(names_in(dir / "real"), ElementsAre("f.json"));
+  EXPECT_THAT(sorted_file_names(dir / "real"), ElementsAre("f.json"));
 }
 
 TEST(FileIo, FailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
@@ -54,13 +48,13 @@ TEST(FileIo, FailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_FALSE(file_io::replace_atomically(dir / "f.json", "new"));
   }
   EXPECT_EQ(file_io::read_whole(dir / "f.json"), "old");
-  EXPECT_THAT(names_in(dir.path()), ElementsAre("f.json"));
+  EXPECT_THAT(sorted_file_names(dir.path()), ElementsAre("f.json"));
 
   fs::create_directory(dir / "folder.json");
   const auto onto_folder = file_io::replace_atomically(dir / "folder.json", "new");
   ASSERT_FALSE(onto_folder);
   EXPECT_EQ(onto_folder.error().text(), "Is a directory");
-  EXPECT_THAT(names_in(dir.path()), ElementsAre("f.json", "folder.json"));
+  EXPECT_THAT(sorted_file_names(dir.path()), ElementsAre("f.json", "folder.json"));
 }
 
 TEST(FileIo, ReadWholeReportsTheSystemError) {

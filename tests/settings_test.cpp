@@ -4,6 +4,7 @@
 #include "core/settings_json.hpp"
 
 #include "tests/support/env.hpp"
+#include "tests/support/file_names.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/unwritable_file.hpp"
 
@@ -40,12 +41,7 @@ class SettingsStore : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
-  std::vector<std::string> library_files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(library)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> library_files() const { return sorted_file_names(library); }
   std::string file_text(const fs::path& file) const { return file_io::read_whole(file).value_or("<missing>"); }
 
   TempDir data;
