@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/error.hpp"
+#include "core/transcribe/model_catalogue.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// The one routine every model download of the core goes through: a file already on disk at or above its
+// size floor counts as complete; anything else is fetched over HTTP into a temporary file beside it,
+// checked against the announced length and the floor, and renamed into place.
+namespace minutari::transcribe::model {
+
+constexpr std::string_view log_target = "minutari_core::transcribe::model";
+
+// Receives the fraction 0..1 of the file fetched so far.
+using Progress = std::function<void(float)>;
+
+// Makes sure `destination` holds a complete copy of `address`. Two calls for the same destination (or for
+// two destinations that share a temporary file) run one after the other, and the later one finds the file
+// the earlier one fetched.
+Status ensure(const std::filesystem::path& destination, const std::string& address, uint64_t floor,
+              const Progress& progress);
+
+// The destination with its extension replaced by "partial".
+std::filesystem::path temporary_path_for(const std::filesystem::path& destination);
+
+// `ensure` for a catalogue file in the models folder; returns the file's path.
+Result<std::filesystem::path> ensure_file(const ModelFile& file, const Progress& progress);
+
+}  // namespace minutari::transcribe::model

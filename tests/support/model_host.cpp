@@ -1,0 +1,109 @@
+#include "tests/support/model_host.hpp"
+
+#include <algorithm>
+#include <fstream>
+
+namespace minutari::test {
+namespace {
+
+constexpr uint64_t piece_bytes = 65536;
+
+std::string model_bytes(uint64_t offset, uint64_t count) {
+  std::string bytes(count, '\0');
+  for (uint64_t i = 0; i < count; ++i) bytes[i] = model_byte(offset + i);
+  return bytes;
+}
+
+}  // namespace
+
+char model_byte(uint64_t offset) { return static_cast<char>((offset * 131 + offset / 251) & 0xFF); }
+
+std::string model_body(uint64_t size) { return model_bytes(0, size); }
+
+bool holds_model_body(const std::filesystem::path& file, uint64_t size) {
+  std::ifstream in(file, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return content == model_body(size);
+}
+
+ModelHost::ModelHost() {
+  server_.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    answer(request, response);
+  });
+  server_.start();
+}
+
+ModelHost::~ModelHost() { release(); }
+
+void ModelHost::serve(const std::string& path, ServedFile how) {
+  const std::lock_guard guard(mutex_);
+  files_[path] = std::move(how);
+}
+
+int ModelHost::requests(const std::string& path) {
+  const std::lock_guard guard(mutex_);
+  return requests_[path];
+}
+
+void ModelHost::hold() {
+  const std::lock_guard guard(mutex_);
+  held_ = true;
+}
+
+void ModelHost::release() {
+  {
+    const std::lock_guard guard(mutex_);
+    held_ = false;
+  }
+  released_.notify_all();
+}
+
+void ModelHost::wait_while_held() {
+  std::unique_lock lock(mutex_);
+  released_.wait(lock, [this] { return !held_; });
+}
+
+void ModelHost::answer(const httplib::Request& request, httplib::Response& response) {
+  ServedFile how;
+  {
+    const std::lock_guard guard(mutex_);
+    ++requests_[request.path];
+    const auto found = files_.find(request.path);
+    if (found == files_.end()) {
+      response.status = 404;
+      response.set_content("Entry not found", "text/plain");
+      return;
+    }
+    how = found->second;
+  }
+  if (!how.redirect_to.empty()) {
+    response.set_redirect(how.redirect_to);
+    return;
+  }
+  response.status = how.status;
+  const uint64_t end = std::min(how.size, how.cut_at);
+  if (how.announce_length) {
+    response.set_content_provider(how.size, "application/octet-stream",
+                                  [this, end](size_t offset, size_t length, httplib::DataSink& sink) {
+                                    if (offset == 0) wait_while_held();
+                                    if (offset >= end) return false;
+                                    const uint64_t count = std::min<uint64_t>({length, piece_bytes, end - offset});
+                                    const std::string bytes = model_bytes(offset, count);
+                                    return sink.write(bytes.data(), bytes.size());
+                                  });
+  } else {
+    response.set_chunked_content_provider(
+        "application/octet-stream", [this, how, end](size_t offset, httplib::DataSink& sink) {
+          if (offset == 0) wait_while_held();
+          if (offset >= how.size) {
+            sink.done();
+            return true;
+          }
+          if (offset >= end) return false;
+          const std::string bytes = model_bytes(offset, std::min<uint64_t>(piece_bytes, end - offset));
+          return sink.write(bytes.data(), bytes.size());
+        });
+  }
+}
+
+}  // namespace minutari::test
