@@ -1,0 +1,49 @@
+#include "tests/support/model_files.hpp"
+
+#include "core/paths.hpp"
+#include "tests/support/temp_dir.hpp"
+
+#include <stdexcept>
+#include <thread>
+
+namespace minutari::test {
+namespace {
+
+std::filesystem::path model_path(const transcribe::model::ModelFile& file) {
+  auto place = transcribe::model::path_for(file);
+  if (!place) throw std::runtime_error(place.error().text());
+  return *place;
+}
+
+}  // namespace
+
+void place_model_file(const transcribe::model::ModelFile& file, int64_t size_offset) {
+  const auto place = model_path(file);
+  write_file(place);
+  std::filesystem::resize_file(place, static_cast<uint64_t>(static_cast<int64_t>(file.floor) + size_offset));
+}
+
+void place_whisper_variant(uint8_t variant) {
+  for (const auto& file : transcribe::model::files_of(transcribe::model::whisper_models[variant])) {
+    place_model_file(file);
+  }
+}
+
+void remove_model_file(const transcribe::model::ModelFile& file) { std::filesystem::remove(model_path(file)); }
+
+uint64_t served_size(const transcribe::model::ModelFile& file) { return file.floor + 4321; }
+
+void serve_model_file(ModelHost& host, const transcribe::model::ModelFile& file) {
+  host.serve(std::string(file.remote_path), {.size = served_size(file)});
+}
+
+bool wait_until(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace minutari::test

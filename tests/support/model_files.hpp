@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/transcribe/model_catalogue.hpp"
+#include "tests/support/model_host.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace minutari::test {
+
+// Places a catalogue file in the models folder as a sparse file of `size` bytes (its floor by default):
+// complete as far as the size floor can tell, without writing gigabytes.
+void place_model_file(const transcribe::model::ModelFile& file, int64_t size_offset = 0);
+void place_whisper_variant(uint8_t variant);
+void remove_model_file(const transcribe::model::ModelFile& file);
+
+// Serves a catalogue file from `host` with a generated body a little above its floor.
+void serve_model_file(ModelHost& host, const transcribe::model::ModelFile& file);
+uint64_t served_size(const transcribe::model::ModelFile& file);
+
+// Polls until `done` holds; false when it still doesn't after a minute.
+bool wait_until(const std::function<bool()>& done);
+
+}  // namespace minutari::test

@@ -1,0 +1,128 @@
+#include "core/transcribe/model_prefetch.hpp"
+
+#include "core/paths.hpp"
+#include "core/transcribe/model_variants.hpp"
+#include "tests/support/env.hpp"
+#include "tests/support/model_files.hpp"
+#include "tests/support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <thread>
+
+namespace minutari::transcribe::model {
+namespace {
+
+namespace fs = std::filesystem;
+
+uint8_t prefetch_code() {
+  auto& state = DOWNLOAD_STATE();
+  const std::lock_guard guard(state.mutex);
+  return state.code;
+}
+
+float prefetch_progress() { return std::bit_cast<float>(DOWNLOAD_PROGRESS_BITS().load()); }
+
+std::string requested(const ModelFile& file) { return std::string(file.remote_path); }
+
+class ModelPrefetch : public ::testing::Test {
+ protected:
+  // Whisper variant 0 with only its token table missing, and speaker row 2.
+  void SetUp() override {
+    test::place_model_file(whisper.encoder);
+    test::place_model_file(whisper.decoder);
+    for (const auto* file : {&whisper.tokens, &segmentation_model.file, &speaker.file}) {
+      test::serve_model_file(host, *file);
+    }
+  }
+
+  test::ModelHost host;
+  test::TempDir data_home;
+  test::ScopedEnv data_env{"XDG_DATA_HOME", data_home.path().string()};
+  test::ScopedEnv host_env{"MINUTARI_MODEL_BASE_URL", host.base_url()};
+  const WhisperModelSpec& whisper = whisper_models[0];
+  const EmbeddingModelSpec& speaker = embedding_models[2];
+};
+
+TEST_F(ModelPrefetch, RunsThroughItsFilesToDoneAndReturnsTheWhisperPaths) {
+  EXPECT_EQ(prefetch_code(), prefetch_idle);
+  host.hold();
+  Result<WhisperPaths> result = fail("not run");
+  std::thread run([&] { result = prefetch(0, 2); });
+
+  ASSERT_TRUE(test::wait_until([&] { return host.requests(requested(whisper.tokens)) == 1; }));
+  EXPECT_EQ(prefetch_code(), prefetch_downloading);
+  EXPECT_GT(prefetch_progress(), 0.92F);
+  EXPECT_LT(prefetch_progress(), 0.93F);
+  const auto second = prefetch(0, 2);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().text(), "model download already in progress");
+  EXPECT_EQ(prefetch_code(), prefetch_downloading);
+
+  host.release();
+  run.join();
+  ASSERT_TRUE(result) << result.error().text();
+  const fs::path models = paths::models_dir().value();
+  EXPECT_EQ(result->encoder, models / "turbo-encoder.int8.onnx");
+  EXPECT_EQ(result->decoder, models / "turbo-decoder.int8.onnx");
+  EXPECT_EQ(result->tokens, models / "turbo-tokens.txt");
+  EXPECT_EQ(prefetch_code(), prefetch_done);
+  EXPECT_EQ(prefetch_progress(), 1.0F);
+  EXPECT_EQ(download_last_error(), "");
+  EXPECT_TRUE(test::holds_model_body(models / "pyannote-segmentation-3-0.onnx",
+                                     test::served_size(segmentation_model.file)));
+  EXPECT_TRUE(
+      test::holds_model_body(models / speaker.file.name, test::served_size(speaker.file)));
+  EXPECT_EQ(host.requests(requested(whisper.encoder)), 0);
+}
+
+TEST_F(ModelPrefetch, DonePrefetchAnswersAtOnceWhileItsFilesAreThere) {
+  ASSERT_TRUE(prefetch(0, 2));
+  DOWNLOAD_PROGRESS_BITS().store(std::bit_cast<uint32_t>(0.5F));
+
+  const auto again = prefetch(0, 2);
+  ASSERT_TRUE(again) << again.error().text();
+  EXPECT_EQ(again->tokens.filename(), "turbo-tokens.txt");
+  EXPECT_EQ(prefetch_progress(), 0.5F);
+  EXPECT_EQ(host.requests(requested(segmentation_model.file)), 1);
+
+  // Presence alone counts, not size; a missing file starts a new run.
+  test::place_model_file(segmentation_model.file, -1000);
+  ASSERT_TRUE(prefetch(0, 2));
+  EXPECT_EQ(host.requests(requested(segmentation_model.file)), 1);
+  test::remove_model_file(segmentation_model.file);
+  ASSERT_TRUE(prefetch(0, 2));
+  EXPECT_EQ(host.requests(requested(segmentation_model.file)), 2);
+  EXPECT_EQ(prefetch_code(), prefetch_done);
+  EXPECT_EQ(prefetch_progress(), 1.0F);
+}
+
+TEST_F(ModelPrefetch, FailedFileStopsTheRunAndTheNextRunSkipsCompleteFiles) {
+  const auto failed = prefetch(0, 4);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().text(), "model HTTP status: 404 Not Found");
+  EXPECT_EQ(prefetch_code(), prefetch_failed);
+  EXPECT_EQ(download_last_error(), "model HTTP status: 404 Not Found");
+  EXPECT_NEAR(prefetch_progress(), 0.95F, 1e-6);
+  EXPECT_EQ(variant_status(0), variant_ready);
+
+  test::serve_model_file(host, embedding_models[4].file);
+  ASSERT_TRUE(prefetch(0, 4));
+  EXPECT_EQ(prefetch_code(), prefetch_done);
+  EXPECT_EQ(download_last_error(), "");
+  EXPECT_EQ(host.requests(requested(whisper.tokens)), 1);
+  EXPECT_EQ(host.requests(requested(segmentation_model.file)), 1);
+}
+
+TEST_F(ModelPrefetch, FailedWhisperFileTriesNothingFurther) {
+  test::remove_model_file(whisper.encoder);
+  const auto failed = prefetch(0, 2);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(download_last_error(), "model HTTP status: 404 Not Found");
+  EXPECT_EQ(host.requests(requested(segmentation_model.file)), 0);
+  EXPECT_EQ(host.requests(requested(speaker.file)), 0);
+}
+
+}  // namespace
+}  // namespace minutari::transcribe::model
