@@ -1,6 +1,7 @@
 #include "core/transcribe/model_catalogue.hpp"
 
 #include "core/paths.hpp"
+#include "core/settings.hpp"
 
 #include <cstdlib>
 
@@ -39,9 +40,13 @@ constexpr ModelFile github_file(std::string_view name, std::string_view remote_p
 
 // Memory is the weights plus the recogniser's working memory: about 0.5 GB for turbo and 0.75 GB for
 // large-v3, whose 32 decoder layers keep a far larger cross-attention cache.
+// The tables are indexed by the codes of the settings' choices.
+static_assert(whisper_variant_count == settings::ChoiceNames<settings::WhisperModel>::names.size());
+static_assert(std::tuple_size_v<decltype(embedding_models)> ==
+              settings::ChoiceNames<settings::DiarizationModel>::names.size());
+
 const std::array<WhisperModelSpec, whisper_variant_count> whisper_models{{
-    {.setting_name = "turbo-q5",
-     .model_id = "large-v3-turbo-q5_0",
+    {.model_id = "large-v3-turbo-q5_0",
      .encoder = hugging_face_file("turbo-encoder.int8.onnx",
                                   "/csukuangfj/sherpa-onnx-whisper-turbo/resolve/main/turbo-encoder.int8.onnx",
                                   670'000'000),
@@ -51,8 +56,7 @@ const std::array<WhisperModelSpec, whisper_variant_count> whisper_models{{
      .tokens = turbo_tokens,
      .external_weights = {},
      .memory = 1'500'000'000},
-    {.setting_name = "turbo-q8",
-     .model_id = "large-v3-turbo-q8_0",
+    {.model_id = "large-v3-turbo-q8_0",
      .encoder = hugging_face_file("turbo-encoder.onnx",
                                   "/csukuangfj/sherpa-onnx-whisper-turbo/resolve/main/turbo-encoder.onnx", 720'000),
      .decoder = hugging_face_file("turbo-decoder.onnx",
@@ -61,8 +65,7 @@ const std::array<WhisperModelSpec, whisper_variant_count> whisper_models{{
      .tokens = turbo_tokens,
      .external_weights = turbo_encoder_weights,
      .memory = 3'750'000'000},
-    {.setting_name = "large-q5",
-     .model_id = "large-v3-q5_0",
+    {.model_id = "large-v3-q5_0",
      .encoder = hugging_face_file("large-v3-encoder.int8.onnx",
                                   "/csukuangfj/sherpa-onnx-whisper-large-v3/resolve/main/large-v3-encoder.int8.onnx",
                                   760'000'000),
@@ -72,8 +75,7 @@ const std::array<WhisperModelSpec, whisper_variant_count> whisper_models{{
      .tokens = large_tokens,
      .external_weights = {},
      .memory = 2'500'000'000},
-    {.setting_name = "large-f16",
-     .model_id = "large-v3",
+    {.model_id = "large-v3",
      .encoder = hugging_face_file("large-v3-encoder.onnx",
                                   "/csukuangfj/sherpa-onnx-whisper-large-v3/resolve/main/large-v3-encoder.onnx",
                                   740'000),
@@ -86,24 +88,19 @@ const std::array<WhisperModelSpec, whisper_variant_count> whisper_models{{
 }};
 
 const std::array<EmbeddingModelSpec, 5> embedding_models{{
-    {.setting_name = "resnet293",
-     .model_id = "wespeaker-resnet293-voxceleb",
+    {.model_id = "wespeaker-resnet293-voxceleb",
      .file = github_file("wespeaker_en_voxceleb_resnet293_LM.onnx",
                          "/k2-fsa/sherpa-onnx/releases/download/speaker-recongition-models/wespeaker_en_voxceleb_resnet293_LM.onnx", 110'000'000)},
-    {.setting_name = "resnet34",
-     .model_id = "wespeaker-resnet34-voxceleb",
+    {.model_id = "wespeaker-resnet34-voxceleb",
      .file = github_file("wespeaker_en_voxceleb_resnet34_LM.onnx",
                          "/k2-fsa/sherpa-onnx/releases/download/speaker-recongition-models/wespeaker_en_voxceleb_resnet34_LM.onnx", 20'000'000)},
-    {.setting_name = "campplus",
-     .model_id = "3dspeaker-campplus-voxceleb",
+    {.model_id = "3dspeaker-campplus-voxceleb",
      .file = github_file("3dspeaker_speech_campplus_sv_en_voxceleb_16k.onnx",
                          "/k2-fsa/sherpa-onnx/releases/download/speaker-recongition-models/3dspeaker_speech_campplus_sv_en_voxceleb_16k.onnx", 20'000'000)},
-    {.setting_name = "campplus-common",
-     .model_id = "3dspeaker-campplus-zhcn-common",
+    {.model_id = "3dspeaker-campplus-zhcn-common",
      .file = github_file("3dspeaker_speech_campplus_sv_zh-cn_16k-common.onnx",
                          "/k2-fsa/sherpa-onnx/releases/download/speaker-recongition-models/3dspeaker_speech_campplus_sv_zh-cn_16k-common.onnx", 28'000'000)},
-    {.setting_name = "eres2netv2-common",
-     .model_id = "3dspeaker-eres2netv2-zhcn-common",
+    {.model_id = "3dspeaker-eres2netv2-zhcn-common",
      .file = github_file("3dspeaker_speech_eres2netv2_sv_zh-cn_16k-common.onnx",
                          "/k2-fsa/sherpa-onnx/releases/download/speaker-recongition-models/3dspeaker_speech_eres2netv2_sv_zh-cn_16k-common.onnx",
                          71'000'000)},

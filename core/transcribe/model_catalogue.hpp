@@ -30,7 +30,6 @@ struct ModelFile {
 // One Whisper variant: an ONNX export (encoder, decoder, token table) for sherpa-onnx's offline recogniser.
 // The index in `whisper_models` is the code of the settings field `whisper_model`.
 struct WhisperModelSpec {
-  std::string_view setting_name;
   // The id shown in messages.
   std::string_view model_id;
   ModelFile encoder;
@@ -47,7 +46,6 @@ std::vector<ModelFile> files_of(const WhisperModelSpec& spec);
 
 // The index in `embedding_models` is the code of the settings field `diarization_model`.
 struct EmbeddingModelSpec {
-  std::string_view setting_name;
   std::string_view model_id;
   ModelFile file;
 };

@@ -2,6 +2,7 @@
 
 #include "core/log.hpp"
 #include "core/paths.hpp"
+#include "core/settings.hpp"
 #include "core/transcribe/model_download.hpp"
 #include "core/transcribe/model_variants.hpp"
 
@@ -112,6 +113,11 @@ Result<WhisperPaths> prefetch(uint8_t whisper_variant, uint8_t embedding_row) {
   set_code(prefetch_done);
   set_progress(1.0F);
   return model_path_for(whisper_variant);
+}
+
+Result<WhisperPaths> prefetch_default() {
+  const auto chosen = settings::current();
+  return prefetch(static_cast<uint8_t>(chosen.whisper_model), static_cast<uint8_t>(chosen.diarization_model));
 }
 
 }  // namespace minutari::transcribe::model

@@ -41,4 +41,7 @@ std::string download_last_error();
 // `embedding_row` are on disk; blocks until done and returns the Whisper files' paths.
 Result<WhisperPaths> prefetch(uint8_t whisper_variant, uint8_t embedding_row);
 
+// `prefetch` of the variant and the speaker-embedding model the settings name.
+Result<WhisperPaths> prefetch_default();
+
 }  // namespace minutari::transcribe::model

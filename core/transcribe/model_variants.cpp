@@ -2,6 +2,7 @@
 
 #include "core/log.hpp"
 #include "core/paths.hpp"
+#include "core/settings.hpp"
 
 #include <pthread.h>
 
@@ -61,6 +62,8 @@ std::array<std::atomic<float>, whisper_variant_count>& VARIANT_PROGRESS() {
   static auto* progress = new std::array<std::atomic<float>, whisper_variant_count>{};
   return *progress;
 }
+
+uint8_t active_variant() { return static_cast<uint8_t>(settings::current().whisper_model); }
 
 uint8_t variant_status(uint8_t variant) {
   auto& slot = VARIANT_STATES()[slot_of(variant)];

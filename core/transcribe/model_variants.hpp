@@ -32,6 +32,9 @@ struct VariantSlot {
 std::array<VariantSlot, whisper_variant_count>& VARIANT_STATES();
 std::array<std::atomic<float>, whisper_variant_count>& VARIANT_PROGRESS();
 
+// The code of the settings' `whisper_model`.
+uint8_t active_variant();
+
 // The variant's code, re-derived from its files unless a download is running or the last one failed.
 uint8_t variant_status(uint8_t variant);
 float variant_progress(uint8_t variant);

@@ -1,6 +1,7 @@
 #include "core/transcribe/model_prefetch.hpp"
 
 #include "core/paths.hpp"
+#include "core/settings.hpp"
 #include "core/transcribe/model_variants.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/model_files.hpp"
@@ -122,6 +123,22 @@ TEST_F(ModelPrefetch, FailedWhisperFileTriesNothingFurther) {
   EXPECT_EQ(download_last_error(), "model HTTP status: 404 Not Found");
   EXPECT_EQ(host.requests(requested(segmentation_model.file)), 0);
   EXPECT_EQ(host.requests(requested(speaker.file)), 0);
+}
+
+TEST_F(ModelPrefetch, DefaultPrefetchFetchesWhatTheSettingsChoose) {
+  ASSERT_TRUE(settings::update([](settings::Settings& chosen) {
+    chosen.whisper_model = settings::WhisperModel::turbo_q5;
+    chosen.diarization_model = settings::DiarizationModel::campplus;
+  }));
+  const auto fetched = prefetch_default();
+  ASSERT_TRUE(fetched) << fetched.error().text();
+  EXPECT_EQ(fetched->encoder.filename(), "turbo-encoder.int8.onnx");
+  EXPECT_EQ(host.requests(requested(speaker.file)), 1);
+  EXPECT_EQ(host.requests(requested(embedding_models[0].file)), 0);
+
+  EXPECT_EQ(active_variant(), 0);
+  ASSERT_TRUE(settings::update([](settings::Settings& chosen) { chosen.whisper_model = settings::WhisperModel::large_f16; }));
+  EXPECT_EQ(active_variant(), 3);
 }
 
 }  // namespace
