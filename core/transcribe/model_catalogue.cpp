@@ -8,80 +8,63 @@
 namespace minutari::transcribe::model {
 namespace {
 
-constexpr ModelFile hugging_face_file(std::string_view name, std::string_view remote_path, uint64_t floor) {
-  return {.name = name, .host = Host::hugging_face, .remote_path = remote_path, .floor = floor};
+constexpr std::string_view turbo_folder = "/csukuangfj/sherpa-onnx-whisper-turbo/resolve/main";
+constexpr std::string_view large_folder = "/csukuangfj/sherpa-onnx-whisper-large-v3/resolve/main";
+// The release tag's name is misspelt on the host.
+constexpr std::string_view speaker_folder = "/k2-fsa/sherpa-onnx/releases/download/speaker-recongition-models";
+
+constexpr ModelFile turbo_file(std::string_view name, uint64_t floor) {
+  return {.name = name, .floor = floor, .host = Host::hugging_face, .remote_folder = turbo_folder};
+}
+constexpr ModelFile large_file(std::string_view name, uint64_t floor) {
+  return {.name = name, .floor = floor, .host = Host::hugging_face, .remote_folder = large_folder};
+}
+constexpr ModelFile speaker_file(std::string_view name, uint64_t floor) {
+  return {.name = name, .floor = floor, .host = Host::github, .remote_folder = speaker_folder};
 }
 
 // sherpa-onnx's Whisper exports. Floors sit about 1 % under the sizes the host publishes; the sizes of
 // the full-precision large-v3 files are known only to three digits, so their floors leave more room.
-constexpr ModelFile turbo_tokens = hugging_face_file(
-    "turbo-tokens.txt", "/csukuangfj/sherpa-onnx-whisper-turbo/resolve/main/turbo-tokens.txt", 800'000);
-constexpr ModelFile large_tokens = hugging_face_file(
-    "large-v3-tokens.txt", "/csukuangfj/sherpa-onnx-whisper-large-v3/resolve/main/large-v3-tokens.txt", 800'000);
-
-constexpr ModelFile turbo_encoder_weights[] = {hugging_face_file(
-    "turbo-encoder.weights", "/csukuangfj/sherpa-onnx-whisper-turbo/resolve/main/turbo-encoder.weights",
-    2'590'000'000)};
+constexpr ModelFile turbo_tokens = turbo_file("turbo-tokens.txt", 800'000);
+constexpr ModelFile large_tokens = large_file("large-v3-tokens.txt", 800'000);
+constexpr ModelFile turbo_encoder_weights[] = {turbo_file("turbo-encoder.weights", 2'590'000'000)};
 constexpr ModelFile large_weights[] = {
-    hugging_face_file("large-v3-encoder.weights",
-                      "/csukuangfj/sherpa-onnx-whisper-large-v3/resolve/main/large-v3-encoder.weights",
-                      2'940'000'000),
-    hugging_face_file("large-v3-decoder.weights",
-                      "/csukuangfj/sherpa-onnx-whisper-large-v3/resolve/main/large-v3-decoder.weights",
-                      3'170'000'000),
+    large_file("large-v3-encoder.weights", 2'940'000'000),
+    large_file("large-v3-decoder.weights", 3'170'000'000),
 };
-
-// The release tag's name is misspelt on the host.
-constexpr ModelFile github_file(std::string_view name, std::string_view remote_path, uint64_t floor) {
-  return {.name = name, .host = Host::github, .remote_path = remote_path, .floor = floor};
-}
 
 }  // namespace
 
-// Memory is the weights plus the recogniser's working memory: about 0.5 GB for turbo and 0.75 GB for
-// large-v3, whose 32 decoder layers keep a far larger cross-attention cache.
 // The tables are indexed by the codes of the settings' choices.
 static_assert(whisper_variant_count == settings::ChoiceNames<settings::WhisperModel>::names.size());
 static_assert(std::tuple_size_v<decltype(embedding_models)> ==
               settings::ChoiceNames<settings::DiarizationModel>::names.size());
 
+// Memory is the weights plus the recogniser's working memory: about 0.5 GB for turbo and 0.75 GB for
+// large-v3, whose 32 decoder layers keep a far larger cross-attention cache.
+
 const std::array<WhisperModelSpec, whisper_variant_count> whisper_models{{
     {.model_id = "large-v3-turbo-q5_0",
-     .encoder = hugging_face_file("turbo-encoder.int8.onnx",
-                                  "/csukuangfj/sherpa-onnx-whisper-turbo/resolve/main/turbo-encoder.int8.onnx",
-                                  670'000'000),
-     .decoder = hugging_face_file("turbo-decoder.int8.onnx",
-                                  "/csukuangfj/sherpa-onnx-whisper-turbo/resolve/main/turbo-decoder.int8.onnx",
-                                  358'000'000),
+     .encoder = turbo_file("turbo-encoder.int8.onnx", 670'000'000),
+     .decoder = turbo_file("turbo-decoder.int8.onnx", 358'000'000),
      .tokens = turbo_tokens,
      .external_weights = {},
      .memory = 1'500'000'000},
     {.model_id = "large-v3-turbo-q8_0",
-     .encoder = hugging_face_file("turbo-encoder.onnx",
-                                  "/csukuangfj/sherpa-onnx-whisper-turbo/resolve/main/turbo-encoder.onnx", 720'000),
-     .decoder = hugging_face_file("turbo-decoder.onnx",
-                                  "/csukuangfj/sherpa-onnx-whisper-turbo/resolve/main/turbo-decoder.onnx",
-                                  630'000'000),
+     .encoder = turbo_file("turbo-encoder.onnx", 720'000),
+     .decoder = turbo_file("turbo-decoder.onnx", 630'000'000),
      .tokens = turbo_tokens,
      .external_weights = turbo_encoder_weights,
      .memory = 3'750'000'000},
     {.model_id = "large-v3-q5_0",
-     .encoder = hugging_face_file("large-v3-encoder.int8.onnx",
-                                  "/csukuangfj/sherpa-onnx-whisper-large-v3/resolve/main/large-v3-encoder.int8.onnx",
-                                  760'000'000),
-     .decoder = hugging_face_file("large-v3-decoder.int8.onnx",
-                                  "/csukuangfj/sherpa-onnx-whisper-large-v3/resolve/main/large-v3-decoder.int8.onnx",
-                                  1'000'000'000),
+     .encoder = large_file("large-v3-encoder.int8.onnx", 760'000'000),
+     .decoder = large_file("large-v3-decoder.int8.onnx", 1'000'000'000),
      .tokens = large_tokens,
      .external_weights = {},
      .memory = 2'500'000'000},
     {.model_id = "large-v3",
-     .encoder = hugging_face_file("large-v3-encoder.onnx",
-                                  "/csukuangfj/sherpa-onnx-whisper-large-v3/resolve/main/large-v3-encoder.onnx",
-                                  740'000),
-     .decoder = hugging_face_file("large-v3-decoder.onnx",
-                                  "/csukuangfj/sherpa-onnx-whisper-large-v3/resolve/main/large-v3-decoder.onnx",
-                                  2'780'000),
+     .encoder = large_file("large-v3-encoder.onnx", 740'000),
+     .decoder = large_file("large-v3-decoder.onnx", 2'780'000),
      .tokens = large_tokens,
      .external_weights = large_weights,
      .memory = 7'000'000'000},
@@ -89,28 +72,25 @@ const std::array<WhisperModelSpec, whisper_variant_count> whisper_models{{
 
 const std::array<EmbeddingModelSpec, 5> embedding_models{{
     {.model_id = "wespeaker-resnet293-voxceleb",
-     .file = github_file("wespeaker_en_voxceleb_resnet293_LM.onnx",
-                         "/k2-fsa/sherpa-onnx/releases/download/speaker-recongition-models/wespeaker_en_voxceleb_resnet293_LM.onnx", 110'000'000)},
+     .file = speaker_file("wespeaker_en_voxceleb_resnet293_LM.onnx", 110'000'000)},
     {.model_id = "wespeaker-resnet34-voxceleb",
-     .file = github_file("wespeaker_en_voxceleb_resnet34_LM.onnx",
-                         "/k2-fsa/sherpa-onnx/releases/download/speaker-recongition-models/wespeaker_en_voxceleb_resnet34_LM.onnx", 20'000'000)},
+     .file = speaker_file("wespeaker_en_voxceleb_resnet34_LM.onnx", 20'000'000)},
     {.model_id = "3dspeaker-campplus-voxceleb",
-     .file = github_file("3dspeaker_speech_campplus_sv_en_voxceleb_16k.onnx",
-                         "/k2-fsa/sherpa-onnx/releases/download/speaker-recongition-models/3dspeaker_speech_campplus_sv_en_voxceleb_16k.onnx", 20'000'000)},
+     .file = speaker_file("3dspeaker_speech_campplus_sv_en_voxceleb_16k.onnx", 20'000'000)},
     {.model_id = "3dspeaker-campplus-zhcn-common",
-     .file = github_file("3dspeaker_speech_campplus_sv_zh-cn_16k-common.onnx",
-                         "/k2-fsa/sherpa-onnx/releases/download/speaker-recongition-models/3dspeaker_speech_campplus_sv_zh-cn_16k-common.onnx", 28'000'000)},
+     .file = speaker_file("3dspeaker_speech_campplus_sv_zh-cn_16k-common.onnx", 28'000'000)},
     {.model_id = "3dspeaker-eres2netv2-zhcn-common",
-     .file = github_file("3dspeaker_speech_eres2netv2_sv_zh-cn_16k-common.onnx",
-                         "/k2-fsa/sherpa-onnx/releases/download/speaker-recongition-models/3dspeaker_speech_eres2netv2_sv_zh-cn_16k-common.onnx",
-                         71'000'000)},
+     .file = speaker_file("3dspeaker_speech_eres2netv2_sv_zh-cn_16k-common.onnx", 71'000'000)},
 }};
 
 // The host keeps it as "model.onnx" in the export's own repository.
 const SegmentationModelSpec segmentation_model{
     .model_id = "pyannote-segmentation-3.0",
-    .file = hugging_face_file("pyannote-segmentation-3-0.onnx",
-                              "/csukuangfj/sherpa-onnx-pyannote-segmentation-3-0/resolve/main/model.onnx", 5'000'000)};
+    .file = {.name = "pyannote-segmentation-3-0.onnx",
+             .floor = 5'000'000,
+             .host = Host::hugging_face,
+             .remote_folder = "/csukuangfj/sherpa-onnx-pyannote-segmentation-3-0/resolve/main",
+             .remote_name = "model.onnx"}};
 
 std::vector<ModelFile> files_of(const WhisperModelSpec& spec) {
   std::vector<ModelFile> files{spec.encoder, spec.decoder, spec.tokens};
@@ -126,6 +106,10 @@ const EmbeddingModelSpec& embedding_spec(uint8_t row) {
   return embedding_models[row < embedding_models.size() ? row : 0];
 }
 
+std::string remote_path(const ModelFile& file) {
+  return std::string(file.remote_folder) + "/" + std::string(file.remote_name.empty() ? file.name : file.remote_name);
+}
+
 std::string address_for(const ModelFile& file) {
   static const std::string base_override = [] {
     const char* value = std::getenv("MINUTARI_MODEL_BASE_URL");
@@ -133,9 +117,9 @@ std::string address_for(const ModelFile& file) {
     while (base.ends_with('/')) base.pop_back();
     return base;
   }();
-  if (!base_override.empty()) return base_override + std::string(file.remote_path);
+  if (!base_override.empty()) return base_override + remote_path(file);
   const std::string_view base = file.host == Host::github ? "https://github.com" : "https://huggingface.co";
-  return std::string(base) + std::string(file.remote_path);
+  return std::string(base) + remote_path(file);
 }
 
 Result<std::filesystem::path> path_for(const ModelFile& file) {

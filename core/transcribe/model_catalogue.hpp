@@ -20,11 +20,13 @@ enum class Host : uint8_t { hugging_face, github };
 struct ModelFile {
   // Name in the models folder.
   std::string_view name;
-  Host host;
-  // Path on the host, starting with "/".
-  std::string_view remote_path;
   // Smallest size in bytes a complete file may have; a little under the published size.
   uint64_t floor;
+  Host host;
+  // Folder on the host, starting with "/".
+  std::string_view remote_folder;
+  // Name on the host when it differs from the local one.
+  std::string_view remote_name = {};
 };
 
 // One Whisper variant: an ONNX export (encoder, decoder, token table) for sherpa-onnx's offline recogniser.
@@ -65,6 +67,9 @@ extern const SegmentationModelSpec segmentation_model;
 const WhisperModelSpec& whisper_spec(uint8_t variant);
 // The row of a `diarization_model` code; past the table reads as row 0.
 const EmbeddingModelSpec& embedding_spec(uint8_t row);
+
+// The file's path on its host.
+std::string remote_path(const ModelFile& file);
 
 // Where a file is fetched from: its host's HTTPS base address, or the base address in
 // MINUTARI_MODEL_BASE_URL (read once) for every host.

@@ -12,8 +12,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -161,6 +161,11 @@ Status download(const fs::path& destination, const std::string& address, uint64_
 }
 
 }  // namespace
+
+std::string DownloadSlot::last_error_text() {
+  const std::lock_guard guard(mutex);
+  return last_error.value_or("");
+}
 
 fs::path temporary_path_for(const fs::path& destination) {
   fs::path temporary = destination;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 
 // The one routine every model download of the core goes through: a file already on disk at or above its
@@ -14,6 +16,16 @@
 namespace minutari::transcribe::model {
 
 constexpr std::string_view log_target = "minutari_core::transcribe::model";
+
+// The state code of a download that others poll, and the full text of its last failure, behind one lock.
+struct DownloadSlot {
+  std::mutex mutex;
+  uint8_t code = 0;
+  std::optional<std::string> last_error;
+
+  // A copy of the last error; "" when there is none.
+  std::string last_error_text();
+};
 
 // Receives the fraction 0..1 of the file fetched so far.
 using Progress = std::function<void(float)>;

@@ -69,8 +69,8 @@ Status fetch_file(const ModelFile& file, const Progress& progress) {
 
 }  // namespace
 
-PrefetchState& DOWNLOAD_STATE() {
-  static auto* state = new PrefetchState;
+DownloadSlot& DOWNLOAD_STATE() {
+  static auto* state = new DownloadSlot;
   return *state;
 }
 
@@ -79,11 +79,7 @@ std::atomic<uint32_t>& DOWNLOAD_PROGRESS_BITS() {
   return *bits;
 }
 
-std::string download_last_error() {
-  auto& state = DOWNLOAD_STATE();
-  const std::lock_guard guard(state.mutex);
-  return state.last_error.value_or("");
-}
+std::string download_last_error() { return DOWNLOAD_STATE().last_error_text(); }
 
 Result<WhisperPaths> prefetch(uint8_t whisper_variant, uint8_t embedding_row) {
   const auto& speaker = embedding_spec(embedding_row);

@@ -2,11 +2,10 @@
 
 #include "core/error.hpp"
 #include "core/transcribe/model_catalogue.hpp"
+#include "core/transcribe/model_download.hpp"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <optional>
 #include <string>
 
 // The default prefetch the application runs at start-up: the chosen Whisper variant, the speech
@@ -23,14 +22,8 @@ enum PrefetchCode : uint8_t {
   prefetch_failed = 5,
 };
 
-struct PrefetchState {
-  std::mutex mutex;
-  uint8_t code = prefetch_idle;
-  std::optional<std::string> last_error;
-};
-
 // Process-wide, created on first use and never destroyed.
-PrefetchState& DOWNLOAD_STATE();
+DownloadSlot& DOWNLOAD_STATE();
 // The prefetch's progress 0..1: the bits of a 32-bit float.
 std::atomic<uint32_t>& DOWNLOAD_PROGRESS_BITS();
 

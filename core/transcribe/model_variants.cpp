@@ -53,8 +53,8 @@ void run_variant_download(uint8_t variant) {
 
 }  // namespace
 
-std::array<VariantSlot, whisper_variant_count>& VARIANT_STATES() {
-  static auto* slots = new std::array<VariantSlot, whisper_variant_count>;
+std::array<DownloadSlot, whisper_variant_count>& VARIANT_STATES() {
+  static auto* slots = new std::array<DownloadSlot, whisper_variant_count>;
   return *slots;
 }
 
@@ -87,11 +87,7 @@ uint8_t variant_status(uint8_t variant) {
 
 float variant_progress(uint8_t variant) { return VARIANT_PROGRESS()[slot_of(variant)].load(); }
 
-std::string variant_last_error(uint8_t variant) {
-  auto& slot = VARIANT_STATES()[slot_of(variant)];
-  const std::lock_guard guard(slot.mutex);
-  return slot.last_error.value_or("");
-}
+std::string variant_last_error(uint8_t variant) { return VARIANT_STATES()[slot_of(variant)].last_error_text(); }
 
 uint64_t variant_size_bytes(uint8_t variant) {
   const auto folder = paths::models_dir();

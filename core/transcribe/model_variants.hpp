@@ -6,8 +6,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,14 +20,8 @@ enum VariantCode : uint8_t {
   variant_failed = 3,
 };
 
-struct VariantSlot {
-  std::mutex mutex;
-  uint8_t code = variant_absent;
-  std::optional<std::string> last_error;
-};
-
 // Process-wide, created on first use and never destroyed: detached download threads write them.
-std::array<VariantSlot, whisper_variant_count>& VARIANT_STATES();
+std::array<DownloadSlot, whisper_variant_count>& VARIANT_STATES();
 std::array<std::atomic<float>, whisper_variant_count>& VARIANT_PROGRESS();
 
 // The code of the settings' `whisper_model`.

@@ -34,7 +34,7 @@ void remove_model_file(const transcribe::model::ModelFile& file) { std::filesyst
 uint64_t served_size(const transcribe::model::ModelFile& file) { return file.floor + 4321; }
 
 void serve_model_file(ModelHost& host, const transcribe::model::ModelFile& file) {
-  host.serve(std::string(file.remote_path), {.size = served_size(file)});
+  host.serve(transcribe::model::remote_path(file), {.size = served_size(file)});
 }
 
 bool wait_until(const std::function<bool()>& done) {

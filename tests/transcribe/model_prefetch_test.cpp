@@ -25,8 +25,6 @@ uint8_t prefetch_code() {
 
 float prefetch_progress() { return std::bit_cast<float>(DOWNLOAD_PROGRESS_BITS().load()); }
 
-std::string requested(const ModelFile& file) { return std::string(file.remote_path); }
-
 class ModelPrefetch : public ::testing::Test {
  protected:
   // Whisper variant 0 with only its token table missing, and speaker row 2.
@@ -52,7 +50,7 @@ TEST_F(ModelPrefetch, RunsThroughItsFilesToDoneAndReturnsTheWhisperPaths) {
   Result<WhisperPaths> result = fail("not run");
   std::thread run([&] { result = prefetch(0, 2); });
 
-  ASSERT_TRUE(test::wait_until([&] { return host.requests(requested(whisper.tokens)) == 1; }));
+  ASSERT_TRUE(test::wait_until([&] { return host.requests(remote_path(whisper.tokens)) == 1; }));
   EXPECT_EQ(prefetch_code(), prefetch_downloading);
   EXPECT_GT(prefetch_progress(), 0.92F);
   EXPECT_LT(prefetch_progress(), 0.93F);
@@ -75,7 +73,7 @@ TEST_F(ModelPrefetch, RunsThroughItsFilesToDoneAndReturnsTheWhisperPaths) {
                                      test::served_size(segmentation_model.file)));
   EXPECT_TRUE(
       test::holds_model_body(models / speaker.file.name, test::served_size(speaker.file)));
-  EXPECT_EQ(host.requests(requested(whisper.encoder)), 0);
+  EXPECT_EQ(host.requests(remote_path(whisper.encoder)), 0);
 }
 
 TEST_F(ModelPrefetch, DonePrefetchAnswersAtOnceWhileItsFilesAreThere) {
@@ -86,15 +84,15 @@ TEST_F(ModelPrefetch, DonePrefetchAnswersAtOnceWhileItsFilesAreThere) {
   ASSERT_TRUE(again) << again.error().text();
   EXPECT_EQ(again->tokens.filename(), "turbo-tokens.txt");
   EXPECT_EQ(prefetch_progress(), 0.5F);
-  EXPECT_EQ(host.requests(requested(segmentation_model.file)), 1);
+  EXPECT_EQ(host.requests(remote_path(segmentation_model.file)), 1);
 
   // Presence alone counts, not size; a missing file starts a new run.
   test::place_model_file(segmentation_model.file, -1000);
   ASSERT_TRUE(prefetch(0, 2));
-  EXPECT_EQ(host.requests(requested(segmentation_model.file)), 1);
+  EXPECT_EQ(host.requests(remote_path(segmentation_model.file)), 1);
   test::remove_model_file(segmentation_model.file);
   ASSERT_TRUE(prefetch(0, 2));
-  EXPECT_EQ(host.requests(requested(segmentation_model.file)), 2);
+  EXPECT_EQ(host.requests(remote_path(segmentation_model.file)), 2);
   EXPECT_EQ(prefetch_code(), prefetch_done);
   EXPECT_EQ(prefetch_progress(), 1.0F);
 }
@@ -112,8 +110,8 @@ TEST_F(ModelPrefetch, FailedFileStopsTheRunAndTheNextRunSkipsCompleteFiles) {
   ASSERT_TRUE(prefetch(0, 4));
   EXPECT_EQ(prefetch_code(), prefetch_done);
   EXPECT_EQ(download_last_error(), "");
-  EXPECT_EQ(host.requests(requested(whisper.tokens)), 1);
-  EXPECT_EQ(host.requests(requested(segmentation_model.file)), 1);
+  EXPECT_EQ(host.requests(remote_path(whisper.tokens)), 1);
+  EXPECT_EQ(host.requests(remote_path(segmentation_model.file)), 1);
 }
 
 TEST_F(ModelPrefetch, FailedWhisperFileTriesNothingFurther) {
@@ -121,8 +119,8 @@ TEST_F(ModelPrefetch, FailedWhisperFileTriesNothingFurther) {
   const auto failed = prefetch(0, 2);
   ASSERT_FALSE(failed);
   EXPECT_EQ(download_last_error(), "model HTTP status: 404 Not Found");
-  EXPECT_EQ(host.requests(requested(segmentation_model.file)), 0);
-  EXPECT_EQ(host.requests(requested(speaker.file)), 0);
+  EXPECT_EQ(host.requests(remote_path(segmentation_model.file)), 0);
+  EXPECT_EQ(host.requests(remote_path(speaker.file)), 0);
 }
 
 TEST_F(ModelPrefetch, DefaultPrefetchFetchesWhatTheSettingsChoose) {
@@ -133,8 +131,8 @@ TEST_F(ModelPrefetch, DefaultPrefetchFetchesWhatTheSettingsChoose) {
   const auto fetched = prefetch_default();
   ASSERT_TRUE(fetched) << fetched.error().text();
   EXPECT_EQ(fetched->encoder.filename(), "turbo-encoder.int8.onnx");
-  EXPECT_EQ(host.requests(requested(speaker.file)), 1);
-  EXPECT_EQ(host.requests(requested(embedding_models[0].file)), 0);
+  EXPECT_EQ(host.requests(remote_path(speaker.file)), 1);
+  EXPECT_EQ(host.requests(remote_path(embedding_models[0].file)), 0);
 
   EXPECT_EQ(active_variant(), 0);
   ASSERT_TRUE(settings::update([](settings::Settings& chosen) { chosen.whisper_model = settings::WhisperModel::large_f16; }));

@@ -24,17 +24,19 @@ class ModelVariants : public ::testing::Test {
   test::ScopedEnv host_env{"MINUTARI_MODEL_BASE_URL", host.base_url()};
 };
 
-TEST_F(ModelVariants, CatalogueAddressesAreHttpsAndKeepTheLocalNames) {
+TEST_F(ModelVariants, ProductionAddressesAreHttps) {
   test::ScopedEnv production{"MINUTARI_MODEL_BASE_URL", std::nullopt};
   std::vector<ModelFile> files{segmentation_model.file};
   for (const auto& spec : whisper_models) std::ranges::copy(files_of(spec), std::back_inserter(files));
   for (const auto& spec : embedding_models) files.push_back(spec.file);
-  for (const auto& file : files) {
-    EXPECT_TRUE(address_for(file).starts_with("https://")) << address_for(file);
-    if (file.name != segmentation_model.file.name) {
-      EXPECT_TRUE(file.remote_path.ends_with("/" + std::string(file.name))) << file.remote_path;
-    }
-  }
+  for (const auto& file : files) EXPECT_TRUE(address_for(file).starts_with("https://")) << address_for(file);
+  EXPECT_EQ(address_for(whisper_models[0].encoder),
+            "https://huggingface.co/csukuangfj/sherpa-onnx-whisper-turbo/resolve/main/turbo-encoder.int8.onnx");
+  EXPECT_EQ(address_for(segmentation_model.file),
+            "https://huggingface.co/csukuangfj/sherpa-onnx-pyannote-segmentation-3-0/resolve/main/model.onnx");
+  EXPECT_EQ(address_for(embedding_models[3].file),
+            "https://github.com/k2-fsa/sherpa-onnx/releases/download/speaker-recongition-models/"
+            "3dspeaker_speech_campplus_sv_zh-cn_16k-common.onnx");
   // The fallback order relies on memory needs; the larger export of each model needs more.
   EXPECT_LT(whisper_models[0].memory, whisper_models[1].memory);
   EXPECT_LT(whisper_models[2].memory, whisper_models[3].memory);
@@ -97,7 +99,7 @@ TEST_F(ModelVariants, DownloadFetchesTheMissingFilesAndEndsReady) {
 
   ASSERT_TRUE(start_variant_download(0));
   EXPECT_EQ(variant_status(0), variant_downloading);
-  ASSERT_TRUE(test::wait_until([&] { return host.requests(std::string(spec.tokens.remote_path)) == 1; }));
+  ASSERT_TRUE(test::wait_until([&] { return host.requests(remote_path(spec.tokens)) == 1; }));
   // The complete files count by their share of the variant's bytes.
   const double complete_share =
       double(spec.encoder.floor + spec.decoder.floor) / double(spec.encoder.floor + spec.decoder.floor + spec.tokens.floor);
@@ -112,8 +114,8 @@ TEST_F(ModelVariants, DownloadFetchesTheMissingFilesAndEndsReady) {
   EXPECT_EQ(variant_status(0), variant_ready);
   EXPECT_EQ(variant_progress(0), 1.0F);
   EXPECT_EQ(variant_last_error(0), "");
-  EXPECT_EQ(host.requests(std::string(spec.tokens.remote_path)), 1);
-  EXPECT_EQ(host.requests(std::string(spec.encoder.remote_path)), 0);
+  EXPECT_EQ(host.requests(remote_path(spec.tokens)), 1);
+  EXPECT_EQ(host.requests(remote_path(spec.encoder)), 0);
   EXPECT_TRUE(test::holds_model_body(paths::models_dir().value() / spec.tokens.name, test::served_size(spec.tokens)));
 }
 
