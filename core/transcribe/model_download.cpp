@@ -99,7 +99,7 @@ std::unexpected<Error> length_mismatch(const fs::path& temporary, uint64_t size,
 }
 
 Status download(const fs::path& destination, const std::string& address, uint64_t floor, const Progress& progress) {
-  MINUTARI_TRY_CTX(client, http::Client::create({.timeout = download_timeout}), "create model HTTP client");
+  MINUTARI_TRY_CTX(client, http::Client::create({.timeout = download_timeout}), "model HTTP client");
   const fs::path temporary = temporary_path_for(destination);
   Transfer transfer;
 
@@ -146,7 +146,9 @@ Status download(const fs::path& destination, const std::string& address, uint64_
   std::error_code error;
   const uint64_t size = fs::file_size(temporary, error);
   if (error) return fail(error.message());
-  if (transfer.announced != 0 && size != transfer.announced) return length_mismatch(temporary, size, transfer.announced);
+  if (transfer.announced != 0 && size != transfer.announced) {
+    return length_mismatch(temporary, size, transfer.announced);
+  }
   if (size < floor) {
     fs::remove(temporary, error);
     return fail("downloaded " + std::to_string(size) + " bytes — below the " + std::to_string(floor) +
@@ -154,7 +156,8 @@ Status download(const fs::path& destination, const std::string& address, uint64_
   }
   fs::rename(temporary, destination, error);
   if (error) {
-    return std::unexpected(Error(error.message()).context("rename " + temporary.string() + " → " + destination.string()));
+    return std::unexpected(
+        Error(error.message()).context("rename " + temporary.string() + " → " + destination.string()));
   }
   progress(1.0F);
   return {};

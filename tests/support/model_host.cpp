@@ -2,23 +2,35 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 
 namespace minutari::test {
 namespace {
 
 constexpr uint64_t piece_bytes = 65536;
 
-std::string model_bytes(uint64_t offset, uint64_t count) {
-  std::string bytes(count, '\0');
+void fill_model_bytes(std::string& bytes, uint64_t offset, uint64_t count) {
+  bytes.resize(count);
   for (uint64_t i = 0; i < count; ++i) bytes[i] = model_byte(offset + i);
-  return bytes;
+}
+
+// Each body gets one buffer for all its pieces: a fresh allocation per piece would make the memory of a
+// sanitised build grow with the body, through the freed pieces it holds back.
+std::shared_ptr<std::string> piece_buffer() {
+  auto buffer = std::make_shared<std::string>();
+  buffer->reserve(piece_bytes);
+  return buffer;
 }
 
 }  // namespace
 
 char model_byte(uint64_t offset) { return static_cast<char>((offset * 131 + offset / 251) & 0xFF); }
 
-std::string model_body(uint64_t size) { return model_bytes(0, size); }
+std::string model_body(uint64_t size) {
+  std::string body;
+  fill_model_bytes(body, 0, size);
+  return body;
+}
 
 bool holds_model_body(const std::filesystem::path& file, uint64_t size) {
   std::ifstream in(file, std::ios::binary);
@@ -27,9 +39,8 @@ bool holds_model_body(const std::filesystem::path& file, uint64_t size) {
 }
 
 ModelHost::ModelHost() {
-  server_.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-    answer(request, response);
-  });
+  server_.server().Get(
+      ".*", [this](const httplib::Request& request, httplib::Response& response) { answer(request, response); });
   server_.start();
 }
 
@@ -83,25 +94,25 @@ void ModelHost::answer(const httplib::Request& request, httplib::Response& respo
   response.status = how.status;
   const uint64_t end = std::min(how.size, how.cut_at);
   if (how.announce_length) {
-    response.set_content_provider(how.size, "application/octet-stream",
-                                  [this, end](size_t offset, size_t length, httplib::DataSink& sink) {
-                                    if (offset == 0) wait_while_held();
-                                    if (offset >= end) return false;
-                                    const uint64_t count = std::min<uint64_t>({length, piece_bytes, end - offset});
-                                    const std::string bytes = model_bytes(offset, count);
-                                    return sink.write(bytes.data(), bytes.size());
-                                  });
+    response.set_content_provider(
+        how.size, "application/octet-stream",
+        [this, end, bytes = piece_buffer()](size_t offset, size_t length, httplib::DataSink& sink) {
+          if (offset == 0) wait_while_held();
+          if (offset >= end) return false;
+          fill_model_bytes(*bytes, offset, std::min<uint64_t>({length, piece_bytes, end - offset}));
+          return sink.write(bytes->data(), bytes->size());
+        });
   } else {
     response.set_chunked_content_provider(
-        "application/octet-stream", [this, how, end](size_t offset, httplib::DataSink& sink) {
+        "application/octet-stream", [this, how, end, bytes = piece_buffer()](size_t offset, httplib::DataSink& sink) {
           if (offset == 0) wait_while_held();
           if (offset >= how.size) {
             sink.done();
             return true;
           }
           if (offset >= end) return false;
-          const std::string bytes = model_bytes(offset, std::min<uint64_t>(piece_bytes, end - offset));
-          return sink.write(bytes.data(), bytes.size());
+          fill_model_bytes(*bytes, offset, std::min<uint64_t>(piece_bytes, end - offset));
+          return sink.write(bytes->data(), bytes->size());
         });
   }
 }

@@ -224,11 +224,11 @@ TEST_F(ModelDownload, FilesSharingATemporaryFileAreFetchedOneAfterTheOther) {
   host.serve("/encoder.weights", {.size = 300'000});
   host.hold();
   Status graph, weights;
-  std::thread a([&] { graph = ensure(models / "encoder.onnx", host.base_url() + "/encoder.onnx", 1000, [](float) {}); });
+  std::thread a(
+      [&] { graph = ensure(models / "encoder.onnx", host.base_url() + "/encoder.onnx", 1000, [](float) {}); });
   while (host.requests("/encoder.onnx") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::thread b([&] {
-    weights = ensure(models / "encoder.weights", host.base_url() + "/encoder.weights", 1000, [](float) {});
-  });
+  std::thread b(
+      [&] { weights = ensure(models / "encoder.weights", host.base_url() + "/encoder.weights", 1000, [](float) {}); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(host.requests("/encoder.weights"), 0);
   host.release();

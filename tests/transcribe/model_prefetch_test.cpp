@@ -69,10 +69,9 @@ TEST_F(ModelPrefetch, RunsThroughItsFilesToDoneAndReturnsTheWhisperPaths) {
   EXPECT_EQ(prefetch_code(), prefetch_done);
   EXPECT_EQ(prefetch_progress(), 1.0F);
   EXPECT_EQ(download_last_error(), "");
-  EXPECT_TRUE(test::holds_model_body(models / "pyannote-segmentation-3-0.onnx",
-                                     test::served_size(segmentation_model.file)));
   EXPECT_TRUE(
-      test::holds_model_body(models / speaker.file.name, test::served_size(speaker.file)));
+      test::holds_model_body(models / "pyannote-segmentation-3-0.onnx", test::served_size(segmentation_model.file)));
+  EXPECT_TRUE(test::holds_model_body(models / speaker.file.name, test::served_size(speaker.file)));
   EXPECT_EQ(host.requests(remote_path(whisper.encoder)), 0);
 }
 
@@ -135,7 +134,8 @@ TEST_F(ModelPrefetch, DefaultPrefetchFetchesWhatTheSettingsChoose) {
   EXPECT_EQ(host.requests(remote_path(embedding_models[0].file)), 0);
 
   EXPECT_EQ(active_variant(), 0);
-  ASSERT_TRUE(settings::update([](settings::Settings& chosen) { chosen.whisper_model = settings::WhisperModel::large_f16; }));
+  ASSERT_TRUE(
+      settings::update([](settings::Settings& chosen) { chosen.whisper_model = settings::WhisperModel::large_f16; }));
   EXPECT_EQ(active_variant(), 3);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 using namespace minutari::transcribe::model;
@@ -38,5 +39,7 @@ int main() {
     std::printf("code: %d\nlast error: %s\n", slot.code, slot.last_error.value_or("").c_str());
   }
   std::printf("start again: %s\n", outcome(start_variant_download(2)).c_str());
-  return 0;
+  std::fflush(stdout);
+  // Exit handlers may need a thread of their own (the sanitizers' leak check does), which this process can't have.
+  std::_Exit(0);
 }

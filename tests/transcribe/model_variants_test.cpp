@@ -101,8 +101,8 @@ TEST_F(ModelVariants, DownloadFetchesTheMissingFilesAndEndsReady) {
   EXPECT_EQ(variant_status(0), variant_downloading);
   ASSERT_TRUE(test::wait_until([&] { return host.requests(remote_path(spec.tokens)) == 1; }));
   // The complete files count by their share of the variant's bytes.
-  const double complete_share =
-      double(spec.encoder.floor + spec.decoder.floor) / double(spec.encoder.floor + spec.decoder.floor + spec.tokens.floor);
+  const double complete_share = double(spec.encoder.floor + spec.decoder.floor) /
+                                double(spec.encoder.floor + spec.decoder.floor + spec.tokens.floor);
   EXPECT_NEAR(variant_progress(0), complete_share, 1e-6);
 
   const auto again = start_variant_download(0);
