@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/error.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <vector>
+
+// Reading track files back. Any Ogg Opus file with one or two channels is decoded at 48 kHz with its header's
+// output gain; the pre-skip is dropped and the stream's end is trimmed to the final granule position. Other
+// granule positions are not used. A file is refused at its first fault, and no partial audio comes back:
+//   "<step> failed: Input audio was malformed"  missing or bad identification or comment header
+//   "<step> failed: Failed to decode ogg"       a page that cannot be read (bad checksum, cut short, lost page)
+//   "<step> failed: Encoding error"             a packet libopus refuses, or an empty audio packet
+namespace minutari::audio {
+
+// Interleaved 16-bit samples at 48 kHz; `channels` is 1 or 2.
+struct DecodedTrack {
+  std::vector<int16_t> samples;
+  int channels = 1;
+};
+
+// Hands the decoded audio over packet by packet, so that a caller can fold or convert it without holding
+// the whole track twice. `frames` is interleaved, never empty.
+using PcmConsumer = std::function<void(std::span<const int16_t> frames, int channels)>;
+// Returns the channel count.
+Result<int> decode_opus(const std::filesystem::path& opus, const PcmConsumer& consume);
+
+Result<DecodedTrack> decode_opus_i16(const std::filesystem::path& opus);
+
+// Decodes a track into a 16-bit 48 kHz WAV with the track's channel count (the player's copy), written
+// through a temporary file so that a failure leaves the old copy; returns its length in frames.
+Result<uint64_t> opus_to_wav(const std::filesystem::path& opus, const std::filesystem::path& wav);
+
+}  // namespace minutari::audio

@@ -1,0 +1,82 @@
+#include "core/audio/resample.hpp"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace minutari::audio {
+
+namespace {
+
+constexpr int taps = 256;
+// Taps run from centre - 128 to centre + 127.
+constexpr int taps_before = taps / 2;
+// An output is emitted once the input reaches this far past its centre (the length rule above).
+constexpr int lookahead = 129;
+constexpr int factor = 3;
+constexpr int first_centre = 3;
+
+using Kernel = std::array<float, taps>;
+
+Kernel make_kernel() {
+  constexpr double cutoff = 0.95 / factor;  // of the input's Nyquist frequency
+  constexpr double a0 = 0.35875, a1 = 0.48829, a2 = 0.14128, a3 = 0.01168;
+  constexpr double pi = std::numbers::pi;
+  std::array<double, taps> values{};
+  double sum = 0.0;
+  for (int j = 0; j < taps; ++j) {
+    const double x = j - taps_before;
+    const double phase = 2.0 * pi * j / taps;
+    const double window = a0 - a1 * std::cos(phase) + a2 * std::cos(2 * phase) - a3 * std::cos(3 * phase);
+    const double sinc = x == 0 ? 1.0 : std::sin(pi * cutoff * x) / (pi * cutoff * x);
+    values[j] = sinc * window * window;
+    sum += values[j];
+  }
+  Kernel kernel{};
+  // Unit gain at 0 Hz.
+  for (int j = 0; j < taps; ++j) kernel[j] = static_cast<float>(values[j] / sum);
+  return kernel;
+}
+
+const Kernel& kernel() {
+  static const Kernel instance = make_kernel();
+  return instance;
+}
+
+// Eight running sums let the compiler keep the loop in vector registers.
+float dot(const float* input, const Kernel& weights) {
+  constexpr int lanes = 8;
+  std::array<float, lanes> sums{};
+  for (int j = 0; j < taps; j += lanes)
+    for (int lane = 0; lane < lanes; ++lane) sums[lane] += input[j + lane] * weights[j + lane];
+  float total = 0.0f;
+  for (float sum : sums) total += sum;
+  return total;
+}
+
+}  // namespace
+
+Downsampler48kTo16k::Downsampler48kTo16k()
+    : pending_(static_cast<std::size_t>(taps_before - first_centre), 0.0f), first_(first_centre - taps_before) {}
+
+void Downsampler48kTo16k::push(std::span<const float> input, std::vector<float>& output) {
+  pending_.insert(pending_.end(), input.begin(), input.end());
+  const long long end = first_ + static_cast<long long>(pending_.size());
+  const Kernel& weights = kernel();
+  long long centre = first_centre + factor * next_output_;
+  for (; centre + lookahead < end; centre += factor, ++next_output_)
+    output.push_back(dot(pending_.data() + (centre - taps_before - first_), weights));
+  const long long keep_from = centre - taps_before;
+  pending_.erase(pending_.begin(), pending_.begin() + (keep_from - first_));
+  first_ = keep_from;
+}
+
+std::vector<float> resample_48k_to_16k(std::span<const float> input) {
+  std::vector<float> output;
+  output.reserve(input.size() / factor);
+  Downsampler48kTo16k downsampler;
+  downsampler.push(input, output);
+  return output;
+}
+
+}  // namespace minutari::audio
