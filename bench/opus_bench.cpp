@@ -1,0 +1,178 @@
+// One hour of 48 kHz mono speech-like audio through our track writer and our 16 kHz decoding, each timed
+// against Debian's opus-tools (same libopus, same bit rate and encoder settings) on the same file.
+#include "core/audio/decode.hpp"
+#include "core/audio/opus_writer.hpp"
+#include "core/audio/output_file.hpp"
+#include "core/audio/wav_writer.hpp"
+
+#include <benchmark/benchmark.h>
+#include <opus/opus.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using minutari::audio::OutputFile;
+using minutari::audio::WavWriter;
+
+constexpr double seconds_of_audio = 3600.0;
+constexpr int rate = 48000;
+
+// A voice-like signal: a pulse train at a wandering pitch through two moving formant resonators, shaped into
+// syllables and phrases with pauses, over a little noise.
+class SpeechLike {
+ public:
+  float next() {
+    const double t = static_cast<double>(n_++) / rate;
+    const double pitch = 140 + 40 * std::sin(2 * std::numbers::pi * 0.3 * t) + 15 * std::sin(2 * std::numbers::pi * 5 * t);
+    phase_ += pitch / rate;
+    double source = 0;
+    if (phase_ >= 1.0) phase_ -= 1.0, source = 1.0;
+    const double syllable = std::fmod(t, 0.25) / 0.25;
+    if (syllable < 1.0 / rate * 2) retune();
+    const double envelope = std::sin(std::numbers::pi * syllable) * (std::fmod(t, 7.0) < 5.5 ? 1.0 : 0.0);
+    const double voiced = first_.filter(source) + 0.6 * second_.filter(source);
+    return static_cast<float>(0.25 * envelope * voiced + 0.003 * noise_(random_));
+  }
+
+ private:
+  struct Resonator {
+    double a1 = 0, a2 = 0, gain = 0, y1 = 0, y2 = 0;
+    void tune(double hz, double bandwidth) {
+      const double r = std::exp(-std::numbers::pi * bandwidth / rate);
+      a1 = 2 * r * std::cos(2 * std::numbers::pi * hz / rate);
+      a2 = -r * r;
+      gain = 1 - r;
+    }
+    double filter(double x) {
+      const double y = gain * x + a1 * y1 + a2 * y2;
+      y2 = y1, y1 = y;
+      return y;
+    }
+  };
+  void retune() {
+    first_.tune(std::uniform_real_distribution<>(300, 900)(random_), 80);
+    second_.tune(std::uniform_real_distribution<>(900, 2500)(random_), 120);
+  }
+
+  uint64_t n_ = 0;
+  double phase_ = 0;
+  Resonator first_, second_;
+  std::mt19937 random_{42};
+  std::normal_distribution<> noise_{0.0, 1.0};
+};
+
+struct Fixture {
+  fs::path dir;
+  fs::path wav;
+  fs::path track;
+
+  Fixture() {
+    std::string pattern = (fs::temp_directory_path() / "minutari-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir = pattern;
+    wav = dir / "speech.wav";
+    track = dir / "ours.opus";
+    auto file = OutputFile::create(wav);
+    if (!file) throw std::runtime_error(file.error().text());
+    auto writer = WavWriter::begin(std::move(*file), rate, 1);
+    if (!writer) throw std::runtime_error(writer.error().text());
+    SpeechLike voice;
+    std::vector<float> chunk(rate);
+    for (int second = 0; second < seconds_of_audio; ++second) {
+      for (auto& sample : chunk) sample = voice.next();
+      if (writer->append_f32(chunk)) throw std::runtime_error("cannot write the test WAV");
+    }
+    if (!writer->finish()) throw std::runtime_error("cannot finish the test WAV");
+  }
+  ~Fixture() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+};
+
+Fixture& fixture() {
+  static Fixture instance;
+  return instance;
+}
+
+template <class Work>
+double seconds(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void run(const std::string& command) {
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
+// The encoder settings our writer leaves at libopus's defaults, for opusenc to use the same.
+int default_complexity() {
+  int error = 0;
+  OpusEncoder* encoder = opus_encoder_create(rate, 1, OPUS_APPLICATION_AUDIO, &error);
+  opus_int32 complexity = 0;
+  opus_encoder_ctl(encoder, OPUS_GET_COMPLEXITY(&complexity));
+  opus_encoder_destroy(encoder);
+  return complexity;
+}
+
+void report(benchmark::State& state, double ours, double reference, const char* reference_name) {
+  state.SetIterationTime(ours);
+  state.counters["realtime_factor"] = seconds_of_audio / ours;
+  state.counters[std::string(reference_name) + "_realtime_factor"] = seconds_of_audio / reference;
+  state.counters[std::string("time_ratio_vs_") + reference_name] = ours / reference;
+}
+
+void BM_EncodeHour(benchmark::State& state) {
+  const Fixture& f = fixture();
+  for (auto _ : state) {
+    const double ours = seconds([&] {
+      if (auto written = minutari::audio::wav_to_opus(f.wav, f.track); !written)
+        throw std::runtime_error(written.error().text());
+    });
+    const double reference = seconds([&] {
+      run("opusenc --quiet --bitrate 24 --cvbr --comp " + std::to_string(default_complexity()) + " '" +
+          f.wav.string() + "' '" + (f.dir / "opusenc.opus").string() + "'");
+    });
+    report(state, ours, reference, "opusenc");
+    state.counters["bytes_ours"] = static_cast<double>(fs::file_size(f.track));
+    state.counters["bytes_opusenc"] = static_cast<double>(fs::file_size(f.dir / "opusenc.opus"));
+  }
+}
+
+// Ours decodes to 16 kHz processing audio; opusdec decodes the same track to 48 kHz 16-bit, thrown away.
+void BM_DecodeHourTo16k(benchmark::State& state) {
+  const Fixture& f = fixture();
+  if (!fs::exists(f.track)) {
+    if (auto written = minutari::audio::wav_to_opus(f.wav, f.track); !written)
+      throw std::runtime_error(written.error().text());
+  }
+  for (auto _ : state) {
+    std::size_t samples = 0;
+    const double ours = seconds([&] {
+      auto pcm = minutari::audio::opus_to_whisper_pcm(f.track);
+      if (!pcm) throw std::runtime_error(pcm.error().text());
+      samples = pcm->size();
+    });
+    const double reference = seconds([&] {
+      run("opusdec --quiet --rate 48000 '" + f.track.string() + "' /dev/null");
+    });
+    report(state, ours, reference, "opusdec");
+    state.counters["samples_16k"] = static_cast<double>(samples);
+  }
+}
+
+BENCHMARK(BM_EncodeHour)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_DecodeHourTo16k)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
