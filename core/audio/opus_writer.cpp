@@ -9,6 +9,7 @@
 #include "core/log.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <opus/opus.h>
 #include <unistd.h>
 

@@ -48,6 +48,8 @@ class WavWriter {
 
   // Interleaved samples; a count that is not a whole number of frames is the caller's business.
   std::error_code append_i16(std::span<const int16_t> samples);
+  // Unsigned 16-bit samples, re-centred on 0 (32768 becomes 0).
+  std::error_code append_u16(std::span<const uint16_t> samples);
   // Float samples stored as 16-bit (see i16_from_f32).
   std::error_code append_f32(std::span<const float> samples);
   // `count` zero samples.

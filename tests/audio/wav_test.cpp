@@ -95,7 +95,7 @@ TEST(WavWriter, RoundTripsThroughOurReaderAndFfprobe) {
   }
 }
 
-TEST(WavWriter, FloatSamplesAreClampedScaledAndTruncated) {
+TEST(WavWriter, FloatAndUnsignedSamplesBecomeSigned16Bit) {
   struct Case {
     float in;
     int16_t out;
@@ -107,9 +107,13 @@ TEST(WavWriter, FloatSamplesAreClampedScaledAndTruncated) {
   std::vector<float> in;
   std::vector<int16_t> expected;
   for (const auto& c : cases) in.push_back(c.in), expected.push_back(c.out);
+  // Unsigned samples lose their offset.
+  const std::vector<uint16_t> unsigned_in = {32768, 0, 65535, 32769};
+  expected.insert(expected.end(), {0, -32768, 32767, 1});
   {
     WavWriter writer = begin_writer(dir / "f.wav", 16000, 1);
     EXPECT_FALSE(writer.append_f32(in));
+    EXPECT_FALSE(writer.append_u16(unsigned_in));
   }  // dropped without finish: the destructor completes the file
   EXPECT_EQ(read_all(dir / "f.wav"), expected);
 }
