@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace minutari::audio {
@@ -25,8 +26,8 @@ class OggPaginator {
   Status add_header(std::span<const unsigned char> packet);
   Status add_packet(std::span<const unsigned char> packet, int64_t granule, bool last);
 
-  // The pages so far, one after the other.
-  const std::vector<unsigned char>& bytes() const { return bytes_; }
+  // The pages so far, one after the other, handed over.
+  std::vector<unsigned char> take_bytes() { return std::move(bytes_); }
 
  private:
   Status submit(std::span<const unsigned char> packet, int64_t granule, bool last);

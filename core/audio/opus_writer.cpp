@@ -119,7 +119,7 @@ Result<std::vector<unsigned char>> encode_track(const EncoderInput& input) {
     if (!added) return std::unexpected(std::move(added.error()));
     fed += size;
   }
-  return pages.bytes();
+  return pages.take_bytes();
 }
 
 // Writes the stream over `opus` through a temporary file.
@@ -128,6 +128,8 @@ Status write_track(std::span<const unsigned char> stream, const std::filesystem:
   auto file = OutputFile::create(pending.temporary());
   if (!file) return std::unexpected(std::move(file.error()).context("create " + opus.string()));
   std::error_code code = file->write_at(0, std::as_bytes(stream));
+  // On the disk before the rename, so that a crash cannot leave an empty track under the final name.
+  if (!code) code = file->sync();
   const std::error_code closed = file->close();
   if (!code) code = closed;
   if (code) return std::unexpected(error_from(code).context("write " + opus.string()));

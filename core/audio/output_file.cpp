@@ -52,6 +52,12 @@ std::error_code OutputFile::write_at(uint64_t offset, std::span<const std::byte>
   return {};
 }
 
+std::error_code OutputFile::sync() {
+  if (descriptor_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+  if (::fsync(descriptor_) != 0) return last_error();
+  return {};
+}
+
 std::error_code OutputFile::truncate(uint64_t length) {
   if (descriptor_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
   if (::ftruncate(descriptor_, static_cast<off_t>(length)) != 0) return last_error();

@@ -26,6 +26,8 @@ class OutputFile {
 
   // Writes all of `bytes` at `offset`; a partial write that cannot go on is an error.
   std::error_code write_at(uint64_t offset, std::span<const std::byte> bytes);
+  // Waits until what was written is on the disk.
+  std::error_code sync();
   // Cuts the file to `length` bytes.
   std::error_code truncate(uint64_t length);
   // Closes the descriptor and reports the close's own failure (a late write error on some file systems).

@@ -3,9 +3,11 @@
 #include "core/audio/opus_writer.hpp"
 
 #include "tests/support/audio_signals.hpp"
+#include "tests/support/file_names.hpp"
 #include "tests/support/ogg_pages.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/unwritable_file.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,10 +27,6 @@ using ::testing::HasSubstr;
 constexpr const char* malformed = "Input audio was malformed";
 constexpr const char* bad_ogg = "Failed to decode ogg";
 constexpr const char* codec_error = "Encoding error";
-
-std::size_t files_in(const fs::path& folder) {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
 
 TEST(OpusBadInput, WriterRefusesWavsItCannotEncodeAndWritesNothing) {
   TempDir dir;
@@ -82,7 +80,19 @@ TEST(OpusBadInput, WriterReportsDestinationsItCannotWrite) {
   const auto replaced = audio::mono16k_f32_to_opus(std::vector<float>(1600, 0.1f), dir / "taken.opus");
   ASSERT_FALSE(replaced);
   EXPECT_EQ(replaced.error().text(), "write " + (dir / "taken.opus").string() + ": Is a directory");
-  EXPECT_EQ(files_in(dir.path()), 2u);
+  EXPECT_EQ(sorted_file_names(dir.path()), (std::vector<std::string>{"in.wav", "taken.opus"}));
+
+  // A track that may not be replaced keeps its old content.
+  const auto kept = dir / "kept.opus";
+  ASSERT_TRUE(audio::wav_to_opus(dir / "in.wav", kept));
+  const auto before = read_bytes(kept);
+  UnwritableFile locked(kept);
+  if (!locked.active()) GTEST_SKIP() << "the file system cannot lock a file";
+  const auto refused = audio::mono16k_f32_to_opus(std::vector<float>(1600, 0.1f), kept);
+  ASSERT_FALSE(refused);
+  EXPECT_THAT(refused.error().text(), HasSubstr("write " + kept.string() + ": "));
+  EXPECT_EQ(read_bytes(kept), before);
+  EXPECT_EQ(sorted_file_names(dir.path()), (std::vector<std::string>{"in.wav", "kept.opus", "taken.opus"}));
 }
 
 // A good track taken apart into pages, for damaging.

@@ -2,6 +2,7 @@
 #include "core/audio/opus_writer.hpp"
 
 #include "tests/support/audio_signals.hpp"
+#include "tests/support/file_names.hpp"
 #include "tests/support/opus_track.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -161,7 +162,7 @@ TEST(OpusWriter, RewritingATrackReplacesItWhole) {
   EXPECT_EQ(layout.page_error, "");
   EXPECT_EQ(layout.audio.back().granule, 4800 + 312);
   // No temporary file stays behind.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(sorted_file_names(dir.path()), (std::vector<std::string>{"in.wav", "track.opus"}));
 }
 
 }  // namespace
