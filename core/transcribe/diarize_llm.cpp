@@ -1,0 +1,101 @@
+#include "core/transcribe/diarize_llm.hpp"
+
+#include "core/text.hpp"
+#include "core/transcribe/openai_service.hpp"
+
+#include <limits>
+#include <string>
+
+namespace minutari::transcribe::openai {
+namespace {
+
+using json = nlohmann::json;
+
+constexpr std::string_view system_prompt =
+    "You are a speaker diarization engine. You receive a numbered list of utterances from the remote side of a "
+    "phone/video call (the local user is excluded). Assign each utterance to a speaker using 0-based integer ids, "
+    "reusing the same id for the same person and incrementing for each new distinct voice as it first appears. "
+    "Use conversational context \u2014 turn-taking, names, addressing \u2014 to decide. Return ONLY a JSON object "
+    "of the exact form {\"speakers\": [<int>, ...]} with exactly one integer per utterance, in order.";
+
+std::string user_message(std::span<const whisper::Segment> utterances) {
+  const std::string count = std::to_string(utterances.size());
+  std::string message = "There are " + count + " utterances. Return the speakers array with " + count + " integers.\n\n";
+  for (std::size_t i = 0; i < utterances.size(); ++i) {
+    message += std::to_string(i) + ": " + text::trim_white_space(utterances[i].text) + "\n";
+  }
+  return message;
+}
+
+// Compact, with every object's keys in order (the default json keeps them sorted).
+std::string request_body(std::string_view model, std::span<const whisper::Segment> utterances) {
+  const json body = {
+      {"messages",
+       json::array({{{"content", system_prompt}, {"role", "system"}},
+                    {{"content", user_message(utterances)}, {"role", "user"}}})},
+      {"model", model},
+      {"response_format", {{"type", "json_object"}}},
+      {"temperature", 0.0},
+  };
+  return body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+Result<std::string> message_content(const json& reply) {
+  const auto choices = reply.find("choices");
+  if (reply.is_object() && choices != reply.end() && choices->is_array() && !choices->empty()) {
+    const json& first = choices->front();
+    const auto message = first.find("message");
+    if (first.is_object() && message != first.end() && message->is_object()) {
+      const auto content = message->find("content");
+      if (content != message->end() && content->is_string()) return content->get<std::string>();
+    }
+  }
+  return fail("openai response has no choices[0].message.content");
+}
+
+// A speaker number as the reply wrote it. A negative number means the first speaker; numbers beyond 32 bits
+// and anything that is not an integer name no speaker.
+std::optional<uint32_t> speaker_number(const json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<uint64_t>();
+    if (number > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    return static_cast<uint32_t>(number);
+  }
+  // The parser keeps only negative integers signed.
+  if (value.is_number_integer()) return 0u;
+  return std::nullopt;
+}
+
+std::vector<std::optional<uint32_t>> speakers_for(const json& speakers, std::size_t utterance_count) {
+  std::vector<std::optional<uint32_t>> result(utterance_count);
+  for (std::size_t i = 0; i < utterance_count && i < speakers.size(); ++i) result[i] = speaker_number(speakers[i]);
+  return result;
+}
+
+}  // namespace
+
+Result<std::vector<std::optional<uint32_t>>> diarize_llm(std::string_view api_key, std::string_view model,
+                                                         std::span<const whisper::Segment> utterances) {
+  if (utterances.empty()) return std::vector<std::optional<uint32_t>>{};
+  if (api_key.empty()) return fail("OpenAI API key not set");
+  auto client = make_client();
+  if (!client) return std::unexpected(std::move(client.error()));
+
+  auto headers = bearer(api_key);
+  headers.push_back({.name = "Content-Type", .value = "application/json"});
+  auto reply = json_reply(client->post(endpoint("/v1/chat/completions"), headers, request_body(model, utterances)),
+                          "chat");
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  auto content = message_content(*reply);
+  if (!content) return std::unexpected(std::move(content.error()));
+  auto answer = in_context(parse_json(*content), "diarization JSON content");
+  if (!answer) return std::unexpected(std::move(answer.error()));
+
+  const auto speakers = answer->find("speakers");
+  if (!answer->is_object() || speakers == answer->end() || !speakers->is_array()) {
+    return fail("diarization response missing 'speakers' array");
+  }
+  return speakers_for(*speakers, utterances.size());
+}
+
+}  // namespace minutari::transcribe::openai
