@@ -14,8 +14,6 @@
 // client every request goes through, and how a reply becomes JSON.
 namespace minutari::transcribe::openai {
 
-constexpr std::string_view log_target = "minutari_core::transcribe::openai";
-
 struct Service {
   std::string base_url = "https://api.openai.com";
   // Limit for each whole request, upload included.
