@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/error.hpp"
+
+namespace minutari::audio::vad {
+
+// The detector decides on 20 ms frames of processing audio.
+inline constexpr std::size_t frame_samples = 320;
+
+// One decision per frame, true for speech; the last frame of an input whose length is not a multiple of
+// frame_samples is padded with zeros.
+using FrameDecisions = std::vector<bool>;
+
+// WebRTC's voice-activity detector in its aggressive mode (2) at 16 kHz.
+class Vad {
+ public:
+  static Result<Vad> create();
+  Result<bool> is_speech(std::span<const int16_t, frame_samples> frame);
+
+ private:
+  struct Instance;
+  struct Deleter {
+    void operator()(Instance* instance) const;
+  };
+  explicit Vad(std::unique_ptr<Instance, Deleter> instance) : instance_(std::move(instance)) {}
+  std::unique_ptr<Instance, Deleter> instance_;
+};
+
+// A processing sample as the detector reads it: clamped to [-1, 1] and scaled by 32767 with truncation toward
+// zero; not-a-number reads as silence.
+int16_t detector_sample(float x);
+
+// Every frame's decision, from a detector made for this call. Fails with "vad error: ()".
+Result<FrameDecisions> classify(std::span<const float> samples);
+
+}  // namespace minutari::audio::vad

@@ -1,0 +1,160 @@
+#include "core/audio/aec.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "core/audio/level.hpp"
+#include "core/log.hpp"
+#include "tests/support/speech_fixture.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace minutari::audio::aec {
+namespace {
+
+using test::place;
+using test::room_echo;
+using test::synthesized_speech;
+
+constexpr std::size_t second = 16000;
+
+double decibels(std::span<const float> before, std::span<const float> after) {
+  return 20.0 * std::log10(static_cast<double>(rms(before)) / static_cast<double>(rms(after)));
+}
+
+std::span<const float> seconds(const std::vector<float>& track, std::size_t from, std::size_t to) {
+  return std::span<const float>(track).subspan(from * second, (to - from) * second);
+}
+
+TEST(CancelEcho, RemovesDelayedRoomEchoAndKeepsTheNearEndTalker) {
+  test::TempDir folder;
+  const char* far_lines[] = {
+      "The quarterly figures look good and we should ship the release on Friday afternoon",
+      "Marketing wants the new landing page live before the conference starts next week",
+      "Please send me the updated budget so I can review it with the finance team",
+      "We still have three open bugs in the payment flow that block the launch",
+  };
+  std::vector<float> system;
+  std::size_t at = 0;
+  for (const char* line : far_lines) {
+    const auto speech = synthesized_speech(folder.path(), line);
+    place(system, speech, at);
+    at += speech.size() + second / 2;
+    if (at > 18 * second) break;
+  }
+  system.resize(18 * second);
+  const auto far_again = synthesized_speech(folder.path(), far_lines[2]);
+  place(system, far_again, 30 * second);
+  system.resize(40 * second);
+
+  std::vector<float> near_end;
+  place(near_end, synthesized_speech(folder.path(), "I agree with that plan and I will talk to the design team today",
+                                     "en-gb+f3"),
+        20 * second);
+  near_end.resize(system.size());
+  for (float& x : near_end) x *= 0.5f;
+
+  std::vector<float> microphone = room_echo(system, 1600, 0.35f);
+  std::mt19937 noise_source(7);
+  std::normal_distribution<float> noise(0.0f, 1e-4f);
+  for (std::size_t i = 0; i < microphone.size(); ++i) microphone[i] += near_end[i] + noise(noise_source);
+
+  auto cleaned = cancel_echo(microphone, system);
+  ASSERT_TRUE(cleaned) << cleaned.error().text();
+  ASSERT_EQ(cleaned->size(), microphone.size());
+
+  const double echo_reduction = decibels(seconds(microphone, 6, 18), seconds(*cleaned, 6, 18));
+  const double late_echo_reduction = decibels(seconds(microphone, 30, 40), seconds(*cleaned, 30, 40));
+  const double near_end_change = decibels(seconds(microphone, 20, 28), seconds(*cleaned, 20, 28));
+  EXPECT_GE(echo_reduction, 15.0);
+  EXPECT_GE(late_echo_reduction, 15.0);
+  EXPECT_LT(std::fabs(near_end_change), 1.0);
+}
+
+TEST(CancelEcho, EmptyMicrophoneGivesEmptyResultWithoutLogging) {
+  log::init_logging();
+  ::testing::internal::CaptureStdout();
+  auto cleaned = cancel_echo({}, std::vector<float>(16000, 0.3f));
+  const std::string logged = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(cleaned) << cleaned.error().text();
+  EXPECT_TRUE(cleaned->empty());
+  EXPECT_EQ(logged, "");
+}
+
+TEST(CancelEcho, WithoutReferenceShiftsNothingAndKeepsTheLength) {
+  log::init_logging();
+  const std::vector<float> microphone(1000, 0.25f);
+  ::testing::internal::CaptureStdout();
+  auto cleaned = cancel_echo(microphone, {});
+  const std::string logged = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(cleaned) << cleaned.error().text();
+  EXPECT_EQ(cleaned->size(), microphone.size());
+  EXPECT_THAT(logged, ::testing::HasSubstr("aec: no confident delay profile, zero shift"));
+}
+
+TEST(CancelEcho, LogsTheDriftProfile) {
+  log::init_logging();
+  std::mt19937 source(3);
+  std::normal_distribution<float> gauss(0.0f, 0.1f);
+  std::vector<float> system(400000);
+  for (float& x : system) x = gauss(source);
+  std::vector<float> microphone(system.size(), 0.0f);
+  for (std::size_t t = 800; t < microphone.size(); ++t) microphone[t] = 0.5f * system[t - 800];
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(cancel_echo(microphone, system));
+  EXPECT_THAT(::testing::internal::GetCapturedStdout(),
+              ::testing::HasSubstr("aec: drift profile 2 anchors, 800 → 800 samples (50 → 50 ms)"));
+}
+
+TEST(CancelEcho, ShortAndBrokenInputKeepTheirLengthAndGiveFiniteAudio) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> hundred(100, 0.1f);
+  std::vector<float> broken(48000, 0.1f);
+  broken[5] = nan;
+  broken[20000] = inf;
+  std::vector<float> broken_system(48000, nan);
+  struct Case {
+    std::vector<float> microphone, system;
+  };
+  for (const Case& c : {Case{hundred, hundred}, Case{hundred, {}}, Case{broken, broken_system}, Case{broken, broken}}) {
+    auto cleaned = cancel_echo(c.microphone, c.system);
+    ASSERT_TRUE(cleaned) << cleaned.error().text();
+    ASSERT_EQ(cleaned->size(), c.microphone.size());
+    for (float x : *cleaned) ASSERT_TRUE(std::isfinite(x));
+  }
+}
+
+struct GainCase {
+  float microphone_peak;
+  float system_peak;
+  float expected_gain;
+};
+
+class ReferenceLevel : public ::testing::TestWithParam<GainCase> {};
+
+TEST_P(ReferenceLevel, IsRaisedOnlyTowardsALouderMicrophone) {
+  const GainCase& c = GetParam();
+  const std::vector<float> microphone = {0.0f, -c.microphone_peak, std::numeric_limits<float>::quiet_NaN()};
+  const std::vector<float> system = {c.system_peak / 2, -c.system_peak, 0.0f, c.system_peak / 4};
+  const auto reference = level_matched_reference(microphone, system);
+  ASSERT_EQ(reference.size(), system.size());
+  for (std::size_t i = 0; i < system.size(); ++i) {
+    EXPECT_FLOAT_EQ(reference[i], std::clamp(system[i] * c.expected_gain, -1.0f, 1.0f)) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReferenceLevel,
+                         ::testing::Values(GainCase{0.5f, 1e-4f, 1.0f},     // system at the silence floor
+                                           GainCase{0.5f, 0.5f, 1.0f},      // not quieter than the microphone
+                                           GainCase{0.3f, 0.6f, 1.0f},      // louder: never lowered
+                                           GainCase{0.201f, 0.2f, 1.0f},    // ratio 1.005: below the threshold
+                                           GainCase{0.4f, 0.2f, 2.0f},      //
+                                           GainCase{4.0f, 0.2f, 8.0f}));    // ratio 20: limited to 8, -1.6 clamps
+
+}  // namespace
+}  // namespace minutari::audio::aec
