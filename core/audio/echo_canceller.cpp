@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+
 #include "core/audio/level.hpp"
 
 namespace minutari::audio::aec {
@@ -39,47 +41,81 @@ const webrtc::StreamConfig& mono_stream() {
 
 void EchoCanceller::Deleter::operator()(webrtc::AudioProcessing* processing) const { delete processing; }
 
-EchoCanceller::EchoCanceller(std::unique_ptr<webrtc::AudioProcessing, Deleter> processing, int delay_hint_ms)
-    : processing_(std::move(processing)), delay_hint_ms_(delay_hint_ms) {}
+EchoCanceller::EchoCanceller(Instance instance, int delay_hint_ms)
+    : current_(std::move(instance)), delay_hint_ms_(delay_hint_ms) {}
 EchoCanceller::EchoCanceller(EchoCanceller&&) noexcept = default;
 EchoCanceller& EchoCanceller::operator=(EchoCanceller&&) noexcept = default;
 EchoCanceller::~EchoCanceller() = default;
 
-Result<EchoCanceller> EchoCanceller::build(int delay_hint_ms) {
+Result<EchoCanceller::Instance> EchoCanceller::make_instance() {
   webrtc::Config config;
   // Meetings are processed offline with an aligned reference, but rooms and devices still vary: the long
   // filter covers reverberant rooms and the delay-agnostic mode absorbs what the alignment left.
   config.Set<webrtc::ExtendedFilter>(new webrtc::ExtendedFilter(true));
   config.Set<webrtc::DelayAgnostic>(new webrtc::DelayAgnostic(true));
-  std::unique_ptr<webrtc::AudioProcessing, Deleter> processing(webrtc::AudioProcessing::Create(config));
-  if (!processing) return fail(describe(webrtc::AudioProcessing::kCreationFailedError));
+  Instance instance(webrtc::AudioProcessing::Create(config));
+  if (!instance) return fail(describe(webrtc::AudioProcessing::kCreationFailedError));
 
-  auto* echo = processing->echo_cancellation();
-  for (int code : {processing->high_pass_filter()->Enable(true), processing->noise_suppression()->Enable(false),
-                   processing->gain_control()->Enable(false), echo->enable_drift_compensation(false),
-                   echo->enable_metrics(false), echo->enable_delay_logging(false), echo->set_suppression_level(webrtc::EchoCancellation::kHighSuppression), echo->Enable(true)}) {
+  auto* echo = instance->echo_cancellation();
+  for (int code : {instance->high_pass_filter()->Enable(true), instance->noise_suppression()->Enable(false),
+                   instance->gain_control()->Enable(false), echo->enable_drift_compensation(false),
+                   echo->enable_metrics(false), echo->enable_delay_logging(false),
+                   echo->set_suppression_level(webrtc::EchoCancellation::kHighSuppression), echo->Enable(true)}) {
     if (auto status = check(code); !status) return std::unexpected(status.error());
   }
-  return EchoCanceller(std::move(processing), delay_hint_ms);
+  return instance;
+}
+
+Result<EchoCanceller> EchoCanceller::build(int delay_hint_ms) {
+  auto instance = make_instance();
+  if (!instance) return std::unexpected(instance.error());
+  return EchoCanceller(std::move(*instance), delay_hint_ms);
 }
 
 Status EchoCanceller::render(std::span<const float, frame_samples> frame) {
-  float scratch[frame_samples];
+  std::array<float, frame_samples> scratch;
   const float* source = frame.data();
-  float* destination = scratch;
-  return check(processing_->ProcessReverseStream(&source, mono_stream(), mono_stream(), &destination));
+  float* destination = scratch.data();
+  for (auto* instance : {current_.get(), successor_.get()}) {
+    if (instance == nullptr) continue;
+    if (auto status = check(instance->ProcessReverseStream(&source, mono_stream(), mono_stream(), &destination));
+        !status) {
+      return status;
+    }
+  }
+  return {};
+}
+
+Status EchoCanceller::process(webrtc::AudioProcessing& instance, std::span<const float, frame_samples> frame,
+                              std::span<float, frame_samples> out) {
+  // This canceller wants the delay before every frame; with its delay-agnostic mode it is only a start.
+  if (auto status = check(instance.set_stream_delay_ms(delay_hint_ms_)); !status) return status;
+  const float* source = frame.data();
+  float* destination = out.data();
+  return check(instance.ProcessStream(&source, mono_stream(), mono_stream(), &destination));
 }
 
 Result<bool> EchoCanceller::capture(std::span<const float, frame_samples> frame, std::span<float, frame_samples> out) {
-  if (auto status = check(processing_->set_stream_delay_ms(delay_hint_ms_)); !status) {
-    return std::unexpected(status.error());
+  if (auto status = process(*current_, frame, out); !status) return std::unexpected(status.error());
+  if (successor_) {
+    std::array<float, frame_samples> discarded;
+    if (auto status = process(*successor_, frame, discarded); !status) return std::unexpected(status.error());
   }
-  const float* source = frame.data();
-  float* destination = out.data();
-  if (auto status = check(processing_->ProcessStream(&source, mono_stream(), mono_stream(), &destination)); !status) {
-    return std::unexpected(status.error());
-  }
+  if (auto status = hand_over(); !status) return std::unexpected(status.error());
   return true;
+}
+
+Status EchoCanceller::hand_over() {
+  ++current_frames_;
+  if (current_frames_ == instance_frames - warm_up_frames) {
+    auto successor = make_instance();
+    if (!successor) return std::unexpected(successor.error());
+    successor_ = std::move(*successor);
+  } else if (current_frames_ == instance_frames) {
+    current_ = std::move(successor_);
+    current_frames_ = warm_up_frames;
+  }
+  return {};
 }
 
 }  // namespace minutari::audio::aec

@@ -15,11 +15,22 @@ namespace minutari::audio::aec {
 // The canceller works on 10 ms frames of processing audio.
 inline constexpr std::size_t frame_samples = 160;
 
-// WebRTC's acoustic echo canceller (extended filter, delay-agnostic) behind a high-pass filter on the capture
-// path, without noise suppression or gain control. Render frames are the far end (what the loudspeakers
-// played), capture frames the microphone.
+// WebRTC's acoustic echo canceller (extended filter, delay-agnostic, high suppression) behind a high-pass
+// filter on the capture path, without noise suppression or gain control. Render frames are the far end
+// (what the loudspeakers played), capture frames the microphone; each render frame comes before the capture
+// frame it belongs to.
+//
+// One instance of this canceller loses most of its suppression after about six minutes of frames (whatever
+// the audio: it happens at the same time when the content is shifted), so a meeting is handed from instance
+// to instance: each successor is fed the same frames in parallel for a while before it takes over, and so
+// starts converged.
 class EchoCanceller {
  public:
+  // Frames one instance processes before its successor takes over, and how many of those the successor has
+  // already seen by then.
+  static constexpr std::size_t instance_frames = 24000;  // 4 minutes
+  static constexpr std::size_t warm_up_frames = 2000;    // 20 s
+
   // `delay_hint_ms`: the render-to-capture delay the canceller starts from.
   static Result<EchoCanceller> build(int delay_hint_ms);
 
@@ -37,9 +48,17 @@ class EchoCanceller {
   struct Deleter {
     void operator()(webrtc::AudioProcessing* processing) const;
   };
-  EchoCanceller(std::unique_ptr<webrtc::AudioProcessing, Deleter> processing, int delay_hint_ms);
+  using Instance = std::unique_ptr<webrtc::AudioProcessing, Deleter>;
 
-  std::unique_ptr<webrtc::AudioProcessing, Deleter> processing_;
+  explicit EchoCanceller(Instance instance, int delay_hint_ms);
+  static Result<Instance> make_instance();
+  Status process(webrtc::AudioProcessing& instance, std::span<const float, frame_samples> frame,
+                 std::span<float, frame_samples> out);
+  Status hand_over();
+
+  Instance current_;
+  Instance successor_;
+  std::size_t current_frames_ = 0;
   int delay_hint_ms_;
 };
 

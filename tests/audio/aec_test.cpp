@@ -10,69 +10,37 @@
 
 #include "core/audio/level.hpp"
 #include "core/log.hpp"
-#include "tests/support/speech_fixture.hpp"
+#include "tests/support/echo_meeting.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace minutari::audio::aec {
 namespace {
 
-using test::place;
-using test::room_echo;
-using test::synthesized_speech;
-
-constexpr std::size_t second = 16000;
-
-double decibels(std::span<const float> before, std::span<const float> after) {
-  return 20.0 * std::log10(static_cast<double>(rms(before)) / static_cast<double>(rms(after)));
-}
-
-std::span<const float> seconds(const std::vector<float>& track, std::size_t from, std::size_t to) {
-  return std::span<const float>(track).subspan(from * second, (to - from) * second);
-}
-
 TEST(CancelEcho, RemovesDelayedRoomEchoAndKeepsTheNearEndTalker) {
   test::TempDir folder;
-  const char* far_lines[] = {
-      "The quarterly figures look good and we should ship the release on Friday afternoon",
-      "Marketing wants the new landing page live before the conference starts next week",
-      "Please send me the updated budget so I can review it with the finance team",
-      "We still have three open bugs in the payment flow that block the launch",
-  };
-  std::vector<float> system;
-  std::size_t at = 0;
-  for (const char* line : far_lines) {
-    const auto speech = synthesized_speech(folder.path(), line);
-    place(system, speech, at);
-    at += speech.size() + second / 2;
-    if (at > 18 * second) break;
-  }
-  system.resize(18 * second);
-  const auto far_again = synthesized_speech(folder.path(), far_lines[2]);
-  place(system, far_again, 30 * second);
-  system.resize(40 * second);
-
-  std::vector<float> near_end;
-  place(near_end, synthesized_speech(folder.path(), "I agree with that plan and I will talk to the design team today",
-                                     "en-gb+f3"),
-        20 * second);
-  near_end.resize(system.size());
-  for (float& x : near_end) x *= 0.5f;
-
-  std::vector<float> microphone = room_echo(system, 1600, 0.35f);
-  std::mt19937 noise_source(7);
-  std::normal_distribution<float> noise(0.0f, 1e-4f);
-  for (std::size_t i = 0; i < microphone.size(); ++i) microphone[i] += near_end[i] + noise(noise_source);
-
-  auto cleaned = cancel_echo(microphone, system);
+  const auto meeting = test::make_echo_meeting(folder.path(), 1);
+  auto cleaned = cancel_echo(meeting.microphone, meeting.system);
   ASSERT_TRUE(cleaned) << cleaned.error().text();
-  ASSERT_EQ(cleaned->size(), microphone.size());
+  ASSERT_EQ(cleaned->size(), meeting.microphone.size());
+  EXPECT_GE(test::reduction_db(meeting.microphone, *cleaned, meeting.echo_only), 15.0);
+  EXPECT_LT(std::fabs(test::reduction_db(meeting.microphone, *cleaned, meeting.near_only)), 1.0);
+}
 
-  const double echo_reduction = decibels(seconds(microphone, 6, 18), seconds(*cleaned, 6, 18));
-  const double late_echo_reduction = decibels(seconds(microphone, 30, 40), seconds(*cleaned, 30, 40));
-  const double near_end_change = decibels(seconds(microphone, 20, 28), seconds(*cleaned, 20, 28));
-  EXPECT_GE(echo_reduction, 15.0);
-  EXPECT_GE(late_echo_reduction, 15.0);
-  EXPECT_LT(std::fabs(near_end_change), 1.0);
+TEST(CancelEcho, KeepsCancellingThroughALongMeetingWithDrift) {
+  // One canceller instance fades after about six minutes (to 4 dB by the ninth); the last minutes show that
+  // the hand-over to fresh instances works.
+  test::TempDir folder;
+  const auto meeting = test::make_echo_meeting(folder.path(), 10, 1700);
+  auto cleaned = cancel_echo(meeting.microphone, meeting.system);
+  ASSERT_TRUE(cleaned) << cleaned.error().text();
+  for (std::size_t minute = 7; minute < 10; ++minute) {
+    std::vector<bool> this_minute(meeting.echo_only.size(), false);
+    for (std::size_t i = minute * 60 * 16000; i < (minute + 1) * 60 * 16000; ++i) {
+      this_minute[i] = meeting.echo_only[i];
+    }
+    EXPECT_GE(test::reduction_db(meeting.microphone, *cleaned, this_minute), 15.0) << "minute " << minute;
+  }
+  EXPECT_LT(std::fabs(test::reduction_db(meeting.microphone, *cleaned, meeting.near_only)), 1.0);
 }
 
 TEST(CancelEcho, EmptyMicrophoneGivesEmptyResultWithoutLogging) {
