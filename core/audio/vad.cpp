@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "core/audio/level.hpp"
+#include "core/audio/sample.hpp"
 
 // The detector ships inside webrtc-audio-processing without a header of its own; these are its C entry points
 // as the library exports them.
@@ -50,11 +50,6 @@ Result<bool> Vad::is_speech(std::span<const int16_t, frame_samples> frame) {
   return vad_error();
 }
 
-int16_t detector_sample(float x) {
-  if (std::isnan(x)) return 0;
-  return static_cast<int16_t>(std::clamp(x, -1.0f, 1.0f) * 32767.0f);
-}
-
 Result<FrameDecisions> classify(std::span<const float> samples) {
   FrameDecisions decisions;
   if (samples.empty()) return decisions;
@@ -65,7 +60,7 @@ Result<FrameDecisions> classify(std::span<const float> samples) {
   std::array<int16_t, frame_samples> frame;
   for (std::size_t k = 0; k < frames; ++k) {
     const auto chunk = samples.subspan(k * frame_samples, std::min(frame_samples, samples.size() - k * frame_samples));
-    std::transform(chunk.begin(), chunk.end(), frame.begin(), detector_sample);
+    std::transform(chunk.begin(), chunk.end(), frame.begin(), i16_from_f32);
     std::fill(frame.begin() + static_cast<std::ptrdiff_t>(chunk.size()), frame.end(), int16_t{0});
     auto speech = vad->is_speech(frame);
     if (!speech) return std::unexpected(speech.error());

@@ -32,11 +32,8 @@ class Vad {
   std::unique_ptr<Instance, Deleter> instance_;
 };
 
-// A processing sample as the detector reads it: clamped to [-1, 1] and scaled by 32767 with truncation toward
-// zero; not-a-number reads as silence.
-int16_t detector_sample(float x);
-
-// Every frame's decision, from a detector made for this call. Fails with "vad error: ()".
+// Every frame's decision, from a detector made for this call, which reads each sample as i16_from_f32 makes it.
+// Fails with "vad error: ()".
 Result<FrameDecisions> classify(std::span<const float> samples);
 
 }  // namespace minutari::audio::vad

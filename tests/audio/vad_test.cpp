@@ -18,16 +18,6 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-TEST(DetectorSample, ClampsScalesAndTruncatesTowardZero) {
-  const struct {
-    float in;
-    int16_t out;
-  } table[] = {{0.5f, 16383}, {-0.5f, -16383}, {1.0f, 32767}, {-1.0f, -32767}, {1.5f, 32767},
-               {-1.5f, -32767}, {0.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0},
-               {std::numeric_limits<float>::infinity(), 32767}};
-  for (const auto& row : table) EXPECT_EQ(detector_sample(row.in), row.out) << row.in;
-}
-
 TEST(Classify, GivesOneDecisionPerStartedFrameAndPadsTheLastWithZeros) {
   test::TempDir folder;
   const auto speech = test::synthesized_speech(folder.path(), "Good morning everyone, shall we begin");
