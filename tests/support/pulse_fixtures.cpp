@@ -1,0 +1,160 @@
+#include "tests/support/pulse_fixtures.hpp"
+
+#include "tests/support/process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace minutari::test {
+
+std::string unique_name(std::string_view stem) {
+  static std::atomic<int> counter{0};
+  return std::string(stem) + "_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+}
+
+std::string pactl(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{"/usr/bin/pactl"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const auto run = run_process(argv);
+  if (run.exit_code != 0) throw std::runtime_error("pactl failed: " + run.err);
+  return run.out;
+}
+
+PulseModule::PulseModule(const std::vector<std::string>& load_arguments) {
+  std::vector<std::string> arguments{"load-module"};
+  arguments.insert(arguments.end(), load_arguments.begin(), load_arguments.end());
+  auto index = pactl(arguments);
+  while (!index.empty() && index.back() == '\n') index.pop_back();
+  index_ = index;
+}
+
+PulseModule::~PulseModule() {
+  try {
+    unload();
+  } catch (...) {
+    // The module's server may be gone already (a private daemon that was killed).
+  }
+}
+
+void PulseModule::unload() {
+  if (!index_) return;
+  const auto index = *index_;
+  index_.reset();
+  pactl({"unload-module", index});
+}
+
+SineSource::SineSource(std::string description, uint32_t rate)
+    : name_(unique_name("sine")),
+      description_(std::move(description)),
+      module_({"module-sine-source", "source_name=" + name_, "rate=" + std::to_string(rate),
+               "source_properties='device.description=\"" + description_ + "\"'"}) {}
+
+PipeSource::PipeSource(std::string description, std::string_view format, uint16_t channels, uint32_t rate)
+    : name_(unique_name("pipe")),
+      description_(std::move(description)),
+      module_({"module-pipe-source", "source_name=" + name_, "file=" + (dir_ / "fifo").string(),
+               "format=" + std::string(format), "channels=" + std::to_string(channels),
+               "rate=" + std::to_string(rate),
+               "source_properties='device.description=\"" + description_ + "\"'"}) {
+  // Writing into a fifo whose reader left must fail, not end the test process.
+  signal(SIGPIPE, SIG_IGN);
+  fifo_ = open((dir_ / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+  if (fifo_ < 0) throw std::runtime_error("cannot open the pipe source's fifo");
+  fcntl(fifo_, F_SETFL, fcntl(fifo_, F_GETFL) & ~O_NONBLOCK);
+}
+
+PipeSource::~PipeSource() { close(fifo_); }
+
+void PipeSource::feed(std::span<const std::byte> bytes) {
+  while (!bytes.empty()) {
+    const auto written = ::write(fifo_, bytes.data(), bytes.size());
+    if (written <= 0) throw std::runtime_error("cannot write into the pipe source's fifo");
+    bytes = bytes.subspan(static_cast<size_t>(written));
+  }
+}
+
+PrivatePulseServer::PrivatePulseServer(const std::vector<std::string>& modules) {
+  const auto socket = dir_ / "native";
+  std::vector<std::string> argv{"/usr/bin/pulseaudio",
+                                "--daemonize=no",
+                                "--exit-idle-time=-1",
+                                "--realtime=no",
+                                "--high-priority=no",
+                                "-n",
+                                "--log-target=file:" + (dir_ / "log").string(),
+                                "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket.string()};
+  for (const auto& module : modules) argv.push_back("--load=" + module);
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    setenv("HOME", dir_.path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    std::vector<char*> args;
+    for (auto& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  server_env_.emplace("PULSE_SERVER", "unix:" + socket.string());
+  const bool up = eventually([&] {
+    if (!std::filesystem::exists(socket)) return false;
+    return run_process({"/usr/bin/pactl", "info"}).exit_code == 0;
+  });
+  if (!up) {
+    kill();
+    throw std::runtime_error("the private PulseAudio daemon did not start");
+  }
+}
+
+PrivatePulseServer::~PrivatePulseServer() { kill(); }
+
+void PrivatePulseServer::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+CapturedStdout::CapturedStdout() {
+  std::fflush(stdout);
+  saved_ = dup(STDOUT_FILENO);
+  const int file = open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (saved_ < 0 || file < 0 || dup2(file, STDOUT_FILENO) < 0) throw std::runtime_error("cannot redirect stdout");
+  close(file);
+}
+
+CapturedStdout::~CapturedStdout() {
+  std::fflush(stdout);
+  dup2(saved_, STDOUT_FILENO);
+  close(saved_);
+}
+
+std::string CapturedStdout::text() const {
+  std::fflush(stdout);
+  std::ifstream in(dir_ / "stdout", std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace minutari::test
