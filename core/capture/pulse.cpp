@@ -33,6 +33,8 @@ class Connection {
   ~Connection() {
     stop();
     if (context_ != nullptr) {
+      // Disconnecting reports the end through the state callback: an end we asked for is no failure.
+      pa_context_set_state_callback(context_, nullptr, nullptr);
       pa_context_disconnect(context_);
       pa_context_unref(context_);
     }
@@ -159,6 +161,8 @@ struct RecordStream::State {
   ~State() {
     connection.stop();
     if (stream != nullptr) {
+      pa_stream_set_state_callback(stream, nullptr, nullptr);
+      pa_stream_set_read_callback(stream, nullptr, nullptr);
       pa_stream_disconnect(stream);
       pa_stream_unref(stream);
     }

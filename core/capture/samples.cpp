@@ -28,9 +28,4 @@ float level_of(std::span<const float> samples) {
   return root_mean_square(samples, [](float sample) { return sample; });
 }
 
-int16_t i16_from_f32(float sample) {
-  if (std::isnan(sample)) return 0;
-  return static_cast<int16_t>(std::clamp(sample, -1.0F, 1.0F) * 32767.0F);
-}
-
 }  // namespace minutari::capture

@@ -100,6 +100,9 @@ PrivatePulseServer::PrivatePulseServer(const std::vector<std::string>& modules) 
   if (pid_ == 0) {
     setenv("HOME", dir_.path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    // The shared daemon's runtime folder would make this one believe it runs already.
+    setenv("PULSE_RUNTIME_PATH", dir_.path().c_str(), 1);
+    unsetenv("PULSE_SERVER");
     std::vector<char*> args;
     for (auto& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
@@ -113,7 +116,10 @@ PrivatePulseServer::PrivatePulseServer(const std::vector<std::string>& modules) 
   });
   if (!up) {
     kill();
-    throw std::runtime_error("the private PulseAudio daemon did not start");
+    std::ifstream log(dir_ / "log");
+    std::ostringstream text;
+    text << log.rdbuf();
+    throw std::runtime_error("the private PulseAudio daemon did not start: " + text.str());
   }
 }
 
