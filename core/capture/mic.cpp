@@ -1,0 +1,217 @@
+#include "core/capture/mic.hpp"
+
+#include "core/audio/output_file.hpp"
+#include "core/audio/wav_writer.hpp"
+#include "core/capture/inputs.hpp"
+#include "core/capture/samples.hpp"
+#include "core/log.hpp"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+namespace minutari::capture {
+
+namespace {
+constexpr std::string_view log_target = "minutari_core::capture::mic";
+}  // namespace
+
+struct MicRecorder::Shared {
+  std::mutex writer_mutex;
+  std::optional<audio::WavWriter> writer;
+  std::atomic<float> level{0.0F};
+  std::atomic<bool> muted{false};
+
+  // Swaps the writer in the slot; the one taken out is returned for the caller to complete outside the lock.
+  std::optional<audio::WavWriter> exchange_writer(std::optional<audio::WavWriter> next) {
+    std::lock_guard lock(writer_mutex);
+    return std::exchange(writer, std::move(next));
+  }
+};
+
+struct MicRecorder::Device {
+  Source source;
+  std::string display_name;
+};
+
+namespace {
+
+template <class Sample>
+void append_signal(MicRecorder::Shared& shared, std::span<const Sample> samples) {
+  if (!samples.empty()) shared.level.store(level_of(samples), std::memory_order_relaxed);
+  std::lock_guard lock(shared.writer_mutex);
+  if (!shared.writer) return;
+  if constexpr (std::is_same_v<Sample, int16_t>) {
+    (void)shared.writer->append_i16(samples);
+  } else {
+    (void)shared.writer->append_f32(samples);
+  }
+}
+
+// The data callback, on the client thread for every buffer: one pass for the level, one for the buffered
+// appends, one short lock, no allocation and no logging. Write errors lose that buffer's samples only.
+void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* data, size_t bytes) {
+  const size_t count = bytes / (format == SampleFormat::i16 ? sizeof(int16_t) : sizeof(float));
+  const bool muted = shared.muted.load(std::memory_order_relaxed);
+  // A gap the server reports carries no signal either: silence keeps the track as long as the meeting.
+  if (muted || data == nullptr) {
+    if (muted) shared.level.store(0.0F, std::memory_order_relaxed);
+    std::lock_guard lock(shared.writer_mutex);
+    if (shared.writer) (void)shared.writer->append_silence(count);
+    return;
+  }
+  if (format == SampleFormat::i16) {
+    append_signal(shared, std::span(static_cast<const int16_t*>(data), count));
+  } else {
+    append_signal(shared, std::span(static_cast<const float*>(data), count));
+  }
+}
+
+// A stream built but not started, whose buffers go into the shared writer slot.
+Result<std::unique_ptr<RecordStream>> build_stream(const StreamSpec& spec,
+                                                   const std::shared_ptr<MicRecorder::Shared>& shared) {
+  auto stream = RecordStream::open(
+      spec, [shared, format = spec.format](const void* data, size_t bytes) { on_buffer(*shared, format, data, bytes); },
+      [](std::string_view message) { MINUTARI_LOG_ERROR("mic stream error: {}", message); });
+  return in_context(std::move(stream), "build_input_stream failed");
+}
+
+// The path as the log shows it: Some("/x/mic.wav") or None.
+std::string debug_form(const std::optional<std::filesystem::path>& path) {
+  return path ? fmt::format("Some({:?})", path->string()) : "None";
+}
+
+}  // namespace
+
+MicRecorder::MicRecorder() : shared_(std::make_shared<Shared>()) {}
+
+Result<MicRecorder::Device> MicRecorder::resolve_device() const {
+  auto list = list_sources();
+  {
+    std::lock_guard selection(selection_mutex_);
+    if (selected_) {
+      if (list) {
+        if (const auto* source = first_input_named(list->sources, *selected_)) return Device{*source, *selected_};
+      }
+      MINUTARI_LOG_WARN("selected mic '{}' not found; falling back to default", *selected_);
+    }
+  }
+  if (!list) return std::unexpected(std::move(list.error()).context("no default input device"));
+  const auto* source = default_input(*list);
+  if (source == nullptr) return fail("no default input device");
+  return Device{*source, source->description};
+}
+
+Status MicRecorder::start(const std::filesystem::path& path) {
+  std::lock_guard capture(capture_mutex_);
+  if (stream_) return fail("microphone capture already in progress");
+  auto resolved = resolve_device();
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  const auto& device = *resolved;
+  const auto spec = stream_spec_for(device.source);
+  MINUTARI_LOG_INFO("starting mic capture: device={} rate={}Hz channels={} fmt={}", device.display_name, spec.rate,
+                    spec.channels, format_name(spec.format));
+
+  MINUTARI_TRY_CTX(file, audio::OutputFile::create(path), "cannot create wav at " + path.string());
+  MINUTARI_TRY_CTX(writer, audio::WavWriter::begin(std::move(file), spec.rate, spec.channels),
+                   "failed to init wav writer");
+  // A writer left by a start that never reached stop is completed as it goes; its errors no longer matter.
+  if (auto left = shared_->exchange_writer(std::move(writer))) (void)left->finish();
+
+  auto stream = build_stream(spec, shared_);
+  if (!stream) return std::unexpected(std::move(stream.error()));
+  if (auto started = (*stream)->start(device.source.name); !started)
+    return std::unexpected(std::move(started.error()).context("mic input stream failed to start"));
+
+  stream_ = std::move(*stream);
+  path_ = path;
+  format_ = audio::WavFormat{
+      .sample_rate = spec.rate, .channels = spec.channels, .bits_per_sample = 16, .kind = audio::SampleKind::integer};
+  shared_->muted.store(false, std::memory_order_relaxed);
+  return {};
+}
+
+Result<std::optional<std::filesystem::path>> MicRecorder::stop() {
+  std::lock_guard capture(capture_mutex_);
+  // The stream goes first: no callback may write into a completed file.
+  stream_.reset();
+  auto path = std::exchange(path_, std::nullopt);
+  format_.reset();
+  if (auto writer = shared_->exchange_writer(std::nullopt)) {
+    if (auto finished = writer->finish(); !finished)
+      return std::unexpected(std::move(finished.error()).context("failed to finalize wav"));
+  }
+  shared_->level.store(0.0F, std::memory_order_relaxed);
+  MINUTARI_LOG_INFO("mic capture stopped: {}", debug_form(path));
+  return path;
+}
+
+Status MicRecorder::set_selected(std::optional<std::string> name) {
+  {
+    std::lock_guard selection(selection_mutex_);
+    selected_ = name;
+  }
+  if (!name || !capturing()) return {};
+  return retarget(*name);
+}
+
+Status MicRecorder::retarget(const std::string& name) {
+  std::lock_guard capture(capture_mutex_);
+  if (!stream_) return {};
+  if (!format_) return fail("no active recording spec");
+  const auto device = find_input(name);
+  if (!device) return fail("input device not found: " + name);
+  const auto spec = stream_spec_for(*device);
+  if (spec.channels != format_->channels || spec.rate != format_->sample_rate) {
+    return fail(fmt::format("device '{}' geometry {}ch@{}Hz differs from recording {}ch@{}Hz; keeping current device",
+                            name, spec.channels, spec.rate, format_->channels, format_->sample_rate));
+  }
+
+  stream_.reset();
+  auto stream = build_stream(spec, shared_);
+  if (!stream) return std::unexpected(std::move(stream.error()));
+  if (auto started = (*stream)->start(device->name); !started)
+    return std::unexpected(std::move(started.error()).context("moved mic input stream failed to start"));
+  stream_ = std::move(*stream);
+  MINUTARI_LOG_INFO("mic retargeted → {}", name);
+  return {};
+}
+
+std::vector<std::string> MicRecorder::list_inputs() const {
+  const auto list = list_sources();
+  return list ? input_names(list->sources) : std::vector<std::string>{};
+}
+
+std::optional<Source> MicRecorder::find_input(std::string_view name) const {
+  const auto list = list_sources();
+  if (!list) return std::nullopt;
+  const auto* source = first_input_named(list->sources, name);
+  return source == nullptr ? std::nullopt : std::optional<Source>(*source);
+}
+
+std::optional<std::filesystem::path> MicRecorder::current_path() const {
+  std::lock_guard capture(capture_mutex_);
+  return path_;
+}
+
+bool MicRecorder::capturing() const {
+  std::lock_guard capture(capture_mutex_);
+  return stream_ != nullptr;
+}
+
+float MicRecorder::level() const { return shared_->level.load(std::memory_order_relaxed); }
+
+void MicRecorder::set_muted(bool muted) { shared_->muted.store(muted, std::memory_order_relaxed); }
+
+bool MicRecorder::muted() const { return shared_->muted.load(std::memory_order_relaxed); }
+
+MicRecorder& recorder() {
+  // Never destroyed: the client threads of a running capture may outlive the exit of main.
+  static auto* instance = new MicRecorder();
+  return *instance;
+}
+
+}  // namespace minutari::capture

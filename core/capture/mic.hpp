@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/audio/wav_format.hpp"
+#include "core/capture/pulse.hpp"
+#include "core/error.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The microphone recorder: captures the user's input device into a 16-bit WAV while a meeting records,
+// with a live level for the meter and silence in place of the signal while the meeting application's own
+// microphone is muted.
+namespace minutari::capture {
+
+class MicRecorder {
+ public:
+  MicRecorder();
+  MicRecorder(const MicRecorder&) = delete;
+  MicRecorder& operator=(const MicRecorder&) = delete;
+
+  // Starts a capture of the selected input (else the server's default input) into a new WAV at `path`.
+  Status start(const std::filesystem::path& path);
+  // Ends the capture and completes the WAV; returns its path, or none when nothing was recording.
+  Result<std::optional<std::filesystem::path>> stop();
+
+  // Remembers the user's choice of input (none: the default) and moves a running capture onto it.
+  Status set_selected(std::optional<std::string> name);
+  // Moves a running capture onto the named input; the same WAV goes on.
+  Status retarget(const std::string& name);
+
+  // Names of the inputs (monitors of output devices are not microphones); empty when the server cannot be
+  // reached.
+  std::vector<std::string> list_inputs() const;
+  std::optional<Source> find_input(std::string_view name) const;
+  std::optional<std::filesystem::path> current_path() const;
+
+  // Whether a stream exists.
+  bool capturing() const;
+  // 0.0 to 1.0; lock-free, kept current by the audio thread.
+  float level() const;
+  // Lock-free; while set, the WAV gets silence at the input's pace.
+  void set_muted(bool muted);
+  bool muted() const;
+
+  // What the recorder shares with the callbacks of every stream it builds: the WAV writer's slot behind its
+  // own mutex, the level and the mute flag.
+  struct Shared;
+
+ private:
+  struct Device;
+  Result<Device> resolve_device() const;
+
+  mutable std::mutex selection_mutex_;
+  std::optional<std::string> selected_;
+
+  // Capture state. Lock order: this, then the selection's, then the writer slot's.
+  mutable std::mutex capture_mutex_;
+  std::unique_ptr<RecordStream> stream_;
+  std::optional<std::filesystem::path> path_;
+  std::optional<audio::WavFormat> format_;
+
+  std::shared_ptr<Shared> shared_;
+};
+
+// The process's one recorder, created on first use and never destroyed.
+MicRecorder& recorder();
+
+}  // namespace minutari::capture
