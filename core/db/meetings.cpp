@@ -1,0 +1,200 @@
+#include "core/db/db.hpp"
+#include "core/db/lower_case.hpp"
+#include "core/db/meeting_reader.hpp"
+#include "core/text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+namespace minutari::db {
+namespace {
+
+constexpr std::array<std::string_view, 15> meeting_column_names{
+    "id",      "started_at",     "ended_at", "app_bundle_id", "app_name",    "title",       "mic_path",    "sys_path",
+    "status",  "summary",        "summary_source", "error",   "folder_id",   "window_path", "window_title"};
+
+bool contains(const std::optional<std::string>& text, std::string_view lowered_query) {
+  return text && lower_case(*text).find(lowered_query) != std::string::npos;
+}
+
+// Speaker labels of done meetings that contain the query, by meeting.
+Result<std::unordered_map<std::string, std::vector<std::string>>> matching_speakers(sqlite::Connection& connection,
+                                                                                   std::string_view lowered_query) {
+  auto statement = connection.prepare(
+      "SELECT DISTINCT s.meeting_id, s.speaker FROM segments s JOIN meetings m ON m.id = s.meeting_id "
+      "WHERE m.status = 'done' AND s.speaker IS NOT NULL AND s.speaker <> ''");
+  if (!statement) return std::unexpected(std::move(statement.error()));
+  std::unordered_map<std::string, std::vector<std::string>> speakers;
+  for (;;) {
+    auto has_row = statement->step();
+    if (!has_row) return std::unexpected(std::move(has_row.error()));
+    if (!*has_row) return speakers;
+    auto speaker = statement->text_view(1);
+    if (!speaker) return std::unexpected(std::move(speaker.error()));
+    if (lower_case(*speaker).find(lowered_query) == std::string::npos) continue;
+    auto meeting_id = statement->column<std::string>(0);
+    if (!meeting_id) return std::unexpected(std::move(meeting_id.error()));
+    speakers[std::move(*meeting_id)].emplace_back(*speaker);
+  }
+}
+
+Result<std::vector<MeetingSearchHit>> search(sqlite::Connection& connection, std::string_view lowered_query,
+                                             int64_t limit) {
+  auto speakers = matching_speakers(connection, lowered_query);
+  if (!speakers) return std::unexpected(std::move(speakers.error()));
+  auto statement = connection.prepare("SELECT " + meeting_columns() +
+                                      " FROM meetings WHERE status = 'done' ORDER BY started_at DESC");
+  if (!statement) return std::unexpected(std::move(statement.error()));
+  std::vector<MeetingSearchHit> hits;
+  for (;;) {
+    auto has_row = statement->step();
+    if (!has_row) return std::unexpected(std::move(has_row.error()));
+    if (!*has_row) return hits;
+    auto meeting = read_meeting(*statement);
+    if (!meeting) return std::unexpected(std::move(meeting.error()));
+    MeetingSearchHit hit;
+    hit.meeting = std::move(*meeting);
+    hit.matched_title = contains(hit.meeting.title, lowered_query);
+    hit.matched_summary = contains(hit.meeting.summary, lowered_query);
+    if (auto labels = speakers->extract(hit.meeting.id)) {
+      hit.matched_speakers = std::move(labels.mapped());
+      std::ranges::sort(hit.matched_speakers);
+    }
+    if (!hit.matched_title && !hit.matched_summary && hit.matched_speakers.empty()) continue;
+    hits.push_back(std::move(hit));
+    // Tested after adding, so a limit below 1 still gives the newest hit.
+    if (std::cmp_greater_equal(hits.size(), limit)) return hits;
+  }
+}
+
+}  // namespace
+
+std::string meeting_columns(std::string_view table) {
+  std::string columns;
+  for (auto name : meeting_column_names) {
+    if (!columns.empty()) columns += ", ";
+    if (!table.empty()) columns.append(table).append(".");
+    columns += name;
+  }
+  return columns;
+}
+
+Result<MeetingRow> read_meeting(const sqlite::Statement& row) {
+  MeetingRow m;
+  auto read = row.read(m.id, m.started_at, m.ended_at, m.app_bundle_id, m.app_name, m.title, m.mic_path, m.sys_path,
+                       m.status, m.summary, m.summary_source, m.error, m.folder_id, m.window_path, m.window_title);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return m;
+}
+
+Result<std::optional<MeetingRow>> Db::get_meeting(std::string_view id) {
+  return locked("get meeting", [&](sqlite::Connection& c) {
+    return c.query_optional("SELECT " + meeting_columns() + " FROM meetings WHERE id = ?1", read_meeting, id);
+  });
+}
+
+Result<int64_t> Db::count_meetings() {
+  return locked("count meetings",
+                [](sqlite::Connection& c) { return c.query_value<int64_t>("SELECT COUNT(*) FROM meetings"); });
+}
+
+Status Db::insert_meeting(std::string_view id, int64_t started_at, std::string_view mic_path,
+                          std::string_view sys_path, std::string_view status) {
+  return locked("insert meeting", [&](sqlite::Connection& c) {
+    return c.execute("INSERT INTO meetings (id, started_at, mic_path, sys_path, status) VALUES (?1, ?2, ?3, ?4, ?5)",
+                     id, started_at, mic_path, sys_path, status);
+  });
+}
+
+Status Db::insert_full_meeting(const MeetingRow& row) {
+  return locked("insert full meeting", [&](sqlite::Connection& c) {
+    return c.execute("INSERT INTO meetings (" + meeting_columns() +
+                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
+                     row.id, row.started_at, row.ended_at, row.app_bundle_id, row.app_name, row.title, row.mic_path,
+                     row.sys_path, row.status, row.summary, row.summary_source, row.error, row.folder_id,
+                     row.window_path, row.window_title);
+  });
+}
+
+Status Db::set_meeting_app(std::string_view id, std::string_view bundle_id, std::string_view app_name,
+                           std::string_view window_title) {
+  return locked("set meeting app", [&](sqlite::Connection& c) {
+    return c.execute(
+        "UPDATE meetings SET app_bundle_id = ?2, app_name = ?3, window_title = NULLIF(?4, '') WHERE id = ?1", id,
+        bundle_id, app_name, window_title);
+  });
+}
+
+Status Db::update_meeting_end(std::string_view id, int64_t ended_at, std::string_view status) {
+  return locked("update meeting end", [&](sqlite::Connection& c) {
+    return c.execute("UPDATE meetings SET ended_at = ?2, status = ?3 WHERE id = ?1", id, ended_at, status);
+  });
+}
+
+Status Db::update_meeting_status(std::string_view id, std::string_view status) {
+  return locked("update meeting status", [&](sqlite::Connection& c) {
+    return c.execute("UPDATE meetings SET status = ?2 WHERE id = ?1", id, status);
+  });
+}
+
+Status Db::update_meeting_failed(std::string_view id, std::string_view error) {
+  return locked("update meeting failed", [&](sqlite::Connection& c) {
+    return c.execute("UPDATE meetings SET status = 'failed', error = ?2 WHERE id = ?1", id, error);
+  });
+}
+
+Status Db::update_meeting_paths(std::string_view id, std::string_view mic_path, std::string_view sys_path,
+                                std::string_view status) {
+  return locked("update meeting paths", [&](sqlite::Connection& c) {
+    return c.execute("UPDATE meetings SET mic_path = ?2, sys_path = ?3, status = ?4 WHERE id = ?1", id, mic_path,
+                     sys_path, status);
+  });
+}
+
+Status Db::set_meeting_window_path(std::string_view id, std::string_view window_path) {
+  return locked("set meeting window path", [&](sqlite::Connection& c) {
+    return c.execute("UPDATE meetings SET window_path = ?2 WHERE id = ?1", id, window_path);
+  });
+}
+
+Status Db::set_meeting_summary(std::string_view id, std::string_view summary, std::string_view summary_source) {
+  return locked("set meeting summary", [&](sqlite::Connection& c) {
+    return c.execute("UPDATE meetings SET summary = ?2, summary_source = ?3 WHERE id = ?1", id, summary,
+                     summary_source);
+  });
+}
+
+Result<bool> Db::set_meeting_title_if_empty(std::string_view id, std::string_view title) {
+  const std::string trimmed = text::trim_white_space(title);
+  if (trimmed.empty()) return false;
+  return locked("set meeting title if empty", [&](sqlite::Connection& c) -> Result<bool> {
+    // A title already set, even to white space only, is the user's and stays.
+    auto changed = c.execute_changes(
+        "UPDATE meetings SET title = ?2 WHERE id = ?1 AND (title IS NULL OR title = '')", id, trimmed);
+    if (!changed) return std::unexpected(std::move(changed.error()));
+    return *changed > 0;
+  });
+}
+
+Result<std::vector<MeetingRow>> Db::list_recent_meetings(int64_t limit) {
+  return locked("list recent meetings", [&](sqlite::Connection& c) {
+    return c.query("SELECT " + meeting_columns() + " FROM meetings ORDER BY started_at DESC LIMIT ?1", read_meeting,
+                   limit);
+  });
+}
+
+Result<std::vector<std::string>> Db::all_window_paths() {
+  return locked("select window paths", [](sqlite::Connection& c) {
+    return c.query("SELECT window_path FROM meetings WHERE window_path IS NOT NULL AND window_path <> ''",
+                   sqlite::first_column<std::string>);
+  });
+}
+
+Result<std::vector<MeetingSearchHit>> Db::search_meetings(std::string_view query, int64_t limit) {
+  const std::string lowered_query = lower_case(text::trim_white_space(query));
+  if (lowered_query.empty()) return {};
+  return locked("search meetings", [&](sqlite::Connection& c) { return search(c, lowered_query, limit); });
+}
+
+}  // namespace minutari::db

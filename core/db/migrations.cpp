@@ -1,0 +1,115 @@
+#include "core/db/schema.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+namespace minutari::db {
+namespace {
+
+constexpr std::string_view create_history = R"sql(
+CREATE TABLE IF NOT EXISTS schema_history (
+  version INT4 PRIMARY KEY,
+  name VARCHAR(255),
+  applied_on VARCHAR(255),
+  checksum VARCHAR(255)
+))sql";
+
+struct AppliedMigration {
+  int64_t version = 0;
+  std::string name;
+  std::string checksum;
+};
+
+std::string full_name(int64_t version, std::string_view name) { return fmt::format("V{}__{}", version, name); }
+
+// FNV-1a (64 bits) over the name, the version and the SQL text: stable across builds and platforms.
+std::string checksum_of(const Migration& migration) {
+  uint64_t hash = 14695981039346656037ULL;
+  auto mix = [&hash](std::string_view bytes) {
+    for (unsigned char byte : bytes) {
+      hash ^= byte;
+      hash *= 1099511628211ULL;
+    }
+  };
+  mix(migration.name);
+  mix(std::string_view("\0", 1));
+  mix(std::to_string(migration.version));
+  mix(std::string_view("\0", 1));
+  mix(migration.sql);
+  return std::to_string(hash);
+}
+
+std::string rfc3339_now() {
+  using namespace std::chrono;
+  const auto now = floor<microseconds>(system_clock::now());
+  const auto seconds = floor<std::chrono::seconds>(now);
+  const std::time_t t = system_clock::to_time_t(seconds);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                     utc.tm_hour, utc.tm_min, utc.tm_sec, (now - seconds).count());
+}
+
+Result<AppliedMigration> read_applied(const sqlite::Statement& row) {
+  AppliedMigration applied;
+  if (auto read = row.read(applied.version, applied.name, applied.checksum); !read) {
+    return std::unexpected(std::move(read.error()));
+  }
+  return applied;
+}
+
+// A recorded migration whose built-in counterpart has another name or text means the database was made by
+// a different schema history: refuse it rather than run queries against an unknown schema.
+Status verify(const std::vector<AppliedMigration>& applied) {
+  const auto built_in = migrations();
+  for (const auto& row : applied) {
+    const auto match = std::ranges::find(built_in, row.version, &Migration::version);
+    if (match == built_in.end()) continue;
+    const std::string expected = checksum_of(*match);
+    if (row.name != match->name || row.checksum != expected) {
+      return fail(fmt::format("applied migration {} (checksum {}) differs from the built-in {} (checksum {})",
+                              full_name(row.version, row.name), row.checksum,
+                              full_name(match->version, match->name), expected));
+    }
+  }
+  return {};
+}
+
+Status apply(sqlite::Connection& connection, const Migration& migration) {
+  auto transaction = sqlite::Transaction::begin(connection);
+  if (!transaction) return std::unexpected(std::move(transaction.error()));
+  if (auto applied = connection.execute_batch(migration.sql); !applied) return applied;
+  auto recorded = connection.execute(
+      "INSERT INTO schema_history (version, name, applied_on, checksum) VALUES (?1, ?2, ?3, ?4)",
+      migration.version, migration.name, rfc3339_now(), checksum_of(migration));
+  if (!recorded) return recorded;
+  return transaction->commit();
+}
+
+}  // namespace
+
+Status run_migrations(sqlite::Connection& connection) {
+  if (auto created = connection.execute_batch(create_history); !created) {
+    return in_context(created, "create migration history");
+  }
+  auto applied = connection.query("SELECT version, name, checksum FROM schema_history ORDER BY version ASC",
+                                  read_applied);
+  if (!applied) return std::unexpected(std::move(applied.error()).context("read migration history"));
+  if (auto verified = verify(*applied); !verified) return verified;
+
+  // Only what lies above the newest recorded version runs: a gap below it stays a gap, and a version
+  // recorded by a newer build leaves this build nothing to do.
+  const int64_t newest = applied->empty() ? 0 : applied->back().version;
+  for (const auto& migration : migrations()) {
+    if (!applied->empty() && migration.version <= newest) continue;
+    if (auto done = apply(connection, migration); !done) {
+      return in_context(done, "apply migration " + full_name(migration.version, migration.name));
+    }
+  }
+  return {};
+}
+
+}  // namespace minutari::db

@@ -1,0 +1,58 @@
+#include "core/db/db.hpp"
+#include "core/db/schema.hpp"
+#include "core/log.hpp"
+
+#include <system_error>
+
+namespace minutari::db {
+namespace {
+
+// No SQLite mutex: the handle's own mutex serialises every use of the connection.
+constexpr int open_flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+// How long a statement waits on another connection's lock (the demo library's seeding handle).
+constexpr int busy_timeout_ms = 5000;
+
+constexpr std::string_view pragmas =
+    "PRAGMA journal_mode = WAL;\n"
+    "PRAGMA foreign_keys = ON;\n"
+    "PRAGMA synchronous = NORMAL;";
+
+Result<sqlite::Connection> connect(const std::filesystem::path& path) {
+  const std::string& filename = path.native();
+  if (filename.find('\0') != std::string::npos) return fail("path contains a NUL character");
+  auto connection = sqlite::Connection::open(filename.c_str(), open_flags);
+  if (!connection) return connection;
+  sqlite3_extended_result_codes(connection->get(), 1);
+  sqlite3_busy_timeout(connection->get(), busy_timeout_ms);
+  return connection;
+}
+
+// A meeting the previous run left unfinished will never finish: mark it failed, keeping any error it has.
+Result<int64_t> fail_unfinished_meetings(sqlite::Connection& connection) {
+  return connection.execute_changes(
+      "UPDATE meetings SET status = 'failed', error = COALESCE(error, 'abandoned (app restart)') "
+      "WHERE status IN ('preparing', 'recording', 'stopping', 'finalizing')");
+}
+
+}  // namespace
+
+Result<Db> Db::open(const std::filesystem::path& path) {
+  if (path.has_parent_path()) {
+    std::error_code ignored;  // a missing folder makes the open itself fail, with SQLite's message
+    std::filesystem::create_directories(path.parent_path(), ignored);
+  }
+  auto connection = connect(path);
+  if (!connection) return std::unexpected(std::move(connection.error()).context("open sqlite at " + path.string()));
+  if (auto applied = connection->execute_batch(pragmas); !applied) {
+    return std::unexpected(std::move(applied.error()).context("apply sqlite pragmas"));
+  }
+  if (auto migrated = run_migrations(*connection); !migrated) {
+    return std::unexpected(std::move(migrated.error()).context("migrate database"));
+  }
+  auto repaired = fail_unfinished_meetings(*connection);
+  if (!repaired) return std::unexpected(std::move(repaired.error()).context("orphan meeting cleanup"));
+  if (*repaired > 0) MINUTARI_LOG_INFO("marked {} orphan meeting(s) as failed", *repaired);
+  return Db(std::move(*connection));
+}
+
+}  // namespace minutari::db

@@ -1,0 +1,226 @@
+#include "core/db/schema.hpp"
+
+#include <array>
+
+namespace minutari::db {
+namespace {
+
+// Applied migrations are checksummed: once released, the text of a migration never changes.
+constexpr std::string_view v1_initial = R"sql(
+CREATE TABLE folders (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  parent_id INTEGER REFERENCES folders(id) ON DELETE CASCADE
+);
+
+CREATE TABLE meetings (
+  id TEXT PRIMARY KEY,
+  started_at INTEGER NOT NULL,
+  ended_at INTEGER,
+  app_bundle_id TEXT,
+  app_name TEXT,
+  title TEXT,
+  mic_path TEXT NOT NULL,
+  sys_path TEXT NOT NULL,
+  status TEXT NOT NULL,
+  summary TEXT,
+  summary_source TEXT,
+  error TEXT,
+  folder_id INTEGER REFERENCES folders(id) ON DELETE SET NULL
+);
+CREATE INDEX meetings_started_at_idx ON meetings(started_at DESC);
+CREATE INDEX meetings_status_idx ON meetings(status);
+
+CREATE TABLE segments (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+  start_ms INTEGER NOT NULL,
+  end_ms INTEGER NOT NULL,
+  speaker TEXT,
+  text TEXT NOT NULL
+);
+CREATE INDEX segments_meeting_idx ON segments(meeting_id, start_ms);
+
+CREATE TABLE tags (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT UNIQUE NOT NULL
+);
+
+CREATE TABLE meeting_tags (
+  meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+  tag_id INTEGER NOT NULL REFERENCES tags(id) ON DELETE CASCADE,
+  PRIMARY KEY (meeting_id, tag_id)
+);
+CREATE INDEX meeting_tags_tag_idx ON meeting_tags(tag_id);
+
+CREATE TABLE action_points (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+  text TEXT NOT NULL,
+  assignee TEXT,
+  done INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX action_points_meeting_idx ON action_points(meeting_id);
+
+CREATE VIRTUAL TABLE segments_fts USING fts5(text, content='segments', content_rowid='id');
+
+CREATE TRIGGER segments_ai AFTER INSERT ON segments BEGIN
+  INSERT INTO segments_fts(rowid, text) VALUES (new.id, new.text);
+END;
+CREATE TRIGGER segments_ad AFTER DELETE ON segments BEGIN
+  INSERT INTO segments_fts(segments_fts, rowid, text) VALUES('delete', old.id, old.text);
+END;
+CREATE TRIGGER segments_au AFTER UPDATE ON segments BEGIN
+  INSERT INTO segments_fts(segments_fts, rowid, text) VALUES('delete', old.id, old.text);
+  INSERT INTO segments_fts(rowid, text) VALUES (new.id, new.text);
+END;
+)sql";
+
+constexpr std::string_view v2_meeting_apps = R"sql(
+CREATE TABLE meeting_apps (
+  bundle_id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  auto_record INTEGER NOT NULL DEFAULT 0,
+  enabled INTEGER NOT NULL DEFAULT 1
+);
+INSERT INTO meeting_apps (bundle_id, name, auto_record, enabled) VALUES
+  ('us.zoom.xos', 'Zoom', 0, 1),
+  ('us.zoom.ZoomClips', 'Zoom Clips', 0, 1),
+  ('com.microsoft.teams2', 'Microsoft Teams', 0, 1),
+  ('com.microsoft.teams', 'Microsoft Teams (legacy)', 0, 1),
+  ('com.skype.skype', 'Skype', 0, 1),
+  ('com.tdesktop.Telegram', 'Telegram Desktop', 0, 1),
+  ('ru.keepcoder.Telegram', 'Telegram', 0, 1),
+  ('com.hnc.Discord', 'Discord', 0, 1),
+  ('com.cisco.webexmeetingsapp', 'Webex', 0, 1),
+  ('com.google.Chrome', 'Google Chrome', 0, 0),
+  ('com.apple.FaceTime', 'FaceTime', 0, 1),
+  ('com.apple.SafariTechnologyPreview', 'Safari', 0, 0),
+  ('com.tinyspeck.slackmacgap', 'Slack', 0, 1);
+)sql";
+
+constexpr std::string_view v3_action_point_reminder = R"sql(
+ALTER TABLE action_points ADD COLUMN reminder_id TEXT;
+)sql";
+
+constexpr std::string_view v4_meeting_window_path = R"sql(
+ALTER TABLE meetings ADD COLUMN window_path TEXT;
+)sql";
+
+// The audio watcher maps a browser's helper processes to the browser and needs microphone and output
+// together, so a playing video tab does not count as a meeting: browsers can be on the list safely.
+constexpr std::string_view v5_browser_meeting_apps = R"sql(
+INSERT OR IGNORE INTO meeting_apps (bundle_id, name, auto_record, enabled)
+  VALUES ('com.apple.Safari', 'Safari', 0, 0);
+UPDATE meeting_apps SET enabled = 1 WHERE bundle_id = 'com.google.Chrome';
+)sql";
+
+constexpr std::string_view v6_speaker_suggestions = R"sql(
+CREATE TABLE speaker_suggestions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+  old_label TEXT NOT NULL,
+  suggested_name TEXT NOT NULL,
+  confidence REAL NOT NULL DEFAULT 0,
+  evidence TEXT,
+  status TEXT NOT NULL DEFAULT 'pending',
+  UNIQUE (meeting_id, old_label)
+);
+CREATE INDEX speaker_suggestions_meeting_idx ON speaker_suggestions(meeting_id);
+)sql";
+
+constexpr std::string_view v7_enable_safari = R"sql(
+UPDATE meeting_apps SET enabled = 1 WHERE bundle_id = 'com.apple.Safari';
+)sql";
+
+constexpr std::string_view v8_meeting_window_title = R"sql(
+ALTER TABLE meetings ADD COLUMN window_title TEXT;
+)sql";
+
+constexpr std::string_view v9_category_suggestions = R"sql(
+CREATE TABLE category_suggestions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  target_id INTEGER NOT NULL DEFAULT 0,
+  target_name TEXT NOT NULL,
+  confidence REAL NOT NULL DEFAULT 0,
+  status TEXT NOT NULL DEFAULT 'pending',
+  UNIQUE (meeting_id, kind, target_name)
+);
+CREATE INDEX category_suggestions_meeting_idx ON category_suggestions(meeting_id);
+)sql";
+
+constexpr std::string_view v10_speaker_colors = R"sql(
+CREATE TABLE speaker_colors (
+  name TEXT PRIMARY KEY,
+  color_hex TEXT NOT NULL
+);
+)sql";
+
+constexpr std::string_view v11_bookmarks = R"sql(
+CREATE TABLE bookmark_folders (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  parent_id INTEGER REFERENCES bookmark_folders(id) ON DELETE CASCADE
+);
+
+CREATE TABLE bookmarks (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+  segment_id INTEGER REFERENCES segments(id) ON DELETE SET NULL,
+  start_ms INTEGER NOT NULL,
+  char_start INTEGER,
+  char_end INTEGER,
+  speaker TEXT,
+  quote TEXT NOT NULL,
+  note TEXT,
+  folder_id INTEGER REFERENCES bookmark_folders(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX bookmarks_meeting_idx ON bookmarks(meeting_id);
+CREATE INDEX bookmarks_folder_idx ON bookmarks(folder_id);
+)sql";
+
+constexpr std::string_view v12_meeting_participants = R"sql(
+CREATE TABLE meeting_participants (
+  meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  seen INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (meeting_id, name)
+);
+CREATE INDEX meeting_participants_meeting_idx ON meeting_participants(meeting_id);
+)sql";
+
+// vec holds `dim` little-endian 32-bit floats, L2-normalised so that scoring is a dot product.
+constexpr std::string_view v13_segment_embeddings = R"sql(
+CREATE TABLE segment_embeddings (
+  segment_id INTEGER PRIMARY KEY REFERENCES segments(id) ON DELETE CASCADE,
+  dim INTEGER NOT NULL,
+  model TEXT NOT NULL,
+  vec BLOB NOT NULL
+);
+CREATE INDEX segment_embeddings_model_idx ON segment_embeddings(model);
+)sql";
+
+constexpr std::array<Migration, 13> all_migrations{{
+    {1, "initial", v1_initial},
+    {2, "meeting_apps", v2_meeting_apps},
+    {3, "action_point_reminder", v3_action_point_reminder},
+    {4, "meeting_window_path", v4_meeting_window_path},
+    {5, "browser_meeting_apps", v5_browser_meeting_apps},
+    {6, "speaker_suggestions", v6_speaker_suggestions},
+    {7, "enable_safari", v7_enable_safari},
+    {8, "meeting_window_title", v8_meeting_window_title},
+    {9, "category_suggestions", v9_category_suggestions},
+    {10, "speaker_colors", v10_speaker_colors},
+    {11, "bookmarks", v11_bookmarks},
+    {12, "meeting_participants", v12_meeting_participants},
+    {13, "segment_embeddings", v13_segment_embeddings},
+}};
+
+}  // namespace
+
+std::span<const Migration> migrations() { return all_migrations; }
+
+}  // namespace minutari::db

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/db/sqlite.hpp"
+#include "core/error.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace minutari::db {
+
+// One built-in schema migration; its full name is "V<version>__<name>".
+struct Migration {
+  int64_t version;
+  std::string_view name;
+  std::string_view sql;  // one batch
+};
+
+// The migrations in ascending version.
+std::span<const Migration> migrations();
+
+// Brings the schema up to date: verifies the recorded history against the built-in migrations, then applies
+// those numbered above the highest recorded one, each in its own transaction together with its history row.
+Status run_migrations(sqlite::Connection& connection);
+
+}  // namespace minutari::db
