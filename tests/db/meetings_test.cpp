@@ -1,0 +1,251 @@
+#include "core/db/db.hpp"
+
+#include "tests/support/temp_dir.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace minutari::test {
+namespace {
+
+using db::Db;
+using db::MeetingRow;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+namespace sqlite = db::sqlite;
+
+class Meetings : public ::testing::Test {
+ protected:
+  Meetings() : db_(open()) {}
+
+  Db open() {
+    auto db = Db::open(file());
+    if (!db) throw std::runtime_error(db.error().text());
+    return std::move(*db);
+  }
+  std::filesystem::path file() const { return dir_ / "db.sqlite"; }
+
+  sqlite::Connection raw() {
+    auto connection = sqlite::Connection::open(file().c_str(), SQLITE_OPEN_READWRITE);
+    if (!connection) throw std::runtime_error(connection.error().text());
+    return std::move(*connection);
+  }
+
+  MeetingRow get(std::string_view id) {
+    auto row = db_.get_meeting(id);
+    EXPECT_TRUE(row) << row.error().text();
+    EXPECT_TRUE(row && *row) << "no meeting " << id;
+    return row && *row ? **row : MeetingRow{};
+  }
+
+  void add_done(const std::string& id, int64_t started_at, std::optional<std::string> title,
+                std::optional<std::string> summary, std::vector<std::string> speakers = {},
+                std::string status = "done") {
+    MeetingRow row;
+    row.id = id;
+    row.started_at = started_at;
+    row.mic_path = "/a/" + id + ".mic.opus";
+    row.sys_path = "/a/" + id + ".sys.opus";
+    row.status = status;
+    row.title = std::move(title);
+    row.summary = std::move(summary);
+    ASSERT_TRUE(db_.insert_full_meeting(row));
+    auto c = raw();
+    for (const auto& speaker : speakers) {
+      ASSERT_TRUE(c.execute("INSERT INTO segments (meeting_id, start_ms, end_ms, speaker, text) "
+                            "VALUES (?1, 0, 1, NULLIF(?2, '<null>'), 'words')",
+                            id, speaker));
+    }
+  }
+
+  TempDir dir_;
+  Db db_;
+};
+
+TEST_F(Meetings, RecordingLifecycleWritesEachColumn) {
+  ASSERT_TRUE(db_.insert_meeting("m1", 1700000000, "/a/m1.mic.wav", "/a/m1.sys.wav", "preparing"));
+  MeetingRow expected{.id = "m1",
+                      .started_at = 1700000000,
+                      .ended_at = std::nullopt,
+                      .app_bundle_id = std::nullopt,
+                      .app_name = std::nullopt,
+                      .title = std::nullopt,
+                      .mic_path = "/a/m1.mic.wav",
+                      .sys_path = "/a/m1.sys.wav",
+                      .status = "preparing",
+                      .summary = std::nullopt,
+                      .summary_source = std::nullopt,
+                      .error = std::nullopt,
+                      .folder_id = std::nullopt,
+                      .window_path = std::nullopt,
+                      .window_title = std::nullopt};
+  EXPECT_EQ(get("m1"), expected);
+
+  ASSERT_TRUE(db_.set_meeting_app("m1", "", "Zoom", ""));
+  expected.app_bundle_id = "";  // stored as given
+  expected.app_name = "Zoom";   // an empty window title stays NULL
+  EXPECT_EQ(get("m1"), expected);
+  ASSERT_TRUE(db_.set_meeting_app("m1", "us.zoom.xos", "Zoom", "Zoom Meeting"));
+  expected.app_bundle_id = "us.zoom.xos";
+  expected.window_title = "Zoom Meeting";
+
+  ASSERT_TRUE(db_.update_meeting_status("m1", "recording"));
+  ASSERT_TRUE(db_.update_meeting_end("m1", 1700003600, "finalizing"));
+  ASSERT_TRUE(db_.update_meeting_paths("m1", "/a/x.mic.opus", "/a/x.sys.opus", "done"));
+  ASSERT_TRUE(db_.set_meeting_window_path("m1", ""));
+  ASSERT_TRUE(db_.set_meeting_summary("m1", "# Notes", "openai"));
+  expected.status = "done";
+  expected.ended_at = 1700003600;
+  expected.mic_path = "/a/x.mic.opus";
+  expected.sys_path = "/a/x.sys.opus";
+  expected.window_path = "";  // empty, not NULL
+  expected.summary = "# Notes";
+  expected.summary_source = "openai";
+  EXPECT_EQ(get("m1"), expected);
+
+  ASSERT_TRUE(db_.update_meeting_failed("m1", "first"));
+  ASSERT_TRUE(db_.update_meeting_failed("m1", "second"));
+  expected.status = "failed";
+  expected.error = "second";
+  EXPECT_EQ(get("m1"), expected);
+
+  // Full rows round-trip, and changes to unknown ids succeed without effect.
+  expected.id = "copy";
+  expected.folder_id = std::nullopt;
+  expected.title = "T";
+  ASSERT_TRUE(db_.insert_full_meeting(expected));
+  EXPECT_EQ(get("copy"), expected);
+  EXPECT_TRUE(db_.update_meeting_status("nobody", "done"));
+  auto nobody = db_.get_meeting("nobody");
+  ASSERT_TRUE(nobody);
+  EXPECT_EQ(*nobody, std::nullopt);
+  EXPECT_EQ(db_.count_meetings(), 2);
+}
+
+TEST_F(Meetings, DuplicateIdFailsWithTheStoresContext) {
+  ASSERT_TRUE(db_.insert_meeting("m1", 1, "a", "b", "preparing"));
+  auto again = db_.insert_meeting("m1", 2, "c", "d", "done");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().text(), "insert meeting: UNIQUE constraint failed: meetings.id");
+  EXPECT_EQ(get("m1").started_at, 1);
+}
+
+TEST_F(Meetings, WrongStorageClassFailsTheWholeList) {
+  add_done("good", 2, "ok", std::nullopt);
+  add_done("bad", 1, "ok", std::nullopt);
+  ASSERT_TRUE(raw().execute("UPDATE meetings SET started_at = 'yesterday' WHERE id = 'bad'"));
+
+  auto list = db_.list_recent_meetings(-1);
+  ASSERT_FALSE(list);
+  EXPECT_EQ(list.error().text(), "list recent meetings: column 1 (started_at): expected INTEGER, found TEXT");
+  auto search = db_.search_meetings("ok", 10);
+  ASSERT_FALSE(search);
+  EXPECT_EQ(search.error().text(), "search meetings: column 1 (started_at): expected INTEGER, found TEXT");
+
+  ASSERT_TRUE(raw().execute("UPDATE meetings SET started_at = 1, title = x'07' WHERE id = 'bad'"));
+  auto number_title = db_.get_meeting("bad");
+  ASSERT_FALSE(number_title);
+  EXPECT_EQ(number_title.error().text(), "get meeting: column 5 (title): expected TEXT, found BLOB");
+}
+
+TEST_F(Meetings, ListRecentFollowsSqliteLimits) {
+  add_done("old", 100, std::nullopt, std::nullopt);
+  add_done("failed", 300, std::nullopt, std::nullopt, {}, "failed");
+  add_done("mid", 200, std::nullopt, std::nullopt);
+  auto ids = [&](int64_t limit) {
+    std::vector<std::string> out;
+    const auto rows = db_.list_recent_meetings(limit);
+    for (const auto& row : rows.value()) out.push_back(row.id);
+    return out;
+  };
+  EXPECT_THAT(ids(-1), ElementsAre("failed", "mid", "old"));
+  EXPECT_THAT(ids(2), ElementsAre("failed", "mid"));
+  EXPECT_THAT(ids(0), IsEmpty());
+}
+
+TEST_F(Meetings, WindowPathsSkipNullAndEmpty) {
+  add_done("a", 1, std::nullopt, std::nullopt);
+  add_done("b", 2, std::nullopt, std::nullopt, {}, "recording");
+  add_done("c", 3, std::nullopt, std::nullopt);
+  ASSERT_TRUE(db_.set_meeting_window_path("a", "/v/a.window.mp4"));
+  ASSERT_TRUE(db_.set_meeting_window_path("b", "/v/b.window.mp4"));
+  ASSERT_TRUE(db_.set_meeting_window_path("c", ""));
+  auto paths = db_.all_window_paths();
+  ASSERT_TRUE(paths);
+  EXPECT_THAT(*paths, ::testing::UnorderedElementsAre("/v/a.window.mp4", "/v/b.window.mp4"));
+}
+
+TEST_F(Meetings, TitleIsSetOnlyWhereNoneIs) {
+  add_done("null", 1, std::nullopt, std::nullopt);
+  add_done("empty", 2, "", std::nullopt);
+  add_done("blank", 3, " ", std::nullopt);
+  add_done("set", 4, "Kept", std::nullopt);
+
+  EXPECT_EQ(db_.set_meeting_title_if_empty("null", "  \t"), false);
+  EXPECT_EQ(get("null").title, std::nullopt);
+  EXPECT_EQ(db_.set_meeting_title_if_empty("null", "  Sync\n"), true);
+  EXPECT_EQ(get("null").title, "Sync");
+  EXPECT_EQ(db_.set_meeting_title_if_empty("empty", "Sync"), true);
+  EXPECT_EQ(get("empty").title, "Sync");
+  EXPECT_EQ(db_.set_meeting_title_if_empty("blank", "Sync"), false);
+  EXPECT_EQ(get("blank").title, " ");
+  EXPECT_EQ(db_.set_meeting_title_if_empty("set", "Sync"), false);
+  EXPECT_EQ(get("set").title, "Kept");
+  EXPECT_EQ(db_.set_meeting_title_if_empty("nobody", "Sync"), false);
+}
+
+struct SearchCase {
+  std::string query;
+  int64_t limit;
+  // "id: t s [speakers]" per hit
+  std::vector<std::string> hits;
+};
+
+std::string describe(const db::MeetingSearchHit& hit) {
+  std::string out = hit.meeting.id + ":";
+  if (hit.matched_title) out += " t";
+  if (hit.matched_summary) out += " s";
+  for (const auto& speaker : hit.matched_speakers) out += " [" + speaker + "]";
+  return out;
+}
+
+TEST_F(Meetings, SearchMatchesTitleSummaryAndSpeakers) {
+  add_done("budget", 500, "Q3 budget review", "We cut the BUDGET.", {"Me", "Speaker 1"});
+  add_done("speakers", 400, "Standup", "Nothing", {"Speaker 21", "Speaker 2", "Speaker 2", "", "<null>"});
+  add_done("german", 300, "Ärger im Büro", std::nullopt, {"Jürgen"});
+  add_done("failed", 600, "budget", std::nullopt, {"Speaker 2"}, "failed");
+  add_done("recording", 700, std::nullopt, std::nullopt, {"Speaker 2"}, "recording");
+  add_done("nulls", 200, std::nullopt, std::nullopt);
+
+  const std::vector<SearchCase> cases{
+      {"   ", 10, {}},
+      {"  Budget ", 10, {"budget: t s"}},
+      {"speaker 2", 10, {"speakers: [Speaker 2] [Speaker 21]"}},
+      {"SPEAKER", 10, {"budget: [Speaker 1]", "speakers: [Speaker 2] [Speaker 21]"}},
+      {"SPEAKER", 1, {"budget: [Speaker 1]"}},
+      {"SPEAKER", 0, {"budget: [Speaker 1]"}},
+      {"SPEAKER", -1, {"budget: [Speaker 1]"}},
+      {"ÄRGER", 10, {"german: t"}},
+      {"bÜro", 10, {"german: t"}},
+      {"JÜRGEN", 10, {"german: [Jürgen]"}},
+      {"e", 10, {"budget: t s [Me] [Speaker 1]", "speakers: [Speaker 2] [Speaker 21]", "german: t [Jürgen]"}},
+      {"review budget", 10, {}},
+      {"%", 10, {}},
+      {"words", 10, {}},  // transcript text is not searched here
+  };
+  for (const auto& c : cases) {
+    auto hits = db_.search_meetings(c.query, c.limit);
+    ASSERT_TRUE(hits) << hits.error().text();
+    std::vector<std::string> described;
+    for (const auto& hit : *hits) described.push_back(describe(hit));
+    EXPECT_EQ(described, c.hits) << "query '" << c.query << "' limit " << c.limit;
+  }
+
+  // Hits carry the whole row.
+  auto hits = db_.search_meetings("review", 10);
+  ASSERT_TRUE(hits && hits->size() == 1);
+  EXPECT_EQ(hits->front().meeting, get("budget"));
+}
+
+}  // namespace
+}  // namespace minutari::test
