@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/meeting.hpp"
+#include "core/db/speaker_labels.hpp"
 #include "core/db/sqlite.hpp"
 #include "core/error.hpp"
 
@@ -28,7 +29,8 @@ class Db {
   static Result<Db> open(const std::filesystem::path& path);
 
   // Only for handing the freshly opened handle over, before anyone shares it.
-  Db(Db&& other) noexcept : connection_(std::move(other.connection_)) {}
+  Db(Db&& other) noexcept
+      : connection_(std::move(other.connection_)), speaker_labels_(std::move(other.speaker_labels_)) {}
   Db& operator=(Db&&) = delete;
 
   // Meetings.
@@ -68,7 +70,9 @@ class Db {
   }
 
   std::mutex mutex_;
+  // Everything below is used only under mutex_.
   sqlite::Connection connection_;
+  SpeakerLabels speaker_labels_;
 };
 
 // The process's database, opened on the first call (from any thread; racing callers wait and get the same

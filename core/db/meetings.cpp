@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 
 namespace minutari::db {
 namespace {
@@ -18,33 +17,14 @@ bool contains(const std::optional<std::string>& text, std::string_view lowered_q
   return text && lower_case(*text).find(lowered_query) != std::string::npos;
 }
 
-// Speaker labels of done meetings that contain the query, by meeting.
-Result<std::unordered_map<std::string, std::vector<std::string>>> matching_speakers(sqlite::Connection& connection,
-                                                                                   std::string_view lowered_query) {
-  auto statement = connection.prepare(
-      "SELECT DISTINCT s.meeting_id, s.speaker FROM segments s JOIN meetings m ON m.id = s.meeting_id "
-      "WHERE m.status = 'done' AND s.speaker IS NOT NULL AND s.speaker <> ''");
-  if (!statement) return std::unexpected(std::move(statement.error()));
-  std::unordered_map<std::string, std::vector<std::string>> speakers;
-  for (;;) {
-    auto has_row = statement->step();
-    if (!has_row) return std::unexpected(std::move(has_row.error()));
-    if (!*has_row) return speakers;
-    auto speaker = statement->text_view(1);
-    if (!speaker) return std::unexpected(std::move(speaker.error()));
-    if (lower_case(*speaker).find(lowered_query) == std::string::npos) continue;
-    auto meeting_id = statement->column<std::string>(0);
-    if (!meeting_id) return std::unexpected(std::move(meeting_id.error()));
-    speakers[std::move(*meeting_id)].emplace_back(*speaker);
-  }
-}
-
-Result<std::vector<MeetingSearchHit>> search(sqlite::Connection& connection, std::string_view lowered_query,
-                                             int64_t limit) {
-  auto speakers = matching_speakers(connection, lowered_query);
+Result<std::vector<MeetingSearchHit>> search(sqlite::Connection& connection, SpeakerLabels& speaker_labels,
+                                             std::string_view lowered_query, int64_t limit) {
+  auto speakers = speaker_labels.matching(connection, lowered_query);
   if (!speakers) return std::unexpected(std::move(speakers.error()));
+  // "+status" keeps SQLite on the started_at index: rows come newest first without sorting every done
+  // meeting, and reading stops at the limit.
   auto statement = connection.prepare("SELECT " + meeting_columns() +
-                                      " FROM meetings WHERE status = 'done' ORDER BY started_at DESC");
+                                      " FROM meetings WHERE +status = 'done' ORDER BY started_at DESC");
   if (!statement) return std::unexpected(std::move(statement.error()));
   std::vector<MeetingSearchHit> hits;
   for (;;) {
@@ -57,8 +37,8 @@ Result<std::vector<MeetingSearchHit>> search(sqlite::Connection& connection, std
     hit.meeting = std::move(*meeting);
     hit.matched_title = contains(hit.meeting.title, lowered_query);
     hit.matched_summary = contains(hit.meeting.summary, lowered_query);
-    if (auto labels = speakers->extract(hit.meeting.id)) {
-      hit.matched_speakers = std::move(labels.mapped());
+    if (auto labels = speakers->find(hit.meeting.id); labels != speakers->end()) {
+      hit.matched_speakers.assign(labels->second.begin(), labels->second.end());
       std::ranges::sort(hit.matched_speakers);
     }
     if (!hit.matched_title && !hit.matched_summary && hit.matched_speakers.empty()) continue;
@@ -194,7 +174,8 @@ Result<std::vector<std::string>> Db::all_window_paths() {
 Result<std::vector<MeetingSearchHit>> Db::search_meetings(std::string_view query, int64_t limit) {
   const std::string lowered_query = lower_case(text::trim_white_space(query));
   if (lowered_query.empty()) return {};
-  return locked("search meetings", [&](sqlite::Connection& c) { return search(c, lowered_query, limit); });
+  return locked("search meetings",
+                [&](sqlite::Connection& c) { return search(c, speaker_labels_, lowered_query, limit); });
 }
 
 }  // namespace minutari::db

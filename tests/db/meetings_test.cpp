@@ -247,5 +247,32 @@ TEST_F(Meetings, SearchMatchesTitleSummaryAndSpeakers) {
   EXPECT_EQ(hits->front().meeting, get("budget"));
 }
 
+TEST_F(Meetings, SearchSeesSpeakerChangesFromEitherConnection) {
+  add_done("m", 1, std::nullopt, std::nullopt, {"Anna"});
+  auto speakers = [&](std::string_view query) {
+    auto hits = db_.search_meetings(query, 10);
+    EXPECT_TRUE(hits) << hits.error().text();
+    std::vector<std::string> out;
+    for (const auto& hit : hits.value_or(std::vector<db::MeetingSearchHit>{})) {
+      for (const auto& speaker : hit.matched_speakers) out.push_back(hit.meeting.id + "/" + speaker);
+    }
+    return out;
+  };
+  EXPECT_THAT(speakers("ann"), ElementsAre("m/Anna"));
+
+  // Another connection renames the label and adds a meeting.
+  add_done("n", 2, std::nullopt, std::nullopt, {"Annabel"});
+  ASSERT_TRUE(raw().execute("UPDATE segments SET speaker = 'Bob' WHERE meeting_id = 'm'"));
+  EXPECT_THAT(speakers("ann"), ElementsAre("n/Annabel"));
+
+  // The handle's own connection adds a segment (here through a trigger on its title update).
+  ASSERT_TRUE(raw().execute_batch(
+      "CREATE TRIGGER add_speaker AFTER UPDATE OF title ON meetings BEGIN "
+      "INSERT INTO segments (meeting_id, start_ms, end_ms, speaker, text) VALUES (new.id, 0, 1, 'Hannah', 'x'); END"));
+  EXPECT_THAT(speakers("ann"), ElementsAre("n/Annabel"));
+  ASSERT_EQ(db_.set_meeting_title_if_empty("m", "Sync"), true);
+  EXPECT_THAT(speakers("ann"), ElementsAre("n/Annabel", "m/Hannah"));
+}
+
 }  // namespace
 }  // namespace minutari::test

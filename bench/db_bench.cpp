@@ -1,0 +1,139 @@
+// Meeting list and meeting search over a library of 10,000 meetings with 100 transcript segments each.
+// Each benchmark runs in repetitions and reports the median time per call (target: under 20 ms).
+#include "core/db/db.hpp"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+using minutari::db::Db;
+
+constexpr int meeting_count = 10'000;
+constexpr int segments_per_meeting = 100;
+
+template <class T>
+T ok(minutari::Result<T> result) {
+  if (!result) throw std::runtime_error(result.error().text());
+  return std::move(*result);
+}
+void ok(minutari::Status status) {
+  if (!status) throw std::runtime_error(status.error().text());
+}
+
+class Library {
+ public:
+  Library() {
+    std::string pattern = (fs::temp_directory_path() / "minutari-db-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    fill();
+    db_ = std::make_unique<Db>(ok(Db::open(folder_ / "db.sqlite")));
+  }
+  ~Library() {
+    db_.reset();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  Db& db() { return *db_; }
+
+ private:
+  // Meetings as the recorder leaves them: one in twenty failed, a few speakers each, a summary of a few
+  // paragraphs; segments inserted through the full-text triggers, as the pipeline does.
+  void fill() {
+    namespace sqlite = minutari::db::sqlite;
+    { auto created = ok(Db::open(folder_ / "db.sqlite")); }
+    auto c = ok(sqlite::Connection::open((folder_ / "db.sqlite").c_str(), SQLITE_OPEN_READWRITE));
+    ok(c.execute_batch("PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF;"));
+    auto transaction = ok(sqlite::Transaction::begin(c));
+    auto meeting = ok(c.prepare(
+        "INSERT INTO meetings (id, started_at, ended_at, app_bundle_id, app_name, title, mic_path, sys_path, status, "
+        "summary, summary_source) VALUES (?1, ?2, ?3, 'us.zoom.xos', 'Zoom', ?4, ?5, ?6, ?7, ?8, 'local')"));
+    auto segment = ok(c.prepare(
+        "INSERT INTO segments (meeting_id, start_ms, end_ms, speaker, text) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    const std::string summary_paragraph =
+        "The team reviewed the quarterly roadmap, agreed on the release scope and assigned follow-ups for the "
+        "design review. Risks around hiring and the data migration were discussed in detail. ";
+    for (int m = 0; m < meeting_count; ++m) {
+      const std::string id = fmt::format("{:08x}-0000-4000-8000-{:012x}", m, m);
+      const int64_t start = 1'700'000'000 + int64_t{m} * 3600;
+      std::string summary;
+      for (int p = 0; p < 4; ++p) summary += summary_paragraph;
+      ok(meeting.bind(id, start, start + 1800, fmt::format("Weekly sync {} with Team {}", m, m % 37),
+                      "/library/audio/" + id + ".mic.opus", "/library/audio/" + id + ".sys.opus",
+                      m % 20 == 0 ? "failed" : "done", summary));
+      ok(meeting.run());
+      meeting.reset();
+      for (int s = 0; s < segments_per_meeting; ++s) {
+        const std::string speaker = s % 3 == 0 ? "Me" : fmt::format("Speaker {}", 1 + (s + m) % 4);
+        ok(segment.bind(id, s * 5000, s * 5000 + 4500, speaker,
+                        fmt::format("Segment {} of meeting {}: we should check the numbers before Friday.", s, m)));
+        ok(segment.run());
+        segment.reset();
+      }
+    }
+    ok(transaction.commit());
+  }
+
+  fs::path folder_;
+  std::unique_ptr<Db> db_;
+};
+
+Library& library() {
+  static Library instance;
+  return instance;
+}
+
+void BM_list_recent_meetings(benchmark::State& state) {
+  auto& db = library().db();
+  for (auto _ : state) benchmark::DoNotOptimize(ok(db.list_recent_meetings(state.range(0))));
+}
+
+// The library list asks for 200; -1 lists all 10,000.
+BENCHMARK(BM_list_recent_meetings)->Arg(200)->Arg(-1)->Unit(benchmark::kMillisecond)->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+void search(benchmark::State& state, std::string_view query) {
+  auto& db = library().db();
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    auto found = ok(db.search_meetings(query, 50));
+    hits = found.size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["hits"] = static_cast<double>(hits);
+}
+
+// No match anywhere: every done meeting and every speaker label is read (the worst case).
+BENCHMARK_CAPTURE(search, no_match, "zebra crossing")->Unit(benchmark::kMillisecond)->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+// Titles "Weekly sync 19", "190".."199", "1900"..: stops after 50 hits.
+BENCHMARK_CAPTURE(search, title_prefix, "weekly sync 19")->Unit(benchmark::kMillisecond)->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+// A speaker label in every meeting: stops after 50 hits.
+BENCHMARK_CAPTURE(search, common_speaker, "speaker 3")->Unit(benchmark::kMillisecond)->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+// A non-ASCII query takes the full Unicode lower-casing path for the query only.
+BENCHMARK_CAPTURE(search, non_ascii, "ÄRGER")->Unit(benchmark::kMillisecond)->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// The first search after the database changed reads every speaker label again; the change itself (one
+// summary update) is part of the measured time.
+void search_after_change(benchmark::State& state) {
+  auto& db = library().db();
+  const auto newest = ok(db.list_recent_meetings(1));
+  int round = 0;
+  for (auto _ : state) {
+    ok(db.set_meeting_summary(newest.front().id, fmt::format("summary {}", ++round), "bench"));
+    benchmark::DoNotOptimize(ok(db.search_meetings("zebra crossing", 50)));
+  }
+}
+BENCHMARK(search_after_change)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace
