@@ -65,7 +65,7 @@ class Statement {
   template <class T>
   Result<T> column(int index) const {
     if constexpr (is_optional<T>::value) {
-      if (sqlite3_column_type(handle_.get(), index) == SQLITE_NULL) return T{};
+      if (has_column(index) && sqlite3_column_type(handle_.get(), index) == SQLITE_NULL) return T{};
       auto value = column<typename T::value_type>(index);
       if (!value) return std::unexpected(std::move(value.error()));
       return T{std::move(*value)};
@@ -150,6 +150,7 @@ class Statement {
     return {};
   }
 
+  bool has_column(int index) const { return index >= 0 && index < sqlite3_column_count(handle_.get()); }
   Result<int64_t> integer_column(int index) const;
   Result<double> double_column(int index) const;
   Result<Blob> blob_column(int index) const;

@@ -43,6 +43,7 @@ TEST(Sqlite, ColumnReadsAreStrictAboutStorageClass) {
   EXPECT_EQ(statement->column<int64_t>(0).error().text(), "column 0 (t): expected INTEGER, found TEXT");
   EXPECT_EQ(statement->column<int32_t>(1).error().text(), "column 1 (big): integer 1099511627776 out of range");
   EXPECT_EQ(statement->column<int64_t>(2).error().text(), "column 2 does not exist");
+  EXPECT_EQ(statement->column<std::optional<int64_t>>(2).error().text(), "column 2 does not exist");
 }
 
 TEST(Sqlite, BoundValuesKeepTheirStorageClass) {
