@@ -23,29 +23,27 @@ Result<std::vector<MeetingSearchHit>> search(sqlite::Connection& connection, Spe
   if (!speakers) return std::unexpected(std::move(speakers.error()));
   // "+status" keeps SQLite on the started_at index: rows come newest first without sorting every done
   // meeting, and reading stops at the limit.
-  auto statement = connection.prepare("SELECT " + meeting_columns() +
-                                      " FROM meetings WHERE +status = 'done' ORDER BY started_at DESC");
-  if (!statement) return std::unexpected(std::move(statement.error()));
   std::vector<MeetingSearchHit> hits;
-  for (;;) {
-    auto has_row = statement->step();
-    if (!has_row) return std::unexpected(std::move(has_row.error()));
-    if (!*has_row) return hits;
-    auto meeting = read_meeting(*statement);
-    if (!meeting) return std::unexpected(std::move(meeting.error()));
-    MeetingSearchHit hit;
-    hit.meeting = std::move(*meeting);
-    hit.matched_title = contains(hit.meeting.title, lowered_query);
-    hit.matched_summary = contains(hit.meeting.summary, lowered_query);
-    if (auto labels = speakers->find(hit.meeting.id); labels != speakers->end()) {
-      hit.matched_speakers.assign(labels->second.begin(), labels->second.end());
-      std::ranges::sort(hit.matched_speakers);
-    }
-    if (!hit.matched_title && !hit.matched_summary && hit.matched_speakers.empty()) continue;
-    hits.push_back(std::move(hit));
-    // Tested after adding, so a limit below 1 still gives the newest hit.
-    if (std::cmp_greater_equal(hits.size(), limit)) return hits;
-  }
+  auto read = connection.each_row(
+      "SELECT " + meeting_columns() + " FROM meetings WHERE +status = 'done' ORDER BY started_at DESC",
+      [&](const sqlite::Statement& row) -> Result<bool> {
+        auto meeting = read_meeting(row);
+        if (!meeting) return std::unexpected(std::move(meeting.error()));
+        MeetingSearchHit hit;
+        hit.meeting = std::move(*meeting);
+        hit.matched_title = contains(hit.meeting.title, lowered_query);
+        hit.matched_summary = contains(hit.meeting.summary, lowered_query);
+        if (auto labels = speakers->find(hit.meeting.id); labels != speakers->end()) {
+          hit.matched_speakers.assign(labels->second.begin(), labels->second.end());
+          std::ranges::sort(hit.matched_speakers);
+        }
+        if (!hit.matched_title && !hit.matched_summary && hit.matched_speakers.empty()) return true;
+        hits.push_back(std::move(hit));
+        // Tested after adding, so a limit below 1 still gives the newest hit.
+        return std::cmp_less(hits.size(), limit);
+      });
+  if (!read) return std::unexpected(std::move(read.error()));
+  return hits;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "core/db/schema.hpp"
 
+#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 
 namespace minutari::db {
 namespace {
@@ -43,14 +43,8 @@ std::string checksum_of(const Migration& migration) {
 }
 
 std::string rfc3339_now() {
-  using namespace std::chrono;
-  const auto now = floor<microseconds>(system_clock::now());
-  const auto seconds = floor<std::chrono::seconds>(now);
-  const std::time_t t = system_clock::to_time_t(seconds);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                     utc.tm_hour, utc.tm_min, utc.tm_sec, (now - seconds).count());
+  return fmt::format("{:%Y-%m-%dT%H:%M:%S}Z",
+                     std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
 }
 
 Result<AppliedMigration> read_applied(const sqlite::Statement& row) {

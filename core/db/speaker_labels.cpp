@@ -16,9 +16,6 @@ Status SpeakerLabels::reload(sqlite::Connection& connection) {
   loaded_.reset();
   meeting_ids_.clear();
   labels_.clear();
-  auto statement = connection.prepare("SELECT meeting_id, speaker FROM segments WHERE speaker IS NOT NULL AND speaker <> ''");
-  if (!statement) return std::unexpected(std::move(statement.error()));
-
   std::unordered_map<std::string, uint32_t> meeting_index;
   std::unordered_map<std::string, uint32_t> label_index;
   // The segments of one meeting are mostly stored together and use a handful of labels: remember the ones
@@ -26,28 +23,28 @@ Status SpeakerLabels::reload(sqlite::Connection& connection) {
   std::string current_meeting;
   uint32_t current = 0;
   std::vector<uint32_t> seen;
-  for (;;) {
-    auto has_row = statement->step();
-    if (!has_row) return std::unexpected(std::move(has_row.error()));
-    if (!*has_row) break;
-    auto meeting_id = statement->text_view(0);
-    if (!meeting_id) return std::unexpected(std::move(meeting_id.error()));
-    auto speaker = statement->text_view(1);
-    if (!speaker) return std::unexpected(std::move(speaker.error()));
-
-    if (meeting_ids_.empty() || *meeting_id != current_meeting) {
-      current_meeting = *meeting_id;
-      auto [entry, added] = meeting_index.try_emplace(current_meeting, static_cast<uint32_t>(meeting_ids_.size()));
-      if (added) meeting_ids_.push_back(current_meeting);
-      current = entry->second;
-      seen.clear();
-    }
-    if (std::ranges::any_of(seen, [&](uint32_t label) { return labels_[label].text == *speaker; })) continue;
-    auto [entry, added] = label_index.try_emplace(std::string(*speaker), static_cast<uint32_t>(labels_.size()));
-    if (added) labels_.push_back(Label{entry->first, lower_case(entry->first), {}});
-    seen.push_back(entry->second);
-    labels_[entry->second].meetings.push_back(current);
-  }
+  auto read = connection.each_row(
+      "SELECT meeting_id, speaker FROM segments WHERE speaker IS NOT NULL AND speaker <> ''",
+      [&](const sqlite::Statement& row) -> Result<bool> {
+        auto meeting_id = row.text_view(0);
+        if (!meeting_id) return std::unexpected(std::move(meeting_id.error()));
+        auto speaker = row.text_view(1);
+        if (!speaker) return std::unexpected(std::move(speaker.error()));
+        if (meeting_ids_.empty() || *meeting_id != current_meeting) {
+          current_meeting = *meeting_id;
+          auto [entry, added] = meeting_index.try_emplace(current_meeting, static_cast<uint32_t>(meeting_ids_.size()));
+          if (added) meeting_ids_.push_back(current_meeting);
+          current = entry->second;
+          seen.clear();
+        }
+        if (std::ranges::any_of(seen, [&](uint32_t label) { return labels_[label].text == *speaker; })) return true;
+        auto [entry, added] = label_index.try_emplace(std::string(*speaker), static_cast<uint32_t>(labels_.size()));
+        if (added) labels_.push_back(Label{entry->first, lower_case(entry->first), {}});
+        seen.push_back(entry->second);
+        labels_[entry->second].meetings.push_back(current);
+        return true;
+      });
+  if (!read) return read;
   // A meeting whose segments were stored in several runs was recorded once per run.
   for (auto& label : labels_) {
     std::ranges::sort(label.meetings);

@@ -166,6 +166,10 @@ Result<T> first_column(const Statement& row) {
   return row.column<T>(0);
 }
 
+// What a row reader (a callable taking the Statement positioned on a row, returning a Result) makes.
+template <class Reader>
+using RowOf = typename std::invoke_result_t<Reader&, const Statement&>::value_type;
+
 // One connection, closed at scope exit.
 class Connection {
  public:
@@ -192,38 +196,42 @@ class Connection {
     return sqlite3_changes64(handle_.get());
   }
 
-  // Every row of a query, each made by `read_row` (a callable taking the Statement positioned on the row and
-  // returning a Result).
-  template <class Reader, class... Values>
-  auto query(std::string_view sql, Reader&& read_row, const Values&... values)
-      -> Result<std::vector<typename std::invoke_result_t<Reader&, const Statement&>::value_type>> {
-    using Row = typename std::invoke_result_t<Reader&, const Statement&>::value_type;
+  // Hands each row of a query to `visit` (a callable taking the Statement positioned on the row and returning
+  // Result<bool>: true for the next row, false to stop early); its error ends the query.
+  template <class Visit, class... Values>
+  Status each_row(std::string_view sql, Visit&& visit, const Values&... values) {
     auto statement = prepared(sql, values...);
     if (!statement) return std::unexpected(std::move(statement.error()));
-    std::vector<Row> rows;
     for (;;) {
       auto has_row = statement->step();
       if (!has_row) return std::unexpected(std::move(has_row.error()));
-      if (!*has_row) return rows;
-      auto row = read_row(std::as_const(*statement));
-      if (!row) return std::unexpected(std::move(row.error()));
-      rows.push_back(std::move(*row));
+      if (!*has_row) return {};
+      Result<bool> more = visit(std::as_const(*statement));
+      if (!more) return std::unexpected(std::move(more.error()));
+      if (!*more) return {};
     }
+  }
+
+  // Every row of a query, each made by the reader `read_row`.
+  template <class Reader, class... Values>
+  auto query(std::string_view sql, Reader&& read_row, const Values&... values)
+      -> Result<std::vector<RowOf<Reader>>> {
+    std::vector<RowOf<Reader>> rows;
+    auto done = each_row(sql, [&](const Statement& statement) { return collect(rows, read_row(statement), true); },
+                         values...);
+    if (!done) return std::unexpected(std::move(done.error()));
+    return rows;
   }
 
   // The first row of a query, or none when it gives no row.
   template <class Reader, class... Values>
   auto query_optional(std::string_view sql, Reader&& read_row, const Values&... values)
-      -> Result<std::optional<typename std::invoke_result_t<Reader&, const Statement&>::value_type>> {
-    using Row = typename std::invoke_result_t<Reader&, const Statement&>::value_type;
-    auto statement = prepared(sql, values...);
-    if (!statement) return std::unexpected(std::move(statement.error()));
-    auto has_row = statement->step();
-    if (!has_row) return std::unexpected(std::move(has_row.error()));
-    if (!*has_row) return std::optional<Row>();
-    auto row = read_row(std::as_const(*statement));
-    if (!row) return std::unexpected(std::move(row.error()));
-    return std::optional<Row>(std::move(*row));
+      -> Result<std::optional<RowOf<Reader>>> {
+    std::optional<RowOf<Reader>> first;
+    auto done = each_row(sql, [&](const Statement& statement) { return collect(first, read_row(statement), false); },
+                         values...);
+    if (!done) return std::unexpected(std::move(done.error()));
+    return first;
   }
 
   // The first column of the first row, for queries that always give one (COUNT, EXISTS).
@@ -242,6 +250,18 @@ class Connection {
     void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
   };
   explicit Connection(sqlite3* handle) : handle_(handle) {}
+
+  // Stores a row read by a reader; `more` says whether the query goes on.
+  template <class Rows, class Row>
+  static Result<bool> collect(Rows& rows, Result<Row> row, bool more) {
+    if (!row) return std::unexpected(std::move(row.error()));
+    if constexpr (is_optional<Rows>::value) {
+      rows = std::move(*row);
+    } else {
+      rows.push_back(std::move(*row));
+    }
+    return more;
+  }
 
   template <class... Values>
   Result<Statement> prepared(std::string_view sql, const Values&... values) {
