@@ -10,8 +10,8 @@ namespace minutari::db {
 namespace {
 
 constexpr std::array<std::string_view, 15> meeting_column_names{
-    "id",      "started_at",     "ended_at", "app_bundle_id", "app_name",    "title",       "mic_path",    "sys_path",
-    "status",  "summary",        "summary_source", "error",   "folder_id",   "window_path", "window_title"};
+    "id",      "started_at", "ended_at",       "app_bundle_id", "app_name",    "title",       "mic_path", "sys_path",
+    "status",  "summary",    "summary_source", "error",         "folder_id",   "window_path", "window_title"};
 
 bool contains(const std::optional<std::string>& text, std::string_view lowered_query) {
   return text && lower_case(*text).find(lowered_query) != std::string::npos;

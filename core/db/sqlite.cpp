@@ -23,7 +23,9 @@ std::string column_label(sqlite3_stmt* statement, int index) {
 // The storage class of the column when it is one of `accepted`, else the error naming what was found.
 Result<int> storage_class(sqlite3_stmt* statement, int index, std::initializer_list<int> accepted,
                           std::string_view expected) {
-  if (index < 0 || index >= sqlite3_column_count(statement)) return fail("column " + std::to_string(index) + " does not exist");
+  if (index < 0 || index >= sqlite3_column_count(statement)) {
+    return fail("column " + std::to_string(index) + " does not exist");
+  }
   const int type = sqlite3_column_type(statement, index);
   for (int ok : accepted) {
     if (type == ok) return type;

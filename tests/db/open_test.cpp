@@ -56,7 +56,7 @@ TEST(DbOpen, NewDatabaseGetsEveryMigrationAndTheDetectionList) {
   std::vector<std::string> names;
   for (const auto& [version, name, applied_on, checksum] : rows) {
     names.push_back("V" + std::to_string(version) + "__" + name);
-    EXPECT_THAT(applied_on, ::testing::MatchesRegex("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?Z$"));
+    EXPECT_THAT(applied_on, ::testing::MatchesRegex("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$"));
     EXPECT_THAT(checksum, ::testing::MatchesRegex("^[0-9]+$"));
   }
   EXPECT_THAT(names, ElementsAre("V1__initial", "V2__meeting_apps", "V3__action_point_reminder",
@@ -91,7 +91,8 @@ TEST(DbOpen, FinalSchemaHasEveryTableAndIndex) {
                             sqlite::first_column<std::string>);
   ASSERT_TRUE(objects) << objects.error().text();
   EXPECT_THAT(*objects,
-              ElementsAre("index action_points_meeting_idx", "index bookmarks_folder_idx", "index bookmarks_meeting_idx",
+              ElementsAre("index action_points_meeting_idx", "index bookmarks_folder_idx",
+                          "index bookmarks_meeting_idx",
                           "index category_suggestions_meeting_idx", "index meeting_participants_meeting_idx",
                           "index meeting_tags_tag_idx", "index meetings_started_at_idx", "index meetings_status_idx",
                           "index segment_embeddings_model_idx", "index segments_meeting_idx",
