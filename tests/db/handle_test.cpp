@@ -1,5 +1,6 @@
 // The process-wide database: each case runs in a process of its own (ctest), so each sees the first use.
 #include "core/db/db.hpp"
+#include "core/log.hpp"
 #include "core/paths.hpp"
 
 #include "tests/support/env.hpp"
@@ -101,7 +102,12 @@ struct LibraryWithVideos {
 
 TEST(ProcessDb, SweepRemovesOnlyUnnamedWindowVideos) {
   LibraryWithVideos library;
+  ScopedEnv plain("NO_COLOR", "1");
+  log::init_logging();
+  ::testing::internal::CaptureStdout();
   ASSERT_NE(db::try_db(), nullptr);
+  EXPECT_THAT(::testing::internal::GetCapturedStdout(),
+              HasSubstr("minutari_core::db: reclaimed 2 orphan video file(s), 22 bytes freed"));
   EXPECT_EQ(names_in(library.audio),
             (std::set<std::string>{"kept.window.mp4", "failed-meeting.window.mp4", "B.MOV", "clip.mp4", "notes.txt",
                                    "x.mic.opus", ".window.mp4", "upper.WINDOW.MP4", "folder.window.mp4",

@@ -1,6 +1,8 @@
 #include "core/db/db.hpp"
 #include "core/db/schema.hpp"
+#include "core/log.hpp"
 
+#include "tests/support/env.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
@@ -199,7 +201,15 @@ TEST(DbOpen, UnfinishedMeetingsAreMarkedFailed) {
       }
     }
   }
+  ScopedEnv plain("NO_COLOR", "1");
+  log::init_logging();
+  ::testing::internal::CaptureStdout();
   open_ok(file);
+  open_ok(file);  // nothing left to repair: no second line
+  const std::string logged = ::testing::internal::GetCapturedStdout();
+  EXPECT_THAT(logged, HasSubstr("minutari_core::db: marked 4 orphan meeting(s) as failed"));
+  EXPECT_EQ(logged.find("orphan meeting"), logged.rfind("orphan meeting"));
+
   auto rows = raw(file).query("SELECT id || '=' || status || '/' || IFNULL(error, '-') FROM meetings ORDER BY rowid",
                               sqlite::first_column<std::string>);
   ASSERT_TRUE(rows);
