@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/error.hpp"
+#include "core/transcribe/sherpa_whisper.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Local speech recognition: one pass of the Whisper recognizer over 16 kHz mono samples.
+namespace minutari::transcribe::whisper {
+
+// One recognised stretch of speech; times in ms from the first sample given to the pass.
+struct Segment {
+  std::string text;
+  int64_t start_ms = 0;
+  int64_t end_ms = 0;
+  bool operator==(const Segment&) const = default;
+};
+
+// The whole percentage (0..100) of the pass that is done.
+using ProgressCallback = std::function<void(int percent)>;
+// A segment as the engine delivers it: its text untrimmed and possibly not valid UTF-8, times in ms from the
+// first sample of the pass.
+using SegmentCallback = std::function<void(std::string_view text, int64_t start_ms, int64_t end_ms)>;
+
+// Processors available to this process, at most 8; 4 when that can't be told.
+unsigned thread_budget();
+
+inline constexpr std::size_t sample_rate = 16000;
+// The engine decodes at most 30 s at a time.
+inline constexpr std::size_t window_samples = 30 * sample_rate;
+// The engine has no sampling temperature. A pass above temperature 0 (the loop re-decodes) breaks a repetition
+// by decoding shorter windows instead: a third of the normal length.
+std::size_t window_limit(float temperature);
+
+// Half-open sample range [begin, end).
+struct Window {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool operator==(const Window&) const = default;
+};
+
+// Consecutive windows covering `sample_count` samples, each at most `limit` long. A window that must be cut
+// is cut in the middle of the longest pause (a run of non-speech frames of the voice-activity detector,
+// 320 samples each) in its second half, or at the limit when that half has none.
+std::vector<Window> plan_windows(std::size_t sample_count, const std::vector<bool>& speech_frames,
+                                 std::size_t limit);
+
+// One recognition pass over all the samples, in windows cut at pauses; segment times are shifted by their
+// window's start. The files must be valid UTF-8 ("non-utf8 model path") and pass the model check; engine
+// failures carry the contexts "WhisperContext::new" (opening the model), "create_state" (a window's stream),
+// "whisper full" (decoding) and "seg text <i>" (a segment without text). Empty texts stay in the list.
+// Every pass opens the model anew: nothing is cached.
+Result<std::vector<Segment>> transcribe_at_temp(const ModelFiles& model, std::span<const float> samples,
+                                                float temperature, const ProgressCallback& progress,
+                                                const SegmentCallback& new_segment);
+
+// What loop breaking and fallback recognise with: the engine, or a script in tests.
+class Recogniser {
+ public:
+  virtual ~Recogniser() = default;
+  virtual Result<std::vector<Segment>> transcribe_at_temp(const ModelFiles& model, std::span<const float> samples,
+                                                          float temperature, const ProgressCallback& progress,
+                                                          const SegmentCallback& new_segment) const = 0;
+};
+
+// The engine behind the interface.
+const Recogniser& engine();
+
+}  // namespace minutari::transcribe::whisper
