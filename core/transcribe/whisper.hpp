@@ -32,8 +32,9 @@ using SegmentCallback = std::function<void(std::string_view text, int64_t start_
 unsigned thread_budget();
 
 inline constexpr std::size_t sample_rate = 16000;
-// The engine decodes at most 30 s at a time.
-inline constexpr std::size_t window_samples = 30 * sample_rate;
+// Whisper hears 30 s at a time; the engine keeps at most 29.5 s of a stream and drops the rest, so a window
+// stays below that.
+inline constexpr std::size_t window_samples = 29 * sample_rate;
 // The engine has no sampling temperature. A pass above temperature 0 (the loop re-decodes) breaks a repetition
 // by decoding shorter windows instead: a third of the normal length.
 std::size_t window_limit(float temperature);

@@ -1,8 +1,10 @@
 #include "core/transcribe/model_check.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/tiny_whisper.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -54,6 +56,45 @@ TEST(ModelCheck, MissingFileIsNotCorruptAndNothingIsDeleted) {
   EXPECT_EQ(checked.error().text(), "model check: " + files[1].string() + " is missing");
   EXPECT_TRUE(fs::exists(files[0]));
   EXPECT_TRUE(fs::exists(files[2]));
+}
+
+TEST(ModelCheck, GoodModelIsRememberedUntilAFileChanges) {
+  test::TempDir dir;
+  const auto files = test::write_tiny_whisper_model(dir.path()).all();
+  ASSERT_TRUE(verify_model_files(Engine::whisper, files));
+  for (const auto& file : files) EXPECT_TRUE(fs::exists(fs::path(file.string() + ".verified"))) << file;
+
+  // A fresh download of the decoder that is broken: only that file goes, its checked companions stay.
+  test::write_file(files[1], random_bytes(3000));
+  auto checked = verify_model_files(Engine::whisper, files);
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error().text(), "model file is corrupt: " + files[1].string());
+  EXPECT_FALSE(fs::exists(files[1]));
+  EXPECT_TRUE(fs::exists(files[0]));
+  EXPECT_TRUE(fs::exists(files[2]));
+
+  // The good decoder comes back: checked again and passes.
+  test::write_tiny_whisper_model(dir.path());
+  EXPECT_TRUE(verify_model_files(Engine::whisper, files));
+}
+
+TEST(ModelCheck, VerdictIsKeyedOnSizeAndModificationTime) {
+  test::TempDir dir;
+  const auto files = test::write_tiny_whisper_model(dir.path()).all();
+  ASSERT_TRUE(verify_model_files(Engine::whisper, files));
+
+  // Garbage of the same size under the same time: the remembered verdict stands and no child looks.
+  const auto size = fs::file_size(files[1]);
+  const auto stamp = fs::last_write_time(files[1]);
+  test::write_file(files[1], random_bytes(size));
+  fs::last_write_time(files[1], stamp);
+  EXPECT_TRUE(verify_model_files(Engine::whisper, files));
+
+  // A new modification time makes it a file never seen.
+  fs::last_write_time(files[1], stamp + std::chrono::seconds(1));
+  auto checked = verify_model_files(Engine::whisper, files);
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error().text(), "model file is corrupt: " + files[1].string());
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include "core/transcribe/sherpa_whisper.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/tiny_whisper.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -98,6 +100,38 @@ TEST(SherpaApi, ExtractorOnMissingFileFailsCleanly) {
   const auto model = (dir / "embedding.onnx").string();
   sherpa::SherpaOnnxSpeakerEmbeddingExtractorConfig config{model.c_str(), 1, 0, "cpu"};
   EXPECT_EQ((*api)->create_speaker_embedding_extractor(&config), nullptr);
+}
+
+// The library also serialises each result as JSON: the record read through our layout must say the same.
+TEST(SherpaApi, RecognizerResultRecordMatchesItsJson) {
+  test::TempDir dir;
+  const auto files = test::write_tiny_whisper_model(dir.path());
+  const auto* api = *sherpa::api();
+  auto recognizer = whisper::create_recognizer(*api, files, 1);
+  ASSERT_TRUE(recognizer) << recognizer.error().text();
+  const auto* stream = api->create_offline_stream(recognizer->get());
+  ASSERT_NE(stream, nullptr);
+  const std::vector<float> samples(5 * 16000, 0.01f);
+  api->accept_waveform_offline(stream, 16000, samples.data(), static_cast<int32_t>(samples.size()));
+  api->decode_offline_stream(recognizer->get(), stream);
+  const auto* result = api->get_offline_stream_result(stream);
+  ASSERT_NE(result, nullptr);
+
+  const auto json = nlohmann::json::parse(result->json);
+  EXPECT_EQ(result->text, json["text"].get<std::string>());
+  EXPECT_EQ(result->text, std::string("Hello world. Second part."));
+  ASSERT_EQ(result->count, static_cast<int32_t>(json["tokens"].size()));
+  for (int32_t i = 0; i < result->count; ++i) EXPECT_EQ(result->tokens_arr[i], json["tokens"][i].get<std::string>());
+  ASSERT_EQ(result->segment_count, 2);
+  ASSERT_EQ(json["segment_texts"].size(), 2u);
+  for (int32_t i = 0; i < result->segment_count; ++i) {
+    EXPECT_EQ(result->segment_texts_arr[i], json["segment_texts"][i].get<std::string>());
+    EXPECT_FLOAT_EQ(result->segment_timestamps[i], json["segment_timestamps"][i].get<float>());
+    EXPECT_FLOAT_EQ(result->segment_durations[i], json["segment_durations"][i].get<float>());
+  }
+  EXPECT_FLOAT_EQ(result->segment_timestamps[1], 1.5f);
+  api->destroy_offline_recognizer_result(result);
+  api->destroy_offline_stream(stream);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::vector<bool> pause_at(std::size_t total_frames, std::vector<std::pair<std::
 }
 
 TEST(PlanWindows, CutsAtTheLongestPauseInTheSecondHalfElseAtTheLimit) {
-  const std::size_t limit = 30 * second;
+  const std::size_t limit = 30 * second;  // any limit: the planner takes it as given
   const std::size_t frames = 70 * second / frame;
   struct Case {
     const char* name;
@@ -52,8 +52,8 @@ TEST(PlanWindows, CutsAtTheLongestPauseInTheSecondHalfElseAtTheLimit) {
 }
 
 TEST(PlanWindows, LoopTemperatureDecodesAThirdOfTheNormalLength) {
-  EXPECT_EQ(window_limit(0.0f), 30 * second);
-  EXPECT_EQ(window_limit(0.5f), 10 * second);
+  EXPECT_EQ(window_limit(0.0f), 29 * second);
+  EXPECT_EQ(window_limit(0.5f), 29 * second / 3);
   EXPECT_EQ(plan_windows(25 * second, {}, window_limit(0.5f)).size(), 3u);
 }
 

@@ -1,0 +1,16 @@
+#include "tests/support/tiny_whisper.hpp"
+
+#include "tests/support/process.hpp"
+
+#include <stdexcept>
+
+namespace minutari::test {
+
+transcribe::whisper::ModelFiles write_tiny_whisper_model(const std::filesystem::path& folder) {
+  const auto script = std::filesystem::path(__FILE__).parent_path() / "tiny_whisper_model.py";
+  const auto output = run_process({"/usr/bin/python3", script.string(), folder.string()});
+  if (output.exit_code != 0) throw std::runtime_error("tiny Whisper model: " + output.err);
+  return {folder / "encoder.onnx", folder / "decoder.onnx", folder / "tokens.txt", {}};
+}
+
+}  // namespace minutari::test

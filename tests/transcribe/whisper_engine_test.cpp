@@ -1,0 +1,70 @@
+// Recognition passes through the real engine, on the tiny scripted model.
+#include "core/transcribe/whisper.hpp"
+
+#include "tests/support/scripted_recogniser.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/tiny_whisper.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace minutari::transcribe::whisper {
+namespace {
+
+std::vector<float> tone(std::size_t seconds) {
+  std::vector<float> samples(seconds * 16000);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.1f * std::sin(static_cast<float>(i) * 0.05f);
+  return samples;
+}
+
+struct Announced {
+  std::string text;
+  int64_t start_ms;
+  int64_t end_ms;
+};
+
+TEST(WhisperEngine, PassDecodesEachWindowAndShiftsItsSegments) {
+  test::TempDir dir;
+  const auto model = test::write_tiny_whisper_model(dir.path());
+  std::vector<int> percents;
+  std::vector<Announced> announced;
+  auto segments = transcribe_at_temp(
+      model, tone(40), 0.0f, [&](int percent) { percents.push_back(percent); },
+      [&](std::string_view text, int64_t start_ms, int64_t end_ms) {
+        announced.push_back({std::string(text), start_ms, end_ms});
+      });
+  ASSERT_TRUE(segments) << segments.error().text();
+  // Windows of 29 s and 11 s.
+  const std::vector<Segment> expected = {{"Hello world.", 0, 1000},
+                                         {"Second part.", 1500, 2500},
+                                         {"Hello world.", 29000, 30000},
+                                         {"Second part.", 30500, 31500}};
+  EXPECT_EQ(*segments, expected);
+  EXPECT_EQ(percents, (std::vector<int>{50, 100}));
+  ASSERT_EQ(announced.size(), 4u);
+  EXPECT_EQ(announced[3].text, " Second part.");  // as the engine gave it: the callbacks trim
+  EXPECT_EQ(announced[3].start_ms, 30500);
+  EXPECT_EQ(announced[3].end_ms, 31500);
+  // The model passed its check in a child process and is remembered.
+  EXPECT_TRUE(std::filesystem::exists(dir / "encoder.onnx.verified"));
+}
+
+TEST(WhisperEngine, LoopTemperatureDecodesShorterWindows) {
+  test::TempDir dir;
+  const auto model = test::write_tiny_whisper_model(dir.path());
+  auto segments = engine().transcribe_at_temp(model, tone(20), 0.5f, nullptr, nullptr);
+  ASSERT_TRUE(segments) << segments.error().text();
+  // Windows of 29/3 s start at 0, 9.666 s and 19.333 s (shifted on the 10 ms grid); the last is too short for
+  // the engine to reach the second segment.
+  const std::vector<Segment> expected = {{"Hello world.", 0, 1000},     {"Second part.", 1500, 2500},
+                                         {"Hello world.", 9660, 10660}, {"Second part.", 11160, 12160},
+                                         {"Hello world.", 19330, 20330}};
+  EXPECT_EQ(*segments, expected);
+}
+
+}  // namespace
+}  // namespace minutari::transcribe::whisper
