@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/transcribe/whisper.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// Recognition that falls back to smaller Whisper variants already on disk when a variant fails.
+namespace minutari::transcribe::whisper {
+
+// One variant to try: its index, its id for messages and its files.
+struct Candidate {
+  uint8_t variant = 0;
+  std::string_view model_id;
+  ModelFiles files;
+};
+
+struct Recognised {
+  std::vector<Segment> segments;
+  uint8_t variant = 0;
+};
+
+// Tries the candidates in order, the requested variant first, each with one pass at temperature 0. A failure
+// is logged ("whisper <id> failed: <error>") and the next candidate tried; success with another than the
+// first is logged as "whisper fell back: <requested id> failed, transcribed with <id>". When every candidate
+// failed, the last error. Shared by the other side's pass and the pipeline's microphone pass.
+Result<Recognised> recognise_with_fallback(const Recogniser& recogniser, std::span<const Candidate> candidates,
+                                           std::span<const float> samples, const ProgressCallback& progress,
+                                           const SegmentCallback& new_segment);
+
+}  // namespace minutari::transcribe::whisper
