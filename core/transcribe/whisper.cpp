@@ -86,7 +86,7 @@ Status decode_window(const sherpa::Api& api, const sherpa::SherpaOnnxOfflineReco
   return {};
 }
 
-class Engine final : public Recogniser {
+class SherpaRecogniser final : public Recogniser {
  public:
   Result<std::vector<Segment>> transcribe_at_temp(const ModelFiles& model, std::span<const float> samples,
                                                   float temperature, const ProgressCallback& progress,
@@ -174,7 +174,7 @@ Result<std::vector<Segment>> transcribe_at_temp(const ModelFiles& model, std::sp
 }
 
 const Recogniser& engine() {
-  static const Engine instance;
+  static const SherpaRecogniser instance;
   return instance;
 }
 
