@@ -1,6 +1,10 @@
 #include "core/transcribe/fallback.hpp"
 
 #include "core/log.hpp"
+#include "core/paths.hpp"
+#include "core/transcribe/callbacks.hpp"
+#include "core/transcribe/model_catalogue.hpp"
+#include "core/transcribe/model_variants.hpp"
 
 #include <optional>
 
@@ -32,4 +36,35 @@ Result<Recognised> recognise_with_fallback(const Recogniser& recogniser, std::sp
   return std::unexpected(std::move(*last_error));
 }
 
+Result<ModelFiles> model_files_for(uint8_t variant) {
+  MINUTARI_TRY_CTX(paths, model_path_for(variant), "models dir");
+  ModelFiles files{paths.encoder, paths.decoder, paths.tokens, {}};
+  for (const auto& weights : model::whisper_spec(variant).external_weights) {
+    MINUTARI_TRY_CTX(place, model::path_for(weights), "models dir");
+    files.weights.push_back(place);
+  }
+  return files;
+}
+
 }  // namespace minutari::transcribe::whisper
+
+namespace minutari::transcribe {
+
+Result<whisper::Recognised> transcribe_with_fallback(uint8_t variant, std::span<const float> samples) {
+  if (samples.empty()) return whisper::Recognised{{}, variant};
+  if (auto folder = paths::models_dir(); !folder) {
+    return std::unexpected(Error(folder.error()).context("models dir"));
+  }
+  std::vector<uint8_t> order{variant};
+  for (uint8_t smaller : model::smaller_ready_variants(variant)) order.push_back(smaller);
+  std::vector<whisper::Candidate> candidates;
+  for (uint8_t candidate : order) {
+    auto files = whisper::model_files_for(candidate);
+    if (!files) return std::unexpected(std::move(files.error()));
+    candidates.push_back({candidate, model::whisper_spec(candidate).model_id, std::move(*files)});
+  }
+  return whisper::recognise_with_fallback(whisper::engine(), candidates, samples, whisper::other_side_progress(),
+                                          whisper::other_side_preview());
+}
+
+}  // namespace minutari::transcribe

@@ -30,4 +30,17 @@ Result<Recognised> recognise_with_fallback(const Recogniser& recogniser, std::sp
                                            std::span<const float> samples, const ProgressCallback& progress,
                                            const SegmentCallback& new_segment);
 
+// The files of a variant in the models folder, its external weights included. Fails only when the models
+// folder can't be resolved.
+Result<ModelFiles> model_files_for(uint8_t variant);
+
 }  // namespace minutari::transcribe::whisper
+
+namespace minutari::transcribe {
+
+// The other side's recognition: the requested variant, then the smaller variants that are ready, largest
+// first, with the other side's progress and preview. No samples give no segments and the requested variant
+// without touching the disk. Errors: "models dir" over the folder's error, or the last candidate's error.
+Result<whisper::Recognised> transcribe_with_fallback(uint8_t variant, std::span<const float> samples);
+
+}  // namespace minutari::transcribe

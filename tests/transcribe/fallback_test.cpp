@@ -1,6 +1,9 @@
 #include "core/transcribe/fallback.hpp"
 
 #include "core/log.hpp"
+#include "core/transcribe/state.hpp"
+#include "tests/support/env.hpp"
+#include "tests/support/model_files.hpp"
 #include "tests/support/scripted_recogniser.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/tiny_whisper.hpp"
@@ -99,6 +102,67 @@ TEST_F(Fallback, WhenEveryCandidateFailsTheLastErrorComesBack) {
   const auto lines = log_lines();
   EXPECT_NE(lines.find("whisper large-v3 failed: first"), std::string::npos);
   EXPECT_NE(lines.find("whisper large-v3-turbo-q5_0 failed: whisper full: decoding failed"), std::string::npos);
+}
+
+// The other side's recognition over the library's models folder.
+class OtherSideFallback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log::init_logging();
+    ::testing::internal::CaptureStdout();
+  }
+  std::string log_lines() { return ::testing::internal::GetCapturedStdout(); }
+
+  // The tiny model under the variant's file names; its weight files are never opened, so any bytes do.
+  void install_tiny_model(uint8_t variant) {
+    test::TempDir source;
+    const auto tiny = test::write_tiny_whisper_model(source.path());
+    const auto files = model_files_for(variant);
+    ASSERT_TRUE(files) << files.error().text();
+    fs::copy_file(tiny.encoder, files->encoder, fs::copy_options::overwrite_existing);
+    fs::copy_file(tiny.decoder, files->decoder, fs::copy_options::overwrite_existing);
+    fs::copy_file(tiny.tokens, files->tokens, fs::copy_options::overwrite_existing);
+    for (const auto& weights : files->weights) test::write_file(weights, "weights");
+  }
+
+  test::TempDir library;
+  test::ScopedEnv data_home{"XDG_DATA_HOME", library.path().string()};
+  const std::vector<float> samples = std::vector<float>(5 * 16000, 0.01f);
+};
+
+TEST_F(OtherSideFallback, NoSamplesGiveTheRequestedVariantWithoutTouchingTheDisk) {
+  auto recognised = transcribe_with_fallback(3, {});
+  ASSERT_TRUE(recognised);
+  EXPECT_TRUE(recognised->segments.empty());
+  EXPECT_EQ(recognised->variant, 3);
+  EXPECT_TRUE(fs::is_empty(library.path()));
+}
+
+TEST_F(OtherSideFallback, RequestedVariantIsTriedFirstEvenWhenNotReadyAndFeedsProgressAndPreview) {
+  install_tiny_model(3);  // far below its floors: not ready, still tried first
+  auto recognised = transcribe_with_fallback(3, samples);
+  ASSERT_TRUE(recognised) << recognised.error().text();
+  EXPECT_EQ(recognised->variant, 3);
+  EXPECT_EQ(recognised->segments, tiny_model_says);
+  EXPECT_FLOAT_EQ(progress(), 1.0f);
+  EXPECT_EQ(current_text(), "Second part.");
+  EXPECT_EQ(position_ms(), 2500u);
+}
+
+TEST_F(OtherSideFallback, FailingVariantFallsBackToReadySmallerOnesAndReturnsTheLastError) {
+  install_tiny_model(3);
+  test::write_file(model_files_for(3)->encoder, std::string(5000, '\x42'));
+  test::place_whisper_variant(0);  // ready by size; zeros the engine can't open
+  auto recognised = transcribe_with_fallback(3, samples);
+  ASSERT_FALSE(recognised);
+  const auto turbo_encoder = model_files_for(0)->encoder;
+  EXPECT_EQ(recognised.error().text(), "WhisperContext::new: model file is corrupt: " + turbo_encoder.string());
+  const auto lines = log_lines();
+  const auto first = lines.find("whisper large-v3 failed: WhisperContext::new: model file is corrupt: ");
+  const auto second = lines.find("whisper large-v3-turbo-q5_0 failed: WhisperContext::new: model file is corrupt: ");
+  ASSERT_NE(first, std::string::npos) << lines;
+  ASSERT_NE(second, std::string::npos) << lines;
+  EXPECT_LT(first, second);
 }
 
 }  // namespace
