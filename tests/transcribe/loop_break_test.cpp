@@ -2,6 +2,8 @@
 
 #include "core/log.hpp"
 #include "tests/support/scripted_recogniser.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/tiny_whisper.hpp"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,19 @@ TEST_F(LoopBreak, FailedPieceKeepsTheRunAndDropsWhatTheSpanProduced) {
   EXPECT_EQ(break_loops(recogniser, model, samples, segments), segments);
   EXPECT_EQ(recogniser.calls.size(), 2u);
   EXPECT_NE(log_lines().find("loop-break re-decode failed: whisper full: decoding failed"), std::string::npos);
+}
+
+TEST_F(LoopBreak, EngineDecodesTheLoopAgainInShorterWindows) {
+  test::TempDir dir;
+  const auto tiny = test::write_tiny_whisper_model(dir.path());
+  const std::vector<float> samples(30 * 16000, 0.01f);
+  const auto result = break_loops(tiny, samples, repeated("Thank you.", 10, 0, 2000));  // 0 .. 20 s
+  // Windows of 29/3 s from 0: the third, 0.67 s long, holds only the first segment.
+  const std::vector<Segment> expected = {{"Hello world.", 0, 1000},     {"Second part.", 1500, 2500},
+                                         {"Hello world.", 9660, 10660}, {"Second part.", 11160, 12160},
+                                         {"Hello world.", 19330, 20330}};
+  EXPECT_EQ(result, expected);
+  EXPECT_NE(log_lines().find("loop-break: re-decoded loop 0s..20s (10 segs → 5)"), std::string::npos);
 }
 
 }  // namespace

@@ -53,18 +53,5 @@ TEST(WhisperEngine, PassDecodesEachWindowAndShiftsItsSegments) {
   EXPECT_TRUE(std::filesystem::exists(dir / "encoder.onnx.verified"));
 }
 
-TEST(WhisperEngine, LoopTemperatureDecodesShorterWindows) {
-  test::TempDir dir;
-  const auto model = test::write_tiny_whisper_model(dir.path());
-  auto segments = engine().transcribe_at_temp(model, tone(20), 0.5f, nullptr, nullptr);
-  ASSERT_TRUE(segments) << segments.error().text();
-  // Windows of 29/3 s start at 0, 9.666 s and 19.333 s (shifted on the 10 ms grid); the last is too short for
-  // the engine to reach the second segment.
-  const std::vector<Segment> expected = {{"Hello world.", 0, 1000},     {"Second part.", 1500, 2500},
-                                         {"Hello world.", 9660, 10660}, {"Second part.", 11160, 12160},
-                                         {"Hello world.", 19330, 20330}};
-  EXPECT_EQ(*segments, expected);
-}
-
 }  // namespace
 }  // namespace minutari::transcribe::whisper
