@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/transcribe/compact_speech.hpp"
 #include "core/transcribe/whisper.hpp"
+
+#include <vector>
 
 // The progress and live-preview callbacks that recognition passes report through to the worker's state.
 namespace minutari::transcribe::whisper {
@@ -9,7 +12,9 @@ namespace minutari::transcribe::whisper {
 ProgressCallback mic_progress();
 ProgressCallback other_side_progress();
 
-// The other side's pass: each new segment with valid UTF-8 text becomes the preview, trimmed, placed at its end.
+// Each new segment with valid UTF-8 text becomes the preview, trimmed, placed at its end: for the other side
+// as it is, for the microphone's compacted speech mapped back onto the microphone track through `spans`.
 SegmentCallback other_side_preview();
+SegmentCallback mic_preview(std::vector<KeptSpan> spans);
 
 }  // namespace minutari::transcribe::whisper

@@ -1,5 +1,6 @@
 #include "core/transcribe/whisper.hpp"
 
+#include "core/audio/vad.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
 #include "core/transcribe/model_check.hpp"
@@ -15,17 +16,19 @@ namespace {
 
 constexpr std::string_view log_target = "minutari_core::transcribe::whisper";
 
-constexpr std::size_t frame_samples = 320;
-
 bool valid_utf8_path(const path& file) {
   const std::string& bytes = file.native();
   return text::valid_utf8(bytes) == bytes;
 }
 
-// The detector's speech decisions, or none (fixed cuts) when it fails.
+// The detector's speech decisions, or none (cuts at the limit) when it fails.
 std::vector<bool> speech_frames(std::span<const float> samples) {
-  (void)samples;
-  return {};
+  auto decisions = audio::vad::classify(samples);
+  if (!decisions) {
+    MINUTARI_LOG_DEBUG("windows cut without pauses: {}", decisions.error().text());
+    return {};
+  }
+  return std::move(*decisions);
 }
 
 struct Stream {
@@ -120,8 +123,8 @@ std::vector<Window> plan_windows(std::size_t sample_count, const std::vector<boo
     const std::size_t end_limit = begin + limit;
     std::size_t cut = end_limit;
     // Frames lying wholly in the window's second half.
-    const std::size_t first = (begin + limit / 2 + frame_samples - 1) / frame_samples;
-    const std::size_t last = std::min(end_limit / frame_samples, speech_frames.size());
+    const std::size_t first = (begin + limit / 2 + audio::vad::frame_samples - 1) / audio::vad::frame_samples;
+    const std::size_t last = std::min(end_limit / audio::vad::frame_samples, speech_frames.size());
     std::size_t best_start = 0, best_length = 0, run_start = 0, run_length = 0;
     for (std::size_t frame = first; frame < last; ++frame) {
       if (speech_frames[frame]) {
@@ -136,7 +139,7 @@ std::vector<Window> plan_windows(std::size_t sample_count, const std::vector<boo
         best_length = run_length;
       }
     }
-    if (best_length > 0) cut = (2 * best_start + best_length) * frame_samples / 2;
+    if (best_length > 0) cut = (2 * best_start + best_length) * audio::vad::frame_samples / 2;
     windows.push_back({begin, cut});
     begin = cut;
   }

@@ -38,5 +38,17 @@ TEST(RecognitionCallbacks, OtherSidePreviewShowsTheNewestValidSegmentAtItsEnd) {
   EXPECT_EQ(position_ms(), 5000u);
 }
 
+TEST(RecognitionCallbacks, MicPreviewPlacesTheSegmentOnTheMicrophoneTrack) {
+  // Speech at 1..2 s and 5..6 s of the track, compacted with 200 ms of silence after each span.
+  const auto preview = mic_preview({{0, 16000, 16000}, {19200, 80000, 16000}});
+  const std::vector<std::pair<int64_t, uint64_t>> cases = {{500, 1500}, {1000, 2000}, {1300, 5100}, {3000, 6000}};
+  for (const auto& [compact_end, track_position] : cases) {
+    preview("words", 0, compact_end);
+    EXPECT_EQ(position_ms(), track_position) << compact_end;
+  }
+  preview("\xc3 broken", 0, 500);
+  EXPECT_EQ(position_ms(), 6000u);
+}
+
 }  // namespace
 }  // namespace minutari::transcribe::whisper

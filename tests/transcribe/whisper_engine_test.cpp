@@ -2,6 +2,7 @@
 #include "core/transcribe/whisper.hpp"
 
 #include "tests/support/scripted_recogniser.hpp"
+#include "tests/support/speech_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/tiny_whisper.hpp"
 
@@ -51,6 +52,28 @@ TEST(WhisperEngine, PassDecodesEachWindowAndShiftsItsSegments) {
   EXPECT_EQ(announced[3].end_ms, 31500);
   // The model passed its check in a child process and is remembered.
   EXPECT_TRUE(std::filesystem::exists(dir / "encoder.onnx.verified"));
+}
+
+TEST(WhisperEngine, WindowsAreCutInThePauseTheDetectorFinds) {
+  test::TempDir dir;
+  const auto model = test::write_tiny_whisper_model(dir.path());
+  const std::vector<std::vector<float>> phrases = {
+      test::synthesized_speech(dir.path(), "the quarterly numbers look better than expected"),
+      test::synthesized_speech(dir.path(), "we should ship the release before the holidays")};
+  std::size_t next = 0;
+  // Speech to 20 s, 1.5 s of silence, speech to 40 s.
+  auto samples = test::speak_in_turn(phrases, 20 * 16000, next);
+  samples.resize(samples.size() + 24000, 0.0f);
+  test::place(samples, test::speak_in_turn(phrases, 18500 * 16, next), samples.size());
+
+  auto segments = transcribe_at_temp(model, samples, 0.0f, nullptr, nullptr);
+  ASSERT_TRUE(segments) << segments.error().text();
+  ASSERT_EQ(segments->size(), 4u);
+  // The second window starts inside the silence, not at the 29 s limit.
+  const int64_t second_window = (*segments)[2].start_ms;
+  EXPECT_GT(second_window, 20000);
+  EXPECT_LT(second_window, 21500);
+  EXPECT_EQ((*segments)[3].start_ms, second_window + 1500);
 }
 
 }  // namespace
