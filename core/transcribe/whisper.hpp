@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error.hpp"
+#include "core/transcribe/segment.hpp"
 #include "core/transcribe/sherpa_whisper.hpp"
 
 #include <cstddef>
@@ -13,14 +14,6 @@
 
 // Local speech recognition: one pass of the Whisper recognizer over 16 kHz mono samples.
 namespace minutari::transcribe::whisper {
-
-// One recognised stretch of speech; times in ms from the first sample given to the pass.
-struct Segment {
-  std::string text;
-  int64_t start_ms = 0;
-  int64_t end_ms = 0;
-  bool operator==(const Segment&) const = default;
-};
 
 // The whole percentage (0..100) of the pass that is done.
 using ProgressCallback = std::function<void(int percent)>;
