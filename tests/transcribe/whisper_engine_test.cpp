@@ -1,6 +1,7 @@
 // Recognition passes through the real engine, on the tiny scripted model.
 #include "core/transcribe/whisper.hpp"
 
+#include "tests/support/process.hpp"
 #include "tests/support/scripted_recogniser.hpp"
 #include "tests/support/speech_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -74,6 +75,19 @@ TEST(WhisperEngine, WindowsAreCutInThePauseTheDetectorFinds) {
   EXPECT_GT(second_window, 20000);
   EXPECT_LT(second_window, 21500);
   EXPECT_EQ((*segments)[3].start_ms, second_window + 1500);
+}
+
+// The engine's own lines never reach either output stream, neither from the model check's child nor from the
+// pass itself.
+TEST(WhisperEngine, PassWritesNothingOfTheEngineToEitherStream) {
+  test::TempDir dir;
+  const auto model = test::write_tiny_whisper_model(dir.path());
+  const auto output = test::run_process({std::string(MINUTARI_PROBE_DIR) + "/whisper_pass_probe", model.encoder,
+                                         model.decoder, model.tokens},
+                                        {{"MINUTARI_LOG", "info"}});
+  EXPECT_EQ(output.exit_code, 0);
+  EXPECT_EQ(output.out, "");
+  EXPECT_EQ(output.err, "");
 }
 
 }  // namespace
