@@ -74,17 +74,20 @@ Status decode_window(const sherpa::Api& api, const sherpa::SherpaOnnxOfflineReco
 
   const auto* r = result.result;
   if (r->segment_count > 0 && r->segment_timestamps && r->segment_durations && r->segment_texts_arr) {
+    const auto window_cs = static_cast<int64_t>((window.end - window.begin) / (sample_rate / 100));
     for (int32_t i = 0; i < r->segment_count; ++i) {
       const int64_t start_cs = centiseconds(r->segment_timestamps[i]);
-      const int64_t end_cs = centiseconds(r->segment_timestamps[i] + r->segment_durations[i]);
+      int64_t end_cs = centiseconds(r->segment_timestamps[i] + r->segment_durations[i]);
+      // The engine gives a last segment that the end of text closed, with no timestamp of its own, no length;
+      // it lasts to the end of the window, as the recogniser it stands in for has it.
+      if (i + 1 == r->segment_count && end_cs <= start_cs) end_cs = std::max(start_cs, window_cs);
       if (auto added = add(r->segment_texts_arr[i], start_cs, end_cs); !added) return added;
     }
     return {};
   }
   // A model without timestamp tokens gives the window's text alone: one segment over the whole window.
   if (r->text && *r->text) {
-    const auto length_cs = static_cast<int64_t>((window.end - window.begin) / (sample_rate / 100));
-    return add(r->text, 0, length_cs);
+    return add(r->text, 0, static_cast<int64_t>((window.end - window.begin) / (sample_rate / 100)));
   }
   return {};
 }

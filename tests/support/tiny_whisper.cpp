@@ -6,9 +6,11 @@
 
 namespace minutari::test {
 
-transcribe::whisper::ModelFiles write_tiny_whisper_model(const std::filesystem::path& folder) {
+transcribe::whisper::ModelFiles write_tiny_whisper_model(const std::filesystem::path& folder, bool open_end) {
   const auto script = std::filesystem::path(__FILE__).parent_path() / "tiny_whisper_model.py";
-  const auto output = run_process({"/usr/bin/python3", script.string(), folder.string()});
+  std::vector<std::string> command{"/usr/bin/python3", script.string(), folder.string()};
+  if (open_end) command.push_back("open-end");
+  const auto output = run_process(command);
   if (output.exit_code != 0) throw std::runtime_error("tiny Whisper model: " + output.err);
   return {folder / "encoder.onnx", folder / "decoder.onnx", folder / "tokens.txt", {}};
 }

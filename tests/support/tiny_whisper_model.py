@@ -1,9 +1,13 @@
 #!/usr/bin/python3
 """Writes a tiny Whisper model in the exported layout of sherpa-onnx (encoder.onnx, decoder.onnx, tokens.txt)
-into the folder given as the only argument. Its decoder follows a fixed table from each token to the next, so
+into the folder given as the first argument. Its decoder follows a fixed table from each token to the next, so
 every window of at least 2 s reads as two timed segments:
 
     <|0.00|> Hello world. <|1.00|><|1.50|> Second part. <|2.50|> <|endoftext|>
+
+With "open-end" as the second argument the last segment lacks its closing timestamp:
+
+    <|0.00|> Hello world. <|1.00|><|1.50|> Second part. <|endoftext|>
 """
 import base64
 import sys
@@ -24,10 +28,10 @@ def ts(index):
     return TIMESTAMP_BEGIN + index
 
 
-def next_table():
+def next_table(open_end):
     table = np.full(N_VOCAB, EOT, dtype=np.int64)
     for token, following in [(SOT, ts(0)), (ts(0), 0), (0, 1), (1, ts(50)), (ts(50), ts(75)), (ts(75), 2),
-                             (2, 3), (3, ts(125)), (ts(125), EOT)]:
+                             (2, 3), (3, EOT if open_end else ts(125)), (ts(125), EOT)]:
         table[token] = following
     return table
 
@@ -66,11 +70,11 @@ def encoder(path):
     save(graph, path, True)
 
 
-def decoder(path):
+def decoder(path, open_end):
     self_shape = [N_TEXT_LAYER, 1, N_TEXT_CTX, N_TEXT_STATE]
     cross_shape = [N_TEXT_LAYER, 1, N_AUDIO_CTX, N_TEXT_STATE]
     initializers = [
-        numpy_helper.from_array(next_table(), "next_table"),
+        numpy_helper.from_array(next_table(open_end), "next_table"),
         numpy_helper.from_array(np.array([N_VOCAB], dtype=np.int64), "depth"),
         numpy_helper.from_array(np.array([-20.0, 20.0], dtype=np.float32), "off_on"),
     ]
@@ -102,5 +106,5 @@ if __name__ == "__main__":
     folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
     encoder(folder / "encoder.onnx")
-    decoder(folder / "decoder.onnx")
+    decoder(folder / "decoder.onnx", len(sys.argv) > 2 and sys.argv[2] == "open-end")
     tokens(folder / "tokens.txt")

@@ -77,6 +77,18 @@ TEST(WhisperEngine, WindowsAreCutInThePauseTheDetectorFinds) {
   EXPECT_EQ((*segments)[3].start_ms, second_window + 1500);
 }
 
+TEST(WhisperEngine, LastSegmentWithoutClosingTimestampLastsToTheWindowsEnd) {
+  test::TempDir dir;
+  const auto model = test::write_tiny_whisper_model(dir.path(), true);
+  auto segments = transcribe_at_temp(model, tone(35), 0.0f, nullptr, nullptr);
+  ASSERT_TRUE(segments) << segments.error().text();
+  const std::vector<Segment> expected = {{"Hello world.", 0, 1000},
+                                         {"Second part.", 1500, 29000},
+                                         {"Hello world.", 29000, 30000},
+                                         {"Second part.", 30500, 35000}};
+  EXPECT_EQ(*segments, expected);
+}
+
 // The engine's own lines never reach either output stream, neither from the model check's child nor from the
 // pass itself.
 TEST(WhisperEngine, PassWritesNothingOfTheEngineToEitherStream) {
