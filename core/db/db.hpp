@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/bookmark.hpp"
+#include "core/db/catalogue.hpp"
 #include "core/db/meeting.hpp"
 #include "core/db/speaker_labels.hpp"
 #include "core/db/sqlite.hpp"
@@ -59,6 +61,76 @@ class Db {
   // first; stops once `limit` hits are collected (so a limit below 1 still gives the newest hit).
   Result<std::vector<MeetingSearchHit>> search_meetings(std::string_view query, int64_t limit);
 
+  // The detection list: its rows come from the migrations; only the two switches change.
+  Result<std::vector<MeetingAppRow>> list_meeting_apps(bool only_enabled);
+  Result<std::optional<MeetingAppRow>> lookup_meeting_app(std::string_view bundle_id);
+  Status set_meeting_app_enabled(std::string_view bundle_id, bool on);
+  Status set_meeting_app_auto_record(std::string_view bundle_id, bool on);
+
+  // Tags: names are trimmed when created, unique byte by byte, never deleted.
+  // Per tag, the number of "done" meetings carrying it; tags without any are absent.
+  Result<std::vector<TagCount>> tag_counts();
+  // The id of the tag of that (trimmed) name, created when missing; a blank name: "empty tag name".
+  Result<int64_t> upsert_tag(std::string_view name);
+  Result<std::vector<MeetingRow>> meetings_with_tag(int64_t tag_id, int64_t limit);
+  // Tagging twice leaves one link.
+  Status add_tag_to_meeting(std::string_view meeting_id, int64_t tag_id);
+  Result<std::vector<TagRow>> list_tags_for_meeting(std::string_view meeting_id);
+  // The tag stays even when no meeting carries it any more.
+  Status remove_tag_from_meeting(std::string_view meeting_id, int64_t tag_id);
+  Result<std::vector<TagRow>> list_tags();
+
+  // Meeting folders and the meeting operations that go with them. Deleting a folder deletes its subtree and
+  // leaves their meetings unfiled.
+  // Refuses "cannot move a folder into itself" and "cannot move a folder into its own descendant".
+  Status move_folder(int64_t id, std::optional<int64_t> parent_id);
+  Result<std::vector<FolderRow>> list_folders();
+  // A blank name: "empty folder name".
+  Result<int64_t> create_folder(std::string_view name, std::optional<int64_t> parent_id);
+  Status delete_folder(int64_t id);
+  // "done" meetings filed directly in each folder, and under no folder id the unfiled ones.
+  Result<std::vector<FolderCount>> folder_counts();
+  // Stores the trimmed name, even when it is empty.
+  Status rename_folder(int64_t id, std::string_view name);
+  // The row as it was before the deletion (none when there was no such meeting); the caller removes its files.
+  Result<std::optional<MeetingRow>> delete_meeting(std::string_view id);
+  // Stores the title exactly as given.
+  Status rename_meeting(std::string_view id, std::string_view title);
+  // With a folder, the meetings of it and every folder below it; without, the unfiled ones. Newest first.
+  Result<std::vector<MeetingRow>> meetings_in_folder(std::optional<int64_t> folder_id, int64_t limit);
+  // Deletes the "failed" meetings newest first and gives them; the first failure stops the deletions and is
+  // returned, those already deleted staying deleted.
+  Result<std::vector<MeetingRow>> delete_failed_meetings();
+  Status move_meeting_to_folder(std::string_view id, std::optional<int64_t> folder_id);
+  Result<std::vector<MeetingRow>> list_meetings_by_status(std::string_view status);
+
+  // Bookmarks and bookmark folders (a tree of its own). Deleting a folder deletes its subtree and leaves their
+  // bookmarks unfiled.
+  // Stores the trimmed quote with no note, created now; a blank quote: "empty bookmark quote".
+  Result<int64_t> insert_bookmark(std::string_view meeting_id, std::optional<int64_t> segment_id, int64_t start_ms,
+                                  std::optional<int64_t> char_start, std::optional<int64_t> char_end,
+                                  std::optional<std::string_view> speaker, std::string_view quote,
+                                  std::optional<int64_t> folder_id);
+  Result<std::vector<BookmarkRow>> list_bookmarks(BookmarkFilter filter, BookmarkSort sort);
+  // By position in the meeting, then id.
+  Result<std::vector<BookmarkRow>> list_bookmarks_for_meeting(std::string_view meeting_id);
+  Status move_bookmark(int64_t id, std::optional<int64_t> folder_id);
+  // A note that is absent or blank removes the note.
+  Status update_bookmark_note(int64_t id, std::optional<std::string_view> note);
+  Status delete_bookmark(int64_t id);
+  Result<int64_t> total_bookmark_count();
+  Result<int64_t> unfiled_bookmark_count();
+  // Bookmarks filed directly in each folder, and under no folder id the unfiled ones.
+  Result<std::vector<FolderCount>> bookmark_folder_counts();
+  Result<std::vector<BookmarkFolderRow>> list_bookmark_folders();
+  // A blank name: "empty bookmark folder name".
+  Result<int64_t> create_bookmark_folder(std::string_view name, std::optional<int64_t> parent_id);
+  // Stores the trimmed name, even when it is empty.
+  Status rename_bookmark_folder(int64_t id, std::string_view name);
+  // Refuses "cannot move a folder into itself" and "cannot move a folder into its own descendant".
+  Status move_bookmark_folder(int64_t id, std::optional<int64_t> parent_id);
+  Status delete_bookmark_folder(int64_t id);
+
  private:
   explicit Db(sqlite::Connection connection) : connection_(std::move(connection)) {}
 
@@ -67,6 +139,13 @@ class Db {
   std::invoke_result_t<Work, sqlite::Connection&> locked(std::string_view context, Work&& work) {
     std::lock_guard lock(mutex_);
     return in_context(work(connection_), context);
+  }
+
+  // For work that words its own errors: several contexts under one hold, or plain refusals.
+  template <class Work>
+  std::invoke_result_t<Work, sqlite::Connection&> locked(Work&& work) {
+    std::lock_guard lock(mutex_);
+    return work(connection_);
   }
 
   std::mutex mutex_;
