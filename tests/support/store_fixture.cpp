@@ -2,6 +2,20 @@
 
 #include <stdexcept>
 
+namespace minutari::db {
+
+void PrintTo(const FolderRow& folder, std::ostream* out) {
+  *out << "{" << folder.id << ", \"" << folder.name << "\", ";
+  if (folder.parent_id) {
+    *out << *folder.parent_id;
+  } else {
+    *out << "top";
+  }
+  *out << "}";
+}
+
+}  // namespace minutari::db
+
 namespace minutari::test {
 namespace {
 

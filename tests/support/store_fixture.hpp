@@ -7,8 +7,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
+
+namespace minutari::db {
+
+// Readable folder rows in failed expectations.
+void PrintTo(const FolderRow& folder, std::ostream* out);
+
+}  // namespace minutari::db
 
 namespace minutari::test {
 
