@@ -1,5 +1,6 @@
 #include "core/interface/recording.hpp"
 
+#include "core/capture/mic.hpp"
 #include "core/log.hpp"
 #include "tests/support/library_home.hpp"
 
@@ -41,6 +42,19 @@ TEST(RecordingServices, SystemLevelIsClampedAndNotANumberIsSilence) {
     recording_update_sys_level(c.given);
     EXPECT_EQ(recording::ORCHESTRATOR().snapshot()->sys_level, c.stored) << c.given;
   }
+}
+
+TEST(RecordingServices, FailedInputSelectionIsOnlyWrittenToStandardError) {
+  test::TempDir dir;
+  auto& mic = capture::recorder();
+  ASSERT_TRUE(mic.start(dir / "mic.wav"));
+  ::testing::internal::CaptureStderr();
+  mic_select_input_device("No such microphone");
+  mic_select_input_device("");
+  const auto written = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(mic.capturing());
+  ASSERT_TRUE(mic.stop());
+  EXPECT_EQ(written, "mic_select_input_device failed: input device not found: No such microphone\n");
 }
 
 TEST(RecordingServices, VersionStartsLogging) {
