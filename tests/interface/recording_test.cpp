@@ -36,8 +36,12 @@ TEST(RecordingServices, SystemLevelIsClampedAndNotANumberIsSilence) {
   const struct {
     float given;
     float stored;
-  } cases[] = {{0.4F, 0.4F}, {1.7F, 1.0F}, {-0.2F, 0.0F}, {std::numeric_limits<float>::quiet_NaN(), 0.0F},
-               {std::numeric_limits<float>::infinity(), 1.0F}, {-std::numeric_limits<float>::infinity(), 0.0F}};
+  } cases[] = {{0.4F, 0.4F},
+               {1.7F, 1.0F},
+               {-0.2F, 0.0F},
+               {std::numeric_limits<float>::quiet_NaN(), 0.0F},
+               {std::numeric_limits<float>::infinity(), 1.0F},
+               {-std::numeric_limits<float>::infinity(), 0.0F}};
   for (const auto& c : cases) {
     recording_update_sys_level(c.given);
     EXPECT_EQ(recording::ORCHESTRATOR().snapshot()->sys_level, c.stored) << c.given;

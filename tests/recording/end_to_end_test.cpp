@@ -62,7 +62,8 @@ class RecordingEndToEnd : public ::testing::Test {
   // One recording the way the application's controller drives it. With `system_seconds` the test plays the
   // application's system capture and writes a stereo tone into the system WAV while the microphone runs;
   // without, the system side never wrote its file.
-  Session record(const std::string& window_title, std::optional<int> system_seconds, std::chrono::milliseconds mic_time) {
+  Session record(const std::string& window_title, std::optional<int> system_seconds,
+                 std::chrono::milliseconds mic_time) {
     auto& orchestrator = ORCHESTRATOR();
     const auto handle = orchestrator.start();
     EXPECT_TRUE(handle) << handle.error().text();

@@ -85,9 +85,12 @@ class Finalize : public ::testing::Test {
     fs::create_directories(folder);
     write_file(folder / (id + ".mic.opus"), "mic of " + id);
     write_file(folder / (id + ".sys.opus"), "sys of " + id);
-    db::MeetingRow row{.id = id, .started_at = started_at(), .app_name = app_name,
+    db::MeetingRow row{.id = id,
+                       .started_at = started_at(),
+                       .app_name = app_name,
                        .mic_path = (folder / (id + ".mic.opus")).string(),
-                       .sys_path = (folder / (id + ".sys.opus")).string(), .status = "finalizing",
+                       .sys_path = (folder / (id + ".sys.opus")).string(),
+                       .status = "finalizing",
                        .window_title = window_title};
     EXPECT_TRUE(library.database().insert_full_meeting(row));
     return id;
@@ -130,7 +133,8 @@ TEST_F(Finalize, NamesTracksAfterWindowTitleElseApplication) {
     const auto id = meeting_with_tracks(folder.path(), c.window_title, c.app_name);
     test::CapturedStdout log;
     const auto tracks = finalize(id, folder.path(), folder.path());
-    EXPECT_EQ(tracks, (FinalTracks{(folder / (c.base + ".mic.opus")).string(), (folder / (c.base + ".sys.opus")).string()}));
+    EXPECT_EQ(tracks,
+              (FinalTracks{(folder / (c.base + ".mic.opus")).string(), (folder / (c.base + ".sys.opus")).string()}));
     EXPECT_THAT(sorted_file_names(folder.path()), ElementsAre(c.base + ".mic.opus", c.base + ".sys.opus"));
     expect_done_at(id, tracks);
     EXPECT_THAT(log.text(), HasSubstr("named recording files: " + c.base + ".{mic,sys}.opus"));
@@ -194,7 +198,8 @@ TEST_F(Finalize, FailedRenameKeepsTheConvertedNames) {
 TEST_F(Finalize, MeetingWithoutRowKeepsItsPaths) {
   test::TempDir folder;
   write_file(folder / "ghost.mic.opus");
-  const auto tracks = recording_finalize_meeting("ghost", (folder / "ghost.mic.opus").string(), "/elsewhere/x.sys.opus");
+  const auto tracks =
+      recording_finalize_meeting("ghost", (folder / "ghost.mic.opus").string(), "/elsewhere/x.sys.opus");
   EXPECT_EQ(tracks, (FinalTracks{(folder / "ghost.mic.opus").string(), "/elsewhere/x.sys.opus"}));
   EXPECT_THAT(sorted_file_names(folder.path()), ElementsAre("ghost.mic.opus"));
   EXPECT_EQ(library.database().count_meetings(), 0);
@@ -208,7 +213,8 @@ TEST_F(Finalize, FailingAMeetingStoresTheReason) {
   const auto row = library.meeting(id);
   EXPECT_EQ(row.status, "failed");
   EXPECT_EQ(row.error, "wav_to_opus: unsupported channel count 4");
-  EXPECT_THAT(log.text(), HasSubstr("recording finalize failed: id=" + id + " wav_to_opus: unsupported channel count 4"));
+  EXPECT_THAT(log.text(),
+              HasSubstr("recording finalize failed: id=" + id + " wav_to_opus: unsupported channel count 4"));
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TEST_F(OrchestratorStates, StartHandsOutLivePathsAndWritesAPreparingRow) {
   const auto before = std::chrono::system_clock::now();
   const auto handle = started();
 
-  EXPECT_TRUE(std::regex_match(handle.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+  EXPECT_TRUE(
+      std::regex_match(handle.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
       << handle.id;
   const auto audio = library.audio_dir();
   EXPECT_EQ(handle.mic_path, audio / (handle.id + ".mic.wav"));
@@ -100,8 +101,8 @@ TEST_F(OrchestratorStates, StartHandsOutLivePathsAndWritesAPreparingRow) {
   EXPECT_EQ(shot.mic_level, 0.0F);
   EXPECT_EQ(shot.sys_level, 0.25F);
   EXPECT_TRUE(mic.started.empty());
-  EXPECT_THAT(log.text(), HasSubstr("recording start: id=" + handle.id +
-                                    " mic=" + handle.mic_path.string() + " sys=" + handle.sys_path.string()));
+  EXPECT_THAT(log.text(), HasSubstr("recording start: id=" + handle.id + " mic=" + handle.mic_path.string() +
+                                    " sys=" + handle.sys_path.string()));
 }
 
 TEST_F(OrchestratorStates, StartIsRefusedWhileARecordingIsUnderWay) {
