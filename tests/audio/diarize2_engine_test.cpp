@@ -21,13 +21,7 @@ namespace fs = std::filesystem;
 const transcribe::model::ModelFile& model_file() { return transcribe::model::embedding_models[3].file; }
 fs::path model_path() { return *transcribe::model::path_for(model_file()); }
 
-class DiarizeLocal : public ::testing::Test {
- protected:
-  test::ModelHost host;
-  test::TempDir data_home;
-  test::ScopedEnv data_env{"XDG_DATA_HOME", data_home.path().string()};
-  test::ScopedEnv host_env{"MINUTARI_MODEL_BASE_URL", host.base_url()};
-};
+class DiarizeLocal : public ::testing::Test, protected test::ModelHome {};
 
 TEST(DiarizeModel, IsTheChineseCampplusModel) {
   EXPECT_EQ(transcribe::model::embedding_models[3].model_id, "3dspeaker-campplus-zhcn-common");
