@@ -90,7 +90,8 @@ void merge_minor_clusters(std::vector<SpeakerSegment>& turns, std::span<const Em
   const Centroids centroids = centroids_of(embeddings, labels, count);
   std::vector<int64_t> talk(count, 0);
   for (const auto& turn : turns) {
-    if (turn.speaker >= 0) talk[static_cast<std::size_t>(turn.speaker)] += std::max<int64_t>(turn.end_ms - turn.start_ms, 0);
+    if (turn.speaker < 0) continue;
+    talk[static_cast<std::size_t>(turn.speaker)] += std::max<int64_t>(turn.end_ms - turn.start_ms, 0);
   }
   std::vector<std::size_t> major;
   for (std::size_t label = 0; label < count; ++label) {
