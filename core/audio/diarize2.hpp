@@ -48,8 +48,9 @@ using Elapsed = std::chrono::steady_clock::duration;
 // the error of `speech_clusters`; "init embedding extractor: <cause>"; "embedding: <cause>".
 std::pair<Result<std::vector<SpeakerSegment>>, Elapsed> diarize_local(std::vector<float> track);
 
-// The windows of the clusters: a cluster shorter than the end-window minimum is one window (unless it is too
-// short to use); a longer one is covered by hops of whole windows plus one window ending at its end.
+// The windows of the clusters, each cluster cut at the track's end: a cluster shorter than a window is one window
+// (unless it is too short to use); a longer one is covered by whole windows a hop apart, plus one window ending at
+// its end when the rest left over reaches the end-window minimum.
 std::vector<Window> make_windows(std::span<const vad::Cluster> clusters, const DiarizeParams& params,
                                  std::size_t track_length);
 
