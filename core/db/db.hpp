@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/annotations.hpp"
 #include "core/db/meeting.hpp"
 #include "core/db/segment.hpp"
 #include "core/db/speaker_labels.hpp"
@@ -97,6 +98,42 @@ class Db {
   // rows of another shape are skipped.
   Result<std::vector<SemanticSearchHit>> semantic_search(std::span<const float> query, std::string_view model,
                                                          int64_t limit, float min_score);
+
+  // Meeting annotations: participants, action points, speaker colours, speaker and category suggestions.
+  // Each replace_* runs in one transaction: the meeting's rows are deleted and the given ones inserted in
+  // order; on any failure (a duplicate the table refuses) the meeting keeps its old rows.
+  // Names by frames seen, most first, then byte order.
+  Result<std::vector<std::string>> list_meeting_participants(std::string_view meeting_id);
+  // Of two equal names the first is kept.
+  Status replace_meeting_participants(std::string_view meeting_id, std::span<const Participant> participants);
+  // In insertion order.
+  Result<std::vector<ActionPointRow>> list_action_points(std::string_view meeting_id);
+  Result<int64_t> insert_action_point(std::string_view meeting_id, std::string_view text,
+                                      std::optional<std::string_view> assignee);
+  Status mark_action_point_done(int64_t id, bool done);
+  Status set_action_point_reminder_id(int64_t id, std::optional<std::string_view> reminder_id);
+  // The number deleted.
+  Result<uint64_t> clear_action_points_for_meeting(std::string_view meeting_id);
+  // Stores the colour of the trimmed label, replacing an earlier one; a blank label is refused.
+  Status set_speaker_color(std::string_view name, std::string_view color_hex);
+  Status clear_speaker_color(std::string_view name);
+  // By label, byte order.
+  Result<std::vector<SpeakerColorRow>> list_speaker_colors();
+  Result<std::optional<SpeakerSuggestionRow>> get_speaker_suggestion(int64_t id);
+  // By old label, byte order.
+  Result<std::vector<SpeakerSuggestionRow>> list_speaker_suggestions(std::string_view meeting_id, bool pending_only);
+  // Replaces all of the meeting's speaker suggestions whatever their status; the new ones are pending.
+  Status replace_speaker_suggestions(std::string_view meeting_id, std::span<const NewSpeakerSuggestion> suggestions);
+  Status set_speaker_suggestion_status(int64_t id, std::string_view status);
+  // The number deleted.
+  Result<uint64_t> clear_speaker_suggestions_for_meeting(std::string_view meeting_id);
+  Result<std::optional<CategorySuggestionRow>> get_category_suggestion(int64_t id);
+  // Tags before folders, then by target name in byte order.
+  Result<std::vector<CategorySuggestionRow>> list_category_suggestions(std::string_view meeting_id,
+                                                                       bool pending_only);
+  Status replace_category_suggestions(std::string_view meeting_id,
+                                      std::span<const NewCategorySuggestion> suggestions);
+  Status set_category_suggestion_status(int64_t id, std::string_view status);
 
  private:
   explicit Db(sqlite::Connection connection) : connection_(std::move(connection)) {}
