@@ -8,12 +8,18 @@
 namespace minutari::db {
 namespace {
 
+// A stored vector that scored at least the minimum.
+struct Candidate {
+  int64_t segment_id = 0;
+  float score = 0;
+};
+
 // The score of the current row of the scan, or none when the row is to be skipped: a `dim` or `vec` of
 // another type, a blob that does not hold exactly `dim` components, or a vector of another length than the
 // query's. The blob is read in place and never past its end.
 std::optional<float> score_row(const sqlite::Statement& row, std::span<const float> query) {
-  auto dim = row.column<int64_t>(6);
-  auto vec = row.blob_view(7);
+  auto dim = row.column<int64_t>(1);
+  auto vec = row.blob_view(2);
   if (!dim || !vec || *dim <= 0) return std::nullopt;
   const std::size_t bytes = vec->size();
   if (bytes % sizeof(float) != 0 || std::cmp_not_equal(bytes / sizeof(float), *dim)) return std::nullopt;
@@ -21,28 +27,45 @@ std::optional<float> score_row(const sqlite::Statement& row, std::span<const flo
   return embedding_score(query, *vec);
 }
 
-std::optional<SemanticSearchHit> read_hit(const sqlite::Statement& row, float score) {
-  SemanticSearchHit hit;
-  if (!row.read(hit.meeting_id, hit.segment_id, hit.start_ms, hit.end_ms, hit.speaker, hit.text)) return std::nullopt;
-  hit.score = score;
-  return hit;
-}
-
-Result<std::vector<SemanticSearchHit>> scan(sqlite::Connection& c, std::span<const float> query,
-                                            std::string_view model, float min_score) {
-  std::vector<SemanticSearchHit> hits;
+// Every stored vector of the model that scores at least `min_score` (a NaN never does), in scan order.
+Result<std::vector<Candidate>> score_vectors(sqlite::Connection& c, std::span<const float> query,
+                                             std::string_view model, float min_score) {
+  std::vector<Candidate> kept;
   auto scanned = c.each_row(
-      "SELECT s.meeting_id, s.id, s.start_ms, s.end_ms, s.speaker, s.text, e.dim, e.vec "
-      "FROM segment_embeddings e JOIN segments s ON s.id = e.segment_id WHERE e.model = ?1",
+      "SELECT segment_id, dim, vec FROM segment_embeddings WHERE +model = ?1",
       [&](const sqlite::Statement& row) -> Result<bool> {
-        // The text columns are read only for the few rows that score high enough.
         const auto score = score_row(row, query);
         if (!score || !(*score >= min_score)) return true;
-        if (auto hit = read_hit(row, *score)) hits.push_back(std::move(*hit));
+        if (auto id = row.column<int64_t>(0)) kept.push_back({*id, *score});
         return true;
       },
       model);
   if (!scanned) return std::unexpected(std::move(scanned.error()));
+  return kept;
+}
+
+// The best `limit` candidates with their segments, best first, equal scores in scan order. The segments are
+// read only for these: reading them with every stored vector would double the cost of the scan. A candidate
+// whose segment is gone or unreadable is passed over.
+Result<std::vector<SemanticSearchHit>> best_hits(sqlite::Connection& c, std::vector<Candidate> candidates,
+                                                 std::size_t limit) {
+  std::ranges::stable_sort(candidates, std::ranges::greater{}, &Candidate::score);
+  auto segment = c.prepare("SELECT meeting_id, id, start_ms, end_ms, speaker, text FROM segments WHERE id = ?1");
+  if (!segment) return std::unexpected(std::move(segment.error()));
+  std::vector<SemanticSearchHit> hits;
+  for (const auto& candidate : candidates) {
+    if (hits.size() == limit) break;
+    segment->reset();
+    if (auto bound = segment->bind(candidate.segment_id); !bound) return std::unexpected(std::move(bound.error()));
+    auto found = segment->step();
+    if (!found) return std::unexpected(std::move(found.error()));
+    SemanticSearchHit hit;
+    if (!*found || !segment->read(hit.meeting_id, hit.segment_id, hit.start_ms, hit.end_ms, hit.speaker, hit.text)) {
+      continue;
+    }
+    hit.score = candidate.score;
+    hits.push_back(std::move(hit));
+  }
   return hits;
 }
 
@@ -51,12 +74,11 @@ Result<std::vector<SemanticSearchHit>> scan(sqlite::Connection& c, std::span<con
 Result<std::vector<SemanticSearchHit>> Db::semantic_search(std::span<const float> query, std::string_view model,
                                                            int64_t limit, float min_score) {
   if (limit <= 0) return {};
-  auto hits = locked("semantic search", [&](sqlite::Connection& c) { return scan(c, query, model, min_score); });
-  if (!hits) return hits;
-  // Stable: equal scores keep the order of the scan.
-  std::ranges::stable_sort(*hits, std::ranges::greater{}, &SemanticSearchHit::score);
-  if (std::cmp_greater(hits->size(), limit)) hits->resize(static_cast<std::size_t>(limit));
-  return hits;
+  return locked("semantic search", [&](sqlite::Connection& c) -> Result<std::vector<SemanticSearchHit>> {
+    auto candidates = score_vectors(c, query, model, min_score);
+    if (!candidates) return std::unexpected(std::move(candidates.error()));
+    return best_hits(c, std::move(*candidates), static_cast<std::size_t>(limit));
+  });
 }
 
 Result<int64_t> Db::count_embedded_segments(std::string_view model) {
