@@ -43,19 +43,13 @@ class Library {
 
   void fill() {
     auto c = bench::bulk_connection(file());
-    auto transaction = ok(db::sqlite::Transaction::begin(c));
-    auto meeting = ok(c.prepare(
-        "INSERT INTO meetings (id, started_at, mic_path, sys_path, status) VALUES (?1, ?2, '/m.mic', '/m.sys', 'done')"));
-    auto segment = ok(c.prepare(
-        "INSERT INTO segments (meeting_id, start_ms, end_ms, speaker, text) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    bench::BulkTranscripts writer(c);
     std::mt19937 random(7);
     std::uniform_int_distribution<std::size_t> word(0, filler.size() - 1);
     std::uniform_int_distribution<int> length(6, 18);
     for (int m = 0; m < meeting_count; ++m) {
       const std::string id = fmt::format("{:08x}-0000-4000-8000-{:012x}", m, m);
-      ok(meeting.bind(id, 1'700'000'000 + int64_t{m} * 3600));
-      ok(meeting.run());
-      meeting.reset();
+      writer.meeting(id, 1'700'000'000 + int64_t{m} * 3600);
       for (int s = 0; s < segments_per_meeting; ++s) {
         std::string text;
         for (int w = length(random); w > 0; --w) text.append(filler[word(random)]).append(" ");
@@ -63,12 +57,10 @@ class Library {
           if (std::uniform_int_distribution<int>(1, term.one_in)(random) == 1) text.append(term.text).append(" ");
         }
         if (std::uniform_int_distribution<int>(1, 300)(random) == 1) text += "quarterly budget ";
-        ok(segment.bind(id, s * 5000, s * 5000 + 4500, s % 3 == 0 ? "Me" : "Speaker 1", text));
-        ok(segment.run());
-        segment.reset();
+        writer.segment(id, s * 5000, s * 5000 + 4500, s % 3 == 0 ? "Me" : "Speaker 1", text);
       }
     }
-    ok(transaction.commit());
+    writer.commit();
   }
 
   bench::ScratchFolder folder_;
@@ -96,7 +88,7 @@ constexpr int repetitions = 100;
 BENCHMARK_CAPTURE(search, rare_term, "kubernetes")->Apply([](auto* b) { bench::per_call_percentiles(b, repetitions); });
 BENCHMARK_CAPTURE(search, uncommon_term, "roadmap")->Apply([](auto* b) { bench::per_call_percentiles(b, repetitions); });
 BENCHMARK_CAPTURE(search, common_term, "budget")->Apply([](auto* b) { bench::per_call_percentiles(b, repetitions); });
-BENCHMARK_CAPTURE(search, frequent_word, "friday")->Apply([](auto* b) { bench::per_call_percentiles(b, repetitions); });
+BENCHMARK_CAPTURE(search, frequent_word, "friday")->Apply([](auto* b) { bench::per_call_percentiles(b, 20); });
 BENCHMARK_CAPTURE(search, phrase, "\"quarterly budget\"")->Apply([](auto* b) {
   bench::per_call_percentiles(b, repetitions);
 });

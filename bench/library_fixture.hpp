@@ -54,6 +54,41 @@ inline db::sqlite::Connection bulk_connection(const std::filesystem::path& file)
   return connection;
 }
 
+// Done meetings and their segments written on a bulk connection (through the full-text triggers, as the
+// pipeline writes them), all in one transaction that `commit` ends.
+class BulkTranscripts {
+ public:
+  explicit BulkTranscripts(db::sqlite::Connection& connection)
+      : connection_(connection),
+        transaction_(ok(db::sqlite::Transaction::begin(connection))),
+        meeting_(ok(connection.prepare("INSERT INTO meetings (id, started_at, mic_path, sys_path, status) "
+                                       "VALUES (?1, ?2, '/m.mic', '/m.sys', 'done')"))),
+        segment_(ok(connection.prepare(
+            "INSERT INTO segments (meeting_id, start_ms, end_ms, speaker, text) VALUES (?1, ?2, ?3, ?4, ?5)"))) {}
+
+  void meeting(std::string_view id, int64_t started_at) { run(meeting_, id, started_at); }
+  // The new segment's id.
+  int64_t segment(std::string_view meeting_id, int64_t start_ms, int64_t end_ms, std::string_view speaker,
+                  std::string_view text) {
+    run(segment_, meeting_id, start_ms, end_ms, speaker, text);
+    return sqlite3_last_insert_rowid(connection_.get());
+  }
+  void commit() { ok(transaction_.commit()); }
+
+ private:
+  template <class... Values>
+  static void run(db::sqlite::Statement& statement, const Values&... values) {
+    ok(statement.bind(values...));
+    ok(statement.run());
+    statement.reset();
+  }
+
+  db::sqlite::Connection& connection_;
+  db::sqlite::Transaction transaction_;
+  db::sqlite::Statement meeting_;
+  db::sqlite::Statement segment_;
+};
+
 // The nearest-rank percentile of the repetitions' times.
 template <int P>
 double percentile(const std::vector<double>& values) {

@@ -68,32 +68,24 @@ class Library {
 
   void fill() {
     auto c = bench::bulk_connection(file());
-    auto transaction = ok(db::sqlite::Transaction::begin(c));
-    auto meeting = ok(c.prepare(
-        "INSERT INTO meetings (id, started_at, mic_path, sys_path, status) VALUES (?1, ?2, '/m.mic', '/m.sys', 'done')"));
-    auto segment = ok(c.prepare(
-        "INSERT INTO segments (meeting_id, start_ms, end_ms, speaker, text) VALUES (?1, ?2, ?3, 'Me', ?4)"));
+    bench::BulkTranscripts writer(c);
     auto embedding =
         ok(c.prepare("INSERT INTO segment_embeddings (segment_id, dim, model, vec) VALUES (?1, ?2, ?3, ?4)"));
     std::string id;
     for (int i = 0; i < vector_count; ++i) {
       if (i % segments_per_meeting == 0) {
         id = fmt::format("{:08x}-0000-4000-8000-{:012x}", i, i);
-        ok(meeting.bind(id, 1'700'000'000 + int64_t{i}));
-        ok(meeting.run());
-        meeting.reset();
+        writer.meeting(id, 1'700'000'000 + int64_t{i});
       }
-      ok(segment.bind(id, i * 1000, i * 1000 + 900,
-                      fmt::format("Segment {}: we should check the numbers before Friday.", i)));
-      ok(segment.run());
-      segment.reset();
+      const int64_t segment_id =
+          writer.segment(id, i * 1000, i * 1000 + 900, "Me", fmt::format("Segment {}: the numbers before Friday.", i));
       const std::span<const float> v(vectors_.data() + static_cast<std::size_t>(i) * dimensions, dimensions);
-      ok(embedding.bind(sqlite3_last_insert_rowid(c.get()), static_cast<int64_t>(dimensions), model,
+      ok(embedding.bind(segment_id, static_cast<int64_t>(dimensions), model,
                         db::embedding_blob(v)));
       ok(embedding.run());
       embedding.reset();
     }
-    ok(transaction.commit());
+    writer.commit();
   }
 
   bench::ScratchFolder folder_;

@@ -3,11 +3,18 @@
 namespace minutari::db {
 namespace {
 
+// The best `limit` matches first, then the snippets of those only: SQLite computes every selected column
+// before sorting, and making a snippet for each of tens of thousands of matches took most of the time. The
+// CROSS JOINs keep that order: each kept match is looked up in the index by its rowid.
 constexpr std::string_view search_sql =
+    "WITH best AS ("
+    " SELECT s.id AS id, m.started_at AS started_at, s.start_ms AS start_ms"
+    " FROM segments_fts JOIN segments s ON s.id = segments_fts.rowid JOIN meetings m ON m.id = s.meeting_id"
+    " WHERE segments_fts MATCH ?1 ORDER BY m.started_at DESC, s.start_ms ASC LIMIT ?2) "
     "SELECT s.meeting_id, s.id, s.start_ms, s.end_ms, s.speaker, s.text, "
     "snippet(segments_fts, 0, char(2), char(3), '…', 12) "
-    "FROM segments_fts JOIN segments s ON s.id = segments_fts.rowid JOIN meetings m ON m.id = s.meeting_id "
-    "WHERE segments_fts MATCH ?1 ORDER BY m.started_at DESC, s.start_ms ASC LIMIT ?2";
+    "FROM best CROSS JOIN segments_fts ON segments_fts.rowid = best.id CROSS JOIN segments s ON s.id = best.id "
+    "WHERE segments_fts MATCH ?1 ORDER BY best.started_at DESC, best.start_ms ASC";
 
 Result<SegmentSearchHit> read_hit(const sqlite::Statement& row) {
   SegmentSearchHit hit;
