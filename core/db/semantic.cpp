@@ -31,6 +31,7 @@ std::optional<float> score_row(const sqlite::Statement& row, std::span<const flo
 Result<std::vector<Candidate>> score_vectors(sqlite::Connection& c, std::span<const float> query,
                                              std::string_view model, float min_score) {
   std::vector<Candidate> kept;
+  // "+model": walking the table in order is cheaper than the model index with a lookup per row.
   auto scanned = c.each_row(
       "SELECT segment_id, dim, vec FROM segment_embeddings WHERE +model = ?1",
       [&](const sqlite::Statement& row) -> Result<bool> {
