@@ -1,16 +1,17 @@
 #include "core/db/db.hpp"
+#include "core/db/user_text.hpp"
 #include "core/text.hpp"
 
 namespace minutari::db {
 
 Status Db::set_speaker_color(std::string_view name, std::string_view color_hex) {
-  const std::string trimmed = text::trim_white_space(name);
-  if (trimmed.empty()) return fail("empty speaker name");
+  const auto trimmed = required_text(name, "empty speaker name");
+  if (!trimmed) return std::unexpected(trimmed.error());
   return locked("set speaker color", [&](sqlite::Connection& c) {
     return c.execute(
         "INSERT INTO speaker_colors (name, color_hex) VALUES (?1, ?2) "
         "ON CONFLICT(name) DO UPDATE SET color_hex = excluded.color_hex",
-        trimmed, color_hex);
+        *trimmed, color_hex);
   });
 }
 

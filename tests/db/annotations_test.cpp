@@ -1,4 +1,4 @@
-#include "tests/support/db_fixture.hpp"
+#include "tests/support/store_fixture.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ using db::SpeakerColorRow;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class Annotations : public DbFixture {
+class Annotations : public StoreFixture {
  protected:
   Annotations() {
     add_meeting("m1");

@@ -1,4 +1,4 @@
-#include "tests/support/db_fixture.hpp"
+#include "tests/support/store_fixture.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class SegmentSearch : public DbFixture {
+class SegmentSearch : public StoreFixture {
  protected:
   void insert(const std::string& meeting, int64_t start_ms, std::string_view text) {
     auto id = db_.insert_segment(meeting, start_ms, start_ms + 1000, "Me", text);

@@ -1,4 +1,4 @@
-#include "tests/support/db_fixture.hpp"
+#include "tests/support/store_fixture.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ using db::SpeakerCount;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class Segments : public DbFixture {
+class Segments : public StoreFixture {
  protected:
   int64_t insert(const std::string& meeting, int64_t start_ms, std::optional<std::string_view> speaker,
                  std::string_view text = "words") {

@@ -1,5 +1,5 @@
 #include "core/db/embedding.hpp"
-#include "tests/support/db_fixture.hpp"
+#include "tests/support/store_fixture.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ using ::testing::IsEmpty;
 constexpr std::string_view model = "multilingual-e5-small";
 const std::vector<float> query{1, 0, 0};
 
-class SemanticSearch : public DbFixture {
+class SemanticSearch : public StoreFixture {
  protected:
   SemanticSearch() { add_meeting("m1"); }
 

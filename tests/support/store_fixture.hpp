@@ -30,7 +30,7 @@ class StoreFixture : public ::testing::Test {
   db::sqlite::Connection raw();
 
   // A meeting with placeholder track paths.
-  void add_meeting(const std::string& id, int64_t started_at, std::string_view status = "done",
+  void add_meeting(const std::string& id, int64_t started_at = 1'700'000'000, std::string_view status = "done",
                    std::optional<int64_t> folder_id = std::nullopt);
 
   TempDir dir_;
