@@ -5,8 +5,7 @@
 #include "core/text.hpp"
 #include "core/transcribe/openai_service.hpp"
 #include "core/transcribe/state.hpp"
-
-#include <uuid/uuid.h>
+#include "core/uuid.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,13 +19,7 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string chunk_file_name() {
-  uuid_t id;
-  uuid_generate_random(id);
-  char text[37];
-  uuid_unparse_lower(id, text);
-  return "openai-asr-" + std::string(text) + ".ogg";
-}
+std::string chunk_file_name() { return "openai-asr-" + new_uuid_v4() + ".ogg"; }
 
 // Removes the upload file when its request ends; a file that cannot be removed is left behind.
 class ChunkFile {
