@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/meeting.hpp"
+#include "core/db/segment.hpp"
 #include "core/db/speaker_labels.hpp"
 #include "core/db/sqlite.hpp"
 #include "core/error.hpp"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -58,6 +60,43 @@ class Db {
   // Done meetings whose title, summary or a speaker label contains the query (case-insensitive), newest
   // first; stops once `limit` hits are collected (so a limit below 1 still gives the newest hit).
   Result<std::vector<MeetingSearchHit>> search_meetings(std::string_view query, int64_t limit);
+
+  // Transcript segments. Speaker labels are stored exactly as given; an absent one is NULL.
+  // By start_ms; empty for a meeting without segments or without a row.
+  Result<std::vector<SegmentRow>> list_segments(std::string_view meeting_id);
+  // Labels (neither NULL nor empty) with the number of done meetings using each, most used first, equal
+  // counts in byte order.
+  Result<std::vector<SpeakerCount>> list_speakers();
+  Result<int64_t> count_segments();
+  // The new segment's id.
+  Result<int64_t> insert_segment(std::string_view meeting_id, int64_t start_ms, int64_t end_ms,
+                                 std::optional<std::string_view> speaker, std::string_view text);
+  // Relabels the meeting's segments carrying `old_label`; merges with `new_label` where that is in use.
+  Status rename_speaker(std::string_view meeting_id, std::string_view old_label, std::string_view new_label);
+  // Meetings of any status with a segment labelled exactly `label`, newest first; a negative limit means all.
+  Result<std::vector<MeetingRow>> meetings_with_speaker(std::string_view label, int64_t limit);
+  // The number of segments deleted; their embeddings go with them, bookmarks lose only the reference.
+  Result<uint64_t> delete_segments_for_meeting(std::string_view meeting_id);
+  // A new transcript for the meeting, in one transaction: the old segments and the meeting's speaker
+  // suggestions are deleted and `segments` inserted in order. On any failure nothing changes, so readers see
+  // either the whole old transcript or the whole new one. Gives the number of old segments deleted.
+  Result<uint64_t> replace_transcript(std::string_view meeting_id, std::span<const NewSegment> segments);
+
+  // Full-text search over segment texts, in meetings of any status: newest meeting first, then by start_ms;
+  // a negative limit means all. The query is an FTS5 expression; one FTS5 cannot parse is looked for as one
+  // phrase of its words instead, and fails only when that fails too.
+  Result<std::vector<SegmentSearchHit>> search_segments(std::string_view query, int64_t limit);
+
+  // Sentence embeddings, one per segment whatever the model. Storing replaces the segment's earlier vector.
+  Status insert_segment_embedding(int64_t segment_id, std::string_view model, std::span<const float> vector);
+  Result<int64_t> count_embedded_segments(std::string_view model);
+  // Segments without a vector of `model`, by id, at most `limit` (negative: all).
+  Result<std::vector<UnembeddedSegment>> segment_ids_without_embedding(std::string_view model, int64_t limit);
+  // Every stored vector of `model` as long as the query is scored by dot product; the hits scoring at least
+  // `min_score`, best first (equal scores in scan order), at most `limit` (none when it is below 1). Stored
+  // rows of another shape are skipped.
+  Result<std::vector<SemanticSearchHit>> semantic_search(std::span<const float> query, std::string_view model,
+                                                         int64_t limit, float min_score);
 
  private:
   explicit Db(sqlite::Connection connection) : connection_(std::move(connection)) {}

@@ -3,6 +3,7 @@
 #include "core/api_keys.hpp"
 #include "core/log.hpp"
 #include "core/settings.hpp"
+#include "core/transcribe/pipeline.hpp"
 #include "core/transcribe/state.hpp"
 #include "core/transcribe/summary_job.hpp"
 
@@ -24,7 +25,7 @@ constexpr std::string_view busy_message =
 
 Jobs production_jobs() {
   return {
-      .transcribe = [](const std::string&) -> Status { return fail("transcription pipeline not available"); },
+      .transcribe = [](const std::string& meeting_id) { return run_transcribe(meeting_id); },
       .summaries = summarize::services(),
   };
 }
