@@ -44,7 +44,7 @@ TEST(RecordingServices, SystemLevelIsClampedAndNotANumberIsSilence) {
                {-std::numeric_limits<float>::infinity(), 0.0F}};
   for (const auto& c : cases) {
     recording_update_sys_level(c.given);
-    EXPECT_EQ(recording::ORCHESTRATOR().snapshot()->sys_level, c.stored) << c.given;
+    EXPECT_EQ(recording::ORCHESTRATOR().snapshot().value().sys_level, c.stored) << c.given;
   }
 }
 

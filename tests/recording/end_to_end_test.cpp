@@ -72,22 +72,19 @@ class RecordingEndToEnd : public ::testing::Test {
     EXPECT_TRUE(orchestrator.mark_sys_started());
 
     if (system_seconds) {
-      auto file = audio::OutputFile::create(handle->sys_path);
-      EXPECT_TRUE(file) << file.error().text();
-      auto writer = audio::WavWriter::begin(std::move(*file), 48000, 2);
-      EXPECT_TRUE(writer) << writer.error().text();
+      auto writer = audio::WavWriter::begin(audio::OutputFile::create(handle->sys_path).value(), 48000, 2).value();
       const auto block = test::tone_i16(960, 2, 660, 0.3);  // 20 ms
       for (int i = 0; i < *system_seconds * 50; ++i) {
-        EXPECT_FALSE(writer->append_i16(block));
+        EXPECT_FALSE(writer.append_i16(block));
         std::this_thread::sleep_for(20ms);
       }
-      EXPECT_TRUE(writer->finish());
+      EXPECT_TRUE(writer.finish());
     } else {
       std::this_thread::sleep_for(mic_time);
     }
     const auto live = orchestrator.snapshot();
-    EXPECT_EQ(live->status, Status::recording);
-    EXPECT_NEAR(live->mic_level, sine_level, 0.02F);
+    EXPECT_EQ(live.value().status, Status::recording);
+    EXPECT_NEAR(live.value().mic_level, sine_level, 0.02F);
 
     const auto finished = orchestrator.finish();
     EXPECT_TRUE(finished) << finished.error().text();
@@ -158,7 +155,7 @@ TEST_F(RecordingEndToEnd, ServerWithoutInputFailsTheMicrophoneStartAndTheRow) {
   const auto row = library.meeting(handle->id);
   EXPECT_EQ(row.status, "failed");
   EXPECT_EQ(row.error, "mic start failed: no default input device");
-  EXPECT_EQ(orchestrator.snapshot()->status, Status::failed);
+  EXPECT_EQ(orchestrator.snapshot().value().status, Status::failed);
 }
 
 }  // namespace

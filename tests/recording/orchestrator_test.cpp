@@ -252,7 +252,7 @@ TEST(OrchestratorWithoutDatabase, RecordsAllTheSame) {
   const auto handle = orchestrator.start();
   ASSERT_TRUE(handle) << handle.error().text();
   EXPECT_TRUE(orchestrator.mark_sys_started());
-  EXPECT_EQ(orchestrator.snapshot()->status, Status::recording);
+  EXPECT_EQ(orchestrator.snapshot().value().status, Status::recording);
   const auto finished = orchestrator.finish();
   ASSERT_TRUE(finished);
   EXPECT_EQ(*finished, *handle);
