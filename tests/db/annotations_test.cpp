@@ -31,7 +31,8 @@ class Annotations : public StoreFixture {
   // "old_label>suggested_name:status" per row.
   std::vector<std::string> speaker_suggestions(std::string_view meeting, bool pending_only) {
     std::vector<std::string> out;
-    for (const auto& s : db_.list_speaker_suggestions(meeting, pending_only).value()) {
+    const auto rows = db_.list_speaker_suggestions(meeting, pending_only).value();
+    for (const auto& s : rows) {
       out.push_back(s.old_label + ">" + s.suggested_name + ":" + s.status);
     }
     return out;
@@ -39,7 +40,8 @@ class Annotations : public StoreFixture {
   // "kind:target_name:status" per row.
   std::vector<std::string> category_suggestions(std::string_view meeting, bool pending_only) {
     std::vector<std::string> out;
-    for (const auto& s : db_.list_category_suggestions(meeting, pending_only).value()) {
+    const auto rows = db_.list_category_suggestions(meeting, pending_only).value();
+    for (const auto& s : rows) {
       out.push_back(s.kind + ":" + s.target_name + ":" + s.status);
     }
     return out;
