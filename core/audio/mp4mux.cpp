@@ -1,5 +1,6 @@
 #include "core/audio/mp4mux.hpp"
 
+#include "core/audio/ffmpeg_log.hpp"
 #include "core/audio/output_file.hpp"
 #include "core/log.hpp"
 
@@ -7,7 +8,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 }
 
 #include <algorithm>
@@ -169,6 +169,7 @@ Result<Counts> copy_packets(AVFormatContext& input, int video_index, AacTrack& a
 }  // namespace
 
 Result<Reader> open_reader(const fs::path& video) {
+  route_ffmpeg_log();
   AVFormatContext* opened = nullptr;
   const int code = avformat_open_input(&opened, video.c_str(), av_find_input_format("mp4"), nullptr);
   if (code < 0) {
@@ -180,6 +181,7 @@ Result<Reader> open_reader(const fs::path& video) {
 }
 
 Result<AacTrack> encode_aac_mono_48k(std::span<const int16_t> samples) {
+  route_ffmpeg_log();
   auto encoder = open_aac_encoder();
   if (!encoder) return std::unexpected(std::move(encoder.error()));
   AVCodecContext* context = encoder->get();
