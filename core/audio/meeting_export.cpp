@@ -5,7 +5,7 @@
 #include "core/audio/mp4mux.hpp"
 #include "core/audio/opus_reader.hpp"
 #include "core/db/db.hpp"
-#include "core/interface/playback.hpp"
+#include "core/paths.hpp"
 
 #include <string>
 
@@ -27,7 +27,7 @@ Result<MeetingMix> mixed_pcm_for(std::string_view meeting_id) {
   if (!row) return std::unexpected(std::move(row.error()));
   if (!*row) return fail("meeting " + std::string(meeting_id) + " not found");
 
-  auto microphone = mono_track(interface::playback_mic_path((*row)->mic_path));
+  auto microphone = mono_track(paths::playback_mic_track((*row)->mic_path));
   if (!microphone) return std::unexpected(std::move(microphone.error()));
   auto system = mono_track((*row)->sys_path);
   if (!system) return std::unexpected(std::move(system.error()));
