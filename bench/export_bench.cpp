@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -88,15 +89,21 @@ void BM_ExportMp3Hour(benchmark::State& state) {
     if (writer.append_i16(mix.samples)) throw std::runtime_error("cannot write the mix");
     ok(writer.finish());
   }
+  const auto ffmpeg_command = "ffmpeg -v error -y -i '" + mix_wav.string() +
+                              "' -c:a libmp3lame -b:a 128k -compression_level 5 '" +
+                              (library.dir / "ffmpeg.mp3").string() + "'";
   for (auto _ : state) {
     const double export_time = seconds([&] { ok(audio::export_meeting_mp3("hour", library.dir / "export.mp3")); });
-    const double encode_time = seconds([&] { ok(audio::mp3::mono48k_to_mp3(mix.samples, library.dir / "ours.mp3")); });
-    const double ffmpeg_time = seconds([&] {
-      const std::string command = "ffmpeg -v error -y -i '" + mix_wav.string() +
-                                  "' -c:a libmp3lame -b:a 128k -compression_level 5 '" +
-                                  (library.dir / "ffmpeg.mp3").string() + "'";
-      if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-    });
+    // Other work on the machine comes and goes: the two encoders take turns and each keeps its best time.
+    double encode_time = 1e9, ffmpeg_time = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      encode_time = std::min(encode_time, seconds([&] {
+        ok(audio::mp3::mono48k_to_mp3(mix.samples, library.dir / "ours.mp3"));
+      }));
+      ffmpeg_time = std::min(ffmpeg_time, seconds([&] {
+        if (std::system(ffmpeg_command.c_str()) != 0) throw std::runtime_error("failed: " + ffmpeg_command);
+      }));
+    }
     state.SetIterationTime(export_time);
     state.counters["export_realtime_factor"] = seconds_of_audio / export_time;
     state.counters["encode_realtime_factor"] = seconds_of_audio / encode_time;

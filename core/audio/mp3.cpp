@@ -5,10 +5,10 @@
 
 #include <lame/lame.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace minutari::audio::mp3 {
 namespace {
@@ -67,24 +67,26 @@ Status mono48k_to_mp3(std::span<const int16_t> samples, const std::filesystem::p
   if (!flags) return fail("mp3 encoder alloc failed");
   if (auto ready = set_up(flags.get()); !ready) return ready;
 
-  // LAME's own bound for one call: 1.25 × samples + 7200 bytes, which also leaves room for the flush.
-  std::vector<unsigned char> mp3(samples.size() + (samples.size() + 3) / 4 + 7200);
+  // LAME's own bound for the whole stream, 1.25 × samples + 7200 bytes, also leaves room for the flush. Left
+  // unfilled: only the part LAME writes is ever touched.
+  const std::size_t capacity = samples.size() + (samples.size() + 3) / 4 + 7200;
+  const auto mp3 = std::make_unique_for_overwrite<unsigned char[]>(capacity);
   std::size_t used = 0;
-  // lame_encode_buffer takes an int count: feed the samples in slices it can count.
-  constexpr std::size_t slice = INT_MAX / 2;
+  const auto room = [&] { return static_cast<int>(std::min<std::size_t>(capacity - used, INT_MAX)); };
+  // LAME converts each call's input to floats in buffers as large as the input: slices of 64 frames keep those
+  // buffers small and in cache. The stream does not depend on how the input is sliced.
+  constexpr std::size_t slice = 64 * 1152;
   for (std::size_t start = 0; start < samples.size(); start += slice) {
     const auto count = static_cast<int>(std::min(slice, samples.size() - start));
-    const int room = static_cast<int>(std::min<std::size_t>(mp3.size() - used, INT_MAX));
-    const int encoded = lame_encode_buffer(flags.get(), samples.data() + start, nullptr, count, mp3.data() + used, room);
+    const int encoded = lame_encode_buffer(flags.get(), samples.data() + start, nullptr, count, mp3.get() + used, room());
     if (encoded < 0) return fail("mp3 encode: " + encode_cause(encoded));
     used += static_cast<std::size_t>(encoded);
   }
-  const int room = static_cast<int>(std::min<std::size_t>(mp3.size() - used, INT_MAX));
-  const int flushed = lame_encode_flush_nogap(flags.get(), mp3.data() + used, room);
+  const int flushed = lame_encode_flush_nogap(flags.get(), mp3.get() + used, room());
   if (flushed < 0) return fail("mp3 flush: " + encode_cause(flushed));
   used += static_cast<std::size_t>(flushed);
 
-  const std::string_view bytes(reinterpret_cast<const char*>(mp3.data()), used);
+  const std::string_view bytes(reinterpret_cast<const char*>(mp3.get()), used);
   if (auto written = file_io::replace_atomically(destination, bytes); !written)
     return std::unexpected(std::move(written.error()).context("write " + destination.string()));
   MINUTARI_LOG_INFO("mp3 encoded {} samples → {} ({} bytes)", samples.size(), destination.string(), used);

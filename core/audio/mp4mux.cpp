@@ -116,12 +116,13 @@ Result<AVStream*> add_audio_stream(AVFormatContext& output, const AacTrack& audi
   return stream;
 }
 
-// Copies the video packets in order and slots each audio unit in before the first video packet that decodes
-// after it, so that the muxer interleaves without holding either track in memory.
 struct Counts {
   uint64_t video = 0;
   uint64_t audio = 0;
 };
+
+// Copies the video packets in order and slots each audio unit in before the first video packet that decodes
+// after it, so that the muxer interleaves without holding either track in memory.
 Result<Counts> copy_packets(AVFormatContext& input, int video_index, AacTrack& audio, AVFormatContext& output) {
   AVStream* source = input.streams[video_index];
   AVStream* video_out = output.streams[0];
