@@ -1,56 +1,33 @@
 // Meeting list and meeting search over a library of 10,000 meetings with 100 transcript segments each.
 // Each benchmark runs in repetitions and reports the median time per call (target: under 20 ms).
-#include "core/db/db.hpp"
+#include "bench/library_fixture.hpp"
 
-#include <benchmark/benchmark.h>
 #include <fmt/format.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <stdexcept>
 
 namespace {
 
-namespace fs = std::filesystem;
+using minutari::bench::ok;
 using minutari::db::Db;
 
 constexpr int meeting_count = 10'000;
 constexpr int segments_per_meeting = 100;
 
-template <class T>
-T ok(minutari::Result<T> result) {
-  if (!result) throw std::runtime_error(result.error().text());
-  return std::move(*result);
-}
-void ok(minutari::Status status) {
-  if (!status) throw std::runtime_error(status.error().text());
-}
-
 class Library {
  public:
-  Library() {
-    std::string pattern = (fs::temp_directory_path() / "minutari-db-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
+  Library() : folder_("minutari-db-bench") {
     fill();
-    db_ = std::make_unique<Db>(ok(Db::open(folder_ / "db.sqlite")));
-  }
-  ~Library() {
-    db_.reset();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    db_ = std::make_unique<Db>(ok(Db::open(file())));
   }
   Db& db() { return *db_; }
 
  private:
+  std::filesystem::path file() const { return folder_.path() / "db.sqlite"; }
+
   // Meetings as the recorder leaves them: one in twenty failed, a few speakers each, a summary of a few
   // paragraphs; segments inserted through the full-text triggers, as the pipeline does.
   void fill() {
     namespace sqlite = minutari::db::sqlite;
-    { auto created = ok(Db::open(folder_ / "db.sqlite")); }
-    auto c = ok(sqlite::Connection::open((folder_ / "db.sqlite").c_str(), SQLITE_OPEN_READWRITE));
-    ok(c.execute_batch("PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF;"));
+    auto c = minutari::bench::bulk_connection(file());
     auto transaction = ok(sqlite::Transaction::begin(c));
     auto meeting = ok(c.prepare(
         "INSERT INTO meetings (id, started_at, ended_at, app_bundle_id, app_name, title, mic_path, sys_path, status, "
@@ -81,7 +58,7 @@ class Library {
     ok(transaction.commit());
   }
 
-  fs::path folder_;
+  minutari::bench::ScratchFolder folder_;
   std::unique_ptr<Db> db_;
 };
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/db/annotations.hpp"
+#include "core/db/bookmark.hpp"
+#include "core/db/catalogue.hpp"
 #include "core/db/meeting.hpp"
+#include "core/db/segment.hpp"
 #include "core/db/speaker_labels.hpp"
 #include "core/db/sqlite.hpp"
 #include "core/error.hpp"
@@ -9,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -59,6 +64,149 @@ class Db {
   // first; stops once `limit` hits are collected (so a limit below 1 still gives the newest hit).
   Result<std::vector<MeetingSearchHit>> search_meetings(std::string_view query, int64_t limit);
 
+  // The detection list: its rows come from the migrations; only the two switches change.
+  Result<std::vector<MeetingAppRow>> list_meeting_apps(bool only_enabled);
+  Result<std::optional<MeetingAppRow>> lookup_meeting_app(std::string_view bundle_id);
+  Status set_meeting_app_enabled(std::string_view bundle_id, bool on);
+  Status set_meeting_app_auto_record(std::string_view bundle_id, bool on);
+
+  // Tags: names are trimmed when created, unique byte by byte, never deleted.
+  // Per tag, the number of "done" meetings carrying it; tags without any are absent.
+  Result<std::vector<TagCount>> tag_counts();
+  // The id of the tag of that (trimmed) name, created when missing; a blank name: "empty tag name".
+  Result<int64_t> upsert_tag(std::string_view name);
+  Result<std::vector<MeetingRow>> meetings_with_tag(int64_t tag_id, int64_t limit);
+  // Tagging twice leaves one link.
+  Status add_tag_to_meeting(std::string_view meeting_id, int64_t tag_id);
+  Result<std::vector<TagRow>> list_tags_for_meeting(std::string_view meeting_id);
+  // The tag stays even when no meeting carries it any more.
+  Status remove_tag_from_meeting(std::string_view meeting_id, int64_t tag_id);
+  Result<std::vector<TagRow>> list_tags();
+
+  // Meeting folders and the meeting operations that go with them. Deleting a folder deletes its subtree and
+  // leaves their meetings unfiled.
+  // Refuses "cannot move a folder into itself" and "cannot move a folder into its own descendant".
+  Status move_folder(int64_t id, std::optional<int64_t> parent_id);
+  Result<std::vector<FolderRow>> list_folders();
+  // A blank name: "empty folder name".
+  Result<int64_t> create_folder(std::string_view name, std::optional<int64_t> parent_id);
+  Status delete_folder(int64_t id);
+  // "done" meetings filed directly in each folder, and under no folder id the unfiled ones.
+  Result<std::vector<FolderCount>> folder_counts();
+  // Stores the trimmed name, even when it is empty.
+  Status rename_folder(int64_t id, std::string_view name);
+  // The row as it was before the deletion (none when there was no such meeting); the caller removes its files.
+  Result<std::optional<MeetingRow>> delete_meeting(std::string_view id);
+  // Stores the title exactly as given.
+  Status rename_meeting(std::string_view id, std::string_view title);
+  // With a folder, the meetings of it and every folder below it; without, the unfiled ones. Newest first.
+  Result<std::vector<MeetingRow>> meetings_in_folder(std::optional<int64_t> folder_id, int64_t limit);
+  // Deletes the "failed" meetings newest first and gives them; the first failure stops the deletions and is
+  // returned, those already deleted staying deleted.
+  Result<std::vector<MeetingRow>> delete_failed_meetings();
+  Status move_meeting_to_folder(std::string_view id, std::optional<int64_t> folder_id);
+  Result<std::vector<MeetingRow>> list_meetings_by_status(std::string_view status);
+
+  // Bookmarks and bookmark folders (a tree of its own). Deleting a folder deletes its subtree and leaves their
+  // bookmarks unfiled.
+  // Stores the trimmed quote with no note, created now; a blank quote: "empty bookmark quote".
+  Result<int64_t> insert_bookmark(std::string_view meeting_id, std::optional<int64_t> segment_id, int64_t start_ms,
+                                  std::optional<int64_t> char_start, std::optional<int64_t> char_end,
+                                  std::optional<std::string_view> speaker, std::string_view quote,
+                                  std::optional<int64_t> folder_id);
+  Result<std::vector<BookmarkRow>> list_bookmarks(BookmarkFilter filter, BookmarkSort sort);
+  // By position in the meeting, then id.
+  Result<std::vector<BookmarkRow>> list_bookmarks_for_meeting(std::string_view meeting_id);
+  Status move_bookmark(int64_t id, std::optional<int64_t> folder_id);
+  // A note that is absent or blank removes the note.
+  Status update_bookmark_note(int64_t id, std::optional<std::string_view> note);
+  Status delete_bookmark(int64_t id);
+  Result<int64_t> total_bookmark_count();
+  Result<int64_t> unfiled_bookmark_count();
+  // Bookmarks filed directly in each folder, and under no folder id the unfiled ones.
+  Result<std::vector<FolderCount>> bookmark_folder_counts();
+  Result<std::vector<BookmarkFolderRow>> list_bookmark_folders();
+  // A blank name: "empty bookmark folder name".
+  Result<int64_t> create_bookmark_folder(std::string_view name, std::optional<int64_t> parent_id);
+  // Stores the trimmed name, even when it is empty.
+  Status rename_bookmark_folder(int64_t id, std::string_view name);
+  // Refuses "cannot move a folder into itself" and "cannot move a folder into its own descendant".
+  Status move_bookmark_folder(int64_t id, std::optional<int64_t> parent_id);
+  Status delete_bookmark_folder(int64_t id);
+
+  // Transcript segments. Speaker labels are stored exactly as given; an absent one is NULL.
+  // By start_ms; empty for a meeting without segments or without a row.
+  Result<std::vector<SegmentRow>> list_segments(std::string_view meeting_id);
+  // Labels (neither NULL nor empty) with the number of done meetings using each, most used first, equal
+  // counts in byte order.
+  Result<std::vector<SpeakerCount>> list_speakers();
+  Result<int64_t> count_segments();
+  // The new segment's id.
+  Result<int64_t> insert_segment(std::string_view meeting_id, int64_t start_ms, int64_t end_ms,
+                                 std::optional<std::string_view> speaker, std::string_view text);
+  // Relabels the meeting's segments carrying `old_label`; merges with `new_label` where that is in use.
+  Status rename_speaker(std::string_view meeting_id, std::string_view old_label, std::string_view new_label);
+  // Meetings of any status with a segment labelled exactly `label`, newest first; a negative limit means all.
+  Result<std::vector<MeetingRow>> meetings_with_speaker(std::string_view label, int64_t limit);
+  // The number of segments deleted; their embeddings go with them, bookmarks lose only the reference.
+  Result<uint64_t> delete_segments_for_meeting(std::string_view meeting_id);
+  // A new transcript for the meeting, in one transaction: the old segments and the meeting's speaker
+  // suggestions are deleted and `segments` inserted in order. On any failure nothing changes, so readers see
+  // either the whole old transcript or the whole new one. Gives the number of old segments deleted.
+  Result<uint64_t> replace_transcript(std::string_view meeting_id, std::span<const NewSegment> segments);
+
+  // Full-text search over segment texts, in meetings of any status: newest meeting first, then by start_ms;
+  // a negative limit means all. The query is an FTS5 expression; one FTS5 cannot parse is looked for as one
+  // phrase of its words instead, and fails only when that fails too.
+  Result<std::vector<SegmentSearchHit>> search_segments(std::string_view query, int64_t limit);
+
+  // Sentence embeddings, one per segment whatever the model. Storing replaces the segment's earlier vector.
+  Status insert_segment_embedding(int64_t segment_id, std::string_view model, std::span<const float> vector);
+  Result<int64_t> count_embedded_segments(std::string_view model);
+  // Segments without a vector of `model`, by id, at most `limit` (negative: all).
+  Result<std::vector<UnembeddedSegment>> segment_ids_without_embedding(std::string_view model, int64_t limit);
+  // Every stored vector of `model` as long as the query is scored by dot product; the hits scoring at least
+  // `min_score`, best first (equal scores in scan order), at most `limit` (none when it is below 1). Stored
+  // rows of another shape are skipped.
+  Result<std::vector<SemanticSearchHit>> semantic_search(std::span<const float> query, std::string_view model,
+                                                         int64_t limit, float min_score);
+
+  // Meeting annotations: participants, action points, speaker colours, speaker and category suggestions.
+  // Each replace_* runs in one transaction: the meeting's rows are deleted and the given ones inserted in
+  // order; on any failure (a duplicate the table refuses) the meeting keeps its old rows.
+  // Names by frames seen, most first, then byte order.
+  Result<std::vector<std::string>> list_meeting_participants(std::string_view meeting_id);
+  // Of two equal names the first is kept.
+  Status replace_meeting_participants(std::string_view meeting_id, std::span<const Participant> participants);
+  // In insertion order.
+  Result<std::vector<ActionPointRow>> list_action_points(std::string_view meeting_id);
+  Result<int64_t> insert_action_point(std::string_view meeting_id, std::string_view text,
+                                      std::optional<std::string_view> assignee);
+  Status mark_action_point_done(int64_t id, bool done);
+  Status set_action_point_reminder_id(int64_t id, std::optional<std::string_view> reminder_id);
+  // The number deleted.
+  Result<uint64_t> clear_action_points_for_meeting(std::string_view meeting_id);
+  // Stores the colour of the trimmed label, replacing an earlier one; a blank label is refused.
+  Status set_speaker_color(std::string_view name, std::string_view color_hex);
+  Status clear_speaker_color(std::string_view name);
+  // By label, byte order.
+  Result<std::vector<SpeakerColorRow>> list_speaker_colors();
+  Result<std::optional<SpeakerSuggestionRow>> get_speaker_suggestion(int64_t id);
+  // By old label, byte order.
+  Result<std::vector<SpeakerSuggestionRow>> list_speaker_suggestions(std::string_view meeting_id, bool pending_only);
+  // Replaces all of the meeting's speaker suggestions whatever their status; the new ones are pending.
+  Status replace_speaker_suggestions(std::string_view meeting_id, std::span<const NewSpeakerSuggestion> suggestions);
+  Status set_speaker_suggestion_status(int64_t id, std::string_view status);
+  // The number deleted.
+  Result<uint64_t> clear_speaker_suggestions_for_meeting(std::string_view meeting_id);
+  Result<std::optional<CategorySuggestionRow>> get_category_suggestion(int64_t id);
+  // Tags before folders, then by target name in byte order.
+  Result<std::vector<CategorySuggestionRow>> list_category_suggestions(std::string_view meeting_id,
+                                                                       bool pending_only);
+  Status replace_category_suggestions(std::string_view meeting_id,
+                                      std::span<const NewCategorySuggestion> suggestions);
+  Status set_category_suggestion_status(int64_t id, std::string_view status);
+
  private:
   explicit Db(sqlite::Connection connection) : connection_(std::move(connection)) {}
 
@@ -67,6 +215,13 @@ class Db {
   std::invoke_result_t<Work, sqlite::Connection&> locked(std::string_view context, Work&& work) {
     std::lock_guard lock(mutex_);
     return in_context(work(connection_), context);
+  }
+
+  // For work that words its own errors: several contexts under one hold, or plain refusals.
+  template <class Work>
+  std::invoke_result_t<Work, sqlite::Connection&> locked(Work&& work) {
+    std::lock_guard lock(mutex_);
+    return work(connection_);
   }
 
   std::mutex mutex_;

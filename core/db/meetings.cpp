@@ -66,10 +66,12 @@ Result<MeetingRow> read_meeting(const sqlite::Statement& row) {
   return m;
 }
 
+Result<std::optional<MeetingRow>> select_meeting(sqlite::Connection& connection, std::string_view id) {
+  return connection.query_optional("SELECT " + meeting_columns() + " FROM meetings WHERE id = ?1", read_meeting, id);
+}
+
 Result<std::optional<MeetingRow>> Db::get_meeting(std::string_view id) {
-  return locked("get meeting", [&](sqlite::Connection& c) {
-    return c.query_optional("SELECT " + meeting_columns() + " FROM meetings WHERE id = ?1", read_meeting, id);
-  });
+  return locked("get meeting", [&](sqlite::Connection& c) { return select_meeting(c, id); });
 }
 
 Result<int64_t> Db::count_meetings() {

@@ -12,10 +12,14 @@ constexpr int open_flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_O
 // How long a statement waits on another connection's lock (the demo library's seeding handle).
 constexpr int busy_timeout_ms = 5000;
 
+// Reads through a memory map: the semantic scan touches every stored vector, and copying each page into
+// SQLite's small page cache made it several times slower than its arithmetic. The map is address space over
+// the OS's file cache, not memory of its own.
 constexpr std::string_view pragmas =
     "PRAGMA journal_mode = WAL;\n"
     "PRAGMA foreign_keys = ON;\n"
-    "PRAGMA synchronous = NORMAL;";
+    "PRAGMA synchronous = NORMAL;\n"
+    "PRAGMA mmap_size = 1073741824;";
 
 Result<sqlite::Connection> connect(const std::filesystem::path& path) {
   const std::string& filename = path.native();

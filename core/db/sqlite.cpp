@@ -120,13 +120,18 @@ Result<std::string_view> Statement::text_view(int index) const {
   return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(handle_.get(), index)));
 }
 
-Result<Blob> Statement::blob_column(int index) const {
+Result<std::span<const std::byte>> Statement::blob_view(int index) const {
   auto type = storage_class(handle_.get(), index, {SQLITE_BLOB}, "BLOB");
   if (!type) return std::unexpected(std::move(type.error()));
   const auto* data = static_cast<const std::byte*>(sqlite3_column_blob(handle_.get(), index));
-  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(handle_.get(), index));
-  if (data == nullptr) return Blob();
-  return Blob(data, data + size);
+  if (data == nullptr) return std::span<const std::byte>();  // a zero-length blob
+  return std::span(data, static_cast<std::size_t>(sqlite3_column_bytes(handle_.get(), index)));
+}
+
+Result<Blob> Statement::blob_column(int index) const {
+  auto view = blob_view(index);
+  if (!view) return std::unexpected(std::move(view.error()));
+  return Blob(view->begin(), view->end());
 }
 
 Error Statement::out_of_range(int index, int64_t value) const {

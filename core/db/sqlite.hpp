@@ -87,6 +87,8 @@ class Statement {
   // A text column as a view into SQLite's buffer, valid until the next step, reset or read of that column;
   // for scanning many rows without copying. Strict like `column`.
   Result<std::string_view> text_view(int index) const;
+  // A blob column as a view into SQLite's buffer, under the same terms as text_view.
+  Result<std::span<const std::byte>> blob_view(int index) const;
 
   sqlite3_stmt* get() const { return handle_.get(); }
 

@@ -8,11 +8,16 @@
 namespace minutari::transcribe::whisper {
 namespace {
 
-ProgressCallback progress_from(float base) {
-  return [base](int percent) {
-    const float done = std::clamp(static_cast<float>(percent) / 100.0f, 0.0f, 1.0f);
-    set_progress(std::clamp(base + 0.45f * done, 0.0f, 1.0f));
-  };
+constexpr double mic_base = 0.1;
+constexpr double other_side_base = 0.55;
+constexpr double pass_share = 0.45;
+
+void set_pass_progress(double base, double done) {
+  set_progress(static_cast<float>(std::clamp(base + pass_share * std::clamp(done, 0.0, 1.0), 0.0, 1.0)));
+}
+
+ProgressCallback progress_from(double base) {
+  return [base](int percent) { set_pass_progress(base, static_cast<double>(percent) / 100.0); };
 }
 
 template <class Position>
@@ -25,9 +30,13 @@ SegmentCallback preview_at(Position position) {
 
 }  // namespace
 
-ProgressCallback mic_progress() { return progress_from(0.1f); }
+ProgressCallback mic_progress() { return progress_from(mic_base); }
 
-ProgressCallback other_side_progress() { return progress_from(0.55f); }
+ProgressCallback other_side_progress() { return progress_from(other_side_base); }
+
+void set_mic_progress(double done) { set_pass_progress(mic_base, done); }
+
+void set_other_side_progress(double done) { set_pass_progress(other_side_base, done); }
 
 SegmentCallback other_side_preview() {
   return preview_at([](int64_t end_ms) { return static_cast<uint64_t>(std::max<int64_t>(0, end_ms)); });

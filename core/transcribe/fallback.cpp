@@ -50,7 +50,10 @@ Result<ModelFiles> model_files_for(uint8_t variant) {
 
 namespace minutari::transcribe {
 
-Result<whisper::Recognised> transcribe_with_fallback(uint8_t variant, std::span<const float> samples) {
+Result<whisper::Recognised> transcribe_with_fallback(const whisper::Recogniser& recogniser, uint8_t variant,
+                                                     std::span<const float> samples,
+                                                     const whisper::ProgressCallback& progress,
+                                                     const whisper::SegmentCallback& new_segment) {
   if (samples.empty()) return whisper::Recognised{{}, variant};
   if (auto folder = paths::models_dir(); !folder) {
     return std::unexpected(Error(folder.error()).context("models dir"));
@@ -63,8 +66,12 @@ Result<whisper::Recognised> transcribe_with_fallback(uint8_t variant, std::span<
     if (!files) return std::unexpected(std::move(files.error()));
     candidates.push_back({candidate, model::whisper_spec(candidate).model_id, std::move(*files)});
   }
-  return whisper::recognise_with_fallback(whisper::engine(), candidates, samples, whisper::other_side_progress(),
-                                          whisper::other_side_preview());
+  return whisper::recognise_with_fallback(recogniser, candidates, samples, progress, new_segment);
+}
+
+Result<whisper::Recognised> transcribe_with_fallback(uint8_t variant, std::span<const float> samples) {
+  return transcribe_with_fallback(whisper::engine(), variant, samples, whisper::other_side_progress(),
+                                  whisper::other_side_preview());
 }
 
 }  // namespace minutari::transcribe

@@ -38,9 +38,14 @@ Result<ModelFiles> model_files_for(uint8_t variant);
 
 namespace minutari::transcribe {
 
-// The other side's recognition: the requested variant, then the smaller variants that are ready, largest
-// first, with the other side's progress and preview. No samples give no segments and the requested variant
-// without touching the disk. Errors: "models dir" over the folder's error, or the last candidate's error.
+// Recognition of a whole track: the requested variant, then the smaller variants that are ready, largest
+// first. No samples give no segments and the requested variant without touching the disk. Errors: "models dir"
+// over the folder's error, or the last candidate's error.
+Result<whisper::Recognised> transcribe_with_fallback(const whisper::Recogniser& recogniser, uint8_t variant,
+                                                     std::span<const float> samples,
+                                                     const whisper::ProgressCallback& progress,
+                                                     const whisper::SegmentCallback& new_segment);
+// The other side's recognition by the engine, with the other side's progress and preview.
 Result<whisper::Recognised> transcribe_with_fallback(uint8_t variant, std::span<const float> samples);
 
 }  // namespace minutari::transcribe

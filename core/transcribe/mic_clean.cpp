@@ -1,6 +1,5 @@
 #include "core/transcribe/mic_clean.hpp"
 
-#include <chrono>
 #include <system_error>
 
 #include "core/audio/aec.hpp"
@@ -9,6 +8,7 @@
 #include "core/audio/opus_writer.hpp"
 #include "core/log.hpp"
 #include "core/paths.hpp"
+#include "core/transcribe/stopwatch.hpp"
 
 namespace minutari::transcribe {
 
@@ -19,10 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr unsigned gate_pad_frames = 5;
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -35,17 +31,17 @@ Result<std::vector<float>> prepare_mic_track(std::span<const float> microphone, 
   const float mic_level = audio::rms(microphone);
   const float sys_level = audio::rms(other_side);
 
-  auto started = std::chrono::steady_clock::now();
+  const Stopwatch aec_time;
   MINUTARI_TRY_CTX(cleaned, audio::aec::cancel_echo(microphone, other_side), "aec mic vs sys");
-  MINUTARI_LOG_INFO("⏱ AEC: {:.2f}s", seconds_since(started));
+  MINUTARI_LOG_INFO("⏱ AEC: {:.2f}s", aec_time.seconds());
 
-  started = std::chrono::steady_clock::now();
+  const Stopwatch vad_time;
   auto gated = audio::vad::gate_speech_only(cleaned, gate_pad_frames);
   if (!gated) {
     MINUTARI_LOG_WARN("voice gating failed, keeping the whole echo-cancelled microphone: {}", gated.error().text());
     gated = std::move(cleaned);
   }
-  MINUTARI_LOG_INFO("⏱ VAD: {:.2f}s", seconds_since(started));
+  MINUTARI_LOG_INFO("⏱ VAD: {:.2f}s", vad_time.seconds());
 
   const float cleaned_level = audio::rms(*gated);
   const float reduction = mic_level > 0.0f ? (1.0f - cleaned_level / mic_level) * 100.0f : 0.0f;

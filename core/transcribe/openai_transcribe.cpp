@@ -3,10 +3,9 @@
 #include "core/audio/opus_writer.hpp"
 #include "core/paths.hpp"
 #include "core/text.hpp"
+#include "core/transcribe/callbacks.hpp"
 #include "core/transcribe/openai_service.hpp"
-#include "core/transcribe/state.hpp"
-
-#include <uuid/uuid.h>
+#include "core/uuid.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,13 +19,7 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string chunk_file_name() {
-  uuid_t id;
-  uuid_generate_random(id);
-  char text[37];
-  uuid_unparse_lower(id, text);
-  return "openai-asr-" + std::string(text) + ".ogg";
-}
+std::string chunk_file_name() { return "openai-asr-" + new_uuid_v4() + ".ogg"; }
 
 // Removes the upload file when its request ends; a file that cannot be removed is left behind.
 class ChunkFile {
@@ -134,8 +127,8 @@ Result<std::vector<whisper::Segment>> transcribe_chunk(http::Client& client, std
   return send_chunk(client, api_key, model, upload.path());
 }
 
-Result<std::vector<whisper::Segment>> transcribe_openai(std::string_view api_key, std::string_view model,
-                                                        std::span<const float> samples) {
+Result<std::vector<whisper::Segment>> transcribe_in_chunks(std::string_view api_key, std::span<const float> samples,
+                                                           const ChunkRequest& request, const ChunksDone& done) {
   if (samples.empty()) return std::vector<whisper::Segment>{};
   if (api_key.empty()) return fail("OpenAI API key not set");
   auto client = make_client();
@@ -145,7 +138,7 @@ Result<std::vector<whisper::Segment>> transcribe_openai(std::string_view api_key
   const std::size_t count = chunks.size();
   std::vector<whisper::Segment> segments;
   for (std::size_t k = 0; k < count; ++k) {
-    auto chunk = transcribe_chunk(*client, api_key, model, chunks[k]);
+    auto chunk = request(*client, chunks[k]);
     if (!chunk) {
       return std::unexpected(std::move(chunk.error())
                                  .context("openai transcribe chunk " + std::to_string(k + 1) + "/" +
@@ -157,10 +150,19 @@ Result<std::vector<whisper::Segment>> transcribe_openai(std::string_view api_key
       segment.end_ms = saturated_add(segment.end_ms, offset);
       segments.push_back(std::move(segment));
     }
-    const double done = std::min(static_cast<double>(k + 1) / static_cast<double>(count), 1.0);
-    set_progress(static_cast<float>(std::clamp(0.55 + 0.45 * done, 0.0, 1.0)));
+    done(std::min(static_cast<double>(k + 1) / static_cast<double>(count), 1.0));
   }
   return segments;
+}
+
+Result<std::vector<whisper::Segment>> transcribe_openai(std::string_view api_key, std::string_view model,
+                                                        std::span<const float> samples) {
+  return transcribe_in_chunks(
+      api_key, samples,
+      [&](http::Client& client, std::span<const float> chunk) {
+        return transcribe_chunk(client, api_key, model, chunk);
+      },
+      whisper::set_other_side_progress);
 }
 
 }  // namespace minutari::transcribe::openai

@@ -3,6 +3,29 @@
 #include <bit>
 
 namespace minutari::transcribe {
+namespace {
+
+struct Listener {
+  std::atomic<bool> present{false};
+  std::mutex mutex;
+  StateListener call;
+};
+
+Listener& LISTENER() {
+  static auto* listener = new Listener();
+  return *listener;
+}
+
+// One relaxed load when nobody listens.
+void notify_listener() {
+  auto& listener = LISTENER();
+  if (!listener.present.load(std::memory_order_acquire)) return;
+  const uint8_t current_stage = stage();
+  std::lock_guard lock(listener.mutex);
+  if (listener.call) listener.call(current_stage, progress());
+}
+
+}  // namespace
 
 GuardedState& STATE() {
   // Never destroyed: detached worker threads may touch it while the process exits.
@@ -15,7 +38,10 @@ std::atomic<uint32_t>& PROGRESS_BITS() {
   return *bits;
 }
 
-void set_progress(float fraction) { PROGRESS_BITS().store(std::bit_cast<uint32_t>(fraction), std::memory_order_relaxed); }
+void set_progress(float fraction) {
+  PROGRESS_BITS().store(std::bit_cast<uint32_t>(fraction), std::memory_order_relaxed);
+  notify_listener();
+}
 
 float progress() { return std::bit_cast<float>(PROGRESS_BITS().load(std::memory_order_relaxed)); }
 
@@ -25,6 +51,7 @@ uint8_t stage() {
 
 void set_stage(uint8_t stage) {
   with_state([stage](TranscriptionState& s) { s.stage = stage; });
+  notify_listener();
 }
 
 std::string current_text() {
@@ -60,6 +87,13 @@ void begin_track(uint64_t track_total_ms) {
     s.track_total_ms = track_total_ms;
     s.current_text.clear();
   });
+}
+
+void set_state_listener(StateListener listener) {
+  auto& state_listener = LISTENER();
+  std::lock_guard lock(state_listener.mutex);
+  state_listener.present.store(static_cast<bool>(listener), std::memory_order_release);
+  state_listener.call = std::move(listener);
 }
 
 }  // namespace minutari::transcribe

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -70,5 +71,10 @@ uint64_t track_total_ms();
 void set_segment_preview(uint64_t position_ms, std::string_view text);
 // A new track begins: position 0, its length, no preview.
 void begin_track(uint64_t track_total_ms);
+
+// Called with the stage and the progress after every change of either, on the thread that made the change.
+// The application polls instead; this lets a test follow every step of a job. An empty listener removes it.
+using StateListener = std::function<void(uint8_t stage, float progress)>;
+void set_state_listener(StateListener listener);
 
 }  // namespace minutari::transcribe

@@ -1,13 +1,24 @@
 #pragma once
 
 #include "core/transcribe/model_catalogue.hpp"
+#include "tests/support/env.hpp"
 #include "tests/support/model_host.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 
 namespace minutari::test {
+
+// A fresh data home, so a models folder of its own, whose downloads come from a loopback host: where every test
+// of model files starts.
+struct ModelHome {
+  ModelHost host;
+  TempDir data_home;
+  ScopedEnv data_env{"XDG_DATA_HOME", data_home.path().string()};
+  ScopedEnv host_env{"MINUTARI_MODEL_BASE_URL", host.base_url()};
+};
 
 // Places a catalogue file in the models folder as a sparse file of `size` bytes (its floor by default):
 // complete as far as the size floor can tell, without writing gigabytes.

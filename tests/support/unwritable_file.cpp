@@ -10,7 +10,10 @@ namespace minutari::test {
 namespace fs = std::filesystem;
 
 UnwritableFile::UnwritableFile(fs::path file) : file_(std::move(file)) {
-  fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  // A folder keeps its search bits: what is inside stays reachable, only its entries cannot change.
+  if (fs::is_directory(file_)) read_only |= fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  fs::permissions(file_, read_only);
   if (::geteuid() != 0) {
     active_ = true;
     return;

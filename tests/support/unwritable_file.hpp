@@ -4,8 +4,9 @@
 
 namespace minutari::test {
 
-// Makes an existing file refuse writes for as long as it lives: read-only permission bits and, for root (which
-// ignores those bits), the immutable attribute. `active()` is false when the file system refused that attribute.
+// Makes an existing file refuse writes (a folder: no entry added, removed or renamed) for as long as it lives:
+// read-only permission bits and, for root (which ignores those bits), the immutable attribute.
+// `active()` is false when the file system refused that attribute.
 class UnwritableFile {
  public:
   explicit UnwritableFile(std::filesystem::path file);

@@ -25,7 +25,7 @@ uint8_t prefetch_code() {
 
 float prefetch_progress() { return std::bit_cast<float>(DOWNLOAD_PROGRESS_BITS().load()); }
 
-class ModelPrefetch : public ::testing::Test {
+class ModelPrefetch : public ::testing::Test, protected test::ModelHome {
  protected:
   // Whisper variant 0 with only its token table missing, and speaker row 2.
   void SetUp() override {
@@ -36,10 +36,6 @@ class ModelPrefetch : public ::testing::Test {
     }
   }
 
-  test::ModelHost host;
-  test::TempDir data_home;
-  test::ScopedEnv data_env{"XDG_DATA_HOME", data_home.path().string()};
-  test::ScopedEnv host_env{"MINUTARI_MODEL_BASE_URL", host.base_url()};
   const WhisperModelSpec& whisper = whisper_models[0];
   const EmbeddingModelSpec& speaker = embedding_models[2];
 };

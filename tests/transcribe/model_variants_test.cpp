@@ -16,13 +16,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class ModelVariants : public ::testing::Test {
- protected:
-  test::ModelHost host;
-  test::TempDir data_home;
-  test::ScopedEnv data_env{"XDG_DATA_HOME", data_home.path().string()};
-  test::ScopedEnv host_env{"MINUTARI_MODEL_BASE_URL", host.base_url()};
-};
+class ModelVariants : public ::testing::Test, protected test::ModelHome {};
 
 TEST_F(ModelVariants, ProductionAddressesAreHttps) {
   test::ScopedEnv production{"MINUTARI_MODEL_BASE_URL", std::nullopt};

@@ -1,0 +1,41 @@
+#include "core/db/embedding.hpp"
+
+#include "core/audio/little_endian.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace minutari::db {
+
+sqlite::Blob embedding_blob(std::span<const float> vector) {
+  sqlite::Blob blob(vector.size() * sizeof(float));
+  for (std::size_t i = 0; i < vector.size(); ++i) {
+    audio::store_le(blob.data() + i * sizeof(float), std::bit_cast<uint32_t>(vector[i]));
+  }
+  return blob;
+}
+
+namespace {
+
+float component(const std::byte* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // One unaligned load: the scan scores every stored vector, and the portable form below costs a few
+    // times the arithmetic.
+    float value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  } else {
+    return std::bit_cast<float>(audio::load_le<uint32_t>(bytes));
+  }
+}
+
+}  // namespace
+
+float embedding_score(std::span<const float> query, std::span<const std::byte> stored) {
+  float score = -0.0F;
+  for (std::size_t i = 0; i < query.size(); ++i) score += query[i] * component(stored.data() + i * sizeof(float));
+  return score;
+}
+
+}  // namespace minutari::db

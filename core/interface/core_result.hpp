@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/error.hpp"
+
+#include <string>
+
+namespace minutari::interface {
+
+// The outcome of a changing call as the application receives it: on failure the error's whole text, on
+// success empty or the call's payload.
+struct CoreResult {
+  std::string message;
+  bool ok = false;
+};
+
+// Success with no payload, or the failure's whole text.
+inline CoreResult core_result(const Status& status) {
+  if (status) return {.message = {}, .ok = true};
+  return {.message = status.error().text(), .ok = false};
+}
+
+}  // namespace minutari::interface

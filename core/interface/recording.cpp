@@ -1,0 +1,76 @@
+#include "core/interface/recording.hpp"
+
+#include "core/capture/mic.hpp"
+#include "core/log.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+namespace minutari::interface {
+
+namespace {
+
+struct LastError {
+  std::mutex mutex;
+  std::string text;
+};
+
+LastError& LAST_ERROR() {
+  // Never destroyed: application threads may still poll while the process exits.
+  static auto* last_error = new LastError();
+  return *last_error;
+}
+
+void set_last_error(std::string text) {
+  auto& last_error = LAST_ERROR();
+  std::lock_guard lock(last_error.mutex);
+  last_error.text = std::move(text);
+}
+
+// The handle on success, else none with the error's whole text kept for recording_last_error.
+std::optional<recording::RecordingHandle> keep_error(Result<recording::RecordingHandle> outcome) {
+  if (!outcome) {
+    set_last_error(outcome.error().text());
+    return std::nullopt;
+  }
+  set_last_error("");
+  return std::move(*outcome);
+}
+
+}  // namespace
+
+std::optional<recording::RecordingHandle> recording_start() {
+  log::init_logging();
+  return keep_error(recording::ORCHESTRATOR().start());
+}
+
+std::optional<recording::RecordingHandle> recording_finish() { return keep_error(recording::ORCHESTRATOR().finish()); }
+
+std::string recording_last_error() {
+  auto& last_error = LAST_ERROR();
+  std::lock_guard lock(last_error.mutex);
+  return last_error.text;
+}
+
+void recording_update_sys_level(float level) {
+  // Written so that not-a-number fails the first test and ends as 0.
+  const float clamped = level >= 0.0F ? std::fmin(level, 1.0F) : 0.0F;
+  recording::ORCHESTRATOR().store_sys_level(clamped);
+}
+
+void recording_set_mic_muted(bool muted) { capture::recorder().set_muted(muted); }
+
+void mic_select_input_device(std::string_view name) {
+  auto selected = capture::recorder().set_selected(name.empty() ? std::nullopt : std::optional<std::string>(name));
+  if (!selected) std::fprintf(stderr, "mic_select_input_device failed: %s\n", selected.error().text().c_str());
+}
+
+std::string core_version() {
+  log::init_logging();
+  return MINUTARI_VERSION;
+}
+
+void init_logging() { log::init_logging(); }
+
+}  // namespace minutari::interface

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/recording/orchestrator.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The recording services the application calls through the flat interface.
+namespace minutari::interface {
+
+// Starts logging, then a recording on the process's orchestrator. A failure gives none and leaves its whole
+// text for recording_last_error; a success empties that.
+std::optional<recording::RecordingHandle> recording_start();
+// Finishes the process's recording; the last error as for recording_start.
+std::optional<recording::RecordingHandle> recording_finish();
+// The text of the last failed start or finish; empty after a success.
+std::string recording_last_error();
+
+// Stores the application's system-audio level, clamped to 0..1 (not a number counts as silence).
+void recording_update_sys_level(float level);
+void recording_set_mic_muted(bool muted);
+// An empty name means the system's default input. A failure is only written to standard error.
+void mic_select_input_device(std::string_view name);
+
+// "0.0.1"; starts logging.
+std::string core_version();
+void init_logging();
+
+}  // namespace minutari::interface

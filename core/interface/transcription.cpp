@@ -1,0 +1,32 @@
+#include "core/interface/transcription.hpp"
+
+#include "core/transcribe/state.hpp"
+#include "core/transcribe/worker.hpp"
+
+namespace minutari::interface {
+
+CoreResult transcribe_meeting(std::string_view meeting_id) {
+  return core_result(transcribe::transcribe_meeting(meeting_id));
+}
+
+CoreResult library_summarize(std::string_view meeting_id) {
+  return core_result(transcribe::summarize_meeting(meeting_id));
+}
+
+uint8_t transcribe_stage() { return transcribe::stage(); }
+
+float transcribe_progress() { return transcribe::progress(); }
+
+int64_t transcribe_position_ms() { return static_cast<int64_t>(transcribe::position_ms()); }
+
+int64_t transcribe_track_total_ms() { return static_cast<int64_t>(transcribe::track_total_ms()); }
+
+uint64_t transcribe_queue_depth() { return static_cast<uint64_t>(transcribe::QUEUE().depth()); }
+
+std::optional<std::string> transcribe_current_meeting() { return transcribe::current_meeting(); }
+
+std::string transcribe_current_text() { return transcribe::current_text(); }
+
+std::string transcribe_last_error() { return transcribe::last_error(); }
+
+}  // namespace minutari::interface

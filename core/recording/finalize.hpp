@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/error.hpp"
+
+#include <string>
+#include <string_view>
+
+// What happens to a finished recording's files once the orchestrator has let go of it: each live WAV becomes
+// an Ogg Opus track, the tracks get their human-readable names and the meeting is marked "done" (or
+// "failed" when a step went wrong). Called on the application's background queue; no lock of their own.
+namespace minutari::recording {
+
+// Encodes the WAV to the same path with the extension "opus" and returns that path. A WAV that is not there
+// (the microphone never started) gives one second of silence, so the meeting can still be finalised.
+Result<std::string> recording_convert_opus_track(std::string_view wav_path);
+
+struct FinalTracks {
+  std::string mic;
+  std::string sys;
+
+  bool operator==(const FinalTracks&) const = default;
+};
+
+// Renames both tracks after the meeting's start time and window title (else application name) into the
+// microphone track's folder, with a base no other meeting's files use. Whatever fails, the result names
+// the files as they really are on disk.
+FinalTracks humanize_final_opus_paths(std::string_view meeting_id, std::string_view mic_opus_path,
+                                      std::string_view sys_opus_path);
+
+// Names the tracks and marks the meeting "done" with their paths; never fails.
+FinalTracks recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
+                                       std::string_view sys_opus_path);
+
+// Marks the meeting "failed" with `message`.
+void recording_fail_meeting(std::string_view meeting_id, std::string_view message);
+
+}  // namespace minutari::recording

@@ -1,0 +1,34 @@
+#include "core/recording/microphone.hpp"
+
+#include "core/capture/mic.hpp"
+
+namespace minutari::recording {
+
+namespace {
+
+class RecorderMicrophone final : public Microphone {
+ public:
+  explicit RecorderMicrophone(capture::MicRecorder& recorder) : recorder_(recorder) {}
+
+  Result<void> start(const std::filesystem::path& wav) override { return recorder_.start(wav); }
+  Result<void> stop() override {
+    auto stopped = recorder_.stop();
+    if (!stopped) return std::unexpected(std::move(stopped.error()));
+    return {};
+  }
+  // A failed switch of input device drops the stream but keeps the WAV open; stopping completes it.
+  bool capturing() const override { return recorder_.capturing() || recorder_.current_path().has_value(); }
+  float level() const override { return recorder_.level(); }
+
+ private:
+  capture::MicRecorder& recorder_;
+};
+
+}  // namespace
+
+Microphone& process_microphone() {
+  static auto* microphone = new RecorderMicrophone(capture::recorder());
+  return *microphone;
+}
+
+}  // namespace minutari::recording

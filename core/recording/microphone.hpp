@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/error.hpp"
+
+#include <filesystem>
+
+namespace minutari::recording {
+
+// What the orchestrator needs of the microphone recorder.
+class Microphone {
+ public:
+  virtual ~Microphone() = default;
+
+  virtual Result<void> start(const std::filesystem::path& wav) = 0;
+  // Ends the capture and completes the WAV.
+  virtual Result<void> stop() = 0;
+  // Whether there is a capture to stop: a stream, or a WAV still open after its stream was lost.
+  virtual bool capturing() const = 0;
+  // 0.0 to 1.0, read without locks.
+  virtual float level() const = 0;
+};
+
+// The process's microphone recorder seen through this interface; never destroyed.
+Microphone& process_microphone();
+
+}  // namespace minutari::recording

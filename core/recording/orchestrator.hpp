@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/error.hpp"
+#include "core/recording/microphone.hpp"
+#include "core/recording/status.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+// The one active recording: its meeting row from "preparing" to "finalizing", the microphone started and
+// stopped at the right moments, and the snapshot the application polls every 50 ms. The system-audio track
+// is captured by the application into the path handed out here; the core only hears that it began.
+namespace minutari::recording {
+
+struct Recording {
+  std::string id;
+  std::filesystem::path mic_path;
+  std::filesystem::path sys_path;
+  std::optional<std::string> error;
+  std::chrono::system_clock::time_point started_at;
+  Status status = Status::preparing;
+};
+
+struct RecordingHandle {
+  std::string id;
+  std::filesystem::path mic_path;
+  std::filesystem::path sys_path;
+
+  bool operator==(const RecordingHandle&) const = default;
+};
+
+struct RecordingSnapshot {
+  std::string id;
+  std::filesystem::path mic_path;
+  std::filesystem::path sys_path;
+  std::string error_message;  // empty when the recording has no error
+  uint64_t duration_secs = 0;
+  float mic_level = 0.0F;  // 0 unless the microphone runs (recording or stopping)
+  float sys_level = 0.0F;
+  Status status = Status::idle;
+};
+
+class Orchestrator {
+ public:
+  explicit Orchestrator(Microphone& microphone) : microphone_(microphone) {}
+  Orchestrator(const Orchestrator&) = delete;
+  Orchestrator& operator=(const Orchestrator&) = delete;
+
+  // A new recording in preparing, with its row; refused while another is under way.
+  Result<RecordingHandle> start();
+  // The system side delivered its first buffer: the microphone starts and the recording is live.
+  Result<void> mark_sys_started();
+  // None when there is no recording.
+  std::optional<RecordingSnapshot> snapshot() const;
+  // Stops the microphone and hands the recording over for conversion; the orchestrator holds none after.
+  Result<RecordingHandle> finish();
+  // The recording (if any) fails with `message`; it stays visible until the next start.
+  void mark_failed(const std::string& message);
+
+  // The system side's level, already clamped to 0..1; lock-free.
+  void store_sys_level(float level);
+  float sys_level() const;
+
+ private:
+  Microphone& microphone_;
+  mutable std::mutex mutex_;
+  std::optional<Recording> recording_;
+  std::atomic<uint32_t> sys_level_bits_{0};
+};
+
+// The process's orchestrator over the process's microphone recorder, created on first use, never destroyed.
+Orchestrator& ORCHESTRATOR();
+
+}  // namespace minutari::recording

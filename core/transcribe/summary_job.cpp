@@ -1,0 +1,49 @@
+#include "core/transcribe/summary_job.hpp"
+
+#include "core/log.hpp"
+#include "core/transcribe/state.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace minutari::transcribe {
+namespace {
+
+constexpr std::string_view log_target = "minutari_core::transcribe::worker";
+
+float unit(float fraction) { return std::isnan(fraction) ? 0.0f : std::clamp(fraction, 0.0f, 1.0f); }
+
+// Maps a call's own fraction onto its band [from, from + width] of the job's progress.
+summarize::ProgressCallback band(float from, float width) {
+  return [from, width](float fraction) { set_progress(unit(from + width * unit(fraction))); };
+}
+
+}  // namespace
+
+Status run_summarize_only(const std::string& meeting_id, const summarize::Services& summaries) {
+  set_stage(stage_summary);
+  set_progress(0.0f);
+
+  if (auto summary = summaries.summarize_meeting(meeting_id, band(0.0f, 0.8f)); !summary) {
+    return std::unexpected(std::move(summary.error()).context("re-summarize meeting"));
+  }
+
+  const auto speakers = summaries.identify_speakers(meeting_id, band(0.8f, 0.1f));
+  if (!speakers) {
+    MINUTARI_LOG_WARN("speaker id skipped for {}: {}", meeting_id, speakers.error().text());
+  } else if (*speakers > 0) {
+    MINUTARI_LOG_INFO("speaker id: {} suggestions for {}", *speakers, meeting_id);
+  }
+
+  const auto categories = summaries.suggest_categories(meeting_id, band(0.9f, 0.1f));
+  if (!categories) {
+    MINUTARI_LOG_WARN("categorize skipped for {}: {}", meeting_id, categories.error().text());
+  } else if (*categories > 0) {
+    MINUTARI_LOG_INFO("categorize: {} suggestions for {}", *categories, meeting_id);
+  }
+
+  set_progress(1.0f);
+  return {};
+}
+
+}  // namespace minutari::transcribe

@@ -1,0 +1,93 @@
+#include "tests/support/store_fixture.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace minutari::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class SegmentSearch : public StoreFixture {
+ protected:
+  void insert(const std::string& meeting, int64_t start_ms, std::string_view text) {
+    auto id = db_.insert_segment(meeting, start_ms, start_ms + 1000, "Me", text);
+    ASSERT_TRUE(id) << id.error().text();
+  }
+
+  // "meeting@start" per hit, in result order.
+  std::vector<std::string> found(std::string_view query, int64_t limit = 50) {
+    auto hits = db_.search_segments(query, limit);
+    EXPECT_TRUE(hits) << query << ": " << hits.error().text();
+    std::vector<std::string> out;
+    for (const auto& hit : hits.value_or(std::vector<db::SegmentSearchHit>{})) {
+      out.push_back(hit.meeting_id + "@" + std::to_string(hit.start_ms));
+    }
+    return out;
+  }
+};
+
+TEST_F(SegmentSearch, NewestMeetingFirstThenByTimeInAnyStatus) {
+  add_meeting("old", 100);
+  add_meeting("new", 300, "failed");
+  insert("old", 2000, "budget review");
+  insert("old", 1000, "the budget");
+  insert("new", 5000, "budget again");
+  insert("new", 0, "nothing here");
+  EXPECT_THAT(found("budget"), ElementsAre("new@5000", "old@1000", "old@2000"));
+  EXPECT_THAT(found("budget", 2), ElementsAre("new@5000", "old@1000"));
+  EXPECT_THAT(found("budget", -1).size(), 3u);
+  EXPECT_THAT(found("nothing OR again"), ElementsAre("new@0", "new@5000"));
+  EXPECT_THAT(found("budget NOT review"), ElementsAre("new@5000", "old@1000"));
+}
+
+TEST_F(SegmentSearch, SnippetMarksMatchesInATwelveTokenExcerpt) {
+  add_meeting("m1");
+  insert("m1", 0,
+         "one two three four five six seven eight nine ten eleven twelve thirteen fourteen budget sixteen "
+         "seventeen eighteen nineteen twenty twentyone twentytwo twentythree twentyfour");
+  auto hits = db_.search_segments("budget", 10);
+  ASSERT_TRUE(hits) << hits.error().text();
+  ASSERT_EQ(hits->size(), 1u);
+  const auto& hit = hits->front();
+  EXPECT_THAT(hit.text, ::testing::StartsWith("one two"));
+  EXPECT_THAT(hit.snippet, ::testing::HasSubstr("\x02" "budget" "\x03"));
+  EXPECT_TRUE(hit.snippet.starts_with("…") || hit.snippet.ends_with("…")) << hit.snippet;
+  std::string words = hit.snippet;
+  for (std::string_view mark : {"\x02", "\x03", "…"}) {
+    for (auto at = words.find(mark); at != std::string::npos; at = words.find(mark)) words.replace(at, mark.size(), " ");
+  }
+  std::istringstream tokens(words);
+  EXPECT_LE(std::distance(std::istream_iterator<std::string>(tokens), std::istream_iterator<std::string>()), 12);
+}
+
+TEST_F(SegmentSearch, QueriesFts5CannotParseAreLookedForAsWords) {
+  add_meeting("m1");
+  insert("m1", 0, "we need a follow-up on this");
+  insert("m1", 1000, "I don't know");
+  insert("m1", 2000, "say \"budget\" twice");
+  insert("m1", 3000, "follow the money, up front");
+  EXPECT_THAT(found("follow-up"), ElementsAre("m1@0"));
+  EXPECT_THAT(found("don't"), ElementsAre("m1@1000"));
+  EXPECT_THAT(found("\"budget"), ElementsAre("m1@2000"));
+  EXPECT_THAT(found("say \"budget\" twice\""), ElementsAre("m1@2000"));
+  EXPECT_THAT(found("(unbalanced"), IsEmpty());
+}
+
+TEST_F(SegmentSearch, DeletedAndReplacedTextsAreNoLongerFound) {
+  add_meeting("m1");
+  insert("m1", 0, "ancient words");
+  const std::vector<db::NewSegment> segments{{0, 1, "Me", "fresh words"}};
+  ASSERT_TRUE(db_.replace_transcript("m1", segments));
+  EXPECT_THAT(found("ancient"), IsEmpty());
+  EXPECT_THAT(found("fresh"), ElementsAre("m1@0"));
+  ASSERT_TRUE(db_.delete_segments_for_meeting("m1"));
+  EXPECT_THAT(found("words"), IsEmpty());
+}
+
+}  // namespace
+}  // namespace minutari::test
