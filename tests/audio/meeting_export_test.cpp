@@ -2,6 +2,7 @@
 #include "core/audio/meeting_export.hpp"
 #include "core/audio/opus_writer.hpp"
 #include "core/db/db.hpp"
+#include "core/file_io.hpp"
 #include "core/paths.hpp"
 
 #include "tests/support/audio_signals.hpp"
@@ -12,7 +13,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 namespace minutari::test {
@@ -23,11 +23,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 constexpr int rate = 48000;
-
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 double seconds(const nlohmann::json& value) { return std::stod(value.get<std::string>()); }
 
@@ -179,7 +174,7 @@ TEST_F(MeetingExport, RefusedInputsNameTheirFault) {
   use_window(data_ / "text.mp4");
   EXPECT_THAT(audio::export_meeting_mp4("m", destination).error().text(),
               StartsWith("parse mp4 " + (data_ / "text.mp4").string() + ": "));
-  EXPECT_EQ(contents(destination), "older export");
+  EXPECT_EQ(file_io::read_whole(destination), "older export");
 }
 
 TEST_F(MeetingExport, AnUnwritableDestinationLeavesNoPartialFile) {

@@ -1,6 +1,7 @@
 #include "core/audio/opus_writer.hpp"
 #include "core/audio/playback_cache.hpp"
 #include "core/audio/wav_reader.hpp"
+#include "core/file_io.hpp"
 #include "core/paths.hpp"
 
 #include "tests/support/audio_signals.hpp"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 namespace minutari::test {
 namespace {
@@ -89,11 +89,6 @@ class PlaybackCache : public ::testing::Test {
   fs::path track_;
 };
 
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST_F(PlaybackCache, CopyIsReusedUntilTheTrackChanges) {
   const auto copy = playback_wav_for_opus(track_);
   ASSERT_TRUE(copy) << copy.error().text();
@@ -107,7 +102,7 @@ TEST_F(PlaybackCache, CopyIsReusedUntilTheTrackChanges) {
   write_file(*copy, "stand-in");
   fs::last_write_time(*copy, fs::last_write_time(track_));
   ASSERT_TRUE(playback_wav_for_opus(track_));
-  EXPECT_EQ(contents(*copy), "stand-in");
+  EXPECT_EQ(file_io::read_whole(*copy), "stand-in");
 
   // The track is newer: decoded again.
   make_newer(track_);
