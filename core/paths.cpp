@@ -196,6 +196,11 @@ path clean_mic_path(const path& mic_track) {
   return mic_track.parent_path() / (mic_track.stem().string() + ".clean.opus");
 }
 
+path playback_mic_track(const path& mic_track) {
+  auto clean = clean_mic_path(mic_track);
+  return exists_following_links(clean) ? clean : mic_track;
+}
+
 std::string sanitize_name_component(std::string_view raw) {
   auto scalars = collapse_white_space(map_characters(text::decode_utf8(raw)));
   strip_ends(scalars, is_white_space_or_dot);

@@ -37,6 +37,9 @@ Result<TrackPaths> final_audio_paths_for(std::string_view base);
 
 // The echo-cancelled track beside a microphone track: <stem>.clean.opus ("b.mic.opus" -> "b.mic.clean.opus").
 path clean_mic_path(const path& mic_track);
+// The microphone track to play or export: the echo-cancelled one when something is there (links followed),
+// else `mic_track` itself.
+path playback_mic_track(const path& mic_track);
 
 // "%Y%m%d_%H%M" of the local start time, then "_" + sanitised title and "_" + sanitised topic when not empty;
 // cut on a character boundary to `max_basename_bytes`, so that every track name built from it, with a

@@ -1,0 +1,118 @@
+// MP3 export of a one-hour meeting (two one-hour tracks, decoded, mixed and encoded). Prints the real-time
+// factor of the whole export and of the encoding alone, and the encoding's time against ffmpeg's libmp3lame
+// encoder (same LAME, same settings) on the same mix.
+#include "core/audio/meeting_export.hpp"
+#include "core/audio/mp3.hpp"
+#include "core/audio/opus_writer.hpp"
+#include "core/audio/output_file.hpp"
+#include "core/audio/wav_writer.hpp"
+#include "core/db/db.hpp"
+
+#include "bench/speech_like.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace minutari;
+
+constexpr int seconds_of_audio = 3600;
+constexpr int rate = bench::SpeechLike::rate;
+
+template <class T>
+T ok(Result<T> result) {
+  if (!result) throw std::runtime_error(result.error().text());
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+void write_wav(const fs::path& wav, bench::SpeechLike voice) {
+  auto writer = ok(audio::WavWriter::begin(ok(audio::OutputFile::create(wav)), rate, 1));
+  std::vector<float> chunk(rate);
+  for (int second = 0; second < seconds_of_audio; ++second) {
+    for (auto& sample : chunk) sample = voice.next();
+    if (writer.append_f32(chunk)) throw std::runtime_error("cannot write " + wav.string());
+  }
+  ok(writer.finish());
+}
+
+// A library in a temporary folder holding one meeting "hour" with two different voices.
+struct Library {
+  fs::path dir;
+
+  Library() {
+    std::string pattern = (fs::temp_directory_path() / "minutari-export-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir = pattern;
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    const fs::path audio = dir / "Minutari" / "audio";
+    fs::create_directories(audio);
+    const std::pair<const char*, uint32_t> tracks[] = {{"hour.mic", 1}, {"hour.sys", 2}};
+    for (auto [name, seed] : tracks) {
+      const auto wav = dir / (std::string(name) + ".wav");
+      write_wav(wav, bench::SpeechLike(seed));
+      ok(audio::wav_to_opus(wav, audio / (std::string(name) + ".opus")));
+      fs::remove(wav);
+    }
+    db::Db* database = db::try_db();
+    if (database == nullptr) throw std::runtime_error("db unavailable");
+    ok(database->insert_meeting("hour", 0, (audio / "hour.mic.opus").string(), (audio / "hour.sys.opus").string(),
+                                "done"));
+  }
+  ~Library() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+};
+
+template <class Work>
+double seconds(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ExportMp3Hour(benchmark::State& state) {
+  Library library;
+  const auto mix = ok(audio::mixed_pcm_for("hour"));
+  const auto mix_wav = library.dir / "mix.wav";
+  {
+    auto writer = ok(audio::WavWriter::begin(ok(audio::OutputFile::create(mix_wav)), rate, 1));
+    if (writer.append_i16(mix.samples)) throw std::runtime_error("cannot write the mix");
+    ok(writer.finish());
+  }
+  const auto ffmpeg_command = "ffmpeg -v error -y -i '" + mix_wav.string() +
+                              "' -c:a libmp3lame -b:a 128k -compression_level 5 '" +
+                              (library.dir / "ffmpeg.mp3").string() + "'";
+  for (auto _ : state) {
+    const double export_time = seconds([&] { ok(audio::export_meeting_mp3("hour", library.dir / "export.mp3")); });
+    // Other work on the machine comes and goes: the two encoders take turns and each keeps its best time.
+    double encode_time = 1e9, ffmpeg_time = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      encode_time = std::min(encode_time, seconds([&] {
+        ok(audio::mp3::mono48k_to_mp3(mix.samples, library.dir / "ours.mp3"));
+      }));
+      ffmpeg_time = std::min(ffmpeg_time, seconds([&] {
+        if (std::system(ffmpeg_command.c_str()) != 0) throw std::runtime_error("failed: " + ffmpeg_command);
+      }));
+    }
+    state.SetIterationTime(export_time);
+    state.counters["export_realtime_factor"] = seconds_of_audio / export_time;
+    state.counters["encode_realtime_factor"] = seconds_of_audio / encode_time;
+    state.counters["ffmpeg_realtime_factor"] = seconds_of_audio / ffmpeg_time;
+    state.counters["encode_time_ratio_vs_ffmpeg"] = encode_time / ffmpeg_time;
+    state.counters["export_time_ratio_vs_ffmpeg"] = export_time / ffmpeg_time;
+  }
+}
+
+BENCHMARK(BM_ExportMp3Hour)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
