@@ -81,6 +81,11 @@ class RecordingEndToEnd : public ::testing::Test {
       EXPECT_TRUE(writer.finish());
     } else {
       std::this_thread::sleep_for(mic_time);
+      // The daemon's sine source delivers in bursts of about two seconds: wait for the first to arrive.
+      const auto deadline = std::chrono::steady_clock::now() + 5s;
+      while (orchestrator.snapshot().value().mic_level == 0.0F && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+      }
     }
     const auto live = orchestrator.snapshot();
     EXPECT_EQ(live.value().status, Status::recording);
