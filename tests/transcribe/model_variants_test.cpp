@@ -110,6 +110,7 @@ TEST_F(ModelVariants, DownloadFetchesTheMissingFilesAndEndsReady) {
   test::place_model_file(spec.decoder);
   test::serve_model_file(host, spec.tokens);
   host.hold();
+  EXPECT_EQ(variant_status(0), variant_absent);
 
   ASSERT_TRUE(start_variant_download(0));
   EXPECT_EQ(variant_status(0), variant_downloading);
