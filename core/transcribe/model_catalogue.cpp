@@ -27,6 +27,15 @@ constexpr ModelFile speaker_file(std::string_view name, uint64_t floor) {
 // the full-precision large-v3 files are known only to three digits, so their floors leave more room.
 constexpr ModelFile turbo_tokens = turbo_file("turbo-tokens.txt", 800'000);
 constexpr ModelFile large_tokens = large_file("large-v3-tokens.txt", 800'000);
+// Both exports of a model use one remote token table, but each variant keeps a copy of its own: a variant
+// whose files fail the model check loses them all, and must not take a good sibling's table with it.
+constexpr ModelFile local_copy(ModelFile remote, std::string_view name) {
+  remote.remote_name = remote.name;
+  remote.name = name;
+  return remote;
+}
+constexpr ModelFile turbo_full_tokens = local_copy(turbo_tokens, "turbo-full-tokens.txt");
+constexpr ModelFile large_full_tokens = local_copy(large_tokens, "large-v3-full-tokens.txt");
 constexpr ModelFile turbo_encoder_weights[] = {turbo_file("turbo-encoder.weights", 2'590'000'000)};
 constexpr ModelFile large_weights[] = {
     large_file("large-v3-encoder.weights", 2'940'000'000),
@@ -53,7 +62,7 @@ const std::array<WhisperModelSpec, whisper_variant_count> whisper_models{{
     {.model_id = "large-v3-turbo-q8_0",
      .encoder = turbo_file("turbo-encoder.onnx", 720'000),
      .decoder = turbo_file("turbo-decoder.onnx", 630'000'000),
-     .tokens = turbo_tokens,
+     .tokens = turbo_full_tokens,
      .external_weights = turbo_encoder_weights,
      .memory = 3'750'000'000},
     {.model_id = "large-v3-q5_0",
@@ -65,7 +74,7 @@ const std::array<WhisperModelSpec, whisper_variant_count> whisper_models{{
     {.model_id = "large-v3",
      .encoder = large_file("large-v3-encoder.onnx", 740'000),
      .decoder = large_file("large-v3-decoder.onnx", 2'780'000),
-     .tokens = large_tokens,
+     .tokens = large_full_tokens,
      .external_weights = large_weights,
      .memory = 7'000'000'000},
 }};

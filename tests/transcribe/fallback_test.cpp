@@ -152,17 +152,23 @@ TEST_F(OtherSideFallback, RequestedVariantIsTriedFirstEvenWhenNotReadyAndFeedsPr
 TEST_F(OtherSideFallback, FailingVariantFallsBackToReadySmallerOnesAndReturnsTheLastError) {
   install_tiny_model(3);
   test::write_file(model_files_for(3)->encoder, std::string(5000, '\x42'));
-  test::place_whisper_variant(0);  // ready by size; zeros the engine can't open
+  // Ready by size; zeros the engine can't open. Variant 2 is not ready and is never tried.
+  test::place_whisper_variant(0);
+  test::place_whisper_variant(1);
   auto recognised = transcribe_with_fallback(3, samples);
   ASSERT_FALSE(recognised);
   const auto turbo_encoder = model_files_for(0)->encoder;
   EXPECT_EQ(recognised.error().text(), "WhisperContext::new: model file is corrupt: " + turbo_encoder.string());
   const auto lines = log_lines();
-  const auto first = lines.find("whisper large-v3 failed: WhisperContext::new: model file is corrupt: ");
-  const auto second = lines.find("whisper large-v3-turbo-q5_0 failed: WhisperContext::new: model file is corrupt: ");
-  ASSERT_NE(first, std::string::npos) << lines;
-  ASSERT_NE(second, std::string::npos) << lines;
-  EXPECT_LT(first, second);
+  std::size_t previous = 0;
+  for (const char* model_id : {"large-v3", "large-v3-turbo-q8_0", "large-v3-turbo-q5_0"}) {
+    const auto at =
+        lines.find("whisper " + std::string(model_id) + " failed: WhisperContext::new: model file is corrupt: ");
+    ASSERT_NE(at, std::string::npos) << model_id << "\n" << lines;
+    EXPECT_GE(at, previous) << model_id;
+    previous = at;
+  }
+  EXPECT_EQ(lines.find("whisper large-v3-q5_0 failed"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 namespace minutari::transcribe::model {
 namespace {
 
@@ -34,6 +37,23 @@ TEST_F(ModelVariants, ProductionAddressesAreHttps) {
   // The fallback order relies on memory needs; the larger export of each model needs more.
   EXPECT_LT(whisper_models[0].memory, whisper_models[1].memory);
   EXPECT_LT(whisper_models[2].memory, whisper_models[3].memory);
+}
+
+TEST_F(ModelVariants, NoTwoVariantsShareALocalFile) {
+  // A variant that fails the model check loses its files; a sibling must keep all of its own.
+  std::set<std::string_view> names;
+  std::size_t count = 0;
+  for (const auto& spec : whisper_models) {
+    for (const auto& file : files_of(spec)) {
+      names.insert(file.name);
+      ++count;
+    }
+  }
+  EXPECT_EQ(names.size(), count);
+  // The copies still come from the one remote table.
+  test::ScopedEnv production{"MINUTARI_MODEL_BASE_URL", std::nullopt};
+  EXPECT_EQ(address_for(whisper_models[1].tokens), address_for(whisper_models[0].tokens));
+  EXPECT_EQ(address_for(whisper_models[3].tokens), address_for(whisper_models[2].tokens));
 }
 
 TEST_F(ModelVariants, StatusFollowsTheFilesOnDisk) {
@@ -90,6 +110,7 @@ TEST_F(ModelVariants, DownloadFetchesTheMissingFilesAndEndsReady) {
   test::place_model_file(spec.decoder);
   test::serve_model_file(host, spec.tokens);
   host.hold();
+  EXPECT_EQ(variant_status(0), variant_absent);
 
   ASSERT_TRUE(start_variant_download(0));
   EXPECT_EQ(variant_status(0), variant_downloading);
