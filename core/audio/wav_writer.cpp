@@ -124,15 +124,6 @@ std::error_code WavWriter::append_i16(std::span<const int16_t> samples) {
   });
 }
 
-std::error_code WavWriter::append_u16(std::span<const uint16_t> samples) {
-  return append(samples.size(), [&](std::size_t from, std::size_t count, std::byte* out) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto sample = static_cast<int16_t>(samples[from + i] ^ 0x8000);
-      std::memcpy(out + 2 * i, &sample, 2);
-    }
-  });
-}
-
 std::error_code WavWriter::append_f32(std::span<const float> samples) {
   return append(samples.size(), [&](std::size_t from, std::size_t count, std::byte* out) {
     for (std::size_t i = 0; i < count; ++i) {

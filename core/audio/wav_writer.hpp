@@ -48,8 +48,6 @@ class WavWriter {
 
   // Interleaved samples; a count that is not a whole number of frames is the caller's business.
   std::error_code append_i16(std::span<const int16_t> samples);
-  // Unsigned 16-bit samples, re-centred on 0 (32768 becomes 0).
-  std::error_code append_u16(std::span<const uint16_t> samples);
   // Float samples stored as 16-bit (see i16_from_f32).
   std::error_code append_f32(std::span<const float> samples);
   // `count` zero samples.
@@ -57,9 +55,6 @@ class WavWriter {
 
   // Writes out the buffer, fills in the header's sizes and closes the file. Later calls do nothing.
   Status finish();
-
-  // Samples that reached the file so far.
-  uint64_t samples_written() const { return data_bytes_ / 2; }
 
  private:
   WavWriter(OutputFile file, uint32_t sample_rate, uint16_t channels, std::size_t header_size);

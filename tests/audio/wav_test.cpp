@@ -95,7 +95,7 @@ TEST(WavWriter, RoundTripsThroughOurReaderAndFfprobe) {
   }
 }
 
-TEST(WavWriter, FloatAndUnsignedSamplesBecomeSigned16Bit) {
+TEST(WavWriter, FloatSamplesBecomeSigned16Bit) {
   struct Case {
     float in;
     int16_t out;
@@ -107,13 +107,9 @@ TEST(WavWriter, FloatAndUnsignedSamplesBecomeSigned16Bit) {
   std::vector<float> in;
   std::vector<int16_t> expected;
   for (const auto& c : cases) in.push_back(c.in), expected.push_back(c.out);
-  // Unsigned samples lose their offset.
-  const std::vector<uint16_t> unsigned_in = {32768, 0, 65535, 32769};
-  expected.insert(expected.end(), {0, -32768, 32767, 1});
   {
     WavWriter writer = begin_writer(dir / "f.wav", 16000, 1);
     EXPECT_FALSE(writer.append_f32(in));
-    EXPECT_FALSE(writer.append_u16(unsigned_in));
   }  // dropped without finish: the destructor completes the file
   EXPECT_EQ(read_all(dir / "f.wav"), expected);
 }
@@ -128,7 +124,6 @@ TEST(WavWriter, UnfinishedFileIsReadUpToItsEnd) {
   EXPECT_FALSE(writer.append_i16(samples));
   // Two full buffers are on disk, the rest waits in the writer.
   const std::size_t flushed = 2 * WavWriter::buffer_bytes / 2;
-  EXPECT_EQ(writer.samples_written(), flushed);
   const auto bytes = read_bytes(file);
   EXPECT_EQ(bytes[4] | bytes[5] | bytes[6] | bytes[7] | bytes[40] | bytes[41] | bytes[42] | bytes[43], 0);
   auto partial = read_all(file);
