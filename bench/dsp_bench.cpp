@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/scratch.hpp"
 #include "core/audio/aec.hpp"
 #include "core/audio/gate.hpp"
 #include "tests/support/echo_meeting.hpp"
@@ -15,14 +16,9 @@ namespace {
 using namespace minutari;
 
 void PrepareOneHourOfMicrophone(benchmark::State& state) {
-  std::string folder = (std::filesystem::temp_directory_path() / "minutari-dsp-bench-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) {
-    state.SkipWithError("cannot make a temporary folder");
-    return;
-  }
   // The echo drifts from 100 ms to 160 ms over the hour.
-  const test::EchoMeeting meeting = test::make_echo_meeting(folder, 60, 2560);
-  std::filesystem::remove_all(folder);
+  const test::EchoMeeting meeting =
+      test::make_echo_meeting(bench::ScratchFolder("minutari-dsp-bench").path(), 60, 2560);
 
   double echo_db = 0.0;
   double seconds = 0.0;

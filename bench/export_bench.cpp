@@ -8,6 +8,7 @@
 #include "core/audio/wav_writer.hpp"
 #include "core/db/db.hpp"
 
+#include "bench/scratch.hpp"
 #include "bench/speech_like.hpp"
 
 #include <benchmark/benchmark.h>
@@ -24,15 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace minutari;
+using bench::ok;
 
 constexpr int seconds_of_audio = 3600;
 constexpr int rate = bench::SpeechLike::rate;
-
-template <class T>
-T ok(Result<T> result) {
-  if (!result) throw std::runtime_error(result.error().text());
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
 
 void write_wav(const fs::path& wav, bench::SpeechLike voice) {
   auto writer = ok(audio::WavWriter::begin(ok(audio::OutputFile::create(wav)), rate, 1));
@@ -46,12 +42,10 @@ void write_wav(const fs::path& wav, bench::SpeechLike voice) {
 
 // A library in a temporary folder holding one meeting "hour" with two different voices.
 struct Library {
-  fs::path dir;
+  bench::ScratchFolder scratch{"minutari-export-bench"};
+  const fs::path& dir = scratch.path();
 
   Library() {
-    std::string pattern = (fs::temp_directory_path() / "minutari-export-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
     const fs::path audio = dir / "Minutari" / "audio";
     fs::create_directories(audio);
@@ -66,10 +60,6 @@ struct Library {
     if (database == nullptr) throw std::runtime_error("db unavailable");
     ok(database->insert_meeting("hour", 0, (audio / "hour.mic.opus").string(), (audio / "hour.sys.opus").string(),
                                 "done"));
-  }
-  ~Library() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
   }
 };
 

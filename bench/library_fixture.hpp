@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers shared by the database benchmarks: a scratch library folder, unwrapping results (a failure ends
-// the run) and percentiles over the repetitions of a benchmark.
+// Helpers shared by the database benchmarks: a bulk-loading connection and percentiles over the repetitions
+// of a benchmark.
+#include "bench/scratch.hpp"
 #include "core/db/db.hpp"
 
 #include <benchmark/benchmark.h>
@@ -16,35 +17,6 @@
 #include <vector>
 
 namespace minutari::bench {
-
-template <class T>
-T ok(Result<T> result) {
-  if (!result) throw std::runtime_error(result.error().text());
-  return std::move(*result);
-}
-inline void ok(Status status) {
-  if (!status) throw std::runtime_error(status.error().text());
-}
-
-// A fresh folder under the system's temporary folder, removed with its contents at scope exit.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(std::string_view name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A raw connection for filling a new database fast: no syncing, one transaction for everything.
 inline db::sqlite::Connection bulk_connection(const std::filesystem::path& file) {

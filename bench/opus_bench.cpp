@@ -5,6 +5,7 @@
 #include "core/audio/output_file.hpp"
 #include "core/audio/wav_writer.hpp"
 
+#include "bench/scratch.hpp"
 #include "bench/speech_like.hpp"
 
 #include <benchmark/benchmark.h>
@@ -31,16 +32,12 @@ constexpr double seconds_of_audio = 3600.0;
 constexpr int rate = 48000;
 
 struct Fixture {
-  fs::path dir;
-  fs::path wav;
-  fs::path track;
+  minutari::bench::ScratchFolder scratch{"minutari-bench"};
+  const fs::path& dir = scratch.path();
+  fs::path wav = dir / "speech.wav";
+  fs::path track = dir / "ours.opus";
 
   Fixture() {
-    std::string pattern = (fs::temp_directory_path() / "minutari-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
-    wav = dir / "speech.wav";
-    track = dir / "ours.opus";
     auto file = OutputFile::create(wav);
     if (!file) throw std::runtime_error(file.error().text());
     auto writer = WavWriter::begin(std::move(*file), rate, 1);
@@ -52,10 +49,6 @@ struct Fixture {
       if (writer->append_f32(chunk)) throw std::runtime_error("cannot write the test WAV");
     }
     if (!writer->finish()) throw std::runtime_error("cannot finish the test WAV");
-  }
-  ~Fixture() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
   }
 };
 

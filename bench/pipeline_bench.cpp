@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/scratch.hpp"
 #include "core/audio/opus_writer.hpp"
 #include "core/db/db.hpp"
 #include "core/log.hpp"
@@ -94,16 +95,13 @@ void TranscribeOneHourMeeting(benchmark::State& state) {
     state.SkipWithError("cannot pin to one core");
     return;
   }
-  std::string folder = (std::filesystem::temp_directory_path() / "minutari-pipeline-bench-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) {
-    state.SkipWithError("cannot make a temporary folder");
-    return;
-  }
+  const bench::ScratchFolder scratch("minutari-pipeline-bench");
+  const std::filesystem::path& folder = scratch.path();
   setenv("XDG_DATA_HOME", folder.c_str(), 1);
   log::init_logging();
 
-  const auto mic_track = std::filesystem::path(folder) / "meeting.mic.opus";
-  const auto sys_track = std::filesystem::path(folder) / "meeting.sys.opus";
+  const auto mic_track = folder / "meeting.mic.opus";
+  const auto sys_track = folder / "meeting.sys.opus";
   {
     const test::EchoMeeting meeting = test::make_echo_meeting(folder, 60);
     if (!audio::mono16k_f32_to_opus(meeting.microphone, mic_track) ||
@@ -132,7 +130,6 @@ void TranscribeOneHourMeeting(benchmark::State& state) {
     }
     seconds = time.seconds();
   }
-  std::filesystem::remove_all(folder);
 
   constexpr double meeting_seconds = 3600.0;
   state.counters["seconds"] = seconds;

@@ -25,7 +25,10 @@ std::vector<float> unit_vector(std::mt19937& random) {
   std::normal_distribution<float> component;
   std::vector<float> v(dimensions);
   float norm = 0;
-  for (auto& x : v) norm += (x = component(random)) * x;
+  for (auto& x : v) {
+    x = component(random);
+    norm += x * x;
+  }
   for (auto& x : v) x /= std::sqrt(norm);
   return v;
 }
