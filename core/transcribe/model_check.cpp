@@ -1,10 +1,12 @@
 #include "core/transcribe/model_check.hpp"
 
+#include "core/file_io.hpp"
 #include "core/log.hpp"
 #include "core/transcribe/sherpa_api.hpp"
 #include "core/transcribe/sherpa_whisper.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -89,24 +91,12 @@ bool remembered_good(const std::filesystem::path& file) {
   return static_cast<bool>(in >> remembered.size >> remembered.mtime_ns) && remembered == *stamp;
 }
 
-// Written to a temporary name and renamed, so a torn write never reads as a verdict.
+// Replaced whole, so a torn write never reads as a verdict; a memo that cannot be written only costs a
+// check next time.
 void remember_good(const std::filesystem::path& file) {
   const auto stamp = stamp_of(file);
   if (!stamp) return;
-  auto temporary = memo_path(file);
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << stamp->size << ' ' << stamp->mtime_ns << '\n';
-    if (!out.flush()) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, memo_path(file), error);
-  if (error) std::filesystem::remove(temporary, error);
+  (void)file_io::replace_atomically(memo_path(file), fmt::format("{} {}\n", stamp->size, stamp->mtime_ns));
 }
 
 Result<std::string> own_executable() {
