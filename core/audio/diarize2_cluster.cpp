@@ -6,11 +6,17 @@
 #include <numeric>
 
 namespace minutari::audio::diarize2 {
+namespace {
+
+// Cosine distance of unit vectors from their dot product, kept in range against rounding.
+double distance_of_dot(float dot) { return std::clamp(1.0 - static_cast<double>(dot), 0.0, 2.0); }
+
+}  // namespace
 
 double distance(std::span<const float> a, std::span<const float> b) {
   float dot = 0.0f;
   for (std::size_t d = 0; d < std::min(a.size(), b.size()); ++d) dot += a[d] * b[d];
-  return std::clamp(1.0 - static_cast<double>(dot), 0.0, 2.0);
+  return distance_of_dot(dot);
 }
 
 void scale_to_unit_length(Embedding& embedding) {
@@ -53,9 +59,7 @@ class CondensedDistances {
         for (std::size_t j = i + 1; j < count_; ++j) dots[j] += a * column[j];
       }
       double* row = &values_[row_start_[i] + i + 1];
-      for (std::size_t j = i + 1; j < count_; ++j) {
-        row[j - i - 1] = std::clamp(1.0 - static_cast<double>(dots[j]), 0.0, 2.0);
-      }
+      for (std::size_t j = i + 1; j < count_; ++j) row[j - i - 1] = distance_of_dot(dots[j]);
     }
   }
 
