@@ -54,6 +54,23 @@ void set_stage(uint8_t stage) {
   notify_listener();
 }
 
+void begin_job(uint8_t stage, std::string_view meeting_id) {
+  with_state([&](TranscriptionState& s) {
+    s.stage = stage;
+    s.last_error.reset();
+    s.current_meeting = std::string(meeting_id);
+  });
+  notify_listener();
+}
+
+void fail_job(std::string message) {
+  with_state([&](TranscriptionState& s) {
+    s.stage = stage_failed;
+    s.last_error = std::move(message);
+  });
+  notify_listener();
+}
+
 std::string current_text() {
   return with_state([](const TranscriptionState& s) { return s.current_text; });
 }

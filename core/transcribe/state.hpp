@@ -60,6 +60,10 @@ float progress();
 
 uint8_t stage();
 void set_stage(uint8_t stage);
+// A job starts at `stage` for the meeting, with no error from an earlier one.
+void begin_job(uint8_t stage, std::string_view meeting_id);
+// The running job failed: the failed stage with the error's whole text; the progress stays.
+void fail_job(std::string message);
 std::string current_text();
 std::optional<std::string> current_meeting();
 // The empty text when no job has failed since the last one started.

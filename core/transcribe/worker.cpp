@@ -90,11 +90,7 @@ void worker_loop() {
   pthread_setname_np(pthread_self(), "transcribe");
   for (;;) {
     const auto job = QUEUE().take();
-    with_state([&](TranscriptionState& s) {
-      s.stage = job.summary_only ? stage_summary : stage_preparing;
-      s.last_error.reset();
-      s.current_meeting = job.meeting_id;
-    });
+    begin_job(job.summary_only ? stage_summary : stage_preparing, job.meeting_id);
     set_progress(0.0f);
 
     const auto outcome = run_job(job);
@@ -103,10 +99,7 @@ void worker_loop() {
     if (!outcome) {
       const auto message = outcome.error().text();
       MINUTARI_LOG_ERROR("transcribe: {}", message);
-      with_state([&](TranscriptionState& s) {
-        s.stage = stage_failed;
-        s.last_error = message;
-      });
+      fail_job(message);
       continue;
     }
     set_stage(stage_done);
