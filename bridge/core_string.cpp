@@ -23,9 +23,9 @@ const CoreString* checked(const CoreString* text, const char* symbol) {
 
 extern "C" {
 
-CoreString* CoreString_new(void) { return new_text({}); }
+CoreString* CoreString_new(void) noexcept { return new_text({}); }
 
-CoreString* CoreString_new_with_str(CoreStr text) {
+CoreString* CoreString_new_with_str(CoreStr text) noexcept {
   if (text.ptr == nullptr && text.len != 0) {
     refuse("CoreString_new_with_str", "null data with a length");
     return new_text({});
@@ -33,23 +33,23 @@ CoreString* CoreString_new_with_str(CoreStr text) {
   return new_text(text.len == 0 ? std::string() : std::string(bytes_of(text)));
 }
 
-size_t CoreString_len(const CoreString* text) {
+size_t CoreString_len(const CoreString* text) noexcept {
   return checked(text, "CoreString_len") == nullptr ? 0 : text->bytes.size();
 }
 
-CoreStr CoreString_as_str(const CoreString* text) {
+CoreStr CoreString_as_str(const CoreString* text) noexcept {
   if (checked(text, "CoreString_as_str") == nullptr) return view_of({});
   return view_of(text->bytes);
 }
 
-CoreStr CoreString_trim(const CoreString* text) {
+CoreStr CoreString_trim(const CoreString* text) noexcept {
   if (checked(text, "CoreString_trim") == nullptr) return view_of({});
   return view_of(minutari::text::trim_white_space_view(text->bytes));
 }
 
-void CoreString_free(CoreString* text) { release(text, "CoreString_free"); }
+void CoreString_free(CoreString* text) noexcept { release(text, "CoreString_free"); }
 
-bool CoreStr_partial_eq(CoreStr a, CoreStr b) {
+bool CoreStr_partial_eq(CoreStr a, CoreStr b) noexcept {
   return a.len == b.len && (a.len == 0 || std::memcmp(a.ptr, b.ptr, a.len) == 0);
 }
 

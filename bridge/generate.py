@@ -206,7 +206,11 @@ def c_header(records, functions):
 #include <stdint.h>
 
 #ifdef __cplusplus
+/* Nothing the core throws crosses into the caller. */
+#define MINUTARI_NOEXCEPT noexcept
 extern "C" {{
+#else
+#define MINUTARI_NOEXCEPT
 #endif
 
 typedef struct CoreString CoreString;
@@ -246,7 +250,7 @@ typedef struct Vec_f32 Vec_f32;
             else:
                 title = f"{owner}: getters and release"
             out.append(f"\n/* {title} */")
-        out.append(declaration + ";")
+        out.append(declaration + " MINUTARI_NOEXCEPT;")
     out.append("""
 #ifdef __cplusplus
 }
@@ -330,7 +334,7 @@ def list_definitions(element, c_element):
     for symbol, declaration in list_ops(element, c_element):
         operation = symbol[len(vec) + 1:]
         body = bodies[operation].format(vec=vec, symbol=symbol, pushed="value" if element == "f32" else "element")
-        out.append(f"{declaration} {{ {body} }}")
+        out.append(f"{declaration} noexcept {{ {body} }}")
     return out
 
 
@@ -348,8 +352,8 @@ extern "C" {{
     for record in records.values():
         for item, path, owner in all_fields(records, record):
             declaration = f"{c_field_type(item.kind)}{record.name}_{item.name}(const {record.name} *record)"
-            out.append(f"{declaration} {{\n  {getter_body(record, item, path, owner)}\n}}")
-        out.append(f'void {record.name}_free({record.name} *record) {{ release(record, "{record.name}_free"); }}')
+            out.append(f"{declaration} noexcept {{\n  {getter_body(record, item, path, owner)}\n}}")
+        out.append(f'void {record.name}_free({record.name} *record) noexcept {{ release(record, "{record.name}_free"); }}')
         out += list_definitions(record.name, record.name) + [""]
     out.append('}  // extern "C"\n')
     return "\n".join(out)
@@ -399,7 +403,7 @@ extern "C" {{
 """]
     for function in functions:
         texts = [name for kind, name in function.args if kind == "text"]
-        lines = [f"{c_result_type(function.result)}{function.name}({c_params(function)}) {{"]
+        lines = [f"{c_result_type(function.result)}{function.name}({c_params(function)}) noexcept {{"]
         for name in texts:
             lines.append(f'  TakenText {name}_text({name}, "{function.name}", "{name}");')
         arguments = ", ".join(f"{name}_text.take()" if kind == "text" else name for kind, name in function.args)

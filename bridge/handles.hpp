@@ -53,27 +53,25 @@ bool reclaim(T* handle, T& into) {
 CoreString* new_text(std::string bytes);
 CoreResult* failed_result(std::string message);
 
-// Getters: a null record gives a zero value or an empty text.
+// Getters: a null record, or a computed field that could not be worked out, gives a zero value or an empty
+// text.
 template <class Record, class Read>
 auto read_value(const Record* record, const char* symbol, Read read) -> decltype(read(*record)) {
   if (record == nullptr) {
     refuse(symbol, "null handle");
     return {};
   }
-  return read(*record);
+  try {
+    return read(*record);
+  } catch (const std::exception& error) {
+    refuse(symbol, std::string("internal error: ") + error.what());
+    return {};
+  }
 }
 
 template <class Record, class Read>
 CoreString* read_text(const Record* record, const char* symbol, Read read) {
-  try {
-    if (record == nullptr) {
-      refuse(symbol, "null handle");
-      return new_text({});
-    }
-    return new_text(read(*record));
-  } catch (...) {
-    std::terminate();  // out of memory while copying a text, as everywhere in the core
-  }
+  return new_text(read_value(record, symbol, read));
 }
 
 // Paths keep the file system's bytes; they are read as UTF-8 with U+FFFD for ill-formed sequences.

@@ -8,158 +8,158 @@ namespace core = minutari::interface;
 
 extern "C" {
 
-CoreString *core_ping(void) {
+CoreString *core_ping(void) noexcept {
   return guard("core_ping", {}, [&] { return hand_over(core::core_ping()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
-CoreString *core_version(void) {
+CoreString *core_version(void) noexcept {
   return guard("core_version", {}, [&] { return hand_over(core::core_version()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
-Vec_MeetingFfi *library_list_meetings(int64_t limit) {
+Vec_MeetingFfi *library_list_meetings(int64_t limit) noexcept {
   return guard("library_list_meetings", {}, [&] { return hand_over_list<Vec_MeetingFfi>(core::library_list_meetings(limit)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingFfi{}); });
 }
 
-MeetingFfi *library_get_meeting(CoreString *meeting_id) {
+MeetingFfi *library_get_meeting(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_get_meeting", "meeting_id");
   return guard("library_get_meeting", {&meeting_id_text}, [&] { return hand_over_optional<MeetingFfi>(core::library_get_meeting(meeting_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return nullptr; });
 }
 
-Vec_MeetingFfi *library_meetings_in_folder(int64_t folder_id, int64_t limit) {
+Vec_MeetingFfi *library_meetings_in_folder(int64_t folder_id, int64_t limit) noexcept {
   return guard("library_meetings_in_folder", {}, [&] { return hand_over_list<Vec_MeetingFfi>(core::library_meetings_in_folder(folder_id, limit)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingFfi{}); });
 }
 
-Vec_MeetingFfi *library_meetings_with_tag(int64_t tag_id, int64_t limit) {
+Vec_MeetingFfi *library_meetings_with_tag(int64_t tag_id, int64_t limit) noexcept {
   return guard("library_meetings_with_tag", {}, [&] { return hand_over_list<Vec_MeetingFfi>(core::library_meetings_with_tag(tag_id, limit)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingFfi{}); });
 }
 
-Vec_MeetingFfi *library_meetings_with_speaker(CoreString *speaker, int64_t limit) {
+Vec_MeetingFfi *library_meetings_with_speaker(CoreString *speaker, int64_t limit) noexcept {
   TakenText speaker_text(speaker, "library_meetings_with_speaker", "speaker");
   return guard("library_meetings_with_speaker", {&speaker_text}, [&] { return hand_over_list<Vec_MeetingFfi>(core::library_meetings_with_speaker(speaker_text.take(), limit)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingFfi{}); });
 }
 
-Vec_SegmentFfi *library_list_segments(CoreString *meeting_id) {
+Vec_SegmentFfi *library_list_segments(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_list_segments", "meeting_id");
   return guard("library_list_segments", {&meeting_id_text}, [&] { return hand_over_list<Vec_SegmentFfi>(core::library_list_segments(meeting_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_SegmentFfi{}); });
 }
 
-Vec_SearchHitFfi *library_search(CoreString *query, int64_t limit) {
+Vec_SearchHitFfi *library_search(CoreString *query, int64_t limit) noexcept {
   TakenText query_text(query, "library_search", "query");
   return guard("library_search", {&query_text}, [&] { return hand_over_list<Vec_SearchHitFfi>(core::library_search(query_text.take(), limit)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_SearchHitFfi{}); });
 }
 
-Vec_MeetingSearchHitFfi *library_search_meetings(CoreString *query, int64_t limit) {
+Vec_MeetingSearchHitFfi *library_search_meetings(CoreString *query, int64_t limit) noexcept {
   TakenText query_text(query, "library_search_meetings", "query");
   return guard("library_search_meetings", {&query_text}, [&] { return hand_over_list<Vec_MeetingSearchHitFfi>(core::library_search_meetings(query_text.take(), limit)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingSearchHitFfi{}); });
 }
 
-CoreString *library_meeting_participants(CoreString *meeting_id) {
+CoreString *library_meeting_participants(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_meeting_participants", "meeting_id");
   return guard("library_meeting_participants", {&meeting_id_text}, [&] { return hand_over(core::library_meeting_participants(meeting_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
-int64_t library_failed_count(void) {
+int64_t library_failed_count(void) noexcept {
   return guard("library_failed_count", {}, [&] { return core::library_failed_count(); },
                [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
 }
 
-Vec_FolderCountFfi *library_folder_counts(void) {
+Vec_FolderCountFfi *library_folder_counts(void) noexcept {
   return guard("library_folder_counts", {}, [&] { return hand_over_list<Vec_FolderCountFfi>(core::library_folder_counts()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_FolderCountFfi{}); });
 }
 
-Vec_TagCountFfi *library_tag_counts(void) {
+Vec_TagCountFfi *library_tag_counts(void) noexcept {
   return guard("library_tag_counts", {}, [&] { return hand_over_list<Vec_TagCountFfi>(core::library_tag_counts()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_TagCountFfi{}); });
 }
 
-Vec_SpeakerCountFfi *library_list_speakers(void) {
+Vec_SpeakerCountFfi *library_list_speakers(void) noexcept {
   return guard("library_list_speakers", {}, [&] { return hand_over_list<Vec_SpeakerCountFfi>(core::library_list_speakers()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_SpeakerCountFfi{}); });
 }
 
-DiskUsageStatsFfi *library_disk_usage(void) {
+DiskUsageStatsFfi *library_disk_usage(void) noexcept {
   return guard("library_disk_usage", {}, [&] { return hand_over_record<DiskUsageStatsFfi>(core::library_disk_usage()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(DiskUsageStatsFfi{}); });
 }
 
-Vec_FolderFfi *library_list_folders(void) {
+Vec_FolderFfi *library_list_folders(void) noexcept {
   return guard("library_list_folders", {}, [&] { return hand_over_list<Vec_FolderFfi>(core::library_list_folders()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_FolderFfi{}); });
 }
 
-CoreResult *library_create_folder(CoreString *name, int64_t parent_id) {
+CoreResult *library_create_folder(CoreString *name, int64_t parent_id) noexcept {
   TakenText name_text(name, "library_create_folder", "name");
   return guard("library_create_folder", {&name_text}, [&] { return hand_over(core::library_create_folder(name_text.take(), parent_id)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_rename_folder(int64_t folder_id, CoreString *name) {
+CoreResult *library_rename_folder(int64_t folder_id, CoreString *name) noexcept {
   TakenText name_text(name, "library_rename_folder", "name");
   return guard("library_rename_folder", {&name_text}, [&] { return hand_over(core::library_rename_folder(folder_id, name_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_move_folder(int64_t folder_id, int64_t parent_id) {
+CoreResult *library_move_folder(int64_t folder_id, int64_t parent_id) noexcept {
   return guard("library_move_folder", {}, [&] { return hand_over(core::library_move_folder(folder_id, parent_id)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_delete_folder(int64_t folder_id) {
+CoreResult *library_delete_folder(int64_t folder_id) noexcept {
   return guard("library_delete_folder", {}, [&] { return hand_over(core::library_delete_folder(folder_id)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_move_meeting_to_folder(CoreString *meeting_id, int64_t folder_id) {
+CoreResult *library_move_meeting_to_folder(CoreString *meeting_id, int64_t folder_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_move_meeting_to_folder", "meeting_id");
   return guard("library_move_meeting_to_folder", {&meeting_id_text}, [&] { return hand_over(core::library_move_meeting_to_folder(meeting_id_text.take(), folder_id)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-Vec_BookmarkFolderFfi *library_list_bookmark_folders(void) {
+Vec_BookmarkFolderFfi *library_list_bookmark_folders(void) noexcept {
   return guard("library_list_bookmark_folders", {}, [&] { return hand_over_list<Vec_BookmarkFolderFfi>(core::library_list_bookmark_folders()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_BookmarkFolderFfi{}); });
 }
 
-CoreResult *library_create_bookmark_folder(CoreString *name, int64_t parent_id) {
+CoreResult *library_create_bookmark_folder(CoreString *name, int64_t parent_id) noexcept {
   TakenText name_text(name, "library_create_bookmark_folder", "name");
   return guard("library_create_bookmark_folder", {&name_text}, [&] { return hand_over(core::library_create_bookmark_folder(name_text.take(), parent_id)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_rename_bookmark_folder(int64_t folder_id, CoreString *name) {
+CoreResult *library_rename_bookmark_folder(int64_t folder_id, CoreString *name) noexcept {
   TakenText name_text(name, "library_rename_bookmark_folder", "name");
   return guard("library_rename_bookmark_folder", {&name_text}, [&] { return hand_over(core::library_rename_bookmark_folder(folder_id, name_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_move_bookmark_folder(int64_t folder_id, int64_t parent_id) {
+CoreResult *library_move_bookmark_folder(int64_t folder_id, int64_t parent_id) noexcept {
   return guard("library_move_bookmark_folder", {}, [&] { return hand_over(core::library_move_bookmark_folder(folder_id, parent_id)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_delete_bookmark_folder(int64_t folder_id) {
+CoreResult *library_delete_bookmark_folder(int64_t folder_id) noexcept {
   return guard("library_delete_bookmark_folder", {}, [&] { return hand_over(core::library_delete_bookmark_folder(folder_id)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-Vec_FolderCountFfi *library_bookmark_folder_counts(void) {
+Vec_FolderCountFfi *library_bookmark_folder_counts(void) noexcept {
   return guard("library_bookmark_folder_counts", {}, [&] { return hand_over_list<Vec_FolderCountFfi>(core::library_bookmark_folder_counts()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_FolderCountFfi{}); });
 }
 
-CoreResult *library_add_bookmark(CoreString *meeting_id, int64_t segment_id, int64_t start_ms, int64_t char_start, int64_t char_end, CoreString *speaker, CoreString *quote, int64_t folder_id) {
+CoreResult *library_add_bookmark(CoreString *meeting_id, int64_t segment_id, int64_t start_ms, int64_t char_start, int64_t char_end, CoreString *speaker, CoreString *quote, int64_t folder_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_add_bookmark", "meeting_id");
   TakenText speaker_text(speaker, "library_add_bookmark", "speaker");
   TakenText quote_text(quote, "library_add_bookmark", "quote");
@@ -167,68 +167,68 @@ CoreResult *library_add_bookmark(CoreString *meeting_id, int64_t segment_id, int
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_delete_bookmark(int64_t bookmark_id) {
+CoreResult *library_delete_bookmark(int64_t bookmark_id) noexcept {
   return guard("library_delete_bookmark", {}, [&] { return hand_over(core::library_delete_bookmark(bookmark_id)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_move_bookmark(int64_t bookmark_id, int64_t folder_id) {
+CoreResult *library_move_bookmark(int64_t bookmark_id, int64_t folder_id) noexcept {
   return guard("library_move_bookmark", {}, [&] { return hand_over(core::library_move_bookmark(bookmark_id, folder_id)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_update_bookmark_note(int64_t bookmark_id, CoreString *note) {
+CoreResult *library_update_bookmark_note(int64_t bookmark_id, CoreString *note) noexcept {
   TakenText note_text(note, "library_update_bookmark_note", "note");
   return guard("library_update_bookmark_note", {&note_text}, [&] { return hand_over(core::library_update_bookmark_note(bookmark_id, note_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-Vec_BookmarkFfi *library_list_bookmarks(int64_t folder_filter, int64_t sort) {
+Vec_BookmarkFfi *library_list_bookmarks(int64_t folder_filter, int64_t sort) noexcept {
   return guard("library_list_bookmarks", {}, [&] { return hand_over_list<Vec_BookmarkFfi>(core::library_list_bookmarks(folder_filter, sort)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_BookmarkFfi{}); });
 }
 
-Vec_BookmarkFfi *library_list_bookmarks_for_meeting(CoreString *meeting_id) {
+Vec_BookmarkFfi *library_list_bookmarks_for_meeting(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_list_bookmarks_for_meeting", "meeting_id");
   return guard("library_list_bookmarks_for_meeting", {&meeting_id_text}, [&] { return hand_over_list<Vec_BookmarkFfi>(core::library_list_bookmarks_for_meeting(meeting_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_BookmarkFfi{}); });
 }
 
-int64_t library_total_bookmark_count(void) {
+int64_t library_total_bookmark_count(void) noexcept {
   return guard("library_total_bookmark_count", {}, [&] { return core::library_total_bookmark_count(); },
                [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
 }
 
-int64_t library_unfiled_bookmark_count(void) {
+int64_t library_unfiled_bookmark_count(void) noexcept {
   return guard("library_unfiled_bookmark_count", {}, [&] { return core::library_unfiled_bookmark_count(); },
                [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
 }
 
-Vec_TagFfi *library_list_tags(void) {
+Vec_TagFfi *library_list_tags(void) noexcept {
   return guard("library_list_tags", {}, [&] { return hand_over_list<Vec_TagFfi>(core::library_list_tags()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_TagFfi{}); });
 }
 
-Vec_TagFfi *library_list_tags_for_meeting(CoreString *meeting_id) {
+Vec_TagFfi *library_list_tags_for_meeting(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_list_tags_for_meeting", "meeting_id");
   return guard("library_list_tags_for_meeting", {&meeting_id_text}, [&] { return hand_over_list<Vec_TagFfi>(core::library_list_tags_for_meeting(meeting_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_TagFfi{}); });
 }
 
-CoreResult *library_add_tag(CoreString *meeting_id, CoreString *name) {
+CoreResult *library_add_tag(CoreString *meeting_id, CoreString *name) noexcept {
   TakenText meeting_id_text(meeting_id, "library_add_tag", "meeting_id");
   TakenText name_text(name, "library_add_tag", "name");
   return guard("library_add_tag", {&meeting_id_text, &name_text}, [&] { return hand_over(core::library_add_tag(meeting_id_text.take(), name_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_remove_tag(CoreString *meeting_id, int64_t tag_id) {
+CoreResult *library_remove_tag(CoreString *meeting_id, int64_t tag_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_remove_tag", "meeting_id");
   return guard("library_remove_tag", {&meeting_id_text}, [&] { return hand_over(core::library_remove_tag(meeting_id_text.take(), tag_id)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_rename_speaker(CoreString *meeting_id, CoreString *old_label, CoreString *new_name) {
+CoreResult *library_rename_speaker(CoreString *meeting_id, CoreString *old_label, CoreString *new_name) noexcept {
   TakenText meeting_id_text(meeting_id, "library_rename_speaker", "meeting_id");
   TakenText old_label_text(old_label, "library_rename_speaker", "old_label");
   TakenText new_name_text(new_name, "library_rename_speaker", "new_name");
@@ -236,71 +236,71 @@ CoreResult *library_rename_speaker(CoreString *meeting_id, CoreString *old_label
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-Vec_SpeakerColorFfi *library_list_speaker_colors(void) {
+Vec_SpeakerColorFfi *library_list_speaker_colors(void) noexcept {
   return guard("library_list_speaker_colors", {}, [&] { return hand_over_list<Vec_SpeakerColorFfi>(core::library_list_speaker_colors()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_SpeakerColorFfi{}); });
 }
 
-CoreResult *library_set_speaker_color(CoreString *name, CoreString *color_hex) {
+CoreResult *library_set_speaker_color(CoreString *name, CoreString *color_hex) noexcept {
   TakenText name_text(name, "library_set_speaker_color", "name");
   TakenText color_hex_text(color_hex, "library_set_speaker_color", "color_hex");
   return guard("library_set_speaker_color", {&name_text, &color_hex_text}, [&] { return hand_over(core::library_set_speaker_color(name_text.take(), color_hex_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_clear_speaker_color(CoreString *name) {
+CoreResult *library_clear_speaker_color(CoreString *name) noexcept {
   TakenText name_text(name, "library_clear_speaker_color", "name");
   return guard("library_clear_speaker_color", {&name_text}, [&] { return hand_over(core::library_clear_speaker_color(name_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-Vec_SpeakerSuggestionFfi *library_list_speaker_suggestions(CoreString *meeting_id) {
+Vec_SpeakerSuggestionFfi *library_list_speaker_suggestions(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_list_speaker_suggestions", "meeting_id");
   return guard("library_list_speaker_suggestions", {&meeting_id_text}, [&] { return hand_over_list<Vec_SpeakerSuggestionFfi>(core::library_list_speaker_suggestions(meeting_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_SpeakerSuggestionFfi{}); });
 }
 
-CoreResult *library_dismiss_speaker_suggestion(int64_t suggestion_id) {
+CoreResult *library_dismiss_speaker_suggestion(int64_t suggestion_id) noexcept {
   return guard("library_dismiss_speaker_suggestion", {}, [&] { return hand_over(core::library_dismiss_speaker_suggestion(suggestion_id)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-Vec_CategorySuggestionFfi *library_list_category_suggestions(CoreString *meeting_id) {
+Vec_CategorySuggestionFfi *library_list_category_suggestions(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_list_category_suggestions", "meeting_id");
   return guard("library_list_category_suggestions", {&meeting_id_text}, [&] { return hand_over_list<Vec_CategorySuggestionFfi>(core::library_list_category_suggestions(meeting_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CategorySuggestionFfi{}); });
 }
 
-CoreResult *library_dismiss_category_suggestion(int64_t suggestion_id) {
+CoreResult *library_dismiss_category_suggestion(int64_t suggestion_id) noexcept {
   return guard("library_dismiss_category_suggestion", {}, [&] { return hand_over(core::library_dismiss_category_suggestion(suggestion_id)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-Vec_ActionPointFfi *library_list_action_points(CoreString *meeting_id) {
+Vec_ActionPointFfi *library_list_action_points(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_list_action_points", "meeting_id");
   return guard("library_list_action_points", {&meeting_id_text}, [&] { return hand_over_list<Vec_ActionPointFfi>(core::library_list_action_points(meeting_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_ActionPointFfi{}); });
 }
 
-CoreResult *library_action_point_set_done(int64_t action_point_id, bool done) {
+CoreResult *library_action_point_set_done(int64_t action_point_id, bool done) noexcept {
   return guard("library_action_point_set_done", {}, [&] { return hand_over(core::library_action_point_set_done(action_point_id, done)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_action_point_set_reminder(int64_t action_point_id, CoreString *reminder_id) {
+CoreResult *library_action_point_set_reminder(int64_t action_point_id, CoreString *reminder_id) noexcept {
   TakenText reminder_id_text(reminder_id, "library_action_point_set_reminder", "reminder_id");
   return guard("library_action_point_set_reminder", {&reminder_id_text}, [&] { return hand_over(core::library_action_point_set_reminder(action_point_id, reminder_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_rename_meeting(CoreString *meeting_id, CoreString *title) {
+CoreResult *library_rename_meeting(CoreString *meeting_id, CoreString *title) noexcept {
   TakenText meeting_id_text(meeting_id, "library_rename_meeting", "meeting_id");
   TakenText title_text(title, "library_rename_meeting", "title");
   return guard("library_rename_meeting", {&meeting_id_text, &title_text}, [&] { return hand_over(core::library_rename_meeting(meeting_id_text.take(), title_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_set_meeting_app(CoreString *meeting_id, CoreString *bundle_id, CoreString *app_name, CoreString *window_title) {
+CoreResult *library_set_meeting_app(CoreString *meeting_id, CoreString *bundle_id, CoreString *app_name, CoreString *window_title) noexcept {
   TakenText meeting_id_text(meeting_id, "library_set_meeting_app", "meeting_id");
   TakenText bundle_id_text(bundle_id, "library_set_meeting_app", "bundle_id");
   TakenText app_name_text(app_name, "library_set_meeting_app", "app_name");
@@ -309,137 +309,137 @@ CoreResult *library_set_meeting_app(CoreString *meeting_id, CoreString *bundle_i
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_set_window_path(CoreString *meeting_id, CoreString *window_path) {
+CoreResult *library_set_window_path(CoreString *meeting_id, CoreString *window_path) noexcept {
   TakenText meeting_id_text(meeting_id, "library_set_window_path", "meeting_id");
   TakenText window_path_text(window_path, "library_set_window_path", "window_path");
   return guard("library_set_window_path", {&meeting_id_text, &window_path_text}, [&] { return hand_over(core::library_set_window_path(meeting_id_text.take(), window_path_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-RecordingHandleFfi *recording_start(void) {
+RecordingHandleFfi *recording_start(void) noexcept {
   return guard("recording_start", {}, [&] { return hand_over_optional<RecordingHandleFfi>(core::recording_start()); },
                [&]([[maybe_unused]] const std::string& why) { return nullptr; });
 }
 
-CoreResult *recording_mark_sys_started(void) {
+CoreResult *recording_mark_sys_started(void) noexcept {
   return guard("recording_mark_sys_started", {}, [&] { return hand_over(core::recording_mark_sys_started()); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-RecordingSnapshotFfi *recording_snapshot(void) {
+RecordingSnapshotFfi *recording_snapshot(void) noexcept {
   return guard("recording_snapshot", {}, [&] { return hand_over_optional<RecordingSnapshotFfi>(core::recording_snapshot()); },
                [&]([[maybe_unused]] const std::string& why) { return nullptr; });
 }
 
-void recording_update_sys_level(float level) {
+void recording_update_sys_level(float level) noexcept {
   guard_void("recording_update_sys_level", {}, [&] { core::recording_update_sys_level(level); });
 }
 
-void recording_set_mic_muted(bool muted) {
+void recording_set_mic_muted(bool muted) noexcept {
   guard_void("recording_set_mic_muted", {}, [&] { core::recording_set_mic_muted(muted); });
 }
 
-RecordingHandleFfi *recording_finish(void) {
+RecordingHandleFfi *recording_finish(void) noexcept {
   return guard("recording_finish", {}, [&] { return hand_over_optional<RecordingHandleFfi>(core::recording_finish()); },
                [&]([[maybe_unused]] const std::string& why) { return nullptr; });
 }
 
-void recording_mark_failed(CoreString *message) {
+void recording_mark_failed(CoreString *message) noexcept {
   TakenText message_text(message, "recording_mark_failed", "message");
   guard_void("recording_mark_failed", {&message_text}, [&] { core::recording_mark_failed(message_text.take()); });
 }
 
-CoreString *recording_last_error(void) {
+CoreString *recording_last_error(void) noexcept {
   return guard("recording_last_error", {}, [&] { return hand_over(core::recording_last_error()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
-void mic_select_input_device(CoreString *name) {
+void mic_select_input_device(CoreString *name) noexcept {
   TakenText name_text(name, "mic_select_input_device", "name");
   guard_void("mic_select_input_device", {&name_text}, [&] { core::mic_select_input_device(name_text.take()); });
 }
 
-CoreResult *transcribe_meeting(CoreString *meeting_id) {
+CoreResult *transcribe_meeting(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "transcribe_meeting", "meeting_id");
   return guard("transcribe_meeting", {&meeting_id_text}, [&] { return hand_over(core::transcribe_meeting(meeting_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *library_summarize(CoreString *meeting_id) {
+CoreResult *library_summarize(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_summarize", "meeting_id");
   return guard("library_summarize", {&meeting_id_text}, [&] { return hand_over(core::library_summarize(meeting_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-uint8_t transcribe_stage(void) {
+uint8_t transcribe_stage(void) noexcept {
   return guard("transcribe_stage", {}, [&] { return core::transcribe_stage(); },
                [&]([[maybe_unused]] const std::string& why) { return uint8_t{}; });
 }
 
-float transcribe_progress(void) {
+float transcribe_progress(void) noexcept {
   return guard("transcribe_progress", {}, [&] { return core::transcribe_progress(); },
                [&]([[maybe_unused]] const std::string& why) { return float{}; });
 }
 
-int64_t transcribe_position_ms(void) {
+int64_t transcribe_position_ms(void) noexcept {
   return guard("transcribe_position_ms", {}, [&] { return core::transcribe_position_ms(); },
                [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
 }
 
-int64_t transcribe_track_total_ms(void) {
+int64_t transcribe_track_total_ms(void) noexcept {
   return guard("transcribe_track_total_ms", {}, [&] { return core::transcribe_track_total_ms(); },
                [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
 }
 
-uint64_t transcribe_queue_depth(void) {
+uint64_t transcribe_queue_depth(void) noexcept {
   return guard("transcribe_queue_depth", {}, [&] { return core::transcribe_queue_depth(); },
                [&]([[maybe_unused]] const std::string& why) { return uint64_t{}; });
 }
 
-CoreString *transcribe_current_meeting(void) {
+CoreString *transcribe_current_meeting(void) noexcept {
   return guard("transcribe_current_meeting", {}, [&] { return hand_over(core::transcribe_current_meeting()); },
                [&]([[maybe_unused]] const std::string& why) { return nullptr; });
 }
 
-CoreString *transcribe_current_text(void) {
+CoreString *transcribe_current_text(void) noexcept {
   return guard("transcribe_current_text", {}, [&] { return hand_over(core::transcribe_current_text()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
-CoreString *transcribe_last_error(void) {
+CoreString *transcribe_last_error(void) noexcept {
   return guard("transcribe_last_error", {}, [&] { return hand_over(core::transcribe_last_error()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
-Vec_MeetingAppFfi *detection_list_apps(void) {
+Vec_MeetingAppFfi *detection_list_apps(void) noexcept {
   return guard("detection_list_apps", {}, [&] { return hand_over_list<Vec_MeetingAppFfi>(core::detection_list_apps()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingAppFfi{}); });
 }
 
-MeetingAppFfi *detection_lookup_app(CoreString *bundle_id) {
+MeetingAppFfi *detection_lookup_app(CoreString *bundle_id) noexcept {
   TakenText bundle_id_text(bundle_id, "detection_lookup_app", "bundle_id");
   return guard("detection_lookup_app", {&bundle_id_text}, [&] { return hand_over_optional<MeetingAppFfi>(core::detection_lookup_app(bundle_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return nullptr; });
 }
 
-CoreResult *detection_set_enabled(CoreString *bundle_id, bool enabled) {
+CoreResult *detection_set_enabled(CoreString *bundle_id, bool enabled) noexcept {
   TakenText bundle_id_text(bundle_id, "detection_set_enabled", "bundle_id");
   return guard("detection_set_enabled", {&bundle_id_text}, [&] { return hand_over(core::detection_set_enabled(bundle_id_text.take(), enabled)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *detection_set_auto_record(CoreString *bundle_id, bool auto_record) {
+CoreResult *detection_set_auto_record(CoreString *bundle_id, bool auto_record) noexcept {
   TakenText bundle_id_text(bundle_id, "detection_set_auto_record", "bundle_id");
   return guard("detection_set_auto_record", {&bundle_id_text}, [&] { return hand_over(core::detection_set_auto_record(bundle_id_text.take(), auto_record)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-SettingsFfi *settings_get(void) {
+SettingsFfi *settings_get(void) noexcept {
   return guard("settings_get", {}, [&] { return hand_over_record<SettingsFfi>(core::settings_get()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(SettingsFfi{}); });
 }
 
-CoreResult *settings_set(uint8_t summary_backend, CoreString *anthropic_model, CoreString *openai_model, uint8_t whisper_model, uint8_t transcription_backend, CoreString *openai_transcribe_model, uint8_t diarization_backend, uint8_t qwen_model, CoreString *local_server_url, CoreString *local_server_model, uint8_t diarization_model, CoreString *summary_prompt, CoreString *speaker_id_prompt, CoreString *category_prompt) {
+CoreResult *settings_set(uint8_t summary_backend, CoreString *anthropic_model, CoreString *openai_model, uint8_t whisper_model, uint8_t transcription_backend, CoreString *openai_transcribe_model, uint8_t diarization_backend, uint8_t qwen_model, CoreString *local_server_url, CoreString *local_server_model, uint8_t diarization_model, CoreString *summary_prompt, CoreString *speaker_id_prompt, CoreString *category_prompt) noexcept {
   TakenText anthropic_model_text(anthropic_model, "settings_set", "anthropic_model");
   TakenText openai_model_text(openai_model, "settings_set", "openai_model");
   TakenText openai_transcribe_model_text(openai_transcribe_model, "settings_set", "openai_transcribe_model");
@@ -452,75 +452,75 @@ CoreResult *settings_set(uint8_t summary_backend, CoreString *anthropic_model, C
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *settings_set_api_key(CoreString *provider, CoreString *key) {
+CoreResult *settings_set_api_key(CoreString *provider, CoreString *key) noexcept {
   TakenText provider_text(provider, "settings_set_api_key", "provider");
   TakenText key_text(key, "settings_set_api_key", "key");
   return guard("settings_set_api_key", {&provider_text, &key_text}, [&] { return hand_over(core::settings_set_api_key(provider_text.take(), key_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-bool settings_onboarding_complete(void) {
+bool settings_onboarding_complete(void) noexcept {
   return guard("settings_onboarding_complete", {}, [&] { return core::settings_onboarding_complete(); },
                [&]([[maybe_unused]] const std::string& why) { return bool{}; });
 }
 
-CoreResult *settings_set_onboarding_complete(bool done) {
+CoreResult *settings_set_onboarding_complete(bool done) noexcept {
   return guard("settings_set_onboarding_complete", {}, [&] { return hand_over(core::settings_set_onboarding_complete(done)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-bool settings_record_window(void) {
+bool settings_record_window(void) noexcept {
   return guard("settings_record_window", {}, [&] { return core::settings_record_window(); },
                [&]([[maybe_unused]] const std::string& why) { return bool{}; });
 }
 
-CoreResult *settings_set_record_window(bool on) {
+CoreResult *settings_set_record_window(bool on) noexcept {
   return guard("settings_set_record_window", {}, [&] { return hand_over(core::settings_set_record_window(on)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-bool settings_semantic_search_enabled(void) {
+bool settings_semantic_search_enabled(void) noexcept {
   return guard("settings_semantic_search_enabled", {}, [&] { return core::settings_semantic_search_enabled(); },
                [&]([[maybe_unused]] const std::string& why) { return bool{}; });
 }
 
-uint8_t whisper_variant_status(uint8_t variant) {
+uint8_t whisper_variant_status(uint8_t variant) noexcept {
   return guard("whisper_variant_status", {}, [&] { return core::whisper_variant_status(variant); },
                [&]([[maybe_unused]] const std::string& why) { return uint8_t{}; });
 }
 
-int64_t whisper_variant_size_bytes(uint8_t variant) {
+int64_t whisper_variant_size_bytes(uint8_t variant) noexcept {
   return guard("whisper_variant_size_bytes", {}, [&] { return core::whisper_variant_size_bytes(variant); },
                [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
 }
 
-float whisper_variant_download_progress(uint8_t variant) {
+float whisper_variant_download_progress(uint8_t variant) noexcept {
   return guard("whisper_variant_download_progress", {}, [&] { return core::whisper_variant_download_progress(variant); },
                [&]([[maybe_unused]] const std::string& why) { return float{}; });
 }
 
-CoreString *whisper_variant_download_error(uint8_t variant) {
+CoreString *whisper_variant_download_error(uint8_t variant) noexcept {
   return guard("whisper_variant_download_error", {}, [&] { return hand_over(core::whisper_variant_download_error(variant)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
-CoreResult *whisper_variant_start_download(uint8_t variant) {
+CoreResult *whisper_variant_start_download(uint8_t variant) noexcept {
   return guard("whisper_variant_start_download", {}, [&] { return hand_over(core::whisper_variant_start_download(variant)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-int64_t whisper_variant_required_ram_bytes(uint8_t variant) {
+int64_t whisper_variant_required_ram_bytes(uint8_t variant) noexcept {
   return guard("whisper_variant_required_ram_bytes", {}, [&] { return core::whisper_variant_required_ram_bytes(variant); },
                [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
 }
 
-Vec_f32 *waveform_buckets(CoreString *track_path, uint32_t buckets) {
+Vec_f32 *waveform_buckets(CoreString *track_path, uint32_t buckets) noexcept {
   TakenText track_path_text(track_path, "waveform_buckets", "track_path");
   return guard("waveform_buckets", {&track_path_text}, [&] { return hand_over_list<Vec_f32>(core::waveform_buckets(track_path_text.take(), buckets)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_f32{}); });
 }
 
-CoreResult *playback_wav_for_opus(CoreString *track_path) {
+CoreResult *playback_wav_for_opus(CoreString *track_path) noexcept {
   TakenText track_path_text(track_path, "playback_wav_for_opus", "track_path");
   return guard("playback_wav_for_opus", {&track_path_text}, [&] { return hand_over(core::playback_wav_for_opus(track_path_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });

@@ -7,667 +7,667 @@ using namespace minutari::bridge;
 
 extern "C" {
 
-Vec_CoreString *Vec_CoreString_new(void) { return list_new<Vec_CoreString>(); }
-void Vec_CoreString_drop(Vec_CoreString *list) { list_release(list, "Vec_CoreString_drop"); }
-size_t Vec_CoreString_len(const Vec_CoreString *list) { return list_len(list, "Vec_CoreString_len"); }
-const CoreString *Vec_CoreString_get(const Vec_CoreString *list, size_t index) { return list_get(list, index, "Vec_CoreString_get"); }
-CoreString *Vec_CoreString_get_mut(Vec_CoreString *list, size_t index) { return list_get_mut(list, index, "Vec_CoreString_get_mut"); }
-const CoreString *Vec_CoreString_as_ptr(const Vec_CoreString *list) { return list_as_ptr(list, "Vec_CoreString_as_ptr"); }
-void Vec_CoreString_push(Vec_CoreString *list, CoreString *element) { list_push(list, element, "Vec_CoreString_push"); }
-CoreString *Vec_CoreString_pop(Vec_CoreString *list) { return list_pop(list, "Vec_CoreString_pop"); }
-Vec_f32 *Vec_f32_new(void) { return list_new<Vec_f32>(); }
-void Vec_f32_free(Vec_f32 *list) { list_release(list, "Vec_f32_free"); }
-size_t Vec_f32_len(const Vec_f32 *list) { return list_len(list, "Vec_f32_len"); }
-CoreOptF32 Vec_f32_get(const Vec_f32 *list, size_t index) { return list_get(list, index, "Vec_f32_get"); }
-CoreOptF32 Vec_f32_get_mut(Vec_f32 *list, size_t index) { return list_get_mut(list, index, "Vec_f32_get_mut"); }
-const float *Vec_f32_as_ptr(const Vec_f32 *list) { return list_as_ptr(list, "Vec_f32_as_ptr"); }
-void Vec_f32_push(Vec_f32 *list, float value) { list_push(list, value, "Vec_f32_push"); }
-CoreOptF32 Vec_f32_pop(Vec_f32 *list) { return list_pop(list, "Vec_f32_pop"); }
+Vec_CoreString *Vec_CoreString_new(void) noexcept { return list_new<Vec_CoreString>(); }
+void Vec_CoreString_drop(Vec_CoreString *list) noexcept { list_release(list, "Vec_CoreString_drop"); }
+size_t Vec_CoreString_len(const Vec_CoreString *list) noexcept { return list_len(list, "Vec_CoreString_len"); }
+const CoreString *Vec_CoreString_get(const Vec_CoreString *list, size_t index) noexcept { return list_get(list, index, "Vec_CoreString_get"); }
+CoreString *Vec_CoreString_get_mut(Vec_CoreString *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_CoreString_get_mut"); }
+const CoreString *Vec_CoreString_as_ptr(const Vec_CoreString *list) noexcept { return list_as_ptr(list, "Vec_CoreString_as_ptr"); }
+void Vec_CoreString_push(Vec_CoreString *list, CoreString *element) noexcept { list_push(list, element, "Vec_CoreString_push"); }
+CoreString *Vec_CoreString_pop(Vec_CoreString *list) noexcept { return list_pop(list, "Vec_CoreString_pop"); }
+Vec_f32 *Vec_f32_new(void) noexcept { return list_new<Vec_f32>(); }
+void Vec_f32_free(Vec_f32 *list) noexcept { list_release(list, "Vec_f32_free"); }
+size_t Vec_f32_len(const Vec_f32 *list) noexcept { return list_len(list, "Vec_f32_len"); }
+CoreOptF32 Vec_f32_get(const Vec_f32 *list, size_t index) noexcept { return list_get(list, index, "Vec_f32_get"); }
+CoreOptF32 Vec_f32_get_mut(Vec_f32 *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_f32_get_mut"); }
+const float *Vec_f32_as_ptr(const Vec_f32 *list) noexcept { return list_as_ptr(list, "Vec_f32_as_ptr"); }
+void Vec_f32_push(Vec_f32 *list, float value) noexcept { list_push(list, value, "Vec_f32_push"); }
+CoreOptF32 Vec_f32_pop(Vec_f32 *list) noexcept { return list_pop(list, "Vec_f32_pop"); }
 
-CoreString *CoreResult_message(const CoreResult *record) {
+CoreString *CoreResult_message(const CoreResult *record) noexcept {
   return read_text(record, "CoreResult_message", [](const CoreResult& record) { return record.message; });
 }
-bool CoreResult_ok(const CoreResult *record) {
+bool CoreResult_ok(const CoreResult *record) noexcept {
   return read_value(record, "CoreResult_ok", [](const CoreResult& record) { return record.ok; });
 }
-void CoreResult_free(CoreResult *record) { release(record, "CoreResult_free"); }
-Vec_CoreResult *Vec_CoreResult_new(void) { return list_new<Vec_CoreResult>(); }
-void Vec_CoreResult_drop(Vec_CoreResult *list) { list_release(list, "Vec_CoreResult_drop"); }
-size_t Vec_CoreResult_len(const Vec_CoreResult *list) { return list_len(list, "Vec_CoreResult_len"); }
-const CoreResult *Vec_CoreResult_get(const Vec_CoreResult *list, size_t index) { return list_get(list, index, "Vec_CoreResult_get"); }
-CoreResult *Vec_CoreResult_get_mut(Vec_CoreResult *list, size_t index) { return list_get_mut(list, index, "Vec_CoreResult_get_mut"); }
-const CoreResult *Vec_CoreResult_as_ptr(const Vec_CoreResult *list) { return list_as_ptr(list, "Vec_CoreResult_as_ptr"); }
-void Vec_CoreResult_push(Vec_CoreResult *list, CoreResult *element) { list_push(list, element, "Vec_CoreResult_push"); }
-CoreResult *Vec_CoreResult_pop(Vec_CoreResult *list) { return list_pop(list, "Vec_CoreResult_pop"); }
+void CoreResult_free(CoreResult *record) noexcept { release(record, "CoreResult_free"); }
+Vec_CoreResult *Vec_CoreResult_new(void) noexcept { return list_new<Vec_CoreResult>(); }
+void Vec_CoreResult_drop(Vec_CoreResult *list) noexcept { list_release(list, "Vec_CoreResult_drop"); }
+size_t Vec_CoreResult_len(const Vec_CoreResult *list) noexcept { return list_len(list, "Vec_CoreResult_len"); }
+const CoreResult *Vec_CoreResult_get(const Vec_CoreResult *list, size_t index) noexcept { return list_get(list, index, "Vec_CoreResult_get"); }
+CoreResult *Vec_CoreResult_get_mut(Vec_CoreResult *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_CoreResult_get_mut"); }
+const CoreResult *Vec_CoreResult_as_ptr(const Vec_CoreResult *list) noexcept { return list_as_ptr(list, "Vec_CoreResult_as_ptr"); }
+void Vec_CoreResult_push(Vec_CoreResult *list, CoreResult *element) noexcept { list_push(list, element, "Vec_CoreResult_push"); }
+CoreResult *Vec_CoreResult_pop(Vec_CoreResult *list) noexcept { return list_pop(list, "Vec_CoreResult_pop"); }
 
-CoreString *MeetingFfi_id(const MeetingFfi *record) {
+CoreString *MeetingFfi_id(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_id", [](const MeetingFfi& record) { return record.id; });
 }
-int64_t MeetingFfi_started_at(const MeetingFfi *record) {
+int64_t MeetingFfi_started_at(const MeetingFfi *record) noexcept {
   return read_value(record, "MeetingFfi_started_at", [](const MeetingFfi& record) { return record.started_at; });
 }
-int64_t MeetingFfi_ended_at(const MeetingFfi *record) {
+int64_t MeetingFfi_ended_at(const MeetingFfi *record) noexcept {
   return read_value(record, "MeetingFfi_ended_at", [](const MeetingFfi& record) { return record.ended_at; });
 }
-CoreString *MeetingFfi_app_bundle_id(const MeetingFfi *record) {
+CoreString *MeetingFfi_app_bundle_id(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_app_bundle_id", [](const MeetingFfi& record) { return record.app_bundle_id; });
 }
-CoreString *MeetingFfi_app_name(const MeetingFfi *record) {
+CoreString *MeetingFfi_app_name(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_app_name", [](const MeetingFfi& record) { return record.app_name; });
 }
-CoreString *MeetingFfi_title(const MeetingFfi *record) {
+CoreString *MeetingFfi_title(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_title", [](const MeetingFfi& record) { return record.title; });
 }
-CoreString *MeetingFfi_mic_path(const MeetingFfi *record) {
+CoreString *MeetingFfi_mic_path(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_mic_path", [](const MeetingFfi& record) { return record.mic_path; });
 }
-CoreString *MeetingFfi_sys_path(const MeetingFfi *record) {
+CoreString *MeetingFfi_sys_path(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_sys_path", [](const MeetingFfi& record) { return record.sys_path; });
 }
-CoreString *MeetingFfi_status(const MeetingFfi *record) {
+CoreString *MeetingFfi_status(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_status", [](const MeetingFfi& record) { return record.status; });
 }
-CoreString *MeetingFfi_summary(const MeetingFfi *record) {
+CoreString *MeetingFfi_summary(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_summary", [](const MeetingFfi& record) { return record.summary; });
 }
-CoreString *MeetingFfi_summary_source(const MeetingFfi *record) {
+CoreString *MeetingFfi_summary_source(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_summary_source", [](const MeetingFfi& record) { return record.summary_source; });
 }
-CoreString *MeetingFfi_error(const MeetingFfi *record) {
+CoreString *MeetingFfi_error(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_error", [](const MeetingFfi& record) { return record.error; });
 }
-CoreString *MeetingFfi_window_path(const MeetingFfi *record) {
+CoreString *MeetingFfi_window_path(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_window_path", [](const MeetingFfi& record) { return record.window_path; });
 }
-int64_t MeetingFfi_duration_secs(const MeetingFfi *record) {
+int64_t MeetingFfi_duration_secs(const MeetingFfi *record) noexcept {
   return read_value(record, "MeetingFfi_duration_secs", [](const MeetingFfi& record) { return computed::duration_secs(record); });
 }
-CoreString *MeetingFfi_playback_mic_path(const MeetingFfi *record) {
+CoreString *MeetingFfi_playback_mic_path(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_playback_mic_path", [](const MeetingFfi& record) { return computed::playback_mic_path(record); });
 }
-int64_t MeetingFfi_audio_bytes(const MeetingFfi *record) {
+int64_t MeetingFfi_audio_bytes(const MeetingFfi *record) noexcept {
   return read_value(record, "MeetingFfi_audio_bytes", [](const MeetingFfi& record) { return computed::audio_bytes(record); });
 }
-int64_t MeetingFfi_video_bytes(const MeetingFfi *record) {
+int64_t MeetingFfi_video_bytes(const MeetingFfi *record) noexcept {
   return read_value(record, "MeetingFfi_video_bytes", [](const MeetingFfi& record) { return computed::video_bytes(record); });
 }
-int64_t MeetingFfi_cache_bytes(const MeetingFfi *record) {
+int64_t MeetingFfi_cache_bytes(const MeetingFfi *record) noexcept {
   return read_value(record, "MeetingFfi_cache_bytes", [](const MeetingFfi& record) { return computed::cache_bytes(record); });
 }
-void MeetingFfi_free(MeetingFfi *record) { release(record, "MeetingFfi_free"); }
-Vec_MeetingFfi *Vec_MeetingFfi_new(void) { return list_new<Vec_MeetingFfi>(); }
-void Vec_MeetingFfi_drop(Vec_MeetingFfi *list) { list_release(list, "Vec_MeetingFfi_drop"); }
-size_t Vec_MeetingFfi_len(const Vec_MeetingFfi *list) { return list_len(list, "Vec_MeetingFfi_len"); }
-const MeetingFfi *Vec_MeetingFfi_get(const Vec_MeetingFfi *list, size_t index) { return list_get(list, index, "Vec_MeetingFfi_get"); }
-MeetingFfi *Vec_MeetingFfi_get_mut(Vec_MeetingFfi *list, size_t index) { return list_get_mut(list, index, "Vec_MeetingFfi_get_mut"); }
-const MeetingFfi *Vec_MeetingFfi_as_ptr(const Vec_MeetingFfi *list) { return list_as_ptr(list, "Vec_MeetingFfi_as_ptr"); }
-void Vec_MeetingFfi_push(Vec_MeetingFfi *list, MeetingFfi *element) { list_push(list, element, "Vec_MeetingFfi_push"); }
-MeetingFfi *Vec_MeetingFfi_pop(Vec_MeetingFfi *list) { return list_pop(list, "Vec_MeetingFfi_pop"); }
+void MeetingFfi_free(MeetingFfi *record) noexcept { release(record, "MeetingFfi_free"); }
+Vec_MeetingFfi *Vec_MeetingFfi_new(void) noexcept { return list_new<Vec_MeetingFfi>(); }
+void Vec_MeetingFfi_drop(Vec_MeetingFfi *list) noexcept { list_release(list, "Vec_MeetingFfi_drop"); }
+size_t Vec_MeetingFfi_len(const Vec_MeetingFfi *list) noexcept { return list_len(list, "Vec_MeetingFfi_len"); }
+const MeetingFfi *Vec_MeetingFfi_get(const Vec_MeetingFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_MeetingFfi_get"); }
+MeetingFfi *Vec_MeetingFfi_get_mut(Vec_MeetingFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_MeetingFfi_get_mut"); }
+const MeetingFfi *Vec_MeetingFfi_as_ptr(const Vec_MeetingFfi *list) noexcept { return list_as_ptr(list, "Vec_MeetingFfi_as_ptr"); }
+void Vec_MeetingFfi_push(Vec_MeetingFfi *list, MeetingFfi *element) noexcept { list_push(list, element, "Vec_MeetingFfi_push"); }
+MeetingFfi *Vec_MeetingFfi_pop(Vec_MeetingFfi *list) noexcept { return list_pop(list, "Vec_MeetingFfi_pop"); }
 
-CoreString *MeetingSearchHitFfi_id(const MeetingSearchHitFfi *record) {
+CoreString *MeetingSearchHitFfi_id(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_id", [](const MeetingSearchHitFfi& record) { return record.meeting.id; });
 }
-int64_t MeetingSearchHitFfi_started_at(const MeetingSearchHitFfi *record) {
+int64_t MeetingSearchHitFfi_started_at(const MeetingSearchHitFfi *record) noexcept {
   return read_value(record, "MeetingSearchHitFfi_started_at", [](const MeetingSearchHitFfi& record) { return record.meeting.started_at; });
 }
-int64_t MeetingSearchHitFfi_ended_at(const MeetingSearchHitFfi *record) {
+int64_t MeetingSearchHitFfi_ended_at(const MeetingSearchHitFfi *record) noexcept {
   return read_value(record, "MeetingSearchHitFfi_ended_at", [](const MeetingSearchHitFfi& record) { return record.meeting.ended_at; });
 }
-CoreString *MeetingSearchHitFfi_app_bundle_id(const MeetingSearchHitFfi *record) {
+CoreString *MeetingSearchHitFfi_app_bundle_id(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_app_bundle_id", [](const MeetingSearchHitFfi& record) { return record.meeting.app_bundle_id; });
 }
-CoreString *MeetingSearchHitFfi_app_name(const MeetingSearchHitFfi *record) {
+CoreString *MeetingSearchHitFfi_app_name(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_app_name", [](const MeetingSearchHitFfi& record) { return record.meeting.app_name; });
 }
-CoreString *MeetingSearchHitFfi_title(const MeetingSearchHitFfi *record) {
+CoreString *MeetingSearchHitFfi_title(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_title", [](const MeetingSearchHitFfi& record) { return record.meeting.title; });
 }
-CoreString *MeetingSearchHitFfi_mic_path(const MeetingSearchHitFfi *record) {
+CoreString *MeetingSearchHitFfi_mic_path(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_mic_path", [](const MeetingSearchHitFfi& record) { return record.meeting.mic_path; });
 }
-CoreString *MeetingSearchHitFfi_sys_path(const MeetingSearchHitFfi *record) {
+CoreString *MeetingSearchHitFfi_sys_path(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_sys_path", [](const MeetingSearchHitFfi& record) { return record.meeting.sys_path; });
 }
-CoreString *MeetingSearchHitFfi_status(const MeetingSearchHitFfi *record) {
+CoreString *MeetingSearchHitFfi_status(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_status", [](const MeetingSearchHitFfi& record) { return record.meeting.status; });
 }
-CoreString *MeetingSearchHitFfi_summary(const MeetingSearchHitFfi *record) {
+CoreString *MeetingSearchHitFfi_summary(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_summary", [](const MeetingSearchHitFfi& record) { return record.meeting.summary; });
 }
-CoreString *MeetingSearchHitFfi_summary_source(const MeetingSearchHitFfi *record) {
+CoreString *MeetingSearchHitFfi_summary_source(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_summary_source", [](const MeetingSearchHitFfi& record) { return record.meeting.summary_source; });
 }
-CoreString *MeetingSearchHitFfi_error(const MeetingSearchHitFfi *record) {
+CoreString *MeetingSearchHitFfi_error(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_error", [](const MeetingSearchHitFfi& record) { return record.meeting.error; });
 }
-CoreString *MeetingSearchHitFfi_window_path(const MeetingSearchHitFfi *record) {
+CoreString *MeetingSearchHitFfi_window_path(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_window_path", [](const MeetingSearchHitFfi& record) { return record.meeting.window_path; });
 }
-int64_t MeetingSearchHitFfi_duration_secs(const MeetingSearchHitFfi *record) {
+int64_t MeetingSearchHitFfi_duration_secs(const MeetingSearchHitFfi *record) noexcept {
   return read_value(record, "MeetingSearchHitFfi_duration_secs", [](const MeetingSearchHitFfi& record) { return computed::duration_secs(record.meeting); });
 }
-CoreString *MeetingSearchHitFfi_playback_mic_path(const MeetingSearchHitFfi *record) {
+CoreString *MeetingSearchHitFfi_playback_mic_path(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_playback_mic_path", [](const MeetingSearchHitFfi& record) { return computed::playback_mic_path(record.meeting); });
 }
-int64_t MeetingSearchHitFfi_audio_bytes(const MeetingSearchHitFfi *record) {
+int64_t MeetingSearchHitFfi_audio_bytes(const MeetingSearchHitFfi *record) noexcept {
   return read_value(record, "MeetingSearchHitFfi_audio_bytes", [](const MeetingSearchHitFfi& record) { return computed::audio_bytes(record.meeting); });
 }
-int64_t MeetingSearchHitFfi_video_bytes(const MeetingSearchHitFfi *record) {
+int64_t MeetingSearchHitFfi_video_bytes(const MeetingSearchHitFfi *record) noexcept {
   return read_value(record, "MeetingSearchHitFfi_video_bytes", [](const MeetingSearchHitFfi& record) { return computed::video_bytes(record.meeting); });
 }
-int64_t MeetingSearchHitFfi_cache_bytes(const MeetingSearchHitFfi *record) {
+int64_t MeetingSearchHitFfi_cache_bytes(const MeetingSearchHitFfi *record) noexcept {
   return read_value(record, "MeetingSearchHitFfi_cache_bytes", [](const MeetingSearchHitFfi& record) { return computed::cache_bytes(record.meeting); });
 }
-bool MeetingSearchHitFfi_matched_title(const MeetingSearchHitFfi *record) {
+bool MeetingSearchHitFfi_matched_title(const MeetingSearchHitFfi *record) noexcept {
   return read_value(record, "MeetingSearchHitFfi_matched_title", [](const MeetingSearchHitFfi& record) { return record.matched_title; });
 }
-bool MeetingSearchHitFfi_matched_summary(const MeetingSearchHitFfi *record) {
+bool MeetingSearchHitFfi_matched_summary(const MeetingSearchHitFfi *record) noexcept {
   return read_value(record, "MeetingSearchHitFfi_matched_summary", [](const MeetingSearchHitFfi& record) { return record.matched_summary; });
 }
-CoreString *MeetingSearchHitFfi_matched_speakers(const MeetingSearchHitFfi *record) {
+CoreString *MeetingSearchHitFfi_matched_speakers(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_matched_speakers", [](const MeetingSearchHitFfi& record) { return record.matched_speakers; });
 }
-void MeetingSearchHitFfi_free(MeetingSearchHitFfi *record) { release(record, "MeetingSearchHitFfi_free"); }
-Vec_MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_new(void) { return list_new<Vec_MeetingSearchHitFfi>(); }
-void Vec_MeetingSearchHitFfi_drop(Vec_MeetingSearchHitFfi *list) { list_release(list, "Vec_MeetingSearchHitFfi_drop"); }
-size_t Vec_MeetingSearchHitFfi_len(const Vec_MeetingSearchHitFfi *list) { return list_len(list, "Vec_MeetingSearchHitFfi_len"); }
-const MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_get(const Vec_MeetingSearchHitFfi *list, size_t index) { return list_get(list, index, "Vec_MeetingSearchHitFfi_get"); }
-MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_get_mut(Vec_MeetingSearchHitFfi *list, size_t index) { return list_get_mut(list, index, "Vec_MeetingSearchHitFfi_get_mut"); }
-const MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_as_ptr(const Vec_MeetingSearchHitFfi *list) { return list_as_ptr(list, "Vec_MeetingSearchHitFfi_as_ptr"); }
-void Vec_MeetingSearchHitFfi_push(Vec_MeetingSearchHitFfi *list, MeetingSearchHitFfi *element) { list_push(list, element, "Vec_MeetingSearchHitFfi_push"); }
-MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_pop(Vec_MeetingSearchHitFfi *list) { return list_pop(list, "Vec_MeetingSearchHitFfi_pop"); }
+void MeetingSearchHitFfi_free(MeetingSearchHitFfi *record) noexcept { release(record, "MeetingSearchHitFfi_free"); }
+Vec_MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_new(void) noexcept { return list_new<Vec_MeetingSearchHitFfi>(); }
+void Vec_MeetingSearchHitFfi_drop(Vec_MeetingSearchHitFfi *list) noexcept { list_release(list, "Vec_MeetingSearchHitFfi_drop"); }
+size_t Vec_MeetingSearchHitFfi_len(const Vec_MeetingSearchHitFfi *list) noexcept { return list_len(list, "Vec_MeetingSearchHitFfi_len"); }
+const MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_get(const Vec_MeetingSearchHitFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_MeetingSearchHitFfi_get"); }
+MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_get_mut(Vec_MeetingSearchHitFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_MeetingSearchHitFfi_get_mut"); }
+const MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_as_ptr(const Vec_MeetingSearchHitFfi *list) noexcept { return list_as_ptr(list, "Vec_MeetingSearchHitFfi_as_ptr"); }
+void Vec_MeetingSearchHitFfi_push(Vec_MeetingSearchHitFfi *list, MeetingSearchHitFfi *element) noexcept { list_push(list, element, "Vec_MeetingSearchHitFfi_push"); }
+MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_pop(Vec_MeetingSearchHitFfi *list) noexcept { return list_pop(list, "Vec_MeetingSearchHitFfi_pop"); }
 
-int64_t SegmentFfi_id(const SegmentFfi *record) {
+int64_t SegmentFfi_id(const SegmentFfi *record) noexcept {
   return read_value(record, "SegmentFfi_id", [](const SegmentFfi& record) { return record.id; });
 }
-CoreString *SegmentFfi_meeting_id(const SegmentFfi *record) {
+CoreString *SegmentFfi_meeting_id(const SegmentFfi *record) noexcept {
   return read_text(record, "SegmentFfi_meeting_id", [](const SegmentFfi& record) { return record.meeting_id; });
 }
-int64_t SegmentFfi_start_ms(const SegmentFfi *record) {
+int64_t SegmentFfi_start_ms(const SegmentFfi *record) noexcept {
   return read_value(record, "SegmentFfi_start_ms", [](const SegmentFfi& record) { return record.start_ms; });
 }
-int64_t SegmentFfi_end_ms(const SegmentFfi *record) {
+int64_t SegmentFfi_end_ms(const SegmentFfi *record) noexcept {
   return read_value(record, "SegmentFfi_end_ms", [](const SegmentFfi& record) { return record.end_ms; });
 }
-CoreString *SegmentFfi_speaker(const SegmentFfi *record) {
+CoreString *SegmentFfi_speaker(const SegmentFfi *record) noexcept {
   return read_text(record, "SegmentFfi_speaker", [](const SegmentFfi& record) { return record.speaker; });
 }
-CoreString *SegmentFfi_text(const SegmentFfi *record) {
+CoreString *SegmentFfi_text(const SegmentFfi *record) noexcept {
   return read_text(record, "SegmentFfi_text", [](const SegmentFfi& record) { return record.text; });
 }
-void SegmentFfi_free(SegmentFfi *record) { release(record, "SegmentFfi_free"); }
-Vec_SegmentFfi *Vec_SegmentFfi_new(void) { return list_new<Vec_SegmentFfi>(); }
-void Vec_SegmentFfi_drop(Vec_SegmentFfi *list) { list_release(list, "Vec_SegmentFfi_drop"); }
-size_t Vec_SegmentFfi_len(const Vec_SegmentFfi *list) { return list_len(list, "Vec_SegmentFfi_len"); }
-const SegmentFfi *Vec_SegmentFfi_get(const Vec_SegmentFfi *list, size_t index) { return list_get(list, index, "Vec_SegmentFfi_get"); }
-SegmentFfi *Vec_SegmentFfi_get_mut(Vec_SegmentFfi *list, size_t index) { return list_get_mut(list, index, "Vec_SegmentFfi_get_mut"); }
-const SegmentFfi *Vec_SegmentFfi_as_ptr(const Vec_SegmentFfi *list) { return list_as_ptr(list, "Vec_SegmentFfi_as_ptr"); }
-void Vec_SegmentFfi_push(Vec_SegmentFfi *list, SegmentFfi *element) { list_push(list, element, "Vec_SegmentFfi_push"); }
-SegmentFfi *Vec_SegmentFfi_pop(Vec_SegmentFfi *list) { return list_pop(list, "Vec_SegmentFfi_pop"); }
+void SegmentFfi_free(SegmentFfi *record) noexcept { release(record, "SegmentFfi_free"); }
+Vec_SegmentFfi *Vec_SegmentFfi_new(void) noexcept { return list_new<Vec_SegmentFfi>(); }
+void Vec_SegmentFfi_drop(Vec_SegmentFfi *list) noexcept { list_release(list, "Vec_SegmentFfi_drop"); }
+size_t Vec_SegmentFfi_len(const Vec_SegmentFfi *list) noexcept { return list_len(list, "Vec_SegmentFfi_len"); }
+const SegmentFfi *Vec_SegmentFfi_get(const Vec_SegmentFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_SegmentFfi_get"); }
+SegmentFfi *Vec_SegmentFfi_get_mut(Vec_SegmentFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_SegmentFfi_get_mut"); }
+const SegmentFfi *Vec_SegmentFfi_as_ptr(const Vec_SegmentFfi *list) noexcept { return list_as_ptr(list, "Vec_SegmentFfi_as_ptr"); }
+void Vec_SegmentFfi_push(Vec_SegmentFfi *list, SegmentFfi *element) noexcept { list_push(list, element, "Vec_SegmentFfi_push"); }
+SegmentFfi *Vec_SegmentFfi_pop(Vec_SegmentFfi *list) noexcept { return list_pop(list, "Vec_SegmentFfi_pop"); }
 
-CoreString *SearchHitFfi_meeting_id(const SearchHitFfi *record) {
+CoreString *SearchHitFfi_meeting_id(const SearchHitFfi *record) noexcept {
   return read_text(record, "SearchHitFfi_meeting_id", [](const SearchHitFfi& record) { return record.meeting_id; });
 }
-int64_t SearchHitFfi_segment_id(const SearchHitFfi *record) {
+int64_t SearchHitFfi_segment_id(const SearchHitFfi *record) noexcept {
   return read_value(record, "SearchHitFfi_segment_id", [](const SearchHitFfi& record) { return record.segment_id; });
 }
-int64_t SearchHitFfi_start_ms(const SearchHitFfi *record) {
+int64_t SearchHitFfi_start_ms(const SearchHitFfi *record) noexcept {
   return read_value(record, "SearchHitFfi_start_ms", [](const SearchHitFfi& record) { return record.start_ms; });
 }
-int64_t SearchHitFfi_end_ms(const SearchHitFfi *record) {
+int64_t SearchHitFfi_end_ms(const SearchHitFfi *record) noexcept {
   return read_value(record, "SearchHitFfi_end_ms", [](const SearchHitFfi& record) { return record.end_ms; });
 }
-CoreString *SearchHitFfi_speaker(const SearchHitFfi *record) {
+CoreString *SearchHitFfi_speaker(const SearchHitFfi *record) noexcept {
   return read_text(record, "SearchHitFfi_speaker", [](const SearchHitFfi& record) { return record.speaker; });
 }
-CoreString *SearchHitFfi_text(const SearchHitFfi *record) {
+CoreString *SearchHitFfi_text(const SearchHitFfi *record) noexcept {
   return read_text(record, "SearchHitFfi_text", [](const SearchHitFfi& record) { return record.text; });
 }
-CoreString *SearchHitFfi_snippet(const SearchHitFfi *record) {
+CoreString *SearchHitFfi_snippet(const SearchHitFfi *record) noexcept {
   return read_text(record, "SearchHitFfi_snippet", [](const SearchHitFfi& record) { return record.snippet; });
 }
-void SearchHitFfi_free(SearchHitFfi *record) { release(record, "SearchHitFfi_free"); }
-Vec_SearchHitFfi *Vec_SearchHitFfi_new(void) { return list_new<Vec_SearchHitFfi>(); }
-void Vec_SearchHitFfi_drop(Vec_SearchHitFfi *list) { list_release(list, "Vec_SearchHitFfi_drop"); }
-size_t Vec_SearchHitFfi_len(const Vec_SearchHitFfi *list) { return list_len(list, "Vec_SearchHitFfi_len"); }
-const SearchHitFfi *Vec_SearchHitFfi_get(const Vec_SearchHitFfi *list, size_t index) { return list_get(list, index, "Vec_SearchHitFfi_get"); }
-SearchHitFfi *Vec_SearchHitFfi_get_mut(Vec_SearchHitFfi *list, size_t index) { return list_get_mut(list, index, "Vec_SearchHitFfi_get_mut"); }
-const SearchHitFfi *Vec_SearchHitFfi_as_ptr(const Vec_SearchHitFfi *list) { return list_as_ptr(list, "Vec_SearchHitFfi_as_ptr"); }
-void Vec_SearchHitFfi_push(Vec_SearchHitFfi *list, SearchHitFfi *element) { list_push(list, element, "Vec_SearchHitFfi_push"); }
-SearchHitFfi *Vec_SearchHitFfi_pop(Vec_SearchHitFfi *list) { return list_pop(list, "Vec_SearchHitFfi_pop"); }
+void SearchHitFfi_free(SearchHitFfi *record) noexcept { release(record, "SearchHitFfi_free"); }
+Vec_SearchHitFfi *Vec_SearchHitFfi_new(void) noexcept { return list_new<Vec_SearchHitFfi>(); }
+void Vec_SearchHitFfi_drop(Vec_SearchHitFfi *list) noexcept { list_release(list, "Vec_SearchHitFfi_drop"); }
+size_t Vec_SearchHitFfi_len(const Vec_SearchHitFfi *list) noexcept { return list_len(list, "Vec_SearchHitFfi_len"); }
+const SearchHitFfi *Vec_SearchHitFfi_get(const Vec_SearchHitFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_SearchHitFfi_get"); }
+SearchHitFfi *Vec_SearchHitFfi_get_mut(Vec_SearchHitFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_SearchHitFfi_get_mut"); }
+const SearchHitFfi *Vec_SearchHitFfi_as_ptr(const Vec_SearchHitFfi *list) noexcept { return list_as_ptr(list, "Vec_SearchHitFfi_as_ptr"); }
+void Vec_SearchHitFfi_push(Vec_SearchHitFfi *list, SearchHitFfi *element) noexcept { list_push(list, element, "Vec_SearchHitFfi_push"); }
+SearchHitFfi *Vec_SearchHitFfi_pop(Vec_SearchHitFfi *list) noexcept { return list_pop(list, "Vec_SearchHitFfi_pop"); }
 
-CoreString *SemanticHitFfi_meeting_id(const SemanticHitFfi *record) {
+CoreString *SemanticHitFfi_meeting_id(const SemanticHitFfi *record) noexcept {
   return read_text(record, "SemanticHitFfi_meeting_id", [](const SemanticHitFfi& record) { return record.meeting_id; });
 }
-int64_t SemanticHitFfi_segment_id(const SemanticHitFfi *record) {
+int64_t SemanticHitFfi_segment_id(const SemanticHitFfi *record) noexcept {
   return read_value(record, "SemanticHitFfi_segment_id", [](const SemanticHitFfi& record) { return record.segment_id; });
 }
-int64_t SemanticHitFfi_start_ms(const SemanticHitFfi *record) {
+int64_t SemanticHitFfi_start_ms(const SemanticHitFfi *record) noexcept {
   return read_value(record, "SemanticHitFfi_start_ms", [](const SemanticHitFfi& record) { return record.start_ms; });
 }
-int64_t SemanticHitFfi_end_ms(const SemanticHitFfi *record) {
+int64_t SemanticHitFfi_end_ms(const SemanticHitFfi *record) noexcept {
   return read_value(record, "SemanticHitFfi_end_ms", [](const SemanticHitFfi& record) { return record.end_ms; });
 }
-CoreString *SemanticHitFfi_speaker(const SemanticHitFfi *record) {
+CoreString *SemanticHitFfi_speaker(const SemanticHitFfi *record) noexcept {
   return read_text(record, "SemanticHitFfi_speaker", [](const SemanticHitFfi& record) { return record.speaker; });
 }
-CoreString *SemanticHitFfi_text(const SemanticHitFfi *record) {
+CoreString *SemanticHitFfi_text(const SemanticHitFfi *record) noexcept {
   return read_text(record, "SemanticHitFfi_text", [](const SemanticHitFfi& record) { return record.text; });
 }
-float SemanticHitFfi_score(const SemanticHitFfi *record) {
+float SemanticHitFfi_score(const SemanticHitFfi *record) noexcept {
   return read_value(record, "SemanticHitFfi_score", [](const SemanticHitFfi& record) { return record.score; });
 }
-void SemanticHitFfi_free(SemanticHitFfi *record) { release(record, "SemanticHitFfi_free"); }
-Vec_SemanticHitFfi *Vec_SemanticHitFfi_new(void) { return list_new<Vec_SemanticHitFfi>(); }
-void Vec_SemanticHitFfi_drop(Vec_SemanticHitFfi *list) { list_release(list, "Vec_SemanticHitFfi_drop"); }
-size_t Vec_SemanticHitFfi_len(const Vec_SemanticHitFfi *list) { return list_len(list, "Vec_SemanticHitFfi_len"); }
-const SemanticHitFfi *Vec_SemanticHitFfi_get(const Vec_SemanticHitFfi *list, size_t index) { return list_get(list, index, "Vec_SemanticHitFfi_get"); }
-SemanticHitFfi *Vec_SemanticHitFfi_get_mut(Vec_SemanticHitFfi *list, size_t index) { return list_get_mut(list, index, "Vec_SemanticHitFfi_get_mut"); }
-const SemanticHitFfi *Vec_SemanticHitFfi_as_ptr(const Vec_SemanticHitFfi *list) { return list_as_ptr(list, "Vec_SemanticHitFfi_as_ptr"); }
-void Vec_SemanticHitFfi_push(Vec_SemanticHitFfi *list, SemanticHitFfi *element) { list_push(list, element, "Vec_SemanticHitFfi_push"); }
-SemanticHitFfi *Vec_SemanticHitFfi_pop(Vec_SemanticHitFfi *list) { return list_pop(list, "Vec_SemanticHitFfi_pop"); }
+void SemanticHitFfi_free(SemanticHitFfi *record) noexcept { release(record, "SemanticHitFfi_free"); }
+Vec_SemanticHitFfi *Vec_SemanticHitFfi_new(void) noexcept { return list_new<Vec_SemanticHitFfi>(); }
+void Vec_SemanticHitFfi_drop(Vec_SemanticHitFfi *list) noexcept { list_release(list, "Vec_SemanticHitFfi_drop"); }
+size_t Vec_SemanticHitFfi_len(const Vec_SemanticHitFfi *list) noexcept { return list_len(list, "Vec_SemanticHitFfi_len"); }
+const SemanticHitFfi *Vec_SemanticHitFfi_get(const Vec_SemanticHitFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_SemanticHitFfi_get"); }
+SemanticHitFfi *Vec_SemanticHitFfi_get_mut(Vec_SemanticHitFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_SemanticHitFfi_get_mut"); }
+const SemanticHitFfi *Vec_SemanticHitFfi_as_ptr(const Vec_SemanticHitFfi *list) noexcept { return list_as_ptr(list, "Vec_SemanticHitFfi_as_ptr"); }
+void Vec_SemanticHitFfi_push(Vec_SemanticHitFfi *list, SemanticHitFfi *element) noexcept { list_push(list, element, "Vec_SemanticHitFfi_push"); }
+SemanticHitFfi *Vec_SemanticHitFfi_pop(Vec_SemanticHitFfi *list) noexcept { return list_pop(list, "Vec_SemanticHitFfi_pop"); }
 
-int64_t BookmarkFfi_id(const BookmarkFfi *record) {
+int64_t BookmarkFfi_id(const BookmarkFfi *record) noexcept {
   return read_value(record, "BookmarkFfi_id", [](const BookmarkFfi& record) { return record.id; });
 }
-CoreString *BookmarkFfi_meeting_id(const BookmarkFfi *record) {
+CoreString *BookmarkFfi_meeting_id(const BookmarkFfi *record) noexcept {
   return read_text(record, "BookmarkFfi_meeting_id", [](const BookmarkFfi& record) { return record.meeting_id; });
 }
-int64_t BookmarkFfi_segment_id(const BookmarkFfi *record) {
+int64_t BookmarkFfi_segment_id(const BookmarkFfi *record) noexcept {
   return read_value(record, "BookmarkFfi_segment_id", [](const BookmarkFfi& record) { return record.segment_id; });
 }
-int64_t BookmarkFfi_start_ms(const BookmarkFfi *record) {
+int64_t BookmarkFfi_start_ms(const BookmarkFfi *record) noexcept {
   return read_value(record, "BookmarkFfi_start_ms", [](const BookmarkFfi& record) { return record.start_ms; });
 }
-int64_t BookmarkFfi_char_start(const BookmarkFfi *record) {
+int64_t BookmarkFfi_char_start(const BookmarkFfi *record) noexcept {
   return read_value(record, "BookmarkFfi_char_start", [](const BookmarkFfi& record) { return record.char_start; });
 }
-int64_t BookmarkFfi_char_end(const BookmarkFfi *record) {
+int64_t BookmarkFfi_char_end(const BookmarkFfi *record) noexcept {
   return read_value(record, "BookmarkFfi_char_end", [](const BookmarkFfi& record) { return record.char_end; });
 }
-CoreString *BookmarkFfi_speaker(const BookmarkFfi *record) {
+CoreString *BookmarkFfi_speaker(const BookmarkFfi *record) noexcept {
   return read_text(record, "BookmarkFfi_speaker", [](const BookmarkFfi& record) { return record.speaker; });
 }
-CoreString *BookmarkFfi_quote(const BookmarkFfi *record) {
+CoreString *BookmarkFfi_quote(const BookmarkFfi *record) noexcept {
   return read_text(record, "BookmarkFfi_quote", [](const BookmarkFfi& record) { return record.quote; });
 }
-CoreString *BookmarkFfi_note(const BookmarkFfi *record) {
+CoreString *BookmarkFfi_note(const BookmarkFfi *record) noexcept {
   return read_text(record, "BookmarkFfi_note", [](const BookmarkFfi& record) { return record.note; });
 }
-int64_t BookmarkFfi_folder_id(const BookmarkFfi *record) {
+int64_t BookmarkFfi_folder_id(const BookmarkFfi *record) noexcept {
   return read_value(record, "BookmarkFfi_folder_id", [](const BookmarkFfi& record) { return record.folder_id; });
 }
-int64_t BookmarkFfi_created_at(const BookmarkFfi *record) {
+int64_t BookmarkFfi_created_at(const BookmarkFfi *record) noexcept {
   return read_value(record, "BookmarkFfi_created_at", [](const BookmarkFfi& record) { return record.created_at; });
 }
-CoreString *BookmarkFfi_meeting_title(const BookmarkFfi *record) {
+CoreString *BookmarkFfi_meeting_title(const BookmarkFfi *record) noexcept {
   return read_text(record, "BookmarkFfi_meeting_title", [](const BookmarkFfi& record) { return record.meeting_title; });
 }
-void BookmarkFfi_free(BookmarkFfi *record) { release(record, "BookmarkFfi_free"); }
-Vec_BookmarkFfi *Vec_BookmarkFfi_new(void) { return list_new<Vec_BookmarkFfi>(); }
-void Vec_BookmarkFfi_drop(Vec_BookmarkFfi *list) { list_release(list, "Vec_BookmarkFfi_drop"); }
-size_t Vec_BookmarkFfi_len(const Vec_BookmarkFfi *list) { return list_len(list, "Vec_BookmarkFfi_len"); }
-const BookmarkFfi *Vec_BookmarkFfi_get(const Vec_BookmarkFfi *list, size_t index) { return list_get(list, index, "Vec_BookmarkFfi_get"); }
-BookmarkFfi *Vec_BookmarkFfi_get_mut(Vec_BookmarkFfi *list, size_t index) { return list_get_mut(list, index, "Vec_BookmarkFfi_get_mut"); }
-const BookmarkFfi *Vec_BookmarkFfi_as_ptr(const Vec_BookmarkFfi *list) { return list_as_ptr(list, "Vec_BookmarkFfi_as_ptr"); }
-void Vec_BookmarkFfi_push(Vec_BookmarkFfi *list, BookmarkFfi *element) { list_push(list, element, "Vec_BookmarkFfi_push"); }
-BookmarkFfi *Vec_BookmarkFfi_pop(Vec_BookmarkFfi *list) { return list_pop(list, "Vec_BookmarkFfi_pop"); }
+void BookmarkFfi_free(BookmarkFfi *record) noexcept { release(record, "BookmarkFfi_free"); }
+Vec_BookmarkFfi *Vec_BookmarkFfi_new(void) noexcept { return list_new<Vec_BookmarkFfi>(); }
+void Vec_BookmarkFfi_drop(Vec_BookmarkFfi *list) noexcept { list_release(list, "Vec_BookmarkFfi_drop"); }
+size_t Vec_BookmarkFfi_len(const Vec_BookmarkFfi *list) noexcept { return list_len(list, "Vec_BookmarkFfi_len"); }
+const BookmarkFfi *Vec_BookmarkFfi_get(const Vec_BookmarkFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_BookmarkFfi_get"); }
+BookmarkFfi *Vec_BookmarkFfi_get_mut(Vec_BookmarkFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_BookmarkFfi_get_mut"); }
+const BookmarkFfi *Vec_BookmarkFfi_as_ptr(const Vec_BookmarkFfi *list) noexcept { return list_as_ptr(list, "Vec_BookmarkFfi_as_ptr"); }
+void Vec_BookmarkFfi_push(Vec_BookmarkFfi *list, BookmarkFfi *element) noexcept { list_push(list, element, "Vec_BookmarkFfi_push"); }
+BookmarkFfi *Vec_BookmarkFfi_pop(Vec_BookmarkFfi *list) noexcept { return list_pop(list, "Vec_BookmarkFfi_pop"); }
 
-int64_t BookmarkFolderFfi_id(const BookmarkFolderFfi *record) {
+int64_t BookmarkFolderFfi_id(const BookmarkFolderFfi *record) noexcept {
   return read_value(record, "BookmarkFolderFfi_id", [](const BookmarkFolderFfi& record) { return record.id; });
 }
-CoreString *BookmarkFolderFfi_name(const BookmarkFolderFfi *record) {
+CoreString *BookmarkFolderFfi_name(const BookmarkFolderFfi *record) noexcept {
   return read_text(record, "BookmarkFolderFfi_name", [](const BookmarkFolderFfi& record) { return record.name; });
 }
-int64_t BookmarkFolderFfi_parent_id(const BookmarkFolderFfi *record) {
+int64_t BookmarkFolderFfi_parent_id(const BookmarkFolderFfi *record) noexcept {
   return read_value(record, "BookmarkFolderFfi_parent_id", [](const BookmarkFolderFfi& record) { return record.parent_id; });
 }
-void BookmarkFolderFfi_free(BookmarkFolderFfi *record) { release(record, "BookmarkFolderFfi_free"); }
-Vec_BookmarkFolderFfi *Vec_BookmarkFolderFfi_new(void) { return list_new<Vec_BookmarkFolderFfi>(); }
-void Vec_BookmarkFolderFfi_drop(Vec_BookmarkFolderFfi *list) { list_release(list, "Vec_BookmarkFolderFfi_drop"); }
-size_t Vec_BookmarkFolderFfi_len(const Vec_BookmarkFolderFfi *list) { return list_len(list, "Vec_BookmarkFolderFfi_len"); }
-const BookmarkFolderFfi *Vec_BookmarkFolderFfi_get(const Vec_BookmarkFolderFfi *list, size_t index) { return list_get(list, index, "Vec_BookmarkFolderFfi_get"); }
-BookmarkFolderFfi *Vec_BookmarkFolderFfi_get_mut(Vec_BookmarkFolderFfi *list, size_t index) { return list_get_mut(list, index, "Vec_BookmarkFolderFfi_get_mut"); }
-const BookmarkFolderFfi *Vec_BookmarkFolderFfi_as_ptr(const Vec_BookmarkFolderFfi *list) { return list_as_ptr(list, "Vec_BookmarkFolderFfi_as_ptr"); }
-void Vec_BookmarkFolderFfi_push(Vec_BookmarkFolderFfi *list, BookmarkFolderFfi *element) { list_push(list, element, "Vec_BookmarkFolderFfi_push"); }
-BookmarkFolderFfi *Vec_BookmarkFolderFfi_pop(Vec_BookmarkFolderFfi *list) { return list_pop(list, "Vec_BookmarkFolderFfi_pop"); }
+void BookmarkFolderFfi_free(BookmarkFolderFfi *record) noexcept { release(record, "BookmarkFolderFfi_free"); }
+Vec_BookmarkFolderFfi *Vec_BookmarkFolderFfi_new(void) noexcept { return list_new<Vec_BookmarkFolderFfi>(); }
+void Vec_BookmarkFolderFfi_drop(Vec_BookmarkFolderFfi *list) noexcept { list_release(list, "Vec_BookmarkFolderFfi_drop"); }
+size_t Vec_BookmarkFolderFfi_len(const Vec_BookmarkFolderFfi *list) noexcept { return list_len(list, "Vec_BookmarkFolderFfi_len"); }
+const BookmarkFolderFfi *Vec_BookmarkFolderFfi_get(const Vec_BookmarkFolderFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_BookmarkFolderFfi_get"); }
+BookmarkFolderFfi *Vec_BookmarkFolderFfi_get_mut(Vec_BookmarkFolderFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_BookmarkFolderFfi_get_mut"); }
+const BookmarkFolderFfi *Vec_BookmarkFolderFfi_as_ptr(const Vec_BookmarkFolderFfi *list) noexcept { return list_as_ptr(list, "Vec_BookmarkFolderFfi_as_ptr"); }
+void Vec_BookmarkFolderFfi_push(Vec_BookmarkFolderFfi *list, BookmarkFolderFfi *element) noexcept { list_push(list, element, "Vec_BookmarkFolderFfi_push"); }
+BookmarkFolderFfi *Vec_BookmarkFolderFfi_pop(Vec_BookmarkFolderFfi *list) noexcept { return list_pop(list, "Vec_BookmarkFolderFfi_pop"); }
 
-int64_t FolderFfi_id(const FolderFfi *record) {
+int64_t FolderFfi_id(const FolderFfi *record) noexcept {
   return read_value(record, "FolderFfi_id", [](const FolderFfi& record) { return record.id; });
 }
-CoreString *FolderFfi_name(const FolderFfi *record) {
+CoreString *FolderFfi_name(const FolderFfi *record) noexcept {
   return read_text(record, "FolderFfi_name", [](const FolderFfi& record) { return record.name; });
 }
-int64_t FolderFfi_parent_id(const FolderFfi *record) {
+int64_t FolderFfi_parent_id(const FolderFfi *record) noexcept {
   return read_value(record, "FolderFfi_parent_id", [](const FolderFfi& record) { return record.parent_id; });
 }
-void FolderFfi_free(FolderFfi *record) { release(record, "FolderFfi_free"); }
-Vec_FolderFfi *Vec_FolderFfi_new(void) { return list_new<Vec_FolderFfi>(); }
-void Vec_FolderFfi_drop(Vec_FolderFfi *list) { list_release(list, "Vec_FolderFfi_drop"); }
-size_t Vec_FolderFfi_len(const Vec_FolderFfi *list) { return list_len(list, "Vec_FolderFfi_len"); }
-const FolderFfi *Vec_FolderFfi_get(const Vec_FolderFfi *list, size_t index) { return list_get(list, index, "Vec_FolderFfi_get"); }
-FolderFfi *Vec_FolderFfi_get_mut(Vec_FolderFfi *list, size_t index) { return list_get_mut(list, index, "Vec_FolderFfi_get_mut"); }
-const FolderFfi *Vec_FolderFfi_as_ptr(const Vec_FolderFfi *list) { return list_as_ptr(list, "Vec_FolderFfi_as_ptr"); }
-void Vec_FolderFfi_push(Vec_FolderFfi *list, FolderFfi *element) { list_push(list, element, "Vec_FolderFfi_push"); }
-FolderFfi *Vec_FolderFfi_pop(Vec_FolderFfi *list) { return list_pop(list, "Vec_FolderFfi_pop"); }
+void FolderFfi_free(FolderFfi *record) noexcept { release(record, "FolderFfi_free"); }
+Vec_FolderFfi *Vec_FolderFfi_new(void) noexcept { return list_new<Vec_FolderFfi>(); }
+void Vec_FolderFfi_drop(Vec_FolderFfi *list) noexcept { list_release(list, "Vec_FolderFfi_drop"); }
+size_t Vec_FolderFfi_len(const Vec_FolderFfi *list) noexcept { return list_len(list, "Vec_FolderFfi_len"); }
+const FolderFfi *Vec_FolderFfi_get(const Vec_FolderFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_FolderFfi_get"); }
+FolderFfi *Vec_FolderFfi_get_mut(Vec_FolderFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_FolderFfi_get_mut"); }
+const FolderFfi *Vec_FolderFfi_as_ptr(const Vec_FolderFfi *list) noexcept { return list_as_ptr(list, "Vec_FolderFfi_as_ptr"); }
+void Vec_FolderFfi_push(Vec_FolderFfi *list, FolderFfi *element) noexcept { list_push(list, element, "Vec_FolderFfi_push"); }
+FolderFfi *Vec_FolderFfi_pop(Vec_FolderFfi *list) noexcept { return list_pop(list, "Vec_FolderFfi_pop"); }
 
-int64_t FolderCountFfi_folder_id(const FolderCountFfi *record) {
+int64_t FolderCountFfi_folder_id(const FolderCountFfi *record) noexcept {
   return read_value(record, "FolderCountFfi_folder_id", [](const FolderCountFfi& record) { return record.folder_id; });
 }
-int64_t FolderCountFfi_count(const FolderCountFfi *record) {
+int64_t FolderCountFfi_count(const FolderCountFfi *record) noexcept {
   return read_value(record, "FolderCountFfi_count", [](const FolderCountFfi& record) { return record.count; });
 }
-void FolderCountFfi_free(FolderCountFfi *record) { release(record, "FolderCountFfi_free"); }
-Vec_FolderCountFfi *Vec_FolderCountFfi_new(void) { return list_new<Vec_FolderCountFfi>(); }
-void Vec_FolderCountFfi_drop(Vec_FolderCountFfi *list) { list_release(list, "Vec_FolderCountFfi_drop"); }
-size_t Vec_FolderCountFfi_len(const Vec_FolderCountFfi *list) { return list_len(list, "Vec_FolderCountFfi_len"); }
-const FolderCountFfi *Vec_FolderCountFfi_get(const Vec_FolderCountFfi *list, size_t index) { return list_get(list, index, "Vec_FolderCountFfi_get"); }
-FolderCountFfi *Vec_FolderCountFfi_get_mut(Vec_FolderCountFfi *list, size_t index) { return list_get_mut(list, index, "Vec_FolderCountFfi_get_mut"); }
-const FolderCountFfi *Vec_FolderCountFfi_as_ptr(const Vec_FolderCountFfi *list) { return list_as_ptr(list, "Vec_FolderCountFfi_as_ptr"); }
-void Vec_FolderCountFfi_push(Vec_FolderCountFfi *list, FolderCountFfi *element) { list_push(list, element, "Vec_FolderCountFfi_push"); }
-FolderCountFfi *Vec_FolderCountFfi_pop(Vec_FolderCountFfi *list) { return list_pop(list, "Vec_FolderCountFfi_pop"); }
+void FolderCountFfi_free(FolderCountFfi *record) noexcept { release(record, "FolderCountFfi_free"); }
+Vec_FolderCountFfi *Vec_FolderCountFfi_new(void) noexcept { return list_new<Vec_FolderCountFfi>(); }
+void Vec_FolderCountFfi_drop(Vec_FolderCountFfi *list) noexcept { list_release(list, "Vec_FolderCountFfi_drop"); }
+size_t Vec_FolderCountFfi_len(const Vec_FolderCountFfi *list) noexcept { return list_len(list, "Vec_FolderCountFfi_len"); }
+const FolderCountFfi *Vec_FolderCountFfi_get(const Vec_FolderCountFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_FolderCountFfi_get"); }
+FolderCountFfi *Vec_FolderCountFfi_get_mut(Vec_FolderCountFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_FolderCountFfi_get_mut"); }
+const FolderCountFfi *Vec_FolderCountFfi_as_ptr(const Vec_FolderCountFfi *list) noexcept { return list_as_ptr(list, "Vec_FolderCountFfi_as_ptr"); }
+void Vec_FolderCountFfi_push(Vec_FolderCountFfi *list, FolderCountFfi *element) noexcept { list_push(list, element, "Vec_FolderCountFfi_push"); }
+FolderCountFfi *Vec_FolderCountFfi_pop(Vec_FolderCountFfi *list) noexcept { return list_pop(list, "Vec_FolderCountFfi_pop"); }
 
-int64_t TagFfi_id(const TagFfi *record) {
+int64_t TagFfi_id(const TagFfi *record) noexcept {
   return read_value(record, "TagFfi_id", [](const TagFfi& record) { return record.id; });
 }
-CoreString *TagFfi_name(const TagFfi *record) {
+CoreString *TagFfi_name(const TagFfi *record) noexcept {
   return read_text(record, "TagFfi_name", [](const TagFfi& record) { return record.name; });
 }
-void TagFfi_free(TagFfi *record) { release(record, "TagFfi_free"); }
-Vec_TagFfi *Vec_TagFfi_new(void) { return list_new<Vec_TagFfi>(); }
-void Vec_TagFfi_drop(Vec_TagFfi *list) { list_release(list, "Vec_TagFfi_drop"); }
-size_t Vec_TagFfi_len(const Vec_TagFfi *list) { return list_len(list, "Vec_TagFfi_len"); }
-const TagFfi *Vec_TagFfi_get(const Vec_TagFfi *list, size_t index) { return list_get(list, index, "Vec_TagFfi_get"); }
-TagFfi *Vec_TagFfi_get_mut(Vec_TagFfi *list, size_t index) { return list_get_mut(list, index, "Vec_TagFfi_get_mut"); }
-const TagFfi *Vec_TagFfi_as_ptr(const Vec_TagFfi *list) { return list_as_ptr(list, "Vec_TagFfi_as_ptr"); }
-void Vec_TagFfi_push(Vec_TagFfi *list, TagFfi *element) { list_push(list, element, "Vec_TagFfi_push"); }
-TagFfi *Vec_TagFfi_pop(Vec_TagFfi *list) { return list_pop(list, "Vec_TagFfi_pop"); }
+void TagFfi_free(TagFfi *record) noexcept { release(record, "TagFfi_free"); }
+Vec_TagFfi *Vec_TagFfi_new(void) noexcept { return list_new<Vec_TagFfi>(); }
+void Vec_TagFfi_drop(Vec_TagFfi *list) noexcept { list_release(list, "Vec_TagFfi_drop"); }
+size_t Vec_TagFfi_len(const Vec_TagFfi *list) noexcept { return list_len(list, "Vec_TagFfi_len"); }
+const TagFfi *Vec_TagFfi_get(const Vec_TagFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_TagFfi_get"); }
+TagFfi *Vec_TagFfi_get_mut(Vec_TagFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_TagFfi_get_mut"); }
+const TagFfi *Vec_TagFfi_as_ptr(const Vec_TagFfi *list) noexcept { return list_as_ptr(list, "Vec_TagFfi_as_ptr"); }
+void Vec_TagFfi_push(Vec_TagFfi *list, TagFfi *element) noexcept { list_push(list, element, "Vec_TagFfi_push"); }
+TagFfi *Vec_TagFfi_pop(Vec_TagFfi *list) noexcept { return list_pop(list, "Vec_TagFfi_pop"); }
 
-int64_t TagCountFfi_tag_id(const TagCountFfi *record) {
+int64_t TagCountFfi_tag_id(const TagCountFfi *record) noexcept {
   return read_value(record, "TagCountFfi_tag_id", [](const TagCountFfi& record) { return record.tag_id; });
 }
-int64_t TagCountFfi_count(const TagCountFfi *record) {
+int64_t TagCountFfi_count(const TagCountFfi *record) noexcept {
   return read_value(record, "TagCountFfi_count", [](const TagCountFfi& record) { return record.count; });
 }
-void TagCountFfi_free(TagCountFfi *record) { release(record, "TagCountFfi_free"); }
-Vec_TagCountFfi *Vec_TagCountFfi_new(void) { return list_new<Vec_TagCountFfi>(); }
-void Vec_TagCountFfi_drop(Vec_TagCountFfi *list) { list_release(list, "Vec_TagCountFfi_drop"); }
-size_t Vec_TagCountFfi_len(const Vec_TagCountFfi *list) { return list_len(list, "Vec_TagCountFfi_len"); }
-const TagCountFfi *Vec_TagCountFfi_get(const Vec_TagCountFfi *list, size_t index) { return list_get(list, index, "Vec_TagCountFfi_get"); }
-TagCountFfi *Vec_TagCountFfi_get_mut(Vec_TagCountFfi *list, size_t index) { return list_get_mut(list, index, "Vec_TagCountFfi_get_mut"); }
-const TagCountFfi *Vec_TagCountFfi_as_ptr(const Vec_TagCountFfi *list) { return list_as_ptr(list, "Vec_TagCountFfi_as_ptr"); }
-void Vec_TagCountFfi_push(Vec_TagCountFfi *list, TagCountFfi *element) { list_push(list, element, "Vec_TagCountFfi_push"); }
-TagCountFfi *Vec_TagCountFfi_pop(Vec_TagCountFfi *list) { return list_pop(list, "Vec_TagCountFfi_pop"); }
+void TagCountFfi_free(TagCountFfi *record) noexcept { release(record, "TagCountFfi_free"); }
+Vec_TagCountFfi *Vec_TagCountFfi_new(void) noexcept { return list_new<Vec_TagCountFfi>(); }
+void Vec_TagCountFfi_drop(Vec_TagCountFfi *list) noexcept { list_release(list, "Vec_TagCountFfi_drop"); }
+size_t Vec_TagCountFfi_len(const Vec_TagCountFfi *list) noexcept { return list_len(list, "Vec_TagCountFfi_len"); }
+const TagCountFfi *Vec_TagCountFfi_get(const Vec_TagCountFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_TagCountFfi_get"); }
+TagCountFfi *Vec_TagCountFfi_get_mut(Vec_TagCountFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_TagCountFfi_get_mut"); }
+const TagCountFfi *Vec_TagCountFfi_as_ptr(const Vec_TagCountFfi *list) noexcept { return list_as_ptr(list, "Vec_TagCountFfi_as_ptr"); }
+void Vec_TagCountFfi_push(Vec_TagCountFfi *list, TagCountFfi *element) noexcept { list_push(list, element, "Vec_TagCountFfi_push"); }
+TagCountFfi *Vec_TagCountFfi_pop(Vec_TagCountFfi *list) noexcept { return list_pop(list, "Vec_TagCountFfi_pop"); }
 
-CoreString *SpeakerCountFfi_speaker(const SpeakerCountFfi *record) {
+CoreString *SpeakerCountFfi_speaker(const SpeakerCountFfi *record) noexcept {
   return read_text(record, "SpeakerCountFfi_speaker", [](const SpeakerCountFfi& record) { return record.speaker; });
 }
-int64_t SpeakerCountFfi_meeting_count(const SpeakerCountFfi *record) {
+int64_t SpeakerCountFfi_meeting_count(const SpeakerCountFfi *record) noexcept {
   return read_value(record, "SpeakerCountFfi_meeting_count", [](const SpeakerCountFfi& record) { return record.meeting_count; });
 }
-void SpeakerCountFfi_free(SpeakerCountFfi *record) { release(record, "SpeakerCountFfi_free"); }
-Vec_SpeakerCountFfi *Vec_SpeakerCountFfi_new(void) { return list_new<Vec_SpeakerCountFfi>(); }
-void Vec_SpeakerCountFfi_drop(Vec_SpeakerCountFfi *list) { list_release(list, "Vec_SpeakerCountFfi_drop"); }
-size_t Vec_SpeakerCountFfi_len(const Vec_SpeakerCountFfi *list) { return list_len(list, "Vec_SpeakerCountFfi_len"); }
-const SpeakerCountFfi *Vec_SpeakerCountFfi_get(const Vec_SpeakerCountFfi *list, size_t index) { return list_get(list, index, "Vec_SpeakerCountFfi_get"); }
-SpeakerCountFfi *Vec_SpeakerCountFfi_get_mut(Vec_SpeakerCountFfi *list, size_t index) { return list_get_mut(list, index, "Vec_SpeakerCountFfi_get_mut"); }
-const SpeakerCountFfi *Vec_SpeakerCountFfi_as_ptr(const Vec_SpeakerCountFfi *list) { return list_as_ptr(list, "Vec_SpeakerCountFfi_as_ptr"); }
-void Vec_SpeakerCountFfi_push(Vec_SpeakerCountFfi *list, SpeakerCountFfi *element) { list_push(list, element, "Vec_SpeakerCountFfi_push"); }
-SpeakerCountFfi *Vec_SpeakerCountFfi_pop(Vec_SpeakerCountFfi *list) { return list_pop(list, "Vec_SpeakerCountFfi_pop"); }
+void SpeakerCountFfi_free(SpeakerCountFfi *record) noexcept { release(record, "SpeakerCountFfi_free"); }
+Vec_SpeakerCountFfi *Vec_SpeakerCountFfi_new(void) noexcept { return list_new<Vec_SpeakerCountFfi>(); }
+void Vec_SpeakerCountFfi_drop(Vec_SpeakerCountFfi *list) noexcept { list_release(list, "Vec_SpeakerCountFfi_drop"); }
+size_t Vec_SpeakerCountFfi_len(const Vec_SpeakerCountFfi *list) noexcept { return list_len(list, "Vec_SpeakerCountFfi_len"); }
+const SpeakerCountFfi *Vec_SpeakerCountFfi_get(const Vec_SpeakerCountFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_SpeakerCountFfi_get"); }
+SpeakerCountFfi *Vec_SpeakerCountFfi_get_mut(Vec_SpeakerCountFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_SpeakerCountFfi_get_mut"); }
+const SpeakerCountFfi *Vec_SpeakerCountFfi_as_ptr(const Vec_SpeakerCountFfi *list) noexcept { return list_as_ptr(list, "Vec_SpeakerCountFfi_as_ptr"); }
+void Vec_SpeakerCountFfi_push(Vec_SpeakerCountFfi *list, SpeakerCountFfi *element) noexcept { list_push(list, element, "Vec_SpeakerCountFfi_push"); }
+SpeakerCountFfi *Vec_SpeakerCountFfi_pop(Vec_SpeakerCountFfi *list) noexcept { return list_pop(list, "Vec_SpeakerCountFfi_pop"); }
 
-CoreString *SpeakerColorFfi_name(const SpeakerColorFfi *record) {
+CoreString *SpeakerColorFfi_name(const SpeakerColorFfi *record) noexcept {
   return read_text(record, "SpeakerColorFfi_name", [](const SpeakerColorFfi& record) { return record.name; });
 }
-CoreString *SpeakerColorFfi_color_hex(const SpeakerColorFfi *record) {
+CoreString *SpeakerColorFfi_color_hex(const SpeakerColorFfi *record) noexcept {
   return read_text(record, "SpeakerColorFfi_color_hex", [](const SpeakerColorFfi& record) { return record.color_hex; });
 }
-void SpeakerColorFfi_free(SpeakerColorFfi *record) { release(record, "SpeakerColorFfi_free"); }
-Vec_SpeakerColorFfi *Vec_SpeakerColorFfi_new(void) { return list_new<Vec_SpeakerColorFfi>(); }
-void Vec_SpeakerColorFfi_drop(Vec_SpeakerColorFfi *list) { list_release(list, "Vec_SpeakerColorFfi_drop"); }
-size_t Vec_SpeakerColorFfi_len(const Vec_SpeakerColorFfi *list) { return list_len(list, "Vec_SpeakerColorFfi_len"); }
-const SpeakerColorFfi *Vec_SpeakerColorFfi_get(const Vec_SpeakerColorFfi *list, size_t index) { return list_get(list, index, "Vec_SpeakerColorFfi_get"); }
-SpeakerColorFfi *Vec_SpeakerColorFfi_get_mut(Vec_SpeakerColorFfi *list, size_t index) { return list_get_mut(list, index, "Vec_SpeakerColorFfi_get_mut"); }
-const SpeakerColorFfi *Vec_SpeakerColorFfi_as_ptr(const Vec_SpeakerColorFfi *list) { return list_as_ptr(list, "Vec_SpeakerColorFfi_as_ptr"); }
-void Vec_SpeakerColorFfi_push(Vec_SpeakerColorFfi *list, SpeakerColorFfi *element) { list_push(list, element, "Vec_SpeakerColorFfi_push"); }
-SpeakerColorFfi *Vec_SpeakerColorFfi_pop(Vec_SpeakerColorFfi *list) { return list_pop(list, "Vec_SpeakerColorFfi_pop"); }
+void SpeakerColorFfi_free(SpeakerColorFfi *record) noexcept { release(record, "SpeakerColorFfi_free"); }
+Vec_SpeakerColorFfi *Vec_SpeakerColorFfi_new(void) noexcept { return list_new<Vec_SpeakerColorFfi>(); }
+void Vec_SpeakerColorFfi_drop(Vec_SpeakerColorFfi *list) noexcept { list_release(list, "Vec_SpeakerColorFfi_drop"); }
+size_t Vec_SpeakerColorFfi_len(const Vec_SpeakerColorFfi *list) noexcept { return list_len(list, "Vec_SpeakerColorFfi_len"); }
+const SpeakerColorFfi *Vec_SpeakerColorFfi_get(const Vec_SpeakerColorFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_SpeakerColorFfi_get"); }
+SpeakerColorFfi *Vec_SpeakerColorFfi_get_mut(Vec_SpeakerColorFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_SpeakerColorFfi_get_mut"); }
+const SpeakerColorFfi *Vec_SpeakerColorFfi_as_ptr(const Vec_SpeakerColorFfi *list) noexcept { return list_as_ptr(list, "Vec_SpeakerColorFfi_as_ptr"); }
+void Vec_SpeakerColorFfi_push(Vec_SpeakerColorFfi *list, SpeakerColorFfi *element) noexcept { list_push(list, element, "Vec_SpeakerColorFfi_push"); }
+SpeakerColorFfi *Vec_SpeakerColorFfi_pop(Vec_SpeakerColorFfi *list) noexcept { return list_pop(list, "Vec_SpeakerColorFfi_pop"); }
 
-int64_t ActionPointFfi_id(const ActionPointFfi *record) {
+int64_t ActionPointFfi_id(const ActionPointFfi *record) noexcept {
   return read_value(record, "ActionPointFfi_id", [](const ActionPointFfi& record) { return record.id; });
 }
-CoreString *ActionPointFfi_meeting_id(const ActionPointFfi *record) {
+CoreString *ActionPointFfi_meeting_id(const ActionPointFfi *record) noexcept {
   return read_text(record, "ActionPointFfi_meeting_id", [](const ActionPointFfi& record) { return record.meeting_id; });
 }
-CoreString *ActionPointFfi_text(const ActionPointFfi *record) {
+CoreString *ActionPointFfi_text(const ActionPointFfi *record) noexcept {
   return read_text(record, "ActionPointFfi_text", [](const ActionPointFfi& record) { return record.text; });
 }
-CoreString *ActionPointFfi_assignee(const ActionPointFfi *record) {
+CoreString *ActionPointFfi_assignee(const ActionPointFfi *record) noexcept {
   return read_text(record, "ActionPointFfi_assignee", [](const ActionPointFfi& record) { return record.assignee; });
 }
-bool ActionPointFfi_done(const ActionPointFfi *record) {
+bool ActionPointFfi_done(const ActionPointFfi *record) noexcept {
   return read_value(record, "ActionPointFfi_done", [](const ActionPointFfi& record) { return record.done; });
 }
-CoreString *ActionPointFfi_reminder_id(const ActionPointFfi *record) {
+CoreString *ActionPointFfi_reminder_id(const ActionPointFfi *record) noexcept {
   return read_text(record, "ActionPointFfi_reminder_id", [](const ActionPointFfi& record) { return record.reminder_id; });
 }
-void ActionPointFfi_free(ActionPointFfi *record) { release(record, "ActionPointFfi_free"); }
-Vec_ActionPointFfi *Vec_ActionPointFfi_new(void) { return list_new<Vec_ActionPointFfi>(); }
-void Vec_ActionPointFfi_drop(Vec_ActionPointFfi *list) { list_release(list, "Vec_ActionPointFfi_drop"); }
-size_t Vec_ActionPointFfi_len(const Vec_ActionPointFfi *list) { return list_len(list, "Vec_ActionPointFfi_len"); }
-const ActionPointFfi *Vec_ActionPointFfi_get(const Vec_ActionPointFfi *list, size_t index) { return list_get(list, index, "Vec_ActionPointFfi_get"); }
-ActionPointFfi *Vec_ActionPointFfi_get_mut(Vec_ActionPointFfi *list, size_t index) { return list_get_mut(list, index, "Vec_ActionPointFfi_get_mut"); }
-const ActionPointFfi *Vec_ActionPointFfi_as_ptr(const Vec_ActionPointFfi *list) { return list_as_ptr(list, "Vec_ActionPointFfi_as_ptr"); }
-void Vec_ActionPointFfi_push(Vec_ActionPointFfi *list, ActionPointFfi *element) { list_push(list, element, "Vec_ActionPointFfi_push"); }
-ActionPointFfi *Vec_ActionPointFfi_pop(Vec_ActionPointFfi *list) { return list_pop(list, "Vec_ActionPointFfi_pop"); }
+void ActionPointFfi_free(ActionPointFfi *record) noexcept { release(record, "ActionPointFfi_free"); }
+Vec_ActionPointFfi *Vec_ActionPointFfi_new(void) noexcept { return list_new<Vec_ActionPointFfi>(); }
+void Vec_ActionPointFfi_drop(Vec_ActionPointFfi *list) noexcept { list_release(list, "Vec_ActionPointFfi_drop"); }
+size_t Vec_ActionPointFfi_len(const Vec_ActionPointFfi *list) noexcept { return list_len(list, "Vec_ActionPointFfi_len"); }
+const ActionPointFfi *Vec_ActionPointFfi_get(const Vec_ActionPointFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_ActionPointFfi_get"); }
+ActionPointFfi *Vec_ActionPointFfi_get_mut(Vec_ActionPointFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_ActionPointFfi_get_mut"); }
+const ActionPointFfi *Vec_ActionPointFfi_as_ptr(const Vec_ActionPointFfi *list) noexcept { return list_as_ptr(list, "Vec_ActionPointFfi_as_ptr"); }
+void Vec_ActionPointFfi_push(Vec_ActionPointFfi *list, ActionPointFfi *element) noexcept { list_push(list, element, "Vec_ActionPointFfi_push"); }
+ActionPointFfi *Vec_ActionPointFfi_pop(Vec_ActionPointFfi *list) noexcept { return list_pop(list, "Vec_ActionPointFfi_pop"); }
 
-int64_t SpeakerSuggestionFfi_id(const SpeakerSuggestionFfi *record) {
+int64_t SpeakerSuggestionFfi_id(const SpeakerSuggestionFfi *record) noexcept {
   return read_value(record, "SpeakerSuggestionFfi_id", [](const SpeakerSuggestionFfi& record) { return record.id; });
 }
-CoreString *SpeakerSuggestionFfi_meeting_id(const SpeakerSuggestionFfi *record) {
+CoreString *SpeakerSuggestionFfi_meeting_id(const SpeakerSuggestionFfi *record) noexcept {
   return read_text(record, "SpeakerSuggestionFfi_meeting_id", [](const SpeakerSuggestionFfi& record) { return record.meeting_id; });
 }
-CoreString *SpeakerSuggestionFfi_old_label(const SpeakerSuggestionFfi *record) {
+CoreString *SpeakerSuggestionFfi_old_label(const SpeakerSuggestionFfi *record) noexcept {
   return read_text(record, "SpeakerSuggestionFfi_old_label", [](const SpeakerSuggestionFfi& record) { return record.old_label; });
 }
-CoreString *SpeakerSuggestionFfi_suggested_name(const SpeakerSuggestionFfi *record) {
+CoreString *SpeakerSuggestionFfi_suggested_name(const SpeakerSuggestionFfi *record) noexcept {
   return read_text(record, "SpeakerSuggestionFfi_suggested_name", [](const SpeakerSuggestionFfi& record) { return record.suggested_name; });
 }
-float SpeakerSuggestionFfi_confidence(const SpeakerSuggestionFfi *record) {
+float SpeakerSuggestionFfi_confidence(const SpeakerSuggestionFfi *record) noexcept {
   return read_value(record, "SpeakerSuggestionFfi_confidence", [](const SpeakerSuggestionFfi& record) { return record.confidence; });
 }
-CoreString *SpeakerSuggestionFfi_evidence(const SpeakerSuggestionFfi *record) {
+CoreString *SpeakerSuggestionFfi_evidence(const SpeakerSuggestionFfi *record) noexcept {
   return read_text(record, "SpeakerSuggestionFfi_evidence", [](const SpeakerSuggestionFfi& record) { return record.evidence; });
 }
-void SpeakerSuggestionFfi_free(SpeakerSuggestionFfi *record) { release(record, "SpeakerSuggestionFfi_free"); }
-Vec_SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_new(void) { return list_new<Vec_SpeakerSuggestionFfi>(); }
-void Vec_SpeakerSuggestionFfi_drop(Vec_SpeakerSuggestionFfi *list) { list_release(list, "Vec_SpeakerSuggestionFfi_drop"); }
-size_t Vec_SpeakerSuggestionFfi_len(const Vec_SpeakerSuggestionFfi *list) { return list_len(list, "Vec_SpeakerSuggestionFfi_len"); }
-const SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_get(const Vec_SpeakerSuggestionFfi *list, size_t index) { return list_get(list, index, "Vec_SpeakerSuggestionFfi_get"); }
-SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_get_mut(Vec_SpeakerSuggestionFfi *list, size_t index) { return list_get_mut(list, index, "Vec_SpeakerSuggestionFfi_get_mut"); }
-const SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_as_ptr(const Vec_SpeakerSuggestionFfi *list) { return list_as_ptr(list, "Vec_SpeakerSuggestionFfi_as_ptr"); }
-void Vec_SpeakerSuggestionFfi_push(Vec_SpeakerSuggestionFfi *list, SpeakerSuggestionFfi *element) { list_push(list, element, "Vec_SpeakerSuggestionFfi_push"); }
-SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_pop(Vec_SpeakerSuggestionFfi *list) { return list_pop(list, "Vec_SpeakerSuggestionFfi_pop"); }
+void SpeakerSuggestionFfi_free(SpeakerSuggestionFfi *record) noexcept { release(record, "SpeakerSuggestionFfi_free"); }
+Vec_SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_new(void) noexcept { return list_new<Vec_SpeakerSuggestionFfi>(); }
+void Vec_SpeakerSuggestionFfi_drop(Vec_SpeakerSuggestionFfi *list) noexcept { list_release(list, "Vec_SpeakerSuggestionFfi_drop"); }
+size_t Vec_SpeakerSuggestionFfi_len(const Vec_SpeakerSuggestionFfi *list) noexcept { return list_len(list, "Vec_SpeakerSuggestionFfi_len"); }
+const SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_get(const Vec_SpeakerSuggestionFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_SpeakerSuggestionFfi_get"); }
+SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_get_mut(Vec_SpeakerSuggestionFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_SpeakerSuggestionFfi_get_mut"); }
+const SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_as_ptr(const Vec_SpeakerSuggestionFfi *list) noexcept { return list_as_ptr(list, "Vec_SpeakerSuggestionFfi_as_ptr"); }
+void Vec_SpeakerSuggestionFfi_push(Vec_SpeakerSuggestionFfi *list, SpeakerSuggestionFfi *element) noexcept { list_push(list, element, "Vec_SpeakerSuggestionFfi_push"); }
+SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_pop(Vec_SpeakerSuggestionFfi *list) noexcept { return list_pop(list, "Vec_SpeakerSuggestionFfi_pop"); }
 
-int64_t CategorySuggestionFfi_id(const CategorySuggestionFfi *record) {
+int64_t CategorySuggestionFfi_id(const CategorySuggestionFfi *record) noexcept {
   return read_value(record, "CategorySuggestionFfi_id", [](const CategorySuggestionFfi& record) { return record.id; });
 }
-CoreString *CategorySuggestionFfi_meeting_id(const CategorySuggestionFfi *record) {
+CoreString *CategorySuggestionFfi_meeting_id(const CategorySuggestionFfi *record) noexcept {
   return read_text(record, "CategorySuggestionFfi_meeting_id", [](const CategorySuggestionFfi& record) { return record.meeting_id; });
 }
-CoreString *CategorySuggestionFfi_kind(const CategorySuggestionFfi *record) {
+CoreString *CategorySuggestionFfi_kind(const CategorySuggestionFfi *record) noexcept {
   return read_text(record, "CategorySuggestionFfi_kind", [](const CategorySuggestionFfi& record) { return record.kind; });
 }
-int64_t CategorySuggestionFfi_target_id(const CategorySuggestionFfi *record) {
+int64_t CategorySuggestionFfi_target_id(const CategorySuggestionFfi *record) noexcept {
   return read_value(record, "CategorySuggestionFfi_target_id", [](const CategorySuggestionFfi& record) { return record.target_id; });
 }
-CoreString *CategorySuggestionFfi_target_name(const CategorySuggestionFfi *record) {
+CoreString *CategorySuggestionFfi_target_name(const CategorySuggestionFfi *record) noexcept {
   return read_text(record, "CategorySuggestionFfi_target_name", [](const CategorySuggestionFfi& record) { return record.target_name; });
 }
-float CategorySuggestionFfi_confidence(const CategorySuggestionFfi *record) {
+float CategorySuggestionFfi_confidence(const CategorySuggestionFfi *record) noexcept {
   return read_value(record, "CategorySuggestionFfi_confidence", [](const CategorySuggestionFfi& record) { return record.confidence; });
 }
-void CategorySuggestionFfi_free(CategorySuggestionFfi *record) { release(record, "CategorySuggestionFfi_free"); }
-Vec_CategorySuggestionFfi *Vec_CategorySuggestionFfi_new(void) { return list_new<Vec_CategorySuggestionFfi>(); }
-void Vec_CategorySuggestionFfi_drop(Vec_CategorySuggestionFfi *list) { list_release(list, "Vec_CategorySuggestionFfi_drop"); }
-size_t Vec_CategorySuggestionFfi_len(const Vec_CategorySuggestionFfi *list) { return list_len(list, "Vec_CategorySuggestionFfi_len"); }
-const CategorySuggestionFfi *Vec_CategorySuggestionFfi_get(const Vec_CategorySuggestionFfi *list, size_t index) { return list_get(list, index, "Vec_CategorySuggestionFfi_get"); }
-CategorySuggestionFfi *Vec_CategorySuggestionFfi_get_mut(Vec_CategorySuggestionFfi *list, size_t index) { return list_get_mut(list, index, "Vec_CategorySuggestionFfi_get_mut"); }
-const CategorySuggestionFfi *Vec_CategorySuggestionFfi_as_ptr(const Vec_CategorySuggestionFfi *list) { return list_as_ptr(list, "Vec_CategorySuggestionFfi_as_ptr"); }
-void Vec_CategorySuggestionFfi_push(Vec_CategorySuggestionFfi *list, CategorySuggestionFfi *element) { list_push(list, element, "Vec_CategorySuggestionFfi_push"); }
-CategorySuggestionFfi *Vec_CategorySuggestionFfi_pop(Vec_CategorySuggestionFfi *list) { return list_pop(list, "Vec_CategorySuggestionFfi_pop"); }
+void CategorySuggestionFfi_free(CategorySuggestionFfi *record) noexcept { release(record, "CategorySuggestionFfi_free"); }
+Vec_CategorySuggestionFfi *Vec_CategorySuggestionFfi_new(void) noexcept { return list_new<Vec_CategorySuggestionFfi>(); }
+void Vec_CategorySuggestionFfi_drop(Vec_CategorySuggestionFfi *list) noexcept { list_release(list, "Vec_CategorySuggestionFfi_drop"); }
+size_t Vec_CategorySuggestionFfi_len(const Vec_CategorySuggestionFfi *list) noexcept { return list_len(list, "Vec_CategorySuggestionFfi_len"); }
+const CategorySuggestionFfi *Vec_CategorySuggestionFfi_get(const Vec_CategorySuggestionFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_CategorySuggestionFfi_get"); }
+CategorySuggestionFfi *Vec_CategorySuggestionFfi_get_mut(Vec_CategorySuggestionFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_CategorySuggestionFfi_get_mut"); }
+const CategorySuggestionFfi *Vec_CategorySuggestionFfi_as_ptr(const Vec_CategorySuggestionFfi *list) noexcept { return list_as_ptr(list, "Vec_CategorySuggestionFfi_as_ptr"); }
+void Vec_CategorySuggestionFfi_push(Vec_CategorySuggestionFfi *list, CategorySuggestionFfi *element) noexcept { list_push(list, element, "Vec_CategorySuggestionFfi_push"); }
+CategorySuggestionFfi *Vec_CategorySuggestionFfi_pop(Vec_CategorySuggestionFfi *list) noexcept { return list_pop(list, "Vec_CategorySuggestionFfi_pop"); }
 
-CoreString *MeetingAppFfi_bundle_id(const MeetingAppFfi *record) {
+CoreString *MeetingAppFfi_bundle_id(const MeetingAppFfi *record) noexcept {
   return read_text(record, "MeetingAppFfi_bundle_id", [](const MeetingAppFfi& record) { return record.bundle_id; });
 }
-CoreString *MeetingAppFfi_name(const MeetingAppFfi *record) {
+CoreString *MeetingAppFfi_name(const MeetingAppFfi *record) noexcept {
   return read_text(record, "MeetingAppFfi_name", [](const MeetingAppFfi& record) { return record.name; });
 }
-bool MeetingAppFfi_enabled(const MeetingAppFfi *record) {
+bool MeetingAppFfi_enabled(const MeetingAppFfi *record) noexcept {
   return read_value(record, "MeetingAppFfi_enabled", [](const MeetingAppFfi& record) { return record.enabled; });
 }
-bool MeetingAppFfi_auto_record(const MeetingAppFfi *record) {
+bool MeetingAppFfi_auto_record(const MeetingAppFfi *record) noexcept {
   return read_value(record, "MeetingAppFfi_auto_record", [](const MeetingAppFfi& record) { return record.auto_record; });
 }
-void MeetingAppFfi_free(MeetingAppFfi *record) { release(record, "MeetingAppFfi_free"); }
-Vec_MeetingAppFfi *Vec_MeetingAppFfi_new(void) { return list_new<Vec_MeetingAppFfi>(); }
-void Vec_MeetingAppFfi_drop(Vec_MeetingAppFfi *list) { list_release(list, "Vec_MeetingAppFfi_drop"); }
-size_t Vec_MeetingAppFfi_len(const Vec_MeetingAppFfi *list) { return list_len(list, "Vec_MeetingAppFfi_len"); }
-const MeetingAppFfi *Vec_MeetingAppFfi_get(const Vec_MeetingAppFfi *list, size_t index) { return list_get(list, index, "Vec_MeetingAppFfi_get"); }
-MeetingAppFfi *Vec_MeetingAppFfi_get_mut(Vec_MeetingAppFfi *list, size_t index) { return list_get_mut(list, index, "Vec_MeetingAppFfi_get_mut"); }
-const MeetingAppFfi *Vec_MeetingAppFfi_as_ptr(const Vec_MeetingAppFfi *list) { return list_as_ptr(list, "Vec_MeetingAppFfi_as_ptr"); }
-void Vec_MeetingAppFfi_push(Vec_MeetingAppFfi *list, MeetingAppFfi *element) { list_push(list, element, "Vec_MeetingAppFfi_push"); }
-MeetingAppFfi *Vec_MeetingAppFfi_pop(Vec_MeetingAppFfi *list) { return list_pop(list, "Vec_MeetingAppFfi_pop"); }
+void MeetingAppFfi_free(MeetingAppFfi *record) noexcept { release(record, "MeetingAppFfi_free"); }
+Vec_MeetingAppFfi *Vec_MeetingAppFfi_new(void) noexcept { return list_new<Vec_MeetingAppFfi>(); }
+void Vec_MeetingAppFfi_drop(Vec_MeetingAppFfi *list) noexcept { list_release(list, "Vec_MeetingAppFfi_drop"); }
+size_t Vec_MeetingAppFfi_len(const Vec_MeetingAppFfi *list) noexcept { return list_len(list, "Vec_MeetingAppFfi_len"); }
+const MeetingAppFfi *Vec_MeetingAppFfi_get(const Vec_MeetingAppFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_MeetingAppFfi_get"); }
+MeetingAppFfi *Vec_MeetingAppFfi_get_mut(Vec_MeetingAppFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_MeetingAppFfi_get_mut"); }
+const MeetingAppFfi *Vec_MeetingAppFfi_as_ptr(const Vec_MeetingAppFfi *list) noexcept { return list_as_ptr(list, "Vec_MeetingAppFfi_as_ptr"); }
+void Vec_MeetingAppFfi_push(Vec_MeetingAppFfi *list, MeetingAppFfi *element) noexcept { list_push(list, element, "Vec_MeetingAppFfi_push"); }
+MeetingAppFfi *Vec_MeetingAppFfi_pop(Vec_MeetingAppFfi *list) noexcept { return list_pop(list, "Vec_MeetingAppFfi_pop"); }
 
-CoreString *RecordingHandleFfi_id(const RecordingHandleFfi *record) {
+CoreString *RecordingHandleFfi_id(const RecordingHandleFfi *record) noexcept {
   return read_text(record, "RecordingHandleFfi_id", [](const RecordingHandleFfi& record) { return record.id; });
 }
-CoreString *RecordingHandleFfi_mic_path(const RecordingHandleFfi *record) {
+CoreString *RecordingHandleFfi_mic_path(const RecordingHandleFfi *record) noexcept {
   return read_path(record, "RecordingHandleFfi_mic_path", [](const RecordingHandleFfi& record) { return record.mic_path; });
 }
-CoreString *RecordingHandleFfi_sys_path(const RecordingHandleFfi *record) {
+CoreString *RecordingHandleFfi_sys_path(const RecordingHandleFfi *record) noexcept {
   return read_path(record, "RecordingHandleFfi_sys_path", [](const RecordingHandleFfi& record) { return record.sys_path; });
 }
-void RecordingHandleFfi_free(RecordingHandleFfi *record) { release(record, "RecordingHandleFfi_free"); }
-Vec_RecordingHandleFfi *Vec_RecordingHandleFfi_new(void) { return list_new<Vec_RecordingHandleFfi>(); }
-void Vec_RecordingHandleFfi_drop(Vec_RecordingHandleFfi *list) { list_release(list, "Vec_RecordingHandleFfi_drop"); }
-size_t Vec_RecordingHandleFfi_len(const Vec_RecordingHandleFfi *list) { return list_len(list, "Vec_RecordingHandleFfi_len"); }
-const RecordingHandleFfi *Vec_RecordingHandleFfi_get(const Vec_RecordingHandleFfi *list, size_t index) { return list_get(list, index, "Vec_RecordingHandleFfi_get"); }
-RecordingHandleFfi *Vec_RecordingHandleFfi_get_mut(Vec_RecordingHandleFfi *list, size_t index) { return list_get_mut(list, index, "Vec_RecordingHandleFfi_get_mut"); }
-const RecordingHandleFfi *Vec_RecordingHandleFfi_as_ptr(const Vec_RecordingHandleFfi *list) { return list_as_ptr(list, "Vec_RecordingHandleFfi_as_ptr"); }
-void Vec_RecordingHandleFfi_push(Vec_RecordingHandleFfi *list, RecordingHandleFfi *element) { list_push(list, element, "Vec_RecordingHandleFfi_push"); }
-RecordingHandleFfi *Vec_RecordingHandleFfi_pop(Vec_RecordingHandleFfi *list) { return list_pop(list, "Vec_RecordingHandleFfi_pop"); }
+void RecordingHandleFfi_free(RecordingHandleFfi *record) noexcept { release(record, "RecordingHandleFfi_free"); }
+Vec_RecordingHandleFfi *Vec_RecordingHandleFfi_new(void) noexcept { return list_new<Vec_RecordingHandleFfi>(); }
+void Vec_RecordingHandleFfi_drop(Vec_RecordingHandleFfi *list) noexcept { list_release(list, "Vec_RecordingHandleFfi_drop"); }
+size_t Vec_RecordingHandleFfi_len(const Vec_RecordingHandleFfi *list) noexcept { return list_len(list, "Vec_RecordingHandleFfi_len"); }
+const RecordingHandleFfi *Vec_RecordingHandleFfi_get(const Vec_RecordingHandleFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_RecordingHandleFfi_get"); }
+RecordingHandleFfi *Vec_RecordingHandleFfi_get_mut(Vec_RecordingHandleFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_RecordingHandleFfi_get_mut"); }
+const RecordingHandleFfi *Vec_RecordingHandleFfi_as_ptr(const Vec_RecordingHandleFfi *list) noexcept { return list_as_ptr(list, "Vec_RecordingHandleFfi_as_ptr"); }
+void Vec_RecordingHandleFfi_push(Vec_RecordingHandleFfi *list, RecordingHandleFfi *element) noexcept { list_push(list, element, "Vec_RecordingHandleFfi_push"); }
+RecordingHandleFfi *Vec_RecordingHandleFfi_pop(Vec_RecordingHandleFfi *list) noexcept { return list_pop(list, "Vec_RecordingHandleFfi_pop"); }
 
-CoreString *RecordingSnapshotFfi_id(const RecordingSnapshotFfi *record) {
+CoreString *RecordingSnapshotFfi_id(const RecordingSnapshotFfi *record) noexcept {
   return read_text(record, "RecordingSnapshotFfi_id", [](const RecordingSnapshotFfi& record) { return record.id; });
 }
-uint8_t RecordingSnapshotFfi_status(const RecordingSnapshotFfi *record) {
+uint8_t RecordingSnapshotFfi_status(const RecordingSnapshotFfi *record) noexcept {
   return read_value(record, "RecordingSnapshotFfi_status", [](const RecordingSnapshotFfi& record) { return record.status; });
 }
-uint64_t RecordingSnapshotFfi_duration_secs(const RecordingSnapshotFfi *record) {
+uint64_t RecordingSnapshotFfi_duration_secs(const RecordingSnapshotFfi *record) noexcept {
   return read_value(record, "RecordingSnapshotFfi_duration_secs", [](const RecordingSnapshotFfi& record) { return record.duration_secs; });
 }
-float RecordingSnapshotFfi_mic_level(const RecordingSnapshotFfi *record) {
+float RecordingSnapshotFfi_mic_level(const RecordingSnapshotFfi *record) noexcept {
   return read_value(record, "RecordingSnapshotFfi_mic_level", [](const RecordingSnapshotFfi& record) { return record.mic_level; });
 }
-float RecordingSnapshotFfi_sys_level(const RecordingSnapshotFfi *record) {
+float RecordingSnapshotFfi_sys_level(const RecordingSnapshotFfi *record) noexcept {
   return read_value(record, "RecordingSnapshotFfi_sys_level", [](const RecordingSnapshotFfi& record) { return record.sys_level; });
 }
-CoreString *RecordingSnapshotFfi_mic_path(const RecordingSnapshotFfi *record) {
+CoreString *RecordingSnapshotFfi_mic_path(const RecordingSnapshotFfi *record) noexcept {
   return read_path(record, "RecordingSnapshotFfi_mic_path", [](const RecordingSnapshotFfi& record) { return record.mic_path; });
 }
-CoreString *RecordingSnapshotFfi_sys_path(const RecordingSnapshotFfi *record) {
+CoreString *RecordingSnapshotFfi_sys_path(const RecordingSnapshotFfi *record) noexcept {
   return read_path(record, "RecordingSnapshotFfi_sys_path", [](const RecordingSnapshotFfi& record) { return record.sys_path; });
 }
-CoreString *RecordingSnapshotFfi_error_message(const RecordingSnapshotFfi *record) {
+CoreString *RecordingSnapshotFfi_error_message(const RecordingSnapshotFfi *record) noexcept {
   return read_text(record, "RecordingSnapshotFfi_error_message", [](const RecordingSnapshotFfi& record) { return record.error_message; });
 }
-void RecordingSnapshotFfi_free(RecordingSnapshotFfi *record) { release(record, "RecordingSnapshotFfi_free"); }
-Vec_RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_new(void) { return list_new<Vec_RecordingSnapshotFfi>(); }
-void Vec_RecordingSnapshotFfi_drop(Vec_RecordingSnapshotFfi *list) { list_release(list, "Vec_RecordingSnapshotFfi_drop"); }
-size_t Vec_RecordingSnapshotFfi_len(const Vec_RecordingSnapshotFfi *list) { return list_len(list, "Vec_RecordingSnapshotFfi_len"); }
-const RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_get(const Vec_RecordingSnapshotFfi *list, size_t index) { return list_get(list, index, "Vec_RecordingSnapshotFfi_get"); }
-RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_get_mut(Vec_RecordingSnapshotFfi *list, size_t index) { return list_get_mut(list, index, "Vec_RecordingSnapshotFfi_get_mut"); }
-const RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_as_ptr(const Vec_RecordingSnapshotFfi *list) { return list_as_ptr(list, "Vec_RecordingSnapshotFfi_as_ptr"); }
-void Vec_RecordingSnapshotFfi_push(Vec_RecordingSnapshotFfi *list, RecordingSnapshotFfi *element) { list_push(list, element, "Vec_RecordingSnapshotFfi_push"); }
-RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_pop(Vec_RecordingSnapshotFfi *list) { return list_pop(list, "Vec_RecordingSnapshotFfi_pop"); }
+void RecordingSnapshotFfi_free(RecordingSnapshotFfi *record) noexcept { release(record, "RecordingSnapshotFfi_free"); }
+Vec_RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_new(void) noexcept { return list_new<Vec_RecordingSnapshotFfi>(); }
+void Vec_RecordingSnapshotFfi_drop(Vec_RecordingSnapshotFfi *list) noexcept { list_release(list, "Vec_RecordingSnapshotFfi_drop"); }
+size_t Vec_RecordingSnapshotFfi_len(const Vec_RecordingSnapshotFfi *list) noexcept { return list_len(list, "Vec_RecordingSnapshotFfi_len"); }
+const RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_get(const Vec_RecordingSnapshotFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_RecordingSnapshotFfi_get"); }
+RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_get_mut(Vec_RecordingSnapshotFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_RecordingSnapshotFfi_get_mut"); }
+const RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_as_ptr(const Vec_RecordingSnapshotFfi *list) noexcept { return list_as_ptr(list, "Vec_RecordingSnapshotFfi_as_ptr"); }
+void Vec_RecordingSnapshotFfi_push(Vec_RecordingSnapshotFfi *list, RecordingSnapshotFfi *element) noexcept { list_push(list, element, "Vec_RecordingSnapshotFfi_push"); }
+RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_pop(Vec_RecordingSnapshotFfi *list) noexcept { return list_pop(list, "Vec_RecordingSnapshotFfi_pop"); }
 
-int64_t DiskUsageStatsFfi_audio_bytes(const DiskUsageStatsFfi *record) {
+int64_t DiskUsageStatsFfi_audio_bytes(const DiskUsageStatsFfi *record) noexcept {
   return read_value(record, "DiskUsageStatsFfi_audio_bytes", [](const DiskUsageStatsFfi& record) { return record.audio_bytes; });
 }
-int64_t DiskUsageStatsFfi_video_bytes(const DiskUsageStatsFfi *record) {
+int64_t DiskUsageStatsFfi_video_bytes(const DiskUsageStatsFfi *record) noexcept {
   return read_value(record, "DiskUsageStatsFfi_video_bytes", [](const DiskUsageStatsFfi& record) { return record.video_bytes; });
 }
-int64_t DiskUsageStatsFfi_db_bytes(const DiskUsageStatsFfi *record) {
+int64_t DiskUsageStatsFfi_db_bytes(const DiskUsageStatsFfi *record) noexcept {
   return read_value(record, "DiskUsageStatsFfi_db_bytes", [](const DiskUsageStatsFfi& record) { return record.db_bytes; });
 }
-int64_t DiskUsageStatsFfi_call_count(const DiskUsageStatsFfi *record) {
+int64_t DiskUsageStatsFfi_call_count(const DiskUsageStatsFfi *record) noexcept {
   return read_value(record, "DiskUsageStatsFfi_call_count", [](const DiskUsageStatsFfi& record) { return record.call_count; });
 }
-void DiskUsageStatsFfi_free(DiskUsageStatsFfi *record) { release(record, "DiskUsageStatsFfi_free"); }
-Vec_DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_new(void) { return list_new<Vec_DiskUsageStatsFfi>(); }
-void Vec_DiskUsageStatsFfi_drop(Vec_DiskUsageStatsFfi *list) { list_release(list, "Vec_DiskUsageStatsFfi_drop"); }
-size_t Vec_DiskUsageStatsFfi_len(const Vec_DiskUsageStatsFfi *list) { return list_len(list, "Vec_DiskUsageStatsFfi_len"); }
-const DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_get(const Vec_DiskUsageStatsFfi *list, size_t index) { return list_get(list, index, "Vec_DiskUsageStatsFfi_get"); }
-DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_get_mut(Vec_DiskUsageStatsFfi *list, size_t index) { return list_get_mut(list, index, "Vec_DiskUsageStatsFfi_get_mut"); }
-const DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_as_ptr(const Vec_DiskUsageStatsFfi *list) { return list_as_ptr(list, "Vec_DiskUsageStatsFfi_as_ptr"); }
-void Vec_DiskUsageStatsFfi_push(Vec_DiskUsageStatsFfi *list, DiskUsageStatsFfi *element) { list_push(list, element, "Vec_DiskUsageStatsFfi_push"); }
-DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_pop(Vec_DiskUsageStatsFfi *list) { return list_pop(list, "Vec_DiskUsageStatsFfi_pop"); }
+void DiskUsageStatsFfi_free(DiskUsageStatsFfi *record) noexcept { release(record, "DiskUsageStatsFfi_free"); }
+Vec_DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_new(void) noexcept { return list_new<Vec_DiskUsageStatsFfi>(); }
+void Vec_DiskUsageStatsFfi_drop(Vec_DiskUsageStatsFfi *list) noexcept { list_release(list, "Vec_DiskUsageStatsFfi_drop"); }
+size_t Vec_DiskUsageStatsFfi_len(const Vec_DiskUsageStatsFfi *list) noexcept { return list_len(list, "Vec_DiskUsageStatsFfi_len"); }
+const DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_get(const Vec_DiskUsageStatsFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_DiskUsageStatsFfi_get"); }
+DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_get_mut(Vec_DiskUsageStatsFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_DiskUsageStatsFfi_get_mut"); }
+const DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_as_ptr(const Vec_DiskUsageStatsFfi *list) noexcept { return list_as_ptr(list, "Vec_DiskUsageStatsFfi_as_ptr"); }
+void Vec_DiskUsageStatsFfi_push(Vec_DiskUsageStatsFfi *list, DiskUsageStatsFfi *element) noexcept { list_push(list, element, "Vec_DiskUsageStatsFfi_push"); }
+DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_pop(Vec_DiskUsageStatsFfi *list) noexcept { return list_pop(list, "Vec_DiskUsageStatsFfi_pop"); }
 
-uint8_t SettingsFfi_summary_backend(const SettingsFfi *record) {
+uint8_t SettingsFfi_summary_backend(const SettingsFfi *record) noexcept {
   return read_value(record, "SettingsFfi_summary_backend", [](const SettingsFfi& record) { return record.summary_backend; });
 }
-CoreString *SettingsFfi_anthropic_model(const SettingsFfi *record) {
+CoreString *SettingsFfi_anthropic_model(const SettingsFfi *record) noexcept {
   return read_text(record, "SettingsFfi_anthropic_model", [](const SettingsFfi& record) { return record.anthropic_model; });
 }
-CoreString *SettingsFfi_openai_model(const SettingsFfi *record) {
+CoreString *SettingsFfi_openai_model(const SettingsFfi *record) noexcept {
   return read_text(record, "SettingsFfi_openai_model", [](const SettingsFfi& record) { return record.openai_model; });
 }
-uint8_t SettingsFfi_whisper_model(const SettingsFfi *record) {
+uint8_t SettingsFfi_whisper_model(const SettingsFfi *record) noexcept {
   return read_value(record, "SettingsFfi_whisper_model", [](const SettingsFfi& record) { return record.whisper_model; });
 }
-uint8_t SettingsFfi_transcription_backend(const SettingsFfi *record) {
+uint8_t SettingsFfi_transcription_backend(const SettingsFfi *record) noexcept {
   return read_value(record, "SettingsFfi_transcription_backend", [](const SettingsFfi& record) { return record.transcription_backend; });
 }
-CoreString *SettingsFfi_openai_transcribe_model(const SettingsFfi *record) {
+CoreString *SettingsFfi_openai_transcribe_model(const SettingsFfi *record) noexcept {
   return read_text(record, "SettingsFfi_openai_transcribe_model", [](const SettingsFfi& record) { return record.openai_transcribe_model; });
 }
-uint8_t SettingsFfi_diarization_backend(const SettingsFfi *record) {
+uint8_t SettingsFfi_diarization_backend(const SettingsFfi *record) noexcept {
   return read_value(record, "SettingsFfi_diarization_backend", [](const SettingsFfi& record) { return record.diarization_backend; });
 }
-uint8_t SettingsFfi_qwen_model(const SettingsFfi *record) {
+uint8_t SettingsFfi_qwen_model(const SettingsFfi *record) noexcept {
   return read_value(record, "SettingsFfi_qwen_model", [](const SettingsFfi& record) { return record.qwen_model; });
 }
-CoreString *SettingsFfi_local_server_url(const SettingsFfi *record) {
+CoreString *SettingsFfi_local_server_url(const SettingsFfi *record) noexcept {
   return read_text(record, "SettingsFfi_local_server_url", [](const SettingsFfi& record) { return record.local_server_url; });
 }
-CoreString *SettingsFfi_local_server_model(const SettingsFfi *record) {
+CoreString *SettingsFfi_local_server_model(const SettingsFfi *record) noexcept {
   return read_text(record, "SettingsFfi_local_server_model", [](const SettingsFfi& record) { return record.local_server_model; });
 }
-uint8_t SettingsFfi_diarization_model(const SettingsFfi *record) {
+uint8_t SettingsFfi_diarization_model(const SettingsFfi *record) noexcept {
   return read_value(record, "SettingsFfi_diarization_model", [](const SettingsFfi& record) { return record.diarization_model; });
 }
-CoreString *SettingsFfi_summary_prompt(const SettingsFfi *record) {
+CoreString *SettingsFfi_summary_prompt(const SettingsFfi *record) noexcept {
   return read_text(record, "SettingsFfi_summary_prompt", [](const SettingsFfi& record) { return record.summary_prompt; });
 }
-CoreString *SettingsFfi_speaker_id_prompt(const SettingsFfi *record) {
+CoreString *SettingsFfi_speaker_id_prompt(const SettingsFfi *record) noexcept {
   return read_text(record, "SettingsFfi_speaker_id_prompt", [](const SettingsFfi& record) { return record.speaker_id_prompt; });
 }
-CoreString *SettingsFfi_category_prompt(const SettingsFfi *record) {
+CoreString *SettingsFfi_category_prompt(const SettingsFfi *record) noexcept {
   return read_text(record, "SettingsFfi_category_prompt", [](const SettingsFfi& record) { return record.category_prompt; });
 }
-bool SettingsFfi_has_openai_key(const SettingsFfi *record) {
+bool SettingsFfi_has_openai_key(const SettingsFfi *record) noexcept {
   return read_value(record, "SettingsFfi_has_openai_key", [](const SettingsFfi& record) { return computed::has_openai_key(record); });
 }
-bool SettingsFfi_has_anthropic_key(const SettingsFfi *record) {
+bool SettingsFfi_has_anthropic_key(const SettingsFfi *record) noexcept {
   return read_value(record, "SettingsFfi_has_anthropic_key", [](const SettingsFfi& record) { return computed::has_anthropic_key(record); });
 }
-void SettingsFfi_free(SettingsFfi *record) { release(record, "SettingsFfi_free"); }
-Vec_SettingsFfi *Vec_SettingsFfi_new(void) { return list_new<Vec_SettingsFfi>(); }
-void Vec_SettingsFfi_drop(Vec_SettingsFfi *list) { list_release(list, "Vec_SettingsFfi_drop"); }
-size_t Vec_SettingsFfi_len(const Vec_SettingsFfi *list) { return list_len(list, "Vec_SettingsFfi_len"); }
-const SettingsFfi *Vec_SettingsFfi_get(const Vec_SettingsFfi *list, size_t index) { return list_get(list, index, "Vec_SettingsFfi_get"); }
-SettingsFfi *Vec_SettingsFfi_get_mut(Vec_SettingsFfi *list, size_t index) { return list_get_mut(list, index, "Vec_SettingsFfi_get_mut"); }
-const SettingsFfi *Vec_SettingsFfi_as_ptr(const Vec_SettingsFfi *list) { return list_as_ptr(list, "Vec_SettingsFfi_as_ptr"); }
-void Vec_SettingsFfi_push(Vec_SettingsFfi *list, SettingsFfi *element) { list_push(list, element, "Vec_SettingsFfi_push"); }
-SettingsFfi *Vec_SettingsFfi_pop(Vec_SettingsFfi *list) { return list_pop(list, "Vec_SettingsFfi_pop"); }
+void SettingsFfi_free(SettingsFfi *record) noexcept { release(record, "SettingsFfi_free"); }
+Vec_SettingsFfi *Vec_SettingsFfi_new(void) noexcept { return list_new<Vec_SettingsFfi>(); }
+void Vec_SettingsFfi_drop(Vec_SettingsFfi *list) noexcept { list_release(list, "Vec_SettingsFfi_drop"); }
+size_t Vec_SettingsFfi_len(const Vec_SettingsFfi *list) noexcept { return list_len(list, "Vec_SettingsFfi_len"); }
+const SettingsFfi *Vec_SettingsFfi_get(const Vec_SettingsFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_SettingsFfi_get"); }
+SettingsFfi *Vec_SettingsFfi_get_mut(Vec_SettingsFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_SettingsFfi_get_mut"); }
+const SettingsFfi *Vec_SettingsFfi_as_ptr(const Vec_SettingsFfi *list) noexcept { return list_as_ptr(list, "Vec_SettingsFfi_as_ptr"); }
+void Vec_SettingsFfi_push(Vec_SettingsFfi *list, SettingsFfi *element) noexcept { list_push(list, element, "Vec_SettingsFfi_push"); }
+SettingsFfi *Vec_SettingsFfi_pop(Vec_SettingsFfi *list) noexcept { return list_pop(list, "Vec_SettingsFfi_pop"); }
 
 }  // extern "C"

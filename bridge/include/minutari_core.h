@@ -24,7 +24,11 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+/* Nothing the core throws crosses into the caller. */
+#define MINUTARI_NOEXCEPT noexcept
 extern "C" {
+#else
+#define MINUTARI_NOEXCEPT
 #endif
 
 typedef struct CoreString CoreString;
@@ -87,556 +91,556 @@ typedef struct Vec_SettingsFfi Vec_SettingsFfi;
 
 
 /* Owned texts */
-CoreString *CoreString_new(void);
-CoreString *CoreString_new_with_str(CoreStr text);
-size_t CoreString_len(const CoreString *text);
-CoreStr CoreString_as_str(const CoreString *text);
-CoreStr CoreString_trim(const CoreString *text);
-void CoreString_free(CoreString *text);
-bool CoreStr_partial_eq(CoreStr a, CoreStr b);
+CoreString *CoreString_new(void) MINUTARI_NOEXCEPT;
+CoreString *CoreString_new_with_str(CoreStr text) MINUTARI_NOEXCEPT;
+size_t CoreString_len(const CoreString *text) MINUTARI_NOEXCEPT;
+CoreStr CoreString_as_str(const CoreString *text) MINUTARI_NOEXCEPT;
+CoreStr CoreString_trim(const CoreString *text) MINUTARI_NOEXCEPT;
+void CoreString_free(CoreString *text) MINUTARI_NOEXCEPT;
+bool CoreStr_partial_eq(CoreStr a, CoreStr b) MINUTARI_NOEXCEPT;
 
 /* Lists of texts */
-Vec_CoreString *Vec_CoreString_new(void);
-void Vec_CoreString_drop(Vec_CoreString *list);
-size_t Vec_CoreString_len(const Vec_CoreString *list);
-const CoreString *Vec_CoreString_get(const Vec_CoreString *list, size_t index);
-CoreString *Vec_CoreString_get_mut(Vec_CoreString *list, size_t index);
-const CoreString *Vec_CoreString_as_ptr(const Vec_CoreString *list);
-void Vec_CoreString_push(Vec_CoreString *list, CoreString *element);
-CoreString *Vec_CoreString_pop(Vec_CoreString *list);
+Vec_CoreString *Vec_CoreString_new(void) MINUTARI_NOEXCEPT;
+void Vec_CoreString_drop(Vec_CoreString *list) MINUTARI_NOEXCEPT;
+size_t Vec_CoreString_len(const Vec_CoreString *list) MINUTARI_NOEXCEPT;
+const CoreString *Vec_CoreString_get(const Vec_CoreString *list, size_t index) MINUTARI_NOEXCEPT;
+CoreString *Vec_CoreString_get_mut(Vec_CoreString *list, size_t index) MINUTARI_NOEXCEPT;
+const CoreString *Vec_CoreString_as_ptr(const Vec_CoreString *list) MINUTARI_NOEXCEPT;
+void Vec_CoreString_push(Vec_CoreString *list, CoreString *element) MINUTARI_NOEXCEPT;
+CoreString *Vec_CoreString_pop(Vec_CoreString *list) MINUTARI_NOEXCEPT;
 
 /* Lists of floats */
-Vec_f32 *Vec_f32_new(void);
-void Vec_f32_free(Vec_f32 *list);
-size_t Vec_f32_len(const Vec_f32 *list);
-CoreOptF32 Vec_f32_get(const Vec_f32 *list, size_t index);
-CoreOptF32 Vec_f32_get_mut(Vec_f32 *list, size_t index);
-const float *Vec_f32_as_ptr(const Vec_f32 *list);
-void Vec_f32_push(Vec_f32 *list, float value);
-CoreOptF32 Vec_f32_pop(Vec_f32 *list);
+Vec_f32 *Vec_f32_new(void) MINUTARI_NOEXCEPT;
+void Vec_f32_free(Vec_f32 *list) MINUTARI_NOEXCEPT;
+size_t Vec_f32_len(const Vec_f32 *list) MINUTARI_NOEXCEPT;
+CoreOptF32 Vec_f32_get(const Vec_f32 *list, size_t index) MINUTARI_NOEXCEPT;
+CoreOptF32 Vec_f32_get_mut(Vec_f32 *list, size_t index) MINUTARI_NOEXCEPT;
+const float *Vec_f32_as_ptr(const Vec_f32 *list) MINUTARI_NOEXCEPT;
+void Vec_f32_push(Vec_f32 *list, float value) MINUTARI_NOEXCEPT;
+CoreOptF32 Vec_f32_pop(Vec_f32 *list) MINUTARI_NOEXCEPT;
 
 /* CoreResult: getters and release */
-CoreString *CoreResult_message(const CoreResult *record);
-bool CoreResult_ok(const CoreResult *record);
-void CoreResult_free(CoreResult *record);
+CoreString *CoreResult_message(const CoreResult *record) MINUTARI_NOEXCEPT;
+bool CoreResult_ok(const CoreResult *record) MINUTARI_NOEXCEPT;
+void CoreResult_free(CoreResult *record) MINUTARI_NOEXCEPT;
 
 /* Lists of CoreResult */
-Vec_CoreResult *Vec_CoreResult_new(void);
-void Vec_CoreResult_drop(Vec_CoreResult *list);
-size_t Vec_CoreResult_len(const Vec_CoreResult *list);
-const CoreResult *Vec_CoreResult_get(const Vec_CoreResult *list, size_t index);
-CoreResult *Vec_CoreResult_get_mut(Vec_CoreResult *list, size_t index);
-const CoreResult *Vec_CoreResult_as_ptr(const Vec_CoreResult *list);
-void Vec_CoreResult_push(Vec_CoreResult *list, CoreResult *element);
-CoreResult *Vec_CoreResult_pop(Vec_CoreResult *list);
+Vec_CoreResult *Vec_CoreResult_new(void) MINUTARI_NOEXCEPT;
+void Vec_CoreResult_drop(Vec_CoreResult *list) MINUTARI_NOEXCEPT;
+size_t Vec_CoreResult_len(const Vec_CoreResult *list) MINUTARI_NOEXCEPT;
+const CoreResult *Vec_CoreResult_get(const Vec_CoreResult *list, size_t index) MINUTARI_NOEXCEPT;
+CoreResult *Vec_CoreResult_get_mut(Vec_CoreResult *list, size_t index) MINUTARI_NOEXCEPT;
+const CoreResult *Vec_CoreResult_as_ptr(const Vec_CoreResult *list) MINUTARI_NOEXCEPT;
+void Vec_CoreResult_push(Vec_CoreResult *list, CoreResult *element) MINUTARI_NOEXCEPT;
+CoreResult *Vec_CoreResult_pop(Vec_CoreResult *list) MINUTARI_NOEXCEPT;
 
 /* MeetingFfi: getters and release */
-CoreString *MeetingFfi_id(const MeetingFfi *record);
-int64_t MeetingFfi_started_at(const MeetingFfi *record);
-int64_t MeetingFfi_ended_at(const MeetingFfi *record);
-CoreString *MeetingFfi_app_bundle_id(const MeetingFfi *record);
-CoreString *MeetingFfi_app_name(const MeetingFfi *record);
-CoreString *MeetingFfi_title(const MeetingFfi *record);
-CoreString *MeetingFfi_mic_path(const MeetingFfi *record);
-CoreString *MeetingFfi_sys_path(const MeetingFfi *record);
-CoreString *MeetingFfi_status(const MeetingFfi *record);
-CoreString *MeetingFfi_summary(const MeetingFfi *record);
-CoreString *MeetingFfi_summary_source(const MeetingFfi *record);
-CoreString *MeetingFfi_error(const MeetingFfi *record);
-CoreString *MeetingFfi_window_path(const MeetingFfi *record);
-int64_t MeetingFfi_duration_secs(const MeetingFfi *record);
-CoreString *MeetingFfi_playback_mic_path(const MeetingFfi *record);
-int64_t MeetingFfi_audio_bytes(const MeetingFfi *record);
-int64_t MeetingFfi_video_bytes(const MeetingFfi *record);
-int64_t MeetingFfi_cache_bytes(const MeetingFfi *record);
-void MeetingFfi_free(MeetingFfi *record);
+CoreString *MeetingFfi_id(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+int64_t MeetingFfi_started_at(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+int64_t MeetingFfi_ended_at(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingFfi_app_bundle_id(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingFfi_app_name(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingFfi_title(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingFfi_mic_path(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingFfi_sys_path(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingFfi_status(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingFfi_summary(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingFfi_summary_source(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingFfi_error(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingFfi_window_path(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+int64_t MeetingFfi_duration_secs(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingFfi_playback_mic_path(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+int64_t MeetingFfi_audio_bytes(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+int64_t MeetingFfi_video_bytes(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+int64_t MeetingFfi_cache_bytes(const MeetingFfi *record) MINUTARI_NOEXCEPT;
+void MeetingFfi_free(MeetingFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of MeetingFfi */
-Vec_MeetingFfi *Vec_MeetingFfi_new(void);
-void Vec_MeetingFfi_drop(Vec_MeetingFfi *list);
-size_t Vec_MeetingFfi_len(const Vec_MeetingFfi *list);
-const MeetingFfi *Vec_MeetingFfi_get(const Vec_MeetingFfi *list, size_t index);
-MeetingFfi *Vec_MeetingFfi_get_mut(Vec_MeetingFfi *list, size_t index);
-const MeetingFfi *Vec_MeetingFfi_as_ptr(const Vec_MeetingFfi *list);
-void Vec_MeetingFfi_push(Vec_MeetingFfi *list, MeetingFfi *element);
-MeetingFfi *Vec_MeetingFfi_pop(Vec_MeetingFfi *list);
+Vec_MeetingFfi *Vec_MeetingFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_MeetingFfi_drop(Vec_MeetingFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_MeetingFfi_len(const Vec_MeetingFfi *list) MINUTARI_NOEXCEPT;
+const MeetingFfi *Vec_MeetingFfi_get(const Vec_MeetingFfi *list, size_t index) MINUTARI_NOEXCEPT;
+MeetingFfi *Vec_MeetingFfi_get_mut(Vec_MeetingFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const MeetingFfi *Vec_MeetingFfi_as_ptr(const Vec_MeetingFfi *list) MINUTARI_NOEXCEPT;
+void Vec_MeetingFfi_push(Vec_MeetingFfi *list, MeetingFfi *element) MINUTARI_NOEXCEPT;
+MeetingFfi *Vec_MeetingFfi_pop(Vec_MeetingFfi *list) MINUTARI_NOEXCEPT;
 
 /* MeetingSearchHitFfi: getters and release */
-CoreString *MeetingSearchHitFfi_id(const MeetingSearchHitFfi *record);
-int64_t MeetingSearchHitFfi_started_at(const MeetingSearchHitFfi *record);
-int64_t MeetingSearchHitFfi_ended_at(const MeetingSearchHitFfi *record);
-CoreString *MeetingSearchHitFfi_app_bundle_id(const MeetingSearchHitFfi *record);
-CoreString *MeetingSearchHitFfi_app_name(const MeetingSearchHitFfi *record);
-CoreString *MeetingSearchHitFfi_title(const MeetingSearchHitFfi *record);
-CoreString *MeetingSearchHitFfi_mic_path(const MeetingSearchHitFfi *record);
-CoreString *MeetingSearchHitFfi_sys_path(const MeetingSearchHitFfi *record);
-CoreString *MeetingSearchHitFfi_status(const MeetingSearchHitFfi *record);
-CoreString *MeetingSearchHitFfi_summary(const MeetingSearchHitFfi *record);
-CoreString *MeetingSearchHitFfi_summary_source(const MeetingSearchHitFfi *record);
-CoreString *MeetingSearchHitFfi_error(const MeetingSearchHitFfi *record);
-CoreString *MeetingSearchHitFfi_window_path(const MeetingSearchHitFfi *record);
-int64_t MeetingSearchHitFfi_duration_secs(const MeetingSearchHitFfi *record);
-CoreString *MeetingSearchHitFfi_playback_mic_path(const MeetingSearchHitFfi *record);
-int64_t MeetingSearchHitFfi_audio_bytes(const MeetingSearchHitFfi *record);
-int64_t MeetingSearchHitFfi_video_bytes(const MeetingSearchHitFfi *record);
-int64_t MeetingSearchHitFfi_cache_bytes(const MeetingSearchHitFfi *record);
-bool MeetingSearchHitFfi_matched_title(const MeetingSearchHitFfi *record);
-bool MeetingSearchHitFfi_matched_summary(const MeetingSearchHitFfi *record);
-CoreString *MeetingSearchHitFfi_matched_speakers(const MeetingSearchHitFfi *record);
-void MeetingSearchHitFfi_free(MeetingSearchHitFfi *record);
+CoreString *MeetingSearchHitFfi_id(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+int64_t MeetingSearchHitFfi_started_at(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+int64_t MeetingSearchHitFfi_ended_at(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingSearchHitFfi_app_bundle_id(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingSearchHitFfi_app_name(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingSearchHitFfi_title(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingSearchHitFfi_mic_path(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingSearchHitFfi_sys_path(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingSearchHitFfi_status(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingSearchHitFfi_summary(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingSearchHitFfi_summary_source(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingSearchHitFfi_error(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingSearchHitFfi_window_path(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+int64_t MeetingSearchHitFfi_duration_secs(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingSearchHitFfi_playback_mic_path(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+int64_t MeetingSearchHitFfi_audio_bytes(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+int64_t MeetingSearchHitFfi_video_bytes(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+int64_t MeetingSearchHitFfi_cache_bytes(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+bool MeetingSearchHitFfi_matched_title(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+bool MeetingSearchHitFfi_matched_summary(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingSearchHitFfi_matched_speakers(const MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
+void MeetingSearchHitFfi_free(MeetingSearchHitFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of MeetingSearchHitFfi */
-Vec_MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_new(void);
-void Vec_MeetingSearchHitFfi_drop(Vec_MeetingSearchHitFfi *list);
-size_t Vec_MeetingSearchHitFfi_len(const Vec_MeetingSearchHitFfi *list);
-const MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_get(const Vec_MeetingSearchHitFfi *list, size_t index);
-MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_get_mut(Vec_MeetingSearchHitFfi *list, size_t index);
-const MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_as_ptr(const Vec_MeetingSearchHitFfi *list);
-void Vec_MeetingSearchHitFfi_push(Vec_MeetingSearchHitFfi *list, MeetingSearchHitFfi *element);
-MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_pop(Vec_MeetingSearchHitFfi *list);
+Vec_MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_MeetingSearchHitFfi_drop(Vec_MeetingSearchHitFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_MeetingSearchHitFfi_len(const Vec_MeetingSearchHitFfi *list) MINUTARI_NOEXCEPT;
+const MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_get(const Vec_MeetingSearchHitFfi *list, size_t index) MINUTARI_NOEXCEPT;
+MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_get_mut(Vec_MeetingSearchHitFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_as_ptr(const Vec_MeetingSearchHitFfi *list) MINUTARI_NOEXCEPT;
+void Vec_MeetingSearchHitFfi_push(Vec_MeetingSearchHitFfi *list, MeetingSearchHitFfi *element) MINUTARI_NOEXCEPT;
+MeetingSearchHitFfi *Vec_MeetingSearchHitFfi_pop(Vec_MeetingSearchHitFfi *list) MINUTARI_NOEXCEPT;
 
 /* SegmentFfi: getters and release */
-int64_t SegmentFfi_id(const SegmentFfi *record);
-CoreString *SegmentFfi_meeting_id(const SegmentFfi *record);
-int64_t SegmentFfi_start_ms(const SegmentFfi *record);
-int64_t SegmentFfi_end_ms(const SegmentFfi *record);
-CoreString *SegmentFfi_speaker(const SegmentFfi *record);
-CoreString *SegmentFfi_text(const SegmentFfi *record);
-void SegmentFfi_free(SegmentFfi *record);
+int64_t SegmentFfi_id(const SegmentFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SegmentFfi_meeting_id(const SegmentFfi *record) MINUTARI_NOEXCEPT;
+int64_t SegmentFfi_start_ms(const SegmentFfi *record) MINUTARI_NOEXCEPT;
+int64_t SegmentFfi_end_ms(const SegmentFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SegmentFfi_speaker(const SegmentFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SegmentFfi_text(const SegmentFfi *record) MINUTARI_NOEXCEPT;
+void SegmentFfi_free(SegmentFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of SegmentFfi */
-Vec_SegmentFfi *Vec_SegmentFfi_new(void);
-void Vec_SegmentFfi_drop(Vec_SegmentFfi *list);
-size_t Vec_SegmentFfi_len(const Vec_SegmentFfi *list);
-const SegmentFfi *Vec_SegmentFfi_get(const Vec_SegmentFfi *list, size_t index);
-SegmentFfi *Vec_SegmentFfi_get_mut(Vec_SegmentFfi *list, size_t index);
-const SegmentFfi *Vec_SegmentFfi_as_ptr(const Vec_SegmentFfi *list);
-void Vec_SegmentFfi_push(Vec_SegmentFfi *list, SegmentFfi *element);
-SegmentFfi *Vec_SegmentFfi_pop(Vec_SegmentFfi *list);
+Vec_SegmentFfi *Vec_SegmentFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_SegmentFfi_drop(Vec_SegmentFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_SegmentFfi_len(const Vec_SegmentFfi *list) MINUTARI_NOEXCEPT;
+const SegmentFfi *Vec_SegmentFfi_get(const Vec_SegmentFfi *list, size_t index) MINUTARI_NOEXCEPT;
+SegmentFfi *Vec_SegmentFfi_get_mut(Vec_SegmentFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const SegmentFfi *Vec_SegmentFfi_as_ptr(const Vec_SegmentFfi *list) MINUTARI_NOEXCEPT;
+void Vec_SegmentFfi_push(Vec_SegmentFfi *list, SegmentFfi *element) MINUTARI_NOEXCEPT;
+SegmentFfi *Vec_SegmentFfi_pop(Vec_SegmentFfi *list) MINUTARI_NOEXCEPT;
 
 /* SearchHitFfi: getters and release */
-CoreString *SearchHitFfi_meeting_id(const SearchHitFfi *record);
-int64_t SearchHitFfi_segment_id(const SearchHitFfi *record);
-int64_t SearchHitFfi_start_ms(const SearchHitFfi *record);
-int64_t SearchHitFfi_end_ms(const SearchHitFfi *record);
-CoreString *SearchHitFfi_speaker(const SearchHitFfi *record);
-CoreString *SearchHitFfi_text(const SearchHitFfi *record);
-CoreString *SearchHitFfi_snippet(const SearchHitFfi *record);
-void SearchHitFfi_free(SearchHitFfi *record);
+CoreString *SearchHitFfi_meeting_id(const SearchHitFfi *record) MINUTARI_NOEXCEPT;
+int64_t SearchHitFfi_segment_id(const SearchHitFfi *record) MINUTARI_NOEXCEPT;
+int64_t SearchHitFfi_start_ms(const SearchHitFfi *record) MINUTARI_NOEXCEPT;
+int64_t SearchHitFfi_end_ms(const SearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SearchHitFfi_speaker(const SearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SearchHitFfi_text(const SearchHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SearchHitFfi_snippet(const SearchHitFfi *record) MINUTARI_NOEXCEPT;
+void SearchHitFfi_free(SearchHitFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of SearchHitFfi */
-Vec_SearchHitFfi *Vec_SearchHitFfi_new(void);
-void Vec_SearchHitFfi_drop(Vec_SearchHitFfi *list);
-size_t Vec_SearchHitFfi_len(const Vec_SearchHitFfi *list);
-const SearchHitFfi *Vec_SearchHitFfi_get(const Vec_SearchHitFfi *list, size_t index);
-SearchHitFfi *Vec_SearchHitFfi_get_mut(Vec_SearchHitFfi *list, size_t index);
-const SearchHitFfi *Vec_SearchHitFfi_as_ptr(const Vec_SearchHitFfi *list);
-void Vec_SearchHitFfi_push(Vec_SearchHitFfi *list, SearchHitFfi *element);
-SearchHitFfi *Vec_SearchHitFfi_pop(Vec_SearchHitFfi *list);
+Vec_SearchHitFfi *Vec_SearchHitFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_SearchHitFfi_drop(Vec_SearchHitFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_SearchHitFfi_len(const Vec_SearchHitFfi *list) MINUTARI_NOEXCEPT;
+const SearchHitFfi *Vec_SearchHitFfi_get(const Vec_SearchHitFfi *list, size_t index) MINUTARI_NOEXCEPT;
+SearchHitFfi *Vec_SearchHitFfi_get_mut(Vec_SearchHitFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const SearchHitFfi *Vec_SearchHitFfi_as_ptr(const Vec_SearchHitFfi *list) MINUTARI_NOEXCEPT;
+void Vec_SearchHitFfi_push(Vec_SearchHitFfi *list, SearchHitFfi *element) MINUTARI_NOEXCEPT;
+SearchHitFfi *Vec_SearchHitFfi_pop(Vec_SearchHitFfi *list) MINUTARI_NOEXCEPT;
 
 /* SemanticHitFfi: getters and release */
-CoreString *SemanticHitFfi_meeting_id(const SemanticHitFfi *record);
-int64_t SemanticHitFfi_segment_id(const SemanticHitFfi *record);
-int64_t SemanticHitFfi_start_ms(const SemanticHitFfi *record);
-int64_t SemanticHitFfi_end_ms(const SemanticHitFfi *record);
-CoreString *SemanticHitFfi_speaker(const SemanticHitFfi *record);
-CoreString *SemanticHitFfi_text(const SemanticHitFfi *record);
-float SemanticHitFfi_score(const SemanticHitFfi *record);
-void SemanticHitFfi_free(SemanticHitFfi *record);
+CoreString *SemanticHitFfi_meeting_id(const SemanticHitFfi *record) MINUTARI_NOEXCEPT;
+int64_t SemanticHitFfi_segment_id(const SemanticHitFfi *record) MINUTARI_NOEXCEPT;
+int64_t SemanticHitFfi_start_ms(const SemanticHitFfi *record) MINUTARI_NOEXCEPT;
+int64_t SemanticHitFfi_end_ms(const SemanticHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SemanticHitFfi_speaker(const SemanticHitFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SemanticHitFfi_text(const SemanticHitFfi *record) MINUTARI_NOEXCEPT;
+float SemanticHitFfi_score(const SemanticHitFfi *record) MINUTARI_NOEXCEPT;
+void SemanticHitFfi_free(SemanticHitFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of SemanticHitFfi */
-Vec_SemanticHitFfi *Vec_SemanticHitFfi_new(void);
-void Vec_SemanticHitFfi_drop(Vec_SemanticHitFfi *list);
-size_t Vec_SemanticHitFfi_len(const Vec_SemanticHitFfi *list);
-const SemanticHitFfi *Vec_SemanticHitFfi_get(const Vec_SemanticHitFfi *list, size_t index);
-SemanticHitFfi *Vec_SemanticHitFfi_get_mut(Vec_SemanticHitFfi *list, size_t index);
-const SemanticHitFfi *Vec_SemanticHitFfi_as_ptr(const Vec_SemanticHitFfi *list);
-void Vec_SemanticHitFfi_push(Vec_SemanticHitFfi *list, SemanticHitFfi *element);
-SemanticHitFfi *Vec_SemanticHitFfi_pop(Vec_SemanticHitFfi *list);
+Vec_SemanticHitFfi *Vec_SemanticHitFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_SemanticHitFfi_drop(Vec_SemanticHitFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_SemanticHitFfi_len(const Vec_SemanticHitFfi *list) MINUTARI_NOEXCEPT;
+const SemanticHitFfi *Vec_SemanticHitFfi_get(const Vec_SemanticHitFfi *list, size_t index) MINUTARI_NOEXCEPT;
+SemanticHitFfi *Vec_SemanticHitFfi_get_mut(Vec_SemanticHitFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const SemanticHitFfi *Vec_SemanticHitFfi_as_ptr(const Vec_SemanticHitFfi *list) MINUTARI_NOEXCEPT;
+void Vec_SemanticHitFfi_push(Vec_SemanticHitFfi *list, SemanticHitFfi *element) MINUTARI_NOEXCEPT;
+SemanticHitFfi *Vec_SemanticHitFfi_pop(Vec_SemanticHitFfi *list) MINUTARI_NOEXCEPT;
 
 /* BookmarkFfi: getters and release */
-int64_t BookmarkFfi_id(const BookmarkFfi *record);
-CoreString *BookmarkFfi_meeting_id(const BookmarkFfi *record);
-int64_t BookmarkFfi_segment_id(const BookmarkFfi *record);
-int64_t BookmarkFfi_start_ms(const BookmarkFfi *record);
-int64_t BookmarkFfi_char_start(const BookmarkFfi *record);
-int64_t BookmarkFfi_char_end(const BookmarkFfi *record);
-CoreString *BookmarkFfi_speaker(const BookmarkFfi *record);
-CoreString *BookmarkFfi_quote(const BookmarkFfi *record);
-CoreString *BookmarkFfi_note(const BookmarkFfi *record);
-int64_t BookmarkFfi_folder_id(const BookmarkFfi *record);
-int64_t BookmarkFfi_created_at(const BookmarkFfi *record);
-CoreString *BookmarkFfi_meeting_title(const BookmarkFfi *record);
-void BookmarkFfi_free(BookmarkFfi *record);
+int64_t BookmarkFfi_id(const BookmarkFfi *record) MINUTARI_NOEXCEPT;
+CoreString *BookmarkFfi_meeting_id(const BookmarkFfi *record) MINUTARI_NOEXCEPT;
+int64_t BookmarkFfi_segment_id(const BookmarkFfi *record) MINUTARI_NOEXCEPT;
+int64_t BookmarkFfi_start_ms(const BookmarkFfi *record) MINUTARI_NOEXCEPT;
+int64_t BookmarkFfi_char_start(const BookmarkFfi *record) MINUTARI_NOEXCEPT;
+int64_t BookmarkFfi_char_end(const BookmarkFfi *record) MINUTARI_NOEXCEPT;
+CoreString *BookmarkFfi_speaker(const BookmarkFfi *record) MINUTARI_NOEXCEPT;
+CoreString *BookmarkFfi_quote(const BookmarkFfi *record) MINUTARI_NOEXCEPT;
+CoreString *BookmarkFfi_note(const BookmarkFfi *record) MINUTARI_NOEXCEPT;
+int64_t BookmarkFfi_folder_id(const BookmarkFfi *record) MINUTARI_NOEXCEPT;
+int64_t BookmarkFfi_created_at(const BookmarkFfi *record) MINUTARI_NOEXCEPT;
+CoreString *BookmarkFfi_meeting_title(const BookmarkFfi *record) MINUTARI_NOEXCEPT;
+void BookmarkFfi_free(BookmarkFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of BookmarkFfi */
-Vec_BookmarkFfi *Vec_BookmarkFfi_new(void);
-void Vec_BookmarkFfi_drop(Vec_BookmarkFfi *list);
-size_t Vec_BookmarkFfi_len(const Vec_BookmarkFfi *list);
-const BookmarkFfi *Vec_BookmarkFfi_get(const Vec_BookmarkFfi *list, size_t index);
-BookmarkFfi *Vec_BookmarkFfi_get_mut(Vec_BookmarkFfi *list, size_t index);
-const BookmarkFfi *Vec_BookmarkFfi_as_ptr(const Vec_BookmarkFfi *list);
-void Vec_BookmarkFfi_push(Vec_BookmarkFfi *list, BookmarkFfi *element);
-BookmarkFfi *Vec_BookmarkFfi_pop(Vec_BookmarkFfi *list);
+Vec_BookmarkFfi *Vec_BookmarkFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_BookmarkFfi_drop(Vec_BookmarkFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_BookmarkFfi_len(const Vec_BookmarkFfi *list) MINUTARI_NOEXCEPT;
+const BookmarkFfi *Vec_BookmarkFfi_get(const Vec_BookmarkFfi *list, size_t index) MINUTARI_NOEXCEPT;
+BookmarkFfi *Vec_BookmarkFfi_get_mut(Vec_BookmarkFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const BookmarkFfi *Vec_BookmarkFfi_as_ptr(const Vec_BookmarkFfi *list) MINUTARI_NOEXCEPT;
+void Vec_BookmarkFfi_push(Vec_BookmarkFfi *list, BookmarkFfi *element) MINUTARI_NOEXCEPT;
+BookmarkFfi *Vec_BookmarkFfi_pop(Vec_BookmarkFfi *list) MINUTARI_NOEXCEPT;
 
 /* BookmarkFolderFfi: getters and release */
-int64_t BookmarkFolderFfi_id(const BookmarkFolderFfi *record);
-CoreString *BookmarkFolderFfi_name(const BookmarkFolderFfi *record);
-int64_t BookmarkFolderFfi_parent_id(const BookmarkFolderFfi *record);
-void BookmarkFolderFfi_free(BookmarkFolderFfi *record);
+int64_t BookmarkFolderFfi_id(const BookmarkFolderFfi *record) MINUTARI_NOEXCEPT;
+CoreString *BookmarkFolderFfi_name(const BookmarkFolderFfi *record) MINUTARI_NOEXCEPT;
+int64_t BookmarkFolderFfi_parent_id(const BookmarkFolderFfi *record) MINUTARI_NOEXCEPT;
+void BookmarkFolderFfi_free(BookmarkFolderFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of BookmarkFolderFfi */
-Vec_BookmarkFolderFfi *Vec_BookmarkFolderFfi_new(void);
-void Vec_BookmarkFolderFfi_drop(Vec_BookmarkFolderFfi *list);
-size_t Vec_BookmarkFolderFfi_len(const Vec_BookmarkFolderFfi *list);
-const BookmarkFolderFfi *Vec_BookmarkFolderFfi_get(const Vec_BookmarkFolderFfi *list, size_t index);
-BookmarkFolderFfi *Vec_BookmarkFolderFfi_get_mut(Vec_BookmarkFolderFfi *list, size_t index);
-const BookmarkFolderFfi *Vec_BookmarkFolderFfi_as_ptr(const Vec_BookmarkFolderFfi *list);
-void Vec_BookmarkFolderFfi_push(Vec_BookmarkFolderFfi *list, BookmarkFolderFfi *element);
-BookmarkFolderFfi *Vec_BookmarkFolderFfi_pop(Vec_BookmarkFolderFfi *list);
+Vec_BookmarkFolderFfi *Vec_BookmarkFolderFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_BookmarkFolderFfi_drop(Vec_BookmarkFolderFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_BookmarkFolderFfi_len(const Vec_BookmarkFolderFfi *list) MINUTARI_NOEXCEPT;
+const BookmarkFolderFfi *Vec_BookmarkFolderFfi_get(const Vec_BookmarkFolderFfi *list, size_t index) MINUTARI_NOEXCEPT;
+BookmarkFolderFfi *Vec_BookmarkFolderFfi_get_mut(Vec_BookmarkFolderFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const BookmarkFolderFfi *Vec_BookmarkFolderFfi_as_ptr(const Vec_BookmarkFolderFfi *list) MINUTARI_NOEXCEPT;
+void Vec_BookmarkFolderFfi_push(Vec_BookmarkFolderFfi *list, BookmarkFolderFfi *element) MINUTARI_NOEXCEPT;
+BookmarkFolderFfi *Vec_BookmarkFolderFfi_pop(Vec_BookmarkFolderFfi *list) MINUTARI_NOEXCEPT;
 
 /* FolderFfi: getters and release */
-int64_t FolderFfi_id(const FolderFfi *record);
-CoreString *FolderFfi_name(const FolderFfi *record);
-int64_t FolderFfi_parent_id(const FolderFfi *record);
-void FolderFfi_free(FolderFfi *record);
+int64_t FolderFfi_id(const FolderFfi *record) MINUTARI_NOEXCEPT;
+CoreString *FolderFfi_name(const FolderFfi *record) MINUTARI_NOEXCEPT;
+int64_t FolderFfi_parent_id(const FolderFfi *record) MINUTARI_NOEXCEPT;
+void FolderFfi_free(FolderFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of FolderFfi */
-Vec_FolderFfi *Vec_FolderFfi_new(void);
-void Vec_FolderFfi_drop(Vec_FolderFfi *list);
-size_t Vec_FolderFfi_len(const Vec_FolderFfi *list);
-const FolderFfi *Vec_FolderFfi_get(const Vec_FolderFfi *list, size_t index);
-FolderFfi *Vec_FolderFfi_get_mut(Vec_FolderFfi *list, size_t index);
-const FolderFfi *Vec_FolderFfi_as_ptr(const Vec_FolderFfi *list);
-void Vec_FolderFfi_push(Vec_FolderFfi *list, FolderFfi *element);
-FolderFfi *Vec_FolderFfi_pop(Vec_FolderFfi *list);
+Vec_FolderFfi *Vec_FolderFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_FolderFfi_drop(Vec_FolderFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_FolderFfi_len(const Vec_FolderFfi *list) MINUTARI_NOEXCEPT;
+const FolderFfi *Vec_FolderFfi_get(const Vec_FolderFfi *list, size_t index) MINUTARI_NOEXCEPT;
+FolderFfi *Vec_FolderFfi_get_mut(Vec_FolderFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const FolderFfi *Vec_FolderFfi_as_ptr(const Vec_FolderFfi *list) MINUTARI_NOEXCEPT;
+void Vec_FolderFfi_push(Vec_FolderFfi *list, FolderFfi *element) MINUTARI_NOEXCEPT;
+FolderFfi *Vec_FolderFfi_pop(Vec_FolderFfi *list) MINUTARI_NOEXCEPT;
 
 /* FolderCountFfi: getters and release */
-int64_t FolderCountFfi_folder_id(const FolderCountFfi *record);
-int64_t FolderCountFfi_count(const FolderCountFfi *record);
-void FolderCountFfi_free(FolderCountFfi *record);
+int64_t FolderCountFfi_folder_id(const FolderCountFfi *record) MINUTARI_NOEXCEPT;
+int64_t FolderCountFfi_count(const FolderCountFfi *record) MINUTARI_NOEXCEPT;
+void FolderCountFfi_free(FolderCountFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of FolderCountFfi */
-Vec_FolderCountFfi *Vec_FolderCountFfi_new(void);
-void Vec_FolderCountFfi_drop(Vec_FolderCountFfi *list);
-size_t Vec_FolderCountFfi_len(const Vec_FolderCountFfi *list);
-const FolderCountFfi *Vec_FolderCountFfi_get(const Vec_FolderCountFfi *list, size_t index);
-FolderCountFfi *Vec_FolderCountFfi_get_mut(Vec_FolderCountFfi *list, size_t index);
-const FolderCountFfi *Vec_FolderCountFfi_as_ptr(const Vec_FolderCountFfi *list);
-void Vec_FolderCountFfi_push(Vec_FolderCountFfi *list, FolderCountFfi *element);
-FolderCountFfi *Vec_FolderCountFfi_pop(Vec_FolderCountFfi *list);
+Vec_FolderCountFfi *Vec_FolderCountFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_FolderCountFfi_drop(Vec_FolderCountFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_FolderCountFfi_len(const Vec_FolderCountFfi *list) MINUTARI_NOEXCEPT;
+const FolderCountFfi *Vec_FolderCountFfi_get(const Vec_FolderCountFfi *list, size_t index) MINUTARI_NOEXCEPT;
+FolderCountFfi *Vec_FolderCountFfi_get_mut(Vec_FolderCountFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const FolderCountFfi *Vec_FolderCountFfi_as_ptr(const Vec_FolderCountFfi *list) MINUTARI_NOEXCEPT;
+void Vec_FolderCountFfi_push(Vec_FolderCountFfi *list, FolderCountFfi *element) MINUTARI_NOEXCEPT;
+FolderCountFfi *Vec_FolderCountFfi_pop(Vec_FolderCountFfi *list) MINUTARI_NOEXCEPT;
 
 /* TagFfi: getters and release */
-int64_t TagFfi_id(const TagFfi *record);
-CoreString *TagFfi_name(const TagFfi *record);
-void TagFfi_free(TagFfi *record);
+int64_t TagFfi_id(const TagFfi *record) MINUTARI_NOEXCEPT;
+CoreString *TagFfi_name(const TagFfi *record) MINUTARI_NOEXCEPT;
+void TagFfi_free(TagFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of TagFfi */
-Vec_TagFfi *Vec_TagFfi_new(void);
-void Vec_TagFfi_drop(Vec_TagFfi *list);
-size_t Vec_TagFfi_len(const Vec_TagFfi *list);
-const TagFfi *Vec_TagFfi_get(const Vec_TagFfi *list, size_t index);
-TagFfi *Vec_TagFfi_get_mut(Vec_TagFfi *list, size_t index);
-const TagFfi *Vec_TagFfi_as_ptr(const Vec_TagFfi *list);
-void Vec_TagFfi_push(Vec_TagFfi *list, TagFfi *element);
-TagFfi *Vec_TagFfi_pop(Vec_TagFfi *list);
+Vec_TagFfi *Vec_TagFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_TagFfi_drop(Vec_TagFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_TagFfi_len(const Vec_TagFfi *list) MINUTARI_NOEXCEPT;
+const TagFfi *Vec_TagFfi_get(const Vec_TagFfi *list, size_t index) MINUTARI_NOEXCEPT;
+TagFfi *Vec_TagFfi_get_mut(Vec_TagFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const TagFfi *Vec_TagFfi_as_ptr(const Vec_TagFfi *list) MINUTARI_NOEXCEPT;
+void Vec_TagFfi_push(Vec_TagFfi *list, TagFfi *element) MINUTARI_NOEXCEPT;
+TagFfi *Vec_TagFfi_pop(Vec_TagFfi *list) MINUTARI_NOEXCEPT;
 
 /* TagCountFfi: getters and release */
-int64_t TagCountFfi_tag_id(const TagCountFfi *record);
-int64_t TagCountFfi_count(const TagCountFfi *record);
-void TagCountFfi_free(TagCountFfi *record);
+int64_t TagCountFfi_tag_id(const TagCountFfi *record) MINUTARI_NOEXCEPT;
+int64_t TagCountFfi_count(const TagCountFfi *record) MINUTARI_NOEXCEPT;
+void TagCountFfi_free(TagCountFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of TagCountFfi */
-Vec_TagCountFfi *Vec_TagCountFfi_new(void);
-void Vec_TagCountFfi_drop(Vec_TagCountFfi *list);
-size_t Vec_TagCountFfi_len(const Vec_TagCountFfi *list);
-const TagCountFfi *Vec_TagCountFfi_get(const Vec_TagCountFfi *list, size_t index);
-TagCountFfi *Vec_TagCountFfi_get_mut(Vec_TagCountFfi *list, size_t index);
-const TagCountFfi *Vec_TagCountFfi_as_ptr(const Vec_TagCountFfi *list);
-void Vec_TagCountFfi_push(Vec_TagCountFfi *list, TagCountFfi *element);
-TagCountFfi *Vec_TagCountFfi_pop(Vec_TagCountFfi *list);
+Vec_TagCountFfi *Vec_TagCountFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_TagCountFfi_drop(Vec_TagCountFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_TagCountFfi_len(const Vec_TagCountFfi *list) MINUTARI_NOEXCEPT;
+const TagCountFfi *Vec_TagCountFfi_get(const Vec_TagCountFfi *list, size_t index) MINUTARI_NOEXCEPT;
+TagCountFfi *Vec_TagCountFfi_get_mut(Vec_TagCountFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const TagCountFfi *Vec_TagCountFfi_as_ptr(const Vec_TagCountFfi *list) MINUTARI_NOEXCEPT;
+void Vec_TagCountFfi_push(Vec_TagCountFfi *list, TagCountFfi *element) MINUTARI_NOEXCEPT;
+TagCountFfi *Vec_TagCountFfi_pop(Vec_TagCountFfi *list) MINUTARI_NOEXCEPT;
 
 /* SpeakerCountFfi: getters and release */
-CoreString *SpeakerCountFfi_speaker(const SpeakerCountFfi *record);
-int64_t SpeakerCountFfi_meeting_count(const SpeakerCountFfi *record);
-void SpeakerCountFfi_free(SpeakerCountFfi *record);
+CoreString *SpeakerCountFfi_speaker(const SpeakerCountFfi *record) MINUTARI_NOEXCEPT;
+int64_t SpeakerCountFfi_meeting_count(const SpeakerCountFfi *record) MINUTARI_NOEXCEPT;
+void SpeakerCountFfi_free(SpeakerCountFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of SpeakerCountFfi */
-Vec_SpeakerCountFfi *Vec_SpeakerCountFfi_new(void);
-void Vec_SpeakerCountFfi_drop(Vec_SpeakerCountFfi *list);
-size_t Vec_SpeakerCountFfi_len(const Vec_SpeakerCountFfi *list);
-const SpeakerCountFfi *Vec_SpeakerCountFfi_get(const Vec_SpeakerCountFfi *list, size_t index);
-SpeakerCountFfi *Vec_SpeakerCountFfi_get_mut(Vec_SpeakerCountFfi *list, size_t index);
-const SpeakerCountFfi *Vec_SpeakerCountFfi_as_ptr(const Vec_SpeakerCountFfi *list);
-void Vec_SpeakerCountFfi_push(Vec_SpeakerCountFfi *list, SpeakerCountFfi *element);
-SpeakerCountFfi *Vec_SpeakerCountFfi_pop(Vec_SpeakerCountFfi *list);
+Vec_SpeakerCountFfi *Vec_SpeakerCountFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_SpeakerCountFfi_drop(Vec_SpeakerCountFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_SpeakerCountFfi_len(const Vec_SpeakerCountFfi *list) MINUTARI_NOEXCEPT;
+const SpeakerCountFfi *Vec_SpeakerCountFfi_get(const Vec_SpeakerCountFfi *list, size_t index) MINUTARI_NOEXCEPT;
+SpeakerCountFfi *Vec_SpeakerCountFfi_get_mut(Vec_SpeakerCountFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const SpeakerCountFfi *Vec_SpeakerCountFfi_as_ptr(const Vec_SpeakerCountFfi *list) MINUTARI_NOEXCEPT;
+void Vec_SpeakerCountFfi_push(Vec_SpeakerCountFfi *list, SpeakerCountFfi *element) MINUTARI_NOEXCEPT;
+SpeakerCountFfi *Vec_SpeakerCountFfi_pop(Vec_SpeakerCountFfi *list) MINUTARI_NOEXCEPT;
 
 /* SpeakerColorFfi: getters and release */
-CoreString *SpeakerColorFfi_name(const SpeakerColorFfi *record);
-CoreString *SpeakerColorFfi_color_hex(const SpeakerColorFfi *record);
-void SpeakerColorFfi_free(SpeakerColorFfi *record);
+CoreString *SpeakerColorFfi_name(const SpeakerColorFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SpeakerColorFfi_color_hex(const SpeakerColorFfi *record) MINUTARI_NOEXCEPT;
+void SpeakerColorFfi_free(SpeakerColorFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of SpeakerColorFfi */
-Vec_SpeakerColorFfi *Vec_SpeakerColorFfi_new(void);
-void Vec_SpeakerColorFfi_drop(Vec_SpeakerColorFfi *list);
-size_t Vec_SpeakerColorFfi_len(const Vec_SpeakerColorFfi *list);
-const SpeakerColorFfi *Vec_SpeakerColorFfi_get(const Vec_SpeakerColorFfi *list, size_t index);
-SpeakerColorFfi *Vec_SpeakerColorFfi_get_mut(Vec_SpeakerColorFfi *list, size_t index);
-const SpeakerColorFfi *Vec_SpeakerColorFfi_as_ptr(const Vec_SpeakerColorFfi *list);
-void Vec_SpeakerColorFfi_push(Vec_SpeakerColorFfi *list, SpeakerColorFfi *element);
-SpeakerColorFfi *Vec_SpeakerColorFfi_pop(Vec_SpeakerColorFfi *list);
+Vec_SpeakerColorFfi *Vec_SpeakerColorFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_SpeakerColorFfi_drop(Vec_SpeakerColorFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_SpeakerColorFfi_len(const Vec_SpeakerColorFfi *list) MINUTARI_NOEXCEPT;
+const SpeakerColorFfi *Vec_SpeakerColorFfi_get(const Vec_SpeakerColorFfi *list, size_t index) MINUTARI_NOEXCEPT;
+SpeakerColorFfi *Vec_SpeakerColorFfi_get_mut(Vec_SpeakerColorFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const SpeakerColorFfi *Vec_SpeakerColorFfi_as_ptr(const Vec_SpeakerColorFfi *list) MINUTARI_NOEXCEPT;
+void Vec_SpeakerColorFfi_push(Vec_SpeakerColorFfi *list, SpeakerColorFfi *element) MINUTARI_NOEXCEPT;
+SpeakerColorFfi *Vec_SpeakerColorFfi_pop(Vec_SpeakerColorFfi *list) MINUTARI_NOEXCEPT;
 
 /* ActionPointFfi: getters and release */
-int64_t ActionPointFfi_id(const ActionPointFfi *record);
-CoreString *ActionPointFfi_meeting_id(const ActionPointFfi *record);
-CoreString *ActionPointFfi_text(const ActionPointFfi *record);
-CoreString *ActionPointFfi_assignee(const ActionPointFfi *record);
-bool ActionPointFfi_done(const ActionPointFfi *record);
-CoreString *ActionPointFfi_reminder_id(const ActionPointFfi *record);
-void ActionPointFfi_free(ActionPointFfi *record);
+int64_t ActionPointFfi_id(const ActionPointFfi *record) MINUTARI_NOEXCEPT;
+CoreString *ActionPointFfi_meeting_id(const ActionPointFfi *record) MINUTARI_NOEXCEPT;
+CoreString *ActionPointFfi_text(const ActionPointFfi *record) MINUTARI_NOEXCEPT;
+CoreString *ActionPointFfi_assignee(const ActionPointFfi *record) MINUTARI_NOEXCEPT;
+bool ActionPointFfi_done(const ActionPointFfi *record) MINUTARI_NOEXCEPT;
+CoreString *ActionPointFfi_reminder_id(const ActionPointFfi *record) MINUTARI_NOEXCEPT;
+void ActionPointFfi_free(ActionPointFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of ActionPointFfi */
-Vec_ActionPointFfi *Vec_ActionPointFfi_new(void);
-void Vec_ActionPointFfi_drop(Vec_ActionPointFfi *list);
-size_t Vec_ActionPointFfi_len(const Vec_ActionPointFfi *list);
-const ActionPointFfi *Vec_ActionPointFfi_get(const Vec_ActionPointFfi *list, size_t index);
-ActionPointFfi *Vec_ActionPointFfi_get_mut(Vec_ActionPointFfi *list, size_t index);
-const ActionPointFfi *Vec_ActionPointFfi_as_ptr(const Vec_ActionPointFfi *list);
-void Vec_ActionPointFfi_push(Vec_ActionPointFfi *list, ActionPointFfi *element);
-ActionPointFfi *Vec_ActionPointFfi_pop(Vec_ActionPointFfi *list);
+Vec_ActionPointFfi *Vec_ActionPointFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_ActionPointFfi_drop(Vec_ActionPointFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_ActionPointFfi_len(const Vec_ActionPointFfi *list) MINUTARI_NOEXCEPT;
+const ActionPointFfi *Vec_ActionPointFfi_get(const Vec_ActionPointFfi *list, size_t index) MINUTARI_NOEXCEPT;
+ActionPointFfi *Vec_ActionPointFfi_get_mut(Vec_ActionPointFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const ActionPointFfi *Vec_ActionPointFfi_as_ptr(const Vec_ActionPointFfi *list) MINUTARI_NOEXCEPT;
+void Vec_ActionPointFfi_push(Vec_ActionPointFfi *list, ActionPointFfi *element) MINUTARI_NOEXCEPT;
+ActionPointFfi *Vec_ActionPointFfi_pop(Vec_ActionPointFfi *list) MINUTARI_NOEXCEPT;
 
 /* SpeakerSuggestionFfi: getters and release */
-int64_t SpeakerSuggestionFfi_id(const SpeakerSuggestionFfi *record);
-CoreString *SpeakerSuggestionFfi_meeting_id(const SpeakerSuggestionFfi *record);
-CoreString *SpeakerSuggestionFfi_old_label(const SpeakerSuggestionFfi *record);
-CoreString *SpeakerSuggestionFfi_suggested_name(const SpeakerSuggestionFfi *record);
-float SpeakerSuggestionFfi_confidence(const SpeakerSuggestionFfi *record);
-CoreString *SpeakerSuggestionFfi_evidence(const SpeakerSuggestionFfi *record);
-void SpeakerSuggestionFfi_free(SpeakerSuggestionFfi *record);
+int64_t SpeakerSuggestionFfi_id(const SpeakerSuggestionFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SpeakerSuggestionFfi_meeting_id(const SpeakerSuggestionFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SpeakerSuggestionFfi_old_label(const SpeakerSuggestionFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SpeakerSuggestionFfi_suggested_name(const SpeakerSuggestionFfi *record) MINUTARI_NOEXCEPT;
+float SpeakerSuggestionFfi_confidence(const SpeakerSuggestionFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SpeakerSuggestionFfi_evidence(const SpeakerSuggestionFfi *record) MINUTARI_NOEXCEPT;
+void SpeakerSuggestionFfi_free(SpeakerSuggestionFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of SpeakerSuggestionFfi */
-Vec_SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_new(void);
-void Vec_SpeakerSuggestionFfi_drop(Vec_SpeakerSuggestionFfi *list);
-size_t Vec_SpeakerSuggestionFfi_len(const Vec_SpeakerSuggestionFfi *list);
-const SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_get(const Vec_SpeakerSuggestionFfi *list, size_t index);
-SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_get_mut(Vec_SpeakerSuggestionFfi *list, size_t index);
-const SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_as_ptr(const Vec_SpeakerSuggestionFfi *list);
-void Vec_SpeakerSuggestionFfi_push(Vec_SpeakerSuggestionFfi *list, SpeakerSuggestionFfi *element);
-SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_pop(Vec_SpeakerSuggestionFfi *list);
+Vec_SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_SpeakerSuggestionFfi_drop(Vec_SpeakerSuggestionFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_SpeakerSuggestionFfi_len(const Vec_SpeakerSuggestionFfi *list) MINUTARI_NOEXCEPT;
+const SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_get(const Vec_SpeakerSuggestionFfi *list, size_t index) MINUTARI_NOEXCEPT;
+SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_get_mut(Vec_SpeakerSuggestionFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_as_ptr(const Vec_SpeakerSuggestionFfi *list) MINUTARI_NOEXCEPT;
+void Vec_SpeakerSuggestionFfi_push(Vec_SpeakerSuggestionFfi *list, SpeakerSuggestionFfi *element) MINUTARI_NOEXCEPT;
+SpeakerSuggestionFfi *Vec_SpeakerSuggestionFfi_pop(Vec_SpeakerSuggestionFfi *list) MINUTARI_NOEXCEPT;
 
 /* CategorySuggestionFfi: getters and release */
-int64_t CategorySuggestionFfi_id(const CategorySuggestionFfi *record);
-CoreString *CategorySuggestionFfi_meeting_id(const CategorySuggestionFfi *record);
-CoreString *CategorySuggestionFfi_kind(const CategorySuggestionFfi *record);
-int64_t CategorySuggestionFfi_target_id(const CategorySuggestionFfi *record);
-CoreString *CategorySuggestionFfi_target_name(const CategorySuggestionFfi *record);
-float CategorySuggestionFfi_confidence(const CategorySuggestionFfi *record);
-void CategorySuggestionFfi_free(CategorySuggestionFfi *record);
+int64_t CategorySuggestionFfi_id(const CategorySuggestionFfi *record) MINUTARI_NOEXCEPT;
+CoreString *CategorySuggestionFfi_meeting_id(const CategorySuggestionFfi *record) MINUTARI_NOEXCEPT;
+CoreString *CategorySuggestionFfi_kind(const CategorySuggestionFfi *record) MINUTARI_NOEXCEPT;
+int64_t CategorySuggestionFfi_target_id(const CategorySuggestionFfi *record) MINUTARI_NOEXCEPT;
+CoreString *CategorySuggestionFfi_target_name(const CategorySuggestionFfi *record) MINUTARI_NOEXCEPT;
+float CategorySuggestionFfi_confidence(const CategorySuggestionFfi *record) MINUTARI_NOEXCEPT;
+void CategorySuggestionFfi_free(CategorySuggestionFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of CategorySuggestionFfi */
-Vec_CategorySuggestionFfi *Vec_CategorySuggestionFfi_new(void);
-void Vec_CategorySuggestionFfi_drop(Vec_CategorySuggestionFfi *list);
-size_t Vec_CategorySuggestionFfi_len(const Vec_CategorySuggestionFfi *list);
-const CategorySuggestionFfi *Vec_CategorySuggestionFfi_get(const Vec_CategorySuggestionFfi *list, size_t index);
-CategorySuggestionFfi *Vec_CategorySuggestionFfi_get_mut(Vec_CategorySuggestionFfi *list, size_t index);
-const CategorySuggestionFfi *Vec_CategorySuggestionFfi_as_ptr(const Vec_CategorySuggestionFfi *list);
-void Vec_CategorySuggestionFfi_push(Vec_CategorySuggestionFfi *list, CategorySuggestionFfi *element);
-CategorySuggestionFfi *Vec_CategorySuggestionFfi_pop(Vec_CategorySuggestionFfi *list);
+Vec_CategorySuggestionFfi *Vec_CategorySuggestionFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_CategorySuggestionFfi_drop(Vec_CategorySuggestionFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_CategorySuggestionFfi_len(const Vec_CategorySuggestionFfi *list) MINUTARI_NOEXCEPT;
+const CategorySuggestionFfi *Vec_CategorySuggestionFfi_get(const Vec_CategorySuggestionFfi *list, size_t index) MINUTARI_NOEXCEPT;
+CategorySuggestionFfi *Vec_CategorySuggestionFfi_get_mut(Vec_CategorySuggestionFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const CategorySuggestionFfi *Vec_CategorySuggestionFfi_as_ptr(const Vec_CategorySuggestionFfi *list) MINUTARI_NOEXCEPT;
+void Vec_CategorySuggestionFfi_push(Vec_CategorySuggestionFfi *list, CategorySuggestionFfi *element) MINUTARI_NOEXCEPT;
+CategorySuggestionFfi *Vec_CategorySuggestionFfi_pop(Vec_CategorySuggestionFfi *list) MINUTARI_NOEXCEPT;
 
 /* MeetingAppFfi: getters and release */
-CoreString *MeetingAppFfi_bundle_id(const MeetingAppFfi *record);
-CoreString *MeetingAppFfi_name(const MeetingAppFfi *record);
-bool MeetingAppFfi_enabled(const MeetingAppFfi *record);
-bool MeetingAppFfi_auto_record(const MeetingAppFfi *record);
-void MeetingAppFfi_free(MeetingAppFfi *record);
+CoreString *MeetingAppFfi_bundle_id(const MeetingAppFfi *record) MINUTARI_NOEXCEPT;
+CoreString *MeetingAppFfi_name(const MeetingAppFfi *record) MINUTARI_NOEXCEPT;
+bool MeetingAppFfi_enabled(const MeetingAppFfi *record) MINUTARI_NOEXCEPT;
+bool MeetingAppFfi_auto_record(const MeetingAppFfi *record) MINUTARI_NOEXCEPT;
+void MeetingAppFfi_free(MeetingAppFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of MeetingAppFfi */
-Vec_MeetingAppFfi *Vec_MeetingAppFfi_new(void);
-void Vec_MeetingAppFfi_drop(Vec_MeetingAppFfi *list);
-size_t Vec_MeetingAppFfi_len(const Vec_MeetingAppFfi *list);
-const MeetingAppFfi *Vec_MeetingAppFfi_get(const Vec_MeetingAppFfi *list, size_t index);
-MeetingAppFfi *Vec_MeetingAppFfi_get_mut(Vec_MeetingAppFfi *list, size_t index);
-const MeetingAppFfi *Vec_MeetingAppFfi_as_ptr(const Vec_MeetingAppFfi *list);
-void Vec_MeetingAppFfi_push(Vec_MeetingAppFfi *list, MeetingAppFfi *element);
-MeetingAppFfi *Vec_MeetingAppFfi_pop(Vec_MeetingAppFfi *list);
+Vec_MeetingAppFfi *Vec_MeetingAppFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_MeetingAppFfi_drop(Vec_MeetingAppFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_MeetingAppFfi_len(const Vec_MeetingAppFfi *list) MINUTARI_NOEXCEPT;
+const MeetingAppFfi *Vec_MeetingAppFfi_get(const Vec_MeetingAppFfi *list, size_t index) MINUTARI_NOEXCEPT;
+MeetingAppFfi *Vec_MeetingAppFfi_get_mut(Vec_MeetingAppFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const MeetingAppFfi *Vec_MeetingAppFfi_as_ptr(const Vec_MeetingAppFfi *list) MINUTARI_NOEXCEPT;
+void Vec_MeetingAppFfi_push(Vec_MeetingAppFfi *list, MeetingAppFfi *element) MINUTARI_NOEXCEPT;
+MeetingAppFfi *Vec_MeetingAppFfi_pop(Vec_MeetingAppFfi *list) MINUTARI_NOEXCEPT;
 
 /* RecordingHandleFfi: getters and release */
-CoreString *RecordingHandleFfi_id(const RecordingHandleFfi *record);
-CoreString *RecordingHandleFfi_mic_path(const RecordingHandleFfi *record);
-CoreString *RecordingHandleFfi_sys_path(const RecordingHandleFfi *record);
-void RecordingHandleFfi_free(RecordingHandleFfi *record);
+CoreString *RecordingHandleFfi_id(const RecordingHandleFfi *record) MINUTARI_NOEXCEPT;
+CoreString *RecordingHandleFfi_mic_path(const RecordingHandleFfi *record) MINUTARI_NOEXCEPT;
+CoreString *RecordingHandleFfi_sys_path(const RecordingHandleFfi *record) MINUTARI_NOEXCEPT;
+void RecordingHandleFfi_free(RecordingHandleFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of RecordingHandleFfi */
-Vec_RecordingHandleFfi *Vec_RecordingHandleFfi_new(void);
-void Vec_RecordingHandleFfi_drop(Vec_RecordingHandleFfi *list);
-size_t Vec_RecordingHandleFfi_len(const Vec_RecordingHandleFfi *list);
-const RecordingHandleFfi *Vec_RecordingHandleFfi_get(const Vec_RecordingHandleFfi *list, size_t index);
-RecordingHandleFfi *Vec_RecordingHandleFfi_get_mut(Vec_RecordingHandleFfi *list, size_t index);
-const RecordingHandleFfi *Vec_RecordingHandleFfi_as_ptr(const Vec_RecordingHandleFfi *list);
-void Vec_RecordingHandleFfi_push(Vec_RecordingHandleFfi *list, RecordingHandleFfi *element);
-RecordingHandleFfi *Vec_RecordingHandleFfi_pop(Vec_RecordingHandleFfi *list);
+Vec_RecordingHandleFfi *Vec_RecordingHandleFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_RecordingHandleFfi_drop(Vec_RecordingHandleFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_RecordingHandleFfi_len(const Vec_RecordingHandleFfi *list) MINUTARI_NOEXCEPT;
+const RecordingHandleFfi *Vec_RecordingHandleFfi_get(const Vec_RecordingHandleFfi *list, size_t index) MINUTARI_NOEXCEPT;
+RecordingHandleFfi *Vec_RecordingHandleFfi_get_mut(Vec_RecordingHandleFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const RecordingHandleFfi *Vec_RecordingHandleFfi_as_ptr(const Vec_RecordingHandleFfi *list) MINUTARI_NOEXCEPT;
+void Vec_RecordingHandleFfi_push(Vec_RecordingHandleFfi *list, RecordingHandleFfi *element) MINUTARI_NOEXCEPT;
+RecordingHandleFfi *Vec_RecordingHandleFfi_pop(Vec_RecordingHandleFfi *list) MINUTARI_NOEXCEPT;
 
 /* RecordingSnapshotFfi: getters and release */
-CoreString *RecordingSnapshotFfi_id(const RecordingSnapshotFfi *record);
-uint8_t RecordingSnapshotFfi_status(const RecordingSnapshotFfi *record);
-uint64_t RecordingSnapshotFfi_duration_secs(const RecordingSnapshotFfi *record);
-float RecordingSnapshotFfi_mic_level(const RecordingSnapshotFfi *record);
-float RecordingSnapshotFfi_sys_level(const RecordingSnapshotFfi *record);
-CoreString *RecordingSnapshotFfi_mic_path(const RecordingSnapshotFfi *record);
-CoreString *RecordingSnapshotFfi_sys_path(const RecordingSnapshotFfi *record);
-CoreString *RecordingSnapshotFfi_error_message(const RecordingSnapshotFfi *record);
-void RecordingSnapshotFfi_free(RecordingSnapshotFfi *record);
+CoreString *RecordingSnapshotFfi_id(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
+uint8_t RecordingSnapshotFfi_status(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
+uint64_t RecordingSnapshotFfi_duration_secs(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
+float RecordingSnapshotFfi_mic_level(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
+float RecordingSnapshotFfi_sys_level(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
+CoreString *RecordingSnapshotFfi_mic_path(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
+CoreString *RecordingSnapshotFfi_sys_path(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
+CoreString *RecordingSnapshotFfi_error_message(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
+void RecordingSnapshotFfi_free(RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of RecordingSnapshotFfi */
-Vec_RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_new(void);
-void Vec_RecordingSnapshotFfi_drop(Vec_RecordingSnapshotFfi *list);
-size_t Vec_RecordingSnapshotFfi_len(const Vec_RecordingSnapshotFfi *list);
-const RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_get(const Vec_RecordingSnapshotFfi *list, size_t index);
-RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_get_mut(Vec_RecordingSnapshotFfi *list, size_t index);
-const RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_as_ptr(const Vec_RecordingSnapshotFfi *list);
-void Vec_RecordingSnapshotFfi_push(Vec_RecordingSnapshotFfi *list, RecordingSnapshotFfi *element);
-RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_pop(Vec_RecordingSnapshotFfi *list);
+Vec_RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_RecordingSnapshotFfi_drop(Vec_RecordingSnapshotFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_RecordingSnapshotFfi_len(const Vec_RecordingSnapshotFfi *list) MINUTARI_NOEXCEPT;
+const RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_get(const Vec_RecordingSnapshotFfi *list, size_t index) MINUTARI_NOEXCEPT;
+RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_get_mut(Vec_RecordingSnapshotFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_as_ptr(const Vec_RecordingSnapshotFfi *list) MINUTARI_NOEXCEPT;
+void Vec_RecordingSnapshotFfi_push(Vec_RecordingSnapshotFfi *list, RecordingSnapshotFfi *element) MINUTARI_NOEXCEPT;
+RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_pop(Vec_RecordingSnapshotFfi *list) MINUTARI_NOEXCEPT;
 
 /* DiskUsageStatsFfi: getters and release */
-int64_t DiskUsageStatsFfi_audio_bytes(const DiskUsageStatsFfi *record);
-int64_t DiskUsageStatsFfi_video_bytes(const DiskUsageStatsFfi *record);
-int64_t DiskUsageStatsFfi_db_bytes(const DiskUsageStatsFfi *record);
-int64_t DiskUsageStatsFfi_call_count(const DiskUsageStatsFfi *record);
-void DiskUsageStatsFfi_free(DiskUsageStatsFfi *record);
+int64_t DiskUsageStatsFfi_audio_bytes(const DiskUsageStatsFfi *record) MINUTARI_NOEXCEPT;
+int64_t DiskUsageStatsFfi_video_bytes(const DiskUsageStatsFfi *record) MINUTARI_NOEXCEPT;
+int64_t DiskUsageStatsFfi_db_bytes(const DiskUsageStatsFfi *record) MINUTARI_NOEXCEPT;
+int64_t DiskUsageStatsFfi_call_count(const DiskUsageStatsFfi *record) MINUTARI_NOEXCEPT;
+void DiskUsageStatsFfi_free(DiskUsageStatsFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of DiskUsageStatsFfi */
-Vec_DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_new(void);
-void Vec_DiskUsageStatsFfi_drop(Vec_DiskUsageStatsFfi *list);
-size_t Vec_DiskUsageStatsFfi_len(const Vec_DiskUsageStatsFfi *list);
-const DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_get(const Vec_DiskUsageStatsFfi *list, size_t index);
-DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_get_mut(Vec_DiskUsageStatsFfi *list, size_t index);
-const DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_as_ptr(const Vec_DiskUsageStatsFfi *list);
-void Vec_DiskUsageStatsFfi_push(Vec_DiskUsageStatsFfi *list, DiskUsageStatsFfi *element);
-DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_pop(Vec_DiskUsageStatsFfi *list);
+Vec_DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_DiskUsageStatsFfi_drop(Vec_DiskUsageStatsFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_DiskUsageStatsFfi_len(const Vec_DiskUsageStatsFfi *list) MINUTARI_NOEXCEPT;
+const DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_get(const Vec_DiskUsageStatsFfi *list, size_t index) MINUTARI_NOEXCEPT;
+DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_get_mut(Vec_DiskUsageStatsFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_as_ptr(const Vec_DiskUsageStatsFfi *list) MINUTARI_NOEXCEPT;
+void Vec_DiskUsageStatsFfi_push(Vec_DiskUsageStatsFfi *list, DiskUsageStatsFfi *element) MINUTARI_NOEXCEPT;
+DiskUsageStatsFfi *Vec_DiskUsageStatsFfi_pop(Vec_DiskUsageStatsFfi *list) MINUTARI_NOEXCEPT;
 
 /* SettingsFfi: getters and release */
-uint8_t SettingsFfi_summary_backend(const SettingsFfi *record);
-CoreString *SettingsFfi_anthropic_model(const SettingsFfi *record);
-CoreString *SettingsFfi_openai_model(const SettingsFfi *record);
-uint8_t SettingsFfi_whisper_model(const SettingsFfi *record);
-uint8_t SettingsFfi_transcription_backend(const SettingsFfi *record);
-CoreString *SettingsFfi_openai_transcribe_model(const SettingsFfi *record);
-uint8_t SettingsFfi_diarization_backend(const SettingsFfi *record);
-uint8_t SettingsFfi_qwen_model(const SettingsFfi *record);
-CoreString *SettingsFfi_local_server_url(const SettingsFfi *record);
-CoreString *SettingsFfi_local_server_model(const SettingsFfi *record);
-uint8_t SettingsFfi_diarization_model(const SettingsFfi *record);
-CoreString *SettingsFfi_summary_prompt(const SettingsFfi *record);
-CoreString *SettingsFfi_speaker_id_prompt(const SettingsFfi *record);
-CoreString *SettingsFfi_category_prompt(const SettingsFfi *record);
-bool SettingsFfi_has_openai_key(const SettingsFfi *record);
-bool SettingsFfi_has_anthropic_key(const SettingsFfi *record);
-void SettingsFfi_free(SettingsFfi *record);
+uint8_t SettingsFfi_summary_backend(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SettingsFfi_anthropic_model(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SettingsFfi_openai_model(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+uint8_t SettingsFfi_whisper_model(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+uint8_t SettingsFfi_transcription_backend(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SettingsFfi_openai_transcribe_model(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+uint8_t SettingsFfi_diarization_backend(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+uint8_t SettingsFfi_qwen_model(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SettingsFfi_local_server_url(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SettingsFfi_local_server_model(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+uint8_t SettingsFfi_diarization_model(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SettingsFfi_summary_prompt(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SettingsFfi_speaker_id_prompt(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SettingsFfi_category_prompt(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+bool SettingsFfi_has_openai_key(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+bool SettingsFfi_has_anthropic_key(const SettingsFfi *record) MINUTARI_NOEXCEPT;
+void SettingsFfi_free(SettingsFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of SettingsFfi */
-Vec_SettingsFfi *Vec_SettingsFfi_new(void);
-void Vec_SettingsFfi_drop(Vec_SettingsFfi *list);
-size_t Vec_SettingsFfi_len(const Vec_SettingsFfi *list);
-const SettingsFfi *Vec_SettingsFfi_get(const Vec_SettingsFfi *list, size_t index);
-SettingsFfi *Vec_SettingsFfi_get_mut(Vec_SettingsFfi *list, size_t index);
-const SettingsFfi *Vec_SettingsFfi_as_ptr(const Vec_SettingsFfi *list);
-void Vec_SettingsFfi_push(Vec_SettingsFfi *list, SettingsFfi *element);
-SettingsFfi *Vec_SettingsFfi_pop(Vec_SettingsFfi *list);
+Vec_SettingsFfi *Vec_SettingsFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_SettingsFfi_drop(Vec_SettingsFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_SettingsFfi_len(const Vec_SettingsFfi *list) MINUTARI_NOEXCEPT;
+const SettingsFfi *Vec_SettingsFfi_get(const Vec_SettingsFfi *list, size_t index) MINUTARI_NOEXCEPT;
+SettingsFfi *Vec_SettingsFfi_get_mut(Vec_SettingsFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const SettingsFfi *Vec_SettingsFfi_as_ptr(const Vec_SettingsFfi *list) MINUTARI_NOEXCEPT;
+void Vec_SettingsFfi_push(Vec_SettingsFfi *list, SettingsFfi *element) MINUTARI_NOEXCEPT;
+SettingsFfi *Vec_SettingsFfi_pop(Vec_SettingsFfi *list) MINUTARI_NOEXCEPT;
 
 /* Interface functions */
-CoreString *core_ping(void);
-CoreString *core_version(void);
-Vec_MeetingFfi *library_list_meetings(int64_t limit);
-MeetingFfi *library_get_meeting(CoreString *meeting_id);
-Vec_MeetingFfi *library_meetings_in_folder(int64_t folder_id, int64_t limit);
-Vec_MeetingFfi *library_meetings_with_tag(int64_t tag_id, int64_t limit);
-Vec_MeetingFfi *library_meetings_with_speaker(CoreString *speaker, int64_t limit);
-Vec_SegmentFfi *library_list_segments(CoreString *meeting_id);
-Vec_SearchHitFfi *library_search(CoreString *query, int64_t limit);
-Vec_MeetingSearchHitFfi *library_search_meetings(CoreString *query, int64_t limit);
-CoreString *library_meeting_participants(CoreString *meeting_id);
-int64_t library_failed_count(void);
-Vec_FolderCountFfi *library_folder_counts(void);
-Vec_TagCountFfi *library_tag_counts(void);
-Vec_SpeakerCountFfi *library_list_speakers(void);
-DiskUsageStatsFfi *library_disk_usage(void);
-Vec_FolderFfi *library_list_folders(void);
-CoreResult *library_create_folder(CoreString *name, int64_t parent_id);
-CoreResult *library_rename_folder(int64_t folder_id, CoreString *name);
-CoreResult *library_move_folder(int64_t folder_id, int64_t parent_id);
-CoreResult *library_delete_folder(int64_t folder_id);
-CoreResult *library_move_meeting_to_folder(CoreString *meeting_id, int64_t folder_id);
-Vec_BookmarkFolderFfi *library_list_bookmark_folders(void);
-CoreResult *library_create_bookmark_folder(CoreString *name, int64_t parent_id);
-CoreResult *library_rename_bookmark_folder(int64_t folder_id, CoreString *name);
-CoreResult *library_move_bookmark_folder(int64_t folder_id, int64_t parent_id);
-CoreResult *library_delete_bookmark_folder(int64_t folder_id);
-Vec_FolderCountFfi *library_bookmark_folder_counts(void);
-CoreResult *library_add_bookmark(CoreString *meeting_id, int64_t segment_id, int64_t start_ms, int64_t char_start, int64_t char_end, CoreString *speaker, CoreString *quote, int64_t folder_id);
-CoreResult *library_delete_bookmark(int64_t bookmark_id);
-CoreResult *library_move_bookmark(int64_t bookmark_id, int64_t folder_id);
-CoreResult *library_update_bookmark_note(int64_t bookmark_id, CoreString *note);
-Vec_BookmarkFfi *library_list_bookmarks(int64_t folder_filter, int64_t sort);
-Vec_BookmarkFfi *library_list_bookmarks_for_meeting(CoreString *meeting_id);
-int64_t library_total_bookmark_count(void);
-int64_t library_unfiled_bookmark_count(void);
-Vec_TagFfi *library_list_tags(void);
-Vec_TagFfi *library_list_tags_for_meeting(CoreString *meeting_id);
-CoreResult *library_add_tag(CoreString *meeting_id, CoreString *name);
-CoreResult *library_remove_tag(CoreString *meeting_id, int64_t tag_id);
-CoreResult *library_rename_speaker(CoreString *meeting_id, CoreString *old_label, CoreString *new_name);
-Vec_SpeakerColorFfi *library_list_speaker_colors(void);
-CoreResult *library_set_speaker_color(CoreString *name, CoreString *color_hex);
-CoreResult *library_clear_speaker_color(CoreString *name);
-Vec_SpeakerSuggestionFfi *library_list_speaker_suggestions(CoreString *meeting_id);
-CoreResult *library_dismiss_speaker_suggestion(int64_t suggestion_id);
-Vec_CategorySuggestionFfi *library_list_category_suggestions(CoreString *meeting_id);
-CoreResult *library_dismiss_category_suggestion(int64_t suggestion_id);
-Vec_ActionPointFfi *library_list_action_points(CoreString *meeting_id);
-CoreResult *library_action_point_set_done(int64_t action_point_id, bool done);
-CoreResult *library_action_point_set_reminder(int64_t action_point_id, CoreString *reminder_id);
-CoreResult *library_rename_meeting(CoreString *meeting_id, CoreString *title);
-CoreResult *library_set_meeting_app(CoreString *meeting_id, CoreString *bundle_id, CoreString *app_name, CoreString *window_title);
-CoreResult *library_set_window_path(CoreString *meeting_id, CoreString *window_path);
-RecordingHandleFfi *recording_start(void);
-CoreResult *recording_mark_sys_started(void);
-RecordingSnapshotFfi *recording_snapshot(void);
-void recording_update_sys_level(float level);
-void recording_set_mic_muted(bool muted);
-RecordingHandleFfi *recording_finish(void);
-void recording_mark_failed(CoreString *message);
-CoreString *recording_last_error(void);
-void mic_select_input_device(CoreString *name);
-CoreResult *transcribe_meeting(CoreString *meeting_id);
-CoreResult *library_summarize(CoreString *meeting_id);
-uint8_t transcribe_stage(void);
-float transcribe_progress(void);
-int64_t transcribe_position_ms(void);
-int64_t transcribe_track_total_ms(void);
-uint64_t transcribe_queue_depth(void);
-CoreString *transcribe_current_meeting(void);
-CoreString *transcribe_current_text(void);
-CoreString *transcribe_last_error(void);
-Vec_MeetingAppFfi *detection_list_apps(void);
-MeetingAppFfi *detection_lookup_app(CoreString *bundle_id);
-CoreResult *detection_set_enabled(CoreString *bundle_id, bool enabled);
-CoreResult *detection_set_auto_record(CoreString *bundle_id, bool auto_record);
-SettingsFfi *settings_get(void);
-CoreResult *settings_set(uint8_t summary_backend, CoreString *anthropic_model, CoreString *openai_model, uint8_t whisper_model, uint8_t transcription_backend, CoreString *openai_transcribe_model, uint8_t diarization_backend, uint8_t qwen_model, CoreString *local_server_url, CoreString *local_server_model, uint8_t diarization_model, CoreString *summary_prompt, CoreString *speaker_id_prompt, CoreString *category_prompt);
-CoreResult *settings_set_api_key(CoreString *provider, CoreString *key);
-bool settings_onboarding_complete(void);
-CoreResult *settings_set_onboarding_complete(bool done);
-bool settings_record_window(void);
-CoreResult *settings_set_record_window(bool on);
-bool settings_semantic_search_enabled(void);
-uint8_t whisper_variant_status(uint8_t variant);
-int64_t whisper_variant_size_bytes(uint8_t variant);
-float whisper_variant_download_progress(uint8_t variant);
-CoreString *whisper_variant_download_error(uint8_t variant);
-CoreResult *whisper_variant_start_download(uint8_t variant);
-int64_t whisper_variant_required_ram_bytes(uint8_t variant);
-Vec_f32 *waveform_buckets(CoreString *track_path, uint32_t buckets);
-CoreResult *playback_wav_for_opus(CoreString *track_path);
+CoreString *core_ping(void) MINUTARI_NOEXCEPT;
+CoreString *core_version(void) MINUTARI_NOEXCEPT;
+Vec_MeetingFfi *library_list_meetings(int64_t limit) MINUTARI_NOEXCEPT;
+MeetingFfi *library_get_meeting(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+Vec_MeetingFfi *library_meetings_in_folder(int64_t folder_id, int64_t limit) MINUTARI_NOEXCEPT;
+Vec_MeetingFfi *library_meetings_with_tag(int64_t tag_id, int64_t limit) MINUTARI_NOEXCEPT;
+Vec_MeetingFfi *library_meetings_with_speaker(CoreString *speaker, int64_t limit) MINUTARI_NOEXCEPT;
+Vec_SegmentFfi *library_list_segments(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+Vec_SearchHitFfi *library_search(CoreString *query, int64_t limit) MINUTARI_NOEXCEPT;
+Vec_MeetingSearchHitFfi *library_search_meetings(CoreString *query, int64_t limit) MINUTARI_NOEXCEPT;
+CoreString *library_meeting_participants(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+int64_t library_failed_count(void) MINUTARI_NOEXCEPT;
+Vec_FolderCountFfi *library_folder_counts(void) MINUTARI_NOEXCEPT;
+Vec_TagCountFfi *library_tag_counts(void) MINUTARI_NOEXCEPT;
+Vec_SpeakerCountFfi *library_list_speakers(void) MINUTARI_NOEXCEPT;
+DiskUsageStatsFfi *library_disk_usage(void) MINUTARI_NOEXCEPT;
+Vec_FolderFfi *library_list_folders(void) MINUTARI_NOEXCEPT;
+CoreResult *library_create_folder(CoreString *name, int64_t parent_id) MINUTARI_NOEXCEPT;
+CoreResult *library_rename_folder(int64_t folder_id, CoreString *name) MINUTARI_NOEXCEPT;
+CoreResult *library_move_folder(int64_t folder_id, int64_t parent_id) MINUTARI_NOEXCEPT;
+CoreResult *library_delete_folder(int64_t folder_id) MINUTARI_NOEXCEPT;
+CoreResult *library_move_meeting_to_folder(CoreString *meeting_id, int64_t folder_id) MINUTARI_NOEXCEPT;
+Vec_BookmarkFolderFfi *library_list_bookmark_folders(void) MINUTARI_NOEXCEPT;
+CoreResult *library_create_bookmark_folder(CoreString *name, int64_t parent_id) MINUTARI_NOEXCEPT;
+CoreResult *library_rename_bookmark_folder(int64_t folder_id, CoreString *name) MINUTARI_NOEXCEPT;
+CoreResult *library_move_bookmark_folder(int64_t folder_id, int64_t parent_id) MINUTARI_NOEXCEPT;
+CoreResult *library_delete_bookmark_folder(int64_t folder_id) MINUTARI_NOEXCEPT;
+Vec_FolderCountFfi *library_bookmark_folder_counts(void) MINUTARI_NOEXCEPT;
+CoreResult *library_add_bookmark(CoreString *meeting_id, int64_t segment_id, int64_t start_ms, int64_t char_start, int64_t char_end, CoreString *speaker, CoreString *quote, int64_t folder_id) MINUTARI_NOEXCEPT;
+CoreResult *library_delete_bookmark(int64_t bookmark_id) MINUTARI_NOEXCEPT;
+CoreResult *library_move_bookmark(int64_t bookmark_id, int64_t folder_id) MINUTARI_NOEXCEPT;
+CoreResult *library_update_bookmark_note(int64_t bookmark_id, CoreString *note) MINUTARI_NOEXCEPT;
+Vec_BookmarkFfi *library_list_bookmarks(int64_t folder_filter, int64_t sort) MINUTARI_NOEXCEPT;
+Vec_BookmarkFfi *library_list_bookmarks_for_meeting(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+int64_t library_total_bookmark_count(void) MINUTARI_NOEXCEPT;
+int64_t library_unfiled_bookmark_count(void) MINUTARI_NOEXCEPT;
+Vec_TagFfi *library_list_tags(void) MINUTARI_NOEXCEPT;
+Vec_TagFfi *library_list_tags_for_meeting(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+CoreResult *library_add_tag(CoreString *meeting_id, CoreString *name) MINUTARI_NOEXCEPT;
+CoreResult *library_remove_tag(CoreString *meeting_id, int64_t tag_id) MINUTARI_NOEXCEPT;
+CoreResult *library_rename_speaker(CoreString *meeting_id, CoreString *old_label, CoreString *new_name) MINUTARI_NOEXCEPT;
+Vec_SpeakerColorFfi *library_list_speaker_colors(void) MINUTARI_NOEXCEPT;
+CoreResult *library_set_speaker_color(CoreString *name, CoreString *color_hex) MINUTARI_NOEXCEPT;
+CoreResult *library_clear_speaker_color(CoreString *name) MINUTARI_NOEXCEPT;
+Vec_SpeakerSuggestionFfi *library_list_speaker_suggestions(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+CoreResult *library_dismiss_speaker_suggestion(int64_t suggestion_id) MINUTARI_NOEXCEPT;
+Vec_CategorySuggestionFfi *library_list_category_suggestions(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+CoreResult *library_dismiss_category_suggestion(int64_t suggestion_id) MINUTARI_NOEXCEPT;
+Vec_ActionPointFfi *library_list_action_points(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+CoreResult *library_action_point_set_done(int64_t action_point_id, bool done) MINUTARI_NOEXCEPT;
+CoreResult *library_action_point_set_reminder(int64_t action_point_id, CoreString *reminder_id) MINUTARI_NOEXCEPT;
+CoreResult *library_rename_meeting(CoreString *meeting_id, CoreString *title) MINUTARI_NOEXCEPT;
+CoreResult *library_set_meeting_app(CoreString *meeting_id, CoreString *bundle_id, CoreString *app_name, CoreString *window_title) MINUTARI_NOEXCEPT;
+CoreResult *library_set_window_path(CoreString *meeting_id, CoreString *window_path) MINUTARI_NOEXCEPT;
+RecordingHandleFfi *recording_start(void) MINUTARI_NOEXCEPT;
+CoreResult *recording_mark_sys_started(void) MINUTARI_NOEXCEPT;
+RecordingSnapshotFfi *recording_snapshot(void) MINUTARI_NOEXCEPT;
+void recording_update_sys_level(float level) MINUTARI_NOEXCEPT;
+void recording_set_mic_muted(bool muted) MINUTARI_NOEXCEPT;
+RecordingHandleFfi *recording_finish(void) MINUTARI_NOEXCEPT;
+void recording_mark_failed(CoreString *message) MINUTARI_NOEXCEPT;
+CoreString *recording_last_error(void) MINUTARI_NOEXCEPT;
+void mic_select_input_device(CoreString *name) MINUTARI_NOEXCEPT;
+CoreResult *transcribe_meeting(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+CoreResult *library_summarize(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+uint8_t transcribe_stage(void) MINUTARI_NOEXCEPT;
+float transcribe_progress(void) MINUTARI_NOEXCEPT;
+int64_t transcribe_position_ms(void) MINUTARI_NOEXCEPT;
+int64_t transcribe_track_total_ms(void) MINUTARI_NOEXCEPT;
+uint64_t transcribe_queue_depth(void) MINUTARI_NOEXCEPT;
+CoreString *transcribe_current_meeting(void) MINUTARI_NOEXCEPT;
+CoreString *transcribe_current_text(void) MINUTARI_NOEXCEPT;
+CoreString *transcribe_last_error(void) MINUTARI_NOEXCEPT;
+Vec_MeetingAppFfi *detection_list_apps(void) MINUTARI_NOEXCEPT;
+MeetingAppFfi *detection_lookup_app(CoreString *bundle_id) MINUTARI_NOEXCEPT;
+CoreResult *detection_set_enabled(CoreString *bundle_id, bool enabled) MINUTARI_NOEXCEPT;
+CoreResult *detection_set_auto_record(CoreString *bundle_id, bool auto_record) MINUTARI_NOEXCEPT;
+SettingsFfi *settings_get(void) MINUTARI_NOEXCEPT;
+CoreResult *settings_set(uint8_t summary_backend, CoreString *anthropic_model, CoreString *openai_model, uint8_t whisper_model, uint8_t transcription_backend, CoreString *openai_transcribe_model, uint8_t diarization_backend, uint8_t qwen_model, CoreString *local_server_url, CoreString *local_server_model, uint8_t diarization_model, CoreString *summary_prompt, CoreString *speaker_id_prompt, CoreString *category_prompt) MINUTARI_NOEXCEPT;
+CoreResult *settings_set_api_key(CoreString *provider, CoreString *key) MINUTARI_NOEXCEPT;
+bool settings_onboarding_complete(void) MINUTARI_NOEXCEPT;
+CoreResult *settings_set_onboarding_complete(bool done) MINUTARI_NOEXCEPT;
+bool settings_record_window(void) MINUTARI_NOEXCEPT;
+CoreResult *settings_set_record_window(bool on) MINUTARI_NOEXCEPT;
+bool settings_semantic_search_enabled(void) MINUTARI_NOEXCEPT;
+uint8_t whisper_variant_status(uint8_t variant) MINUTARI_NOEXCEPT;
+int64_t whisper_variant_size_bytes(uint8_t variant) MINUTARI_NOEXCEPT;
+float whisper_variant_download_progress(uint8_t variant) MINUTARI_NOEXCEPT;
+CoreString *whisper_variant_download_error(uint8_t variant) MINUTARI_NOEXCEPT;
+CoreResult *whisper_variant_start_download(uint8_t variant) MINUTARI_NOEXCEPT;
+int64_t whisper_variant_required_ram_bytes(uint8_t variant) MINUTARI_NOEXCEPT;
+Vec_f32 *waveform_buckets(CoreString *track_path, uint32_t buckets) MINUTARI_NOEXCEPT;
+CoreResult *playback_wav_for_opus(CoreString *track_path) MINUTARI_NOEXCEPT;
 
 #ifdef __cplusplus
 }
