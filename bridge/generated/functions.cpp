@@ -260,6 +260,11 @@ Vec_SpeakerSuggestionFfi *library_list_speaker_suggestions(CoreString *meeting_i
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_SpeakerSuggestionFfi{}); });
 }
 
+CoreResult *library_accept_speaker_suggestion(int64_t suggestion_id) noexcept {
+  return guard("library_accept_speaker_suggestion", {}, [&] { return hand_over(core::library_accept_speaker_suggestion(suggestion_id)); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 CoreResult *library_dismiss_speaker_suggestion(int64_t suggestion_id) noexcept {
   return guard("library_dismiss_speaker_suggestion", {}, [&] { return hand_over(core::library_dismiss_speaker_suggestion(suggestion_id)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
@@ -269,6 +274,11 @@ Vec_CategorySuggestionFfi *library_list_category_suggestions(CoreString *meeting
   TakenText meeting_id_text(meeting_id, "library_list_category_suggestions", "meeting_id");
   return guard("library_list_category_suggestions", {&meeting_id_text}, [&] { return hand_over_list<Vec_CategorySuggestionFfi>(core::library_list_category_suggestions(meeting_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CategorySuggestionFfi{}); });
+}
+
+CoreResult *library_accept_category_suggestion(int64_t suggestion_id) noexcept {
+  return guard("library_accept_category_suggestion", {}, [&] { return hand_over(core::library_accept_category_suggestion(suggestion_id)); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
 CoreResult *library_dismiss_category_suggestion(int64_t suggestion_id) noexcept {
@@ -316,6 +326,17 @@ CoreResult *library_set_window_path(CoreString *meeting_id, CoreString *window_p
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
+CoreResult *library_delete_meeting(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_delete_meeting", "meeting_id");
+  return guard("library_delete_meeting", {&meeting_id_text}, [&] { return hand_over(core::library_delete_meeting(meeting_id_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+CoreResult *library_delete_failed_meetings(void) noexcept {
+  return guard("library_delete_failed_meetings", {}, [&] { return hand_over(core::library_delete_failed_meetings()); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 RecordingHandleFfi *recording_start(void) noexcept {
   return guard("recording_start", {}, [&] { return hand_over_optional<RecordingHandleFfi>(core::recording_start()); },
                [&]([[maybe_unused]] const std::string& why) { return nullptr; });
@@ -349,14 +370,69 @@ void recording_mark_failed(CoreString *message) noexcept {
   guard_void("recording_mark_failed", {&message_text}, [&] { core::recording_mark_failed(message_text.take()); });
 }
 
+void recording_fail_meeting(CoreString *meeting_id, CoreString *message) noexcept {
+  TakenText meeting_id_text(meeting_id, "recording_fail_meeting", "meeting_id");
+  TakenText message_text(message, "recording_fail_meeting", "message");
+  guard_void("recording_fail_meeting", {&meeting_id_text, &message_text}, [&] { core::recording_fail_meeting(meeting_id_text.take(), message_text.take()); });
+}
+
+CoreResult *recording_convert_opus_track(CoreString *wav_path) noexcept {
+  TakenText wav_path_text(wav_path, "recording_convert_opus_track", "wav_path");
+  return guard("recording_convert_opus_track", {&wav_path_text}, [&] { return hand_over(core::recording_convert_opus_track(wav_path_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+CoreResult *recording_finalize_meeting(CoreString *meeting_id, CoreString *mic_opus_path, CoreString *sys_opus_path) noexcept {
+  TakenText meeting_id_text(meeting_id, "recording_finalize_meeting", "meeting_id");
+  TakenText mic_opus_path_text(mic_opus_path, "recording_finalize_meeting", "mic_opus_path");
+  TakenText sys_opus_path_text(sys_opus_path, "recording_finalize_meeting", "sys_opus_path");
+  return guard("recording_finalize_meeting", {&meeting_id_text, &mic_opus_path_text, &sys_opus_path_text}, [&] { return hand_over(core::recording_finalize_meeting(meeting_id_text.take(), mic_opus_path_text.take(), sys_opus_path_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 CoreString *recording_last_error(void) noexcept {
   return guard("recording_last_error", {}, [&] { return hand_over(core::recording_last_error()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+CoreString *mic_input_devices(void) noexcept {
+  return guard("mic_input_devices", {}, [&] { return hand_over(core::mic_input_devices()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
 void mic_select_input_device(CoreString *name) noexcept {
   TakenText name_text(name, "mic_select_input_device", "name");
   guard_void("mic_select_input_device", {&name_text}, [&] { core::mic_select_input_device(name_text.take()); });
+}
+
+CoreString *mic_selected_input_device(void) noexcept {
+  return guard("mic_selected_input_device", {}, [&] { return hand_over(core::mic_selected_input_device()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+CoreResult *mic_start(void) noexcept {
+  return guard("mic_start", {}, [&] { return hand_over(core::mic_start()); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+CoreResult *mic_stop(void) noexcept {
+  return guard("mic_stop", {}, [&] { return hand_over(core::mic_stop()); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+CoreString *mic_path(void) noexcept {
+  return guard("mic_path", {}, [&] { return hand_over(core::mic_path()); },
+               [&]([[maybe_unused]] const std::string& why) { return nullptr; });
+}
+
+bool mic_is_recording(void) noexcept {
+  return guard("mic_is_recording", {}, [&] { return core::mic_is_recording(); },
+               [&]([[maybe_unused]] const std::string& why) { return bool{}; });
+}
+
+float mic_level(void) noexcept {
+  return guard("mic_level", {}, [&] { return core::mic_level(); },
+               [&]([[maybe_unused]] const std::string& why) { return float{}; });
 }
 
 CoreResult *transcribe_meeting(CoreString *meeting_id) noexcept {
@@ -431,6 +507,33 @@ CoreResult *detection_set_enabled(CoreString *bundle_id, bool enabled) noexcept 
 CoreResult *detection_set_auto_record(CoreString *bundle_id, bool auto_record) noexcept {
   TakenText bundle_id_text(bundle_id, "detection_set_auto_record", "bundle_id");
   return guard("detection_set_auto_record", {&bundle_id_text}, [&] { return hand_over(core::detection_set_auto_record(bundle_id_text.take(), auto_record)); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+Vec_CoreString *detection_enabled_bundle_ids(void) noexcept {
+  return guard("detection_enabled_bundle_ids", {}, [&] { return hand_over_list<Vec_CoreString>(core::detection_enabled_bundle_ids()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });
+}
+
+CoreResult *export_meeting_mp3(CoreString *meeting_id, CoreString *destination) noexcept {
+  TakenText meeting_id_text(meeting_id, "export_meeting_mp3", "meeting_id");
+  TakenText destination_text(destination, "export_meeting_mp3", "destination");
+  return guard("export_meeting_mp3", {&meeting_id_text, &destination_text}, [&] { return hand_over(core::export_meeting_mp3(meeting_id_text.take(), destination_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+CoreResult *export_meeting_mp4(CoreString *meeting_id, CoreString *destination) noexcept {
+  TakenText meeting_id_text(meeting_id, "export_meeting_mp4", "meeting_id");
+  TakenText destination_text(destination, "export_meeting_mp4", "destination");
+  return guard("export_meeting_mp4", {&meeting_id_text, &destination_text}, [&] { return hand_over(core::export_meeting_mp4(meeting_id_text.take(), destination_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+CoreResult *import_recording(CoreString *wav_path, CoreString *video_path, CoreString *title, int64_t started_at, int64_t duration_secs) noexcept {
+  TakenText wav_path_text(wav_path, "import_recording", "wav_path");
+  TakenText video_path_text(video_path, "import_recording", "video_path");
+  TakenText title_text(title, "import_recording", "title");
+  return guard("import_recording", {&wav_path_text, &video_path_text, &title_text}, [&] { return hand_over(core::import_recording(wav_path_text.take(), video_path_text.take(), title_text.take(), started_at, duration_secs)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
@@ -524,6 +627,17 @@ CoreResult *playback_wav_for_opus(CoreString *track_path) noexcept {
   TakenText track_path_text(track_path, "playback_wav_for_opus", "track_path");
   return guard("playback_wav_for_opus", {&track_path_text}, [&] { return hand_over(core::playback_wav_for_opus(track_path_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+CoreString *audio_dir_path(void) noexcept {
+  return guard("audio_dir_path", {}, [&] { return hand_over(core::audio_dir_path()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+bool meeting_can_export_mp4(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "meeting_can_export_mp4", "meeting_id");
+  return guard("meeting_can_export_mp4", {&meeting_id_text}, [&] { return core::meeting_can_export_mp4(meeting_id_text.take()); },
+               [&]([[maybe_unused]] const std::string& why) { return bool{}; });
 }
 
 }  // extern "C"

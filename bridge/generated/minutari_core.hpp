@@ -1617,8 +1617,10 @@ inline CoreVec<SpeakerColorFfi> library_list_speaker_colors() { return CoreVec<S
 inline CoreResult library_set_speaker_color(TextArg name, TextArg color_hex) { return CoreResult(expect(::library_set_speaker_color(name.hand_over(), color_hex.hand_over()), "library_set_speaker_color")); }
 inline CoreResult library_clear_speaker_color(TextArg name) { return CoreResult(expect(::library_clear_speaker_color(name.hand_over()), "library_clear_speaker_color")); }
 inline CoreVec<SpeakerSuggestionFfi> library_list_speaker_suggestions(TextArg meeting_id) { return CoreVec<SpeakerSuggestionFfi>(expect(::library_list_speaker_suggestions(meeting_id.hand_over()), "library_list_speaker_suggestions")); }
+inline CoreResult library_accept_speaker_suggestion(int64_t suggestion_id) { return CoreResult(expect(::library_accept_speaker_suggestion(suggestion_id), "library_accept_speaker_suggestion")); }
 inline CoreResult library_dismiss_speaker_suggestion(int64_t suggestion_id) { return CoreResult(expect(::library_dismiss_speaker_suggestion(suggestion_id), "library_dismiss_speaker_suggestion")); }
 inline CoreVec<CategorySuggestionFfi> library_list_category_suggestions(TextArg meeting_id) { return CoreVec<CategorySuggestionFfi>(expect(::library_list_category_suggestions(meeting_id.hand_over()), "library_list_category_suggestions")); }
+inline CoreResult library_accept_category_suggestion(int64_t suggestion_id) { return CoreResult(expect(::library_accept_category_suggestion(suggestion_id), "library_accept_category_suggestion")); }
 inline CoreResult library_dismiss_category_suggestion(int64_t suggestion_id) { return CoreResult(expect(::library_dismiss_category_suggestion(suggestion_id), "library_dismiss_category_suggestion")); }
 inline CoreVec<ActionPointFfi> library_list_action_points(TextArg meeting_id) { return CoreVec<ActionPointFfi>(expect(::library_list_action_points(meeting_id.hand_over()), "library_list_action_points")); }
 inline CoreResult library_action_point_set_done(int64_t action_point_id, bool done) { return CoreResult(expect(::library_action_point_set_done(action_point_id, done), "library_action_point_set_done")); }
@@ -1626,6 +1628,8 @@ inline CoreResult library_action_point_set_reminder(int64_t action_point_id, Tex
 inline CoreResult library_rename_meeting(TextArg meeting_id, TextArg title) { return CoreResult(expect(::library_rename_meeting(meeting_id.hand_over(), title.hand_over()), "library_rename_meeting")); }
 inline CoreResult library_set_meeting_app(TextArg meeting_id, TextArg bundle_id, TextArg app_name, TextArg window_title) { return CoreResult(expect(::library_set_meeting_app(meeting_id.hand_over(), bundle_id.hand_over(), app_name.hand_over(), window_title.hand_over()), "library_set_meeting_app")); }
 inline CoreResult library_set_window_path(TextArg meeting_id, TextArg window_path) { return CoreResult(expect(::library_set_window_path(meeting_id.hand_over(), window_path.hand_over()), "library_set_window_path")); }
+inline CoreResult library_delete_meeting(TextArg meeting_id) { return CoreResult(expect(::library_delete_meeting(meeting_id.hand_over()), "library_delete_meeting")); }
+inline CoreResult library_delete_failed_meetings() { return CoreResult(expect(::library_delete_failed_meetings(), "library_delete_failed_meetings")); }
 inline std::optional<RecordingHandleFfi> recording_start() { return optional_of<RecordingHandleFfi>(::recording_start()); }
 inline CoreResult recording_mark_sys_started() { return CoreResult(expect(::recording_mark_sys_started(), "recording_mark_sys_started")); }
 inline std::optional<RecordingSnapshotFfi> recording_snapshot() { return optional_of<RecordingSnapshotFfi>(::recording_snapshot()); }
@@ -1633,8 +1637,18 @@ inline void recording_update_sys_level(float level) { ::recording_update_sys_lev
 inline void recording_set_mic_muted(bool muted) { ::recording_set_mic_muted(muted); }
 inline std::optional<RecordingHandleFfi> recording_finish() { return optional_of<RecordingHandleFfi>(::recording_finish()); }
 inline void recording_mark_failed(TextArg message) { ::recording_mark_failed(message.hand_over()); }
+inline void recording_fail_meeting(TextArg meeting_id, TextArg message) { ::recording_fail_meeting(meeting_id.hand_over(), message.hand_over()); }
+inline CoreResult recording_convert_opus_track(TextArg wav_path) { return CoreResult(expect(::recording_convert_opus_track(wav_path.hand_over()), "recording_convert_opus_track")); }
+inline CoreResult recording_finalize_meeting(TextArg meeting_id, TextArg mic_opus_path, TextArg sys_opus_path) { return CoreResult(expect(::recording_finalize_meeting(meeting_id.hand_over(), mic_opus_path.hand_over(), sys_opus_path.hand_over()), "recording_finalize_meeting")); }
 inline CoreString recording_last_error() { return CoreString(expect(::recording_last_error(), "recording_last_error")); }
+inline CoreString mic_input_devices() { return CoreString(expect(::mic_input_devices(), "mic_input_devices")); }
 inline void mic_select_input_device(TextArg name) { ::mic_select_input_device(name.hand_over()); }
+inline CoreString mic_selected_input_device() { return CoreString(expect(::mic_selected_input_device(), "mic_selected_input_device")); }
+inline CoreResult mic_start() { return CoreResult(expect(::mic_start(), "mic_start")); }
+inline CoreResult mic_stop() { return CoreResult(expect(::mic_stop(), "mic_stop")); }
+inline std::optional<CoreString> mic_path() { return optional_of<CoreString>(::mic_path()); }
+inline bool mic_is_recording() { return ::mic_is_recording(); }
+inline float mic_level() { return ::mic_level(); }
 inline CoreResult transcribe_meeting(TextArg meeting_id) { return CoreResult(expect(::transcribe_meeting(meeting_id.hand_over()), "transcribe_meeting")); }
 inline CoreResult library_summarize(TextArg meeting_id) { return CoreResult(expect(::library_summarize(meeting_id.hand_over()), "library_summarize")); }
 inline uint8_t transcribe_stage() { return ::transcribe_stage(); }
@@ -1649,6 +1663,10 @@ inline CoreVec<MeetingAppFfi> detection_list_apps() { return CoreVec<MeetingAppF
 inline std::optional<MeetingAppFfi> detection_lookup_app(TextArg bundle_id) { return optional_of<MeetingAppFfi>(::detection_lookup_app(bundle_id.hand_over())); }
 inline CoreResult detection_set_enabled(TextArg bundle_id, bool enabled) { return CoreResult(expect(::detection_set_enabled(bundle_id.hand_over(), enabled), "detection_set_enabled")); }
 inline CoreResult detection_set_auto_record(TextArg bundle_id, bool auto_record) { return CoreResult(expect(::detection_set_auto_record(bundle_id.hand_over(), auto_record), "detection_set_auto_record")); }
+inline CoreVec<CoreString> detection_enabled_bundle_ids() { return CoreVec<CoreString>(expect(::detection_enabled_bundle_ids(), "detection_enabled_bundle_ids")); }
+inline CoreResult export_meeting_mp3(TextArg meeting_id, TextArg destination) { return CoreResult(expect(::export_meeting_mp3(meeting_id.hand_over(), destination.hand_over()), "export_meeting_mp3")); }
+inline CoreResult export_meeting_mp4(TextArg meeting_id, TextArg destination) { return CoreResult(expect(::export_meeting_mp4(meeting_id.hand_over(), destination.hand_over()), "export_meeting_mp4")); }
+inline CoreResult import_recording(TextArg wav_path, TextArg video_path, TextArg title, int64_t started_at, int64_t duration_secs) { return CoreResult(expect(::import_recording(wav_path.hand_over(), video_path.hand_over(), title.hand_over(), started_at, duration_secs), "import_recording")); }
 inline SettingsFfi settings_get() { return SettingsFfi(expect(::settings_get(), "settings_get")); }
 inline CoreResult settings_set(uint8_t summary_backend, TextArg anthropic_model, TextArg openai_model, uint8_t whisper_model, uint8_t transcription_backend, TextArg openai_transcribe_model, uint8_t diarization_backend, uint8_t qwen_model, TextArg local_server_url, TextArg local_server_model, uint8_t diarization_model, TextArg summary_prompt, TextArg speaker_id_prompt, TextArg category_prompt) { return CoreResult(expect(::settings_set(summary_backend, anthropic_model.hand_over(), openai_model.hand_over(), whisper_model, transcription_backend, openai_transcribe_model.hand_over(), diarization_backend, qwen_model, local_server_url.hand_over(), local_server_model.hand_over(), diarization_model, summary_prompt.hand_over(), speaker_id_prompt.hand_over(), category_prompt.hand_over()), "settings_set")); }
 inline CoreResult settings_set_api_key(TextArg provider, TextArg key) { return CoreResult(expect(::settings_set_api_key(provider.hand_over(), key.hand_over()), "settings_set_api_key")); }
@@ -1665,5 +1683,7 @@ inline CoreResult whisper_variant_start_download(uint8_t variant) { return CoreR
 inline int64_t whisper_variant_required_ram_bytes(uint8_t variant) { return ::whisper_variant_required_ram_bytes(variant); }
 inline CoreVec<float> waveform_buckets(TextArg track_path, uint32_t buckets) { return CoreVec<float>(expect(::waveform_buckets(track_path.hand_over(), buckets), "waveform_buckets")); }
 inline CoreResult playback_wav_for_opus(TextArg track_path) { return CoreResult(expect(::playback_wav_for_opus(track_path.hand_over()), "playback_wav_for_opus")); }
+inline CoreString audio_dir_path() { return CoreString(expect(::audio_dir_path(), "audio_dir_path")); }
+inline bool meeting_can_export_mp4(TextArg meeting_id) { return ::meeting_can_export_mp4(meeting_id.hand_over()); }
 
 }  // namespace minutari::ffi

@@ -149,6 +149,11 @@ Result<std::optional<std::filesystem::path>> MicRecorder::stop() {
   return path;
 }
 
+std::optional<std::string> MicRecorder::selected() const {
+  std::lock_guard selection(selection_mutex_);
+  return selected_;
+}
+
 Status MicRecorder::set_selected(std::optional<std::string> name) {
   {
     std::lock_guard selection(selection_mutex_);

@@ -30,6 +30,8 @@ class MicRecorder {
 
   // Remembers the user's choice of input (none: the default) and moves a running capture onto it.
   Status set_selected(std::optional<std::string> name);
+  // The user's choice of input; none for the default.
+  std::optional<std::string> selected() const;
   // Moves a running capture onto the named input; the same WAV goes on.
   Status retarget(const std::string& name);
 

@@ -20,4 +20,12 @@ CoreResult detection_set_auto_record(std::string_view bundle_id, bool auto_recor
   return change([&](db::Db& db) { return db.set_meeting_app_auto_record(bundle_id, auto_record); });
 }
 
+std::vector<std::string> detection_enabled_bundle_ids() {
+  auto apps = read_or_empty([](db::Db& db) { return db.list_meeting_apps(true); });
+  std::vector<std::string> ids;
+  ids.reserve(apps.size());
+  for (auto& app : apps) ids.push_back(std::move(app.bundle_id));
+  return ids;
+}
+
 }  // namespace minutari::interface

@@ -4,6 +4,7 @@
 #include "core/interface/core_result.hpp"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,5 +16,7 @@ std::vector<db::MeetingAppRow> detection_list_apps();
 std::optional<db::MeetingAppRow> detection_lookup_app(std::string_view bundle_id);
 CoreResult detection_set_enabled(std::string_view bundle_id, bool enabled);
 CoreResult detection_set_auto_record(std::string_view bundle_id, bool auto_record);
+// The bundle ids of the enabled applications, by name.
+std::vector<std::string> detection_enabled_bundle_ids();
 
 }  // namespace minutari::interface
