@@ -177,6 +177,8 @@ ordered_json json_value(C choice) {
 Result<Settings> from_json_text(std::string_view text) {
   // nlohmann skips a byte-order mark; JSON text has none.
   if (text.starts_with("\xEF\xBB\xBF")) return fail("byte-order mark before the value");
+  // nlohmann takes a NUL byte for the end of the input, so whatever follows one would go unread.
+  if (text.find('\0') != std::string_view::npos) return fail("NUL byte in the text");
   Reader reader;
   if (!json::sax_parse(text, &reader, json::input_format_t::json, /*strict=*/true)) return fail(reader.error());
   return std::move(reader.settings());

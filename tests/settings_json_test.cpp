@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"duplicate_through_escape", R"({"record_window": false, "record\u005fwindow": true})", "duplicate key"},
         BadText{"trailing_text", R"({"record_window": true} x)", "parse error"},
         BadText{"second_object", R"({} {})", "parse error"},
+        BadText{"nul_after_the_value", std::string(R"({"record_window": true})") + '\0' + "x", "NUL byte"},
         BadText{"trailing_comma", R"({"record_window": true,})", "parse error"},
         BadText{"comment", "// mine\n{}", "parse error"},
         BadText{"byte_order_mark", "\xEF\xBB\xBF{}", "byte-order mark"},

@@ -5,6 +5,7 @@
 
 #include "tests/support/env.hpp"
 #include "tests/support/file_names.hpp"
+#include "tests/support/process.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/unwritable_file.hpp"
 
@@ -130,6 +131,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"trailing_text", R"({"onboarding_complete": true}})"},
                       BadFile{"empty", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStore, ASaveThatFailsPartwayLeavesTheOldFileAndNoTemporary) {
+  ASSERT_TRUE(Store().save(changed_settings()));
+  const std::string before = file_text(file);
+
+  const auto probe = run_process({std::string(MINUTARI_PROBE_DIR) + "/settings_save_probe"});
+  EXPECT_EQ(probe.exit_code, 0) << probe.out << probe.err;
+  EXPECT_THAT(probe.out, HasSubstr("File too large"));
+  EXPECT_EQ(file_text(file), before);
+  EXPECT_THAT(library_files(), ElementsAre("settings.json"));
+}
 
 TEST_F(SettingsStore, UnwritableFileKeepsTheCacheAndReportsTheWriteError) {
   fs::create_directories(library);

@@ -88,6 +88,8 @@ Result<json> json_reply(Result<http::Response> sent, std::string_view exchange) 
 }
 
 Result<json> parse_json(std::string_view text) {
+  // nlohmann takes a NUL byte for the end of the input, so whatever follows one would go unread.
+  if (text.find('\0') != std::string_view::npos) return fail("NUL byte in the text");
   DepthCheck check;
   if (!json::sax_parse(text, &check)) return fail(check.error);
   json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
