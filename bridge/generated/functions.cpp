@@ -617,6 +617,26 @@ int64_t whisper_variant_required_ram_bytes(uint8_t variant) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
 }
 
+CoreResult *model_prefetch_default(void) noexcept {
+  return guard("model_prefetch_default", {}, [&] { return hand_over(core::model_prefetch_default()); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+uint8_t model_download_status(void) noexcept {
+  return guard("model_download_status", {}, [&] { return core::model_download_status(); },
+               [&]([[maybe_unused]] const std::string& why) { return uint8_t{}; });
+}
+
+float model_download_progress(void) noexcept {
+  return guard("model_download_progress", {}, [&] { return core::model_download_progress(); },
+               [&]([[maybe_unused]] const std::string& why) { return float{}; });
+}
+
+CoreString *model_download_last_error(void) noexcept {
+  return guard("model_download_last_error", {}, [&] { return hand_over(core::model_download_last_error()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
 Vec_f32 *waveform_buckets(CoreString *track_path, uint32_t buckets) noexcept {
   TakenText track_path_text(track_path, "waveform_buckets", "track_path");
   return guard("waveform_buckets", {&track_path_text}, [&] { return hand_over_list<Vec_f32>(core::waveform_buckets(track_path_text.take(), buckets)); },

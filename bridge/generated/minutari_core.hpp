@@ -1681,6 +1681,10 @@ inline float whisper_variant_download_progress(uint8_t variant) { return ::whisp
 inline CoreString whisper_variant_download_error(uint8_t variant) { return CoreString(expect(::whisper_variant_download_error(variant), "whisper_variant_download_error")); }
 inline CoreResult whisper_variant_start_download(uint8_t variant) { return CoreResult(expect(::whisper_variant_start_download(variant), "whisper_variant_start_download")); }
 inline int64_t whisper_variant_required_ram_bytes(uint8_t variant) { return ::whisper_variant_required_ram_bytes(variant); }
+inline CoreResult model_prefetch_default() { return CoreResult(expect(::model_prefetch_default(), "model_prefetch_default")); }
+inline uint8_t model_download_status() { return ::model_download_status(); }
+inline float model_download_progress() { return ::model_download_progress(); }
+inline CoreString model_download_last_error() { return CoreString(expect(::model_download_last_error(), "model_download_last_error")); }
 inline CoreVec<float> waveform_buckets(TextArg track_path, uint32_t buckets) { return CoreVec<float>(expect(::waveform_buckets(track_path.hand_over(), buckets), "waveform_buckets")); }
 inline CoreResult playback_wav_for_opus(TextArg track_path) { return CoreResult(expect(::playback_wav_for_opus(track_path.hand_over()), "playback_wav_for_opus")); }
 inline CoreString audio_dir_path() { return CoreString(expect(::audio_dir_path(), "audio_dir_path")); }

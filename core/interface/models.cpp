@@ -1,8 +1,12 @@
 #include "core/interface/models.hpp"
 
+#include "core/text.hpp"
+#include "core/transcribe/model_prefetch.hpp"
 #include "core/transcribe/model_variants.hpp"
 
 #include <array>
+#include <bit>
+#include <mutex>
 
 namespace minutari::interface {
 
@@ -36,5 +40,21 @@ int64_t whisper_variant_required_ram_bytes(uint8_t variant) {
   static constexpr std::array<int64_t, 4> required = {1'500'000'000, 2'000'000'000, 2'500'000'000, 5'000'000'000};
   return required[whisper_variant(variant)];
 }
+
+CoreResult model_prefetch_default() {
+  auto whisper = transcribe::model::prefetch_default();
+  if (!whisper) return {.message = whisper.error().text(), .ok = false};
+  return {.message = text::valid_utf8(whisper->encoder.native()), .ok = true};
+}
+
+uint8_t model_download_status() {
+  auto& state = transcribe::model::DOWNLOAD_STATE();
+  std::lock_guard lock(state.mutex);
+  return state.code;
+}
+
+float model_download_progress() { return std::bit_cast<float>(transcribe::model::DOWNLOAD_PROGRESS_BITS().load()); }
+
+std::string model_download_last_error() { return transcribe::model::download_last_error(); }
 
 }  // namespace minutari::interface

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// The Whisper variants as the settings' model list shows them. A variant code above 3 means variant 0.
+// The models as the settings and the start-up prefetch see them. A Whisper variant code above 3 means
+// variant 0.
 namespace minutari::interface {
 
 uint8_t whisper_variant_status(uint8_t variant);
@@ -16,5 +17,13 @@ std::string whisper_variant_download_error(uint8_t variant);
 CoreResult whisper_variant_start_download(uint8_t variant);
 // The memory the variant needs to run.
 int64_t whisper_variant_required_ram_bytes(uint8_t variant);
+
+// Blocks until the chosen Whisper model and the diarisation models are on disk. Payload: the Whisper
+// encoder's path.
+CoreResult model_prefetch_default();
+// 0 idle, 1 checking, 2 downloading, 3 verifying, 4 done, 5 failed.
+uint8_t model_download_status();
+float model_download_progress();
+std::string model_download_last_error();
 
 }  // namespace minutari::interface
