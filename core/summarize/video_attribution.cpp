@@ -64,9 +64,7 @@ Result<unsigned> attribute_speakers_from_video(db::Db* database, std::string_vie
                     roster_text(result.roster), result.attributions.size());
 
   std::vector<db::Participant> participants;
-  for (const auto& entry : result.roster) {
-    if (plausible_person_name(entry.name)) participants.push_back(db::Participant{entry.name, entry.count});
-  }
+  for (const auto& entry : result.roster) participants.push_back(db::Participant{entry.name, entry.count});
   if (auto stored = database->replace_meeting_participants(meeting_id, participants); !stored) {
     MINUTARI_LOG_WARN("video participants of {} not stored: {}", meeting_id, stored.error().text());
   }
