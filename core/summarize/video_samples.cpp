@@ -39,42 +39,33 @@ Result<int32_t> as_int32(const Scalar& value) {
   return fail("integer out of the 32-bit range");
 }
 
-// A key, quoted and escaped, for an error message.
-std::string as_json_string(const std::string& key) { return json(key).dump(-1, ' ', false, json::error_handler_t::replace); }
-
 // Builds the samples while nlohmann's parser walks the text, without a document in between. The layout is
 // fixed, so the nesting depth tells where the parser is: 0 outside, 1 in the list, 2 in a sample, 3 in its
 // tile list, 4 in a tile. Values of unknown keys are walked through without being kept.
-class Reader {
+class Reader final : public nlohmann::json_sax<json> {
  public:
-  using number_integer_t = json::number_integer_t;
-  using number_unsigned_t = json::number_unsigned_t;
-  using number_float_t = json::number_float_t;
-  using string_t = json::string_t;
-  using binary_t = json::binary_t;
+  bool null() override { return scalar(nullptr); }
+  bool boolean(bool value) override { return scalar(value); }
+  bool number_integer(number_integer_t value) override { return scalar(int64_t{value}); }
+  bool number_unsigned(number_unsigned_t value) override { return scalar(uint64_t{value}); }
+  bool number_float(number_float_t value, const string_t&) override { return scalar(double{value}); }
+  bool string(string_t& value) override { return scalar(std::move(value)); }
+  bool binary(binary_t&) override { return refuse("binary values are not JSON"); }
 
-  bool null() { return scalar(nullptr); }
-  bool boolean(bool value) { return scalar(value); }
-  bool number_integer(number_integer_t value) { return scalar(int64_t{value}); }
-  bool number_unsigned(number_unsigned_t value) { return scalar(uint64_t{value}); }
-  bool number_float(number_float_t value, const string_t&) { return scalar(double{value}); }
-  bool string(string_t& value) { return scalar(std::move(value)); }
-  bool binary(binary_t&) { return refuse("binary values are not JSON"); }
+  bool start_object(std::size_t) override { return open(true); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_array() override { return close(); }
 
-  bool start_object(std::size_t) { return open(true); }
-  bool end_object() { return close(); }
-  bool start_array(std::size_t) { return open(false); }
-  bool end_array() { return close(); }
-
-  bool key(string_t& name) {
+  bool key(string_t& name) override {
     if (skipping()) return true;
     auto& seen = depth_ == sample_depth ? sample_keys_ : tile_keys_;
-    if (!seen.insert(name).second) return refuse("duplicate key " + as_json_string(name));
+    if (!seen.insert(name).second) return refuse(fmt::format("duplicate key {:?}", name));
     key_ = std::move(name);
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
     error_ = error.what();
     return false;
   }
@@ -195,7 +186,7 @@ class Reader {
   }
   std::string field_error(std::string_view problem) const {
     const auto& context = depth_ > tile_list_depth ? tile_context() : sample_context();
-    return fmt::format("{}{}: {}", context, as_json_string(key_), problem);
+    return fmt::format("{}{:?}: {}", context, key_, problem);
   }
 
   bool refuse(std::string error) {
