@@ -164,11 +164,15 @@ class Distance {
   bool vertical_;
 };
 
+// The square root cut to an integer, at most the largest 32-bit value.
 int32_t whole_root(uint64_t squared) {
+  constexpr uint64_t largest = std::numeric_limits<int32_t>::max();
+  if (squared >= largest * largest) return static_cast<int32_t>(largest);
+  // Below 2^62 from here, so the corrections cannot overflow.
   auto root = static_cast<uint64_t>(std::sqrt(static_cast<long double>(squared)));
   while (root * root > squared) --root;
   while ((root + 1) * (root + 1) <= squared) ++root;
-  return static_cast<int32_t>(std::min<uint64_t>(root, std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(root);
 }
 
 // How close the highlight must be to the nearest label to count: half the usual gap between labels, at

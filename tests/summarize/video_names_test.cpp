@@ -161,6 +161,11 @@ TEST(VideoNames, HighlightVotesForTheNearestLabelWithinTheCatchRadius) {
   EXPECT_EQ(attributed_name(frame(stacked, 440, -1)), "Alice Smith");
   EXPECT_EQ(attributed_name(frame(stacked, 440, 900)), "Bob Jones");
 
+  // Positions far outside the frame neither wrap around nor stall the radius.
+  const std::vector<Tile> far_apart{{"Alice Smith", INT32_MIN, INT32_MIN}, {"Bob Jones", INT32_MAX, INT32_MAX}};
+  EXPECT_EQ(attributed_name(frame(far_apart, INT32_MAX, INT32_MAX)), "Bob Jones");
+  EXPECT_EQ(attributed_name(frame(far_apart, 0, 0)), "");
+
   // The label as read is compared with the roster, by similarity.
   const std::vector<Tile> misread{{"Alice Smith", 400, 500}, {"Alice Smith ab", 400, 500}, {"Bob Jones", 500, 500}};
   EXPECT_EQ(attribute(copies(frame(misread, 400, 500), 3), one_speaker).attributions[0].name, "Alice Smith");
