@@ -61,7 +61,9 @@ void run(benchmark::State& state, const std::string& text, std::size_t frames) {
 }
 
 void BM_Gallery320Frames49Tiles(benchmark::State& state) {
-  const auto text = samples_text(320, 49, [](std::size_t, std::size_t i) { return fmt::format("Person {} Name", char('A' + i % 26)) + std::string(i / 26, 'x'); });
+  const auto text = samples_text(320, 49, [](std::size_t, std::size_t i) {
+    return std::string(1 + i / 26, static_cast<char>('A' + i % 26)) + " Guest";  // 49 names none alike
+  });
   run(state, text, 320);
 }
 

@@ -167,7 +167,8 @@ TEST_F(VideoAttribution, ParticipantsThatCannotBeStoredDoNotStopTheRenames) {
 
 TEST(VideoAttributionWithoutStore, ReadsTheSamplesFirst) {
   EXPECT_EQ(error_text(attribute_speakers_from_video(nullptr, "m1", meeting_frames)), "db unavailable");
-  EXPECT_THAT(error_text(attribute_speakers_from_video(nullptr, "m1", "{}")), StartsWith("parse video frame samples: "));
+  EXPECT_THAT(error_text(attribute_speakers_from_video(nullptr, "m1", "{}")),
+              StartsWith("parse video frame samples: "));
 }
 
 }  // namespace

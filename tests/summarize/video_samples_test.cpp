@@ -71,7 +71,9 @@ TEST(VideoSamples, RefusesMalformedTexts) {
 
 std::string frames(std::size_t count, std::string_view tiles = "") {
   std::string text = "[";
-  for (std::size_t i = 0; i < count; ++i) text += fmt::format(R"({}{{"t": {}, "tiles": [{}]}})", i ? "," : "", i, tiles);
+  for (std::size_t i = 0; i < count; ++i) {
+    text += fmt::format(R"({}{{"t": {}, "tiles": [{}]}})", i ? "," : "", i, tiles);
+  }
   return text + "]";
 }
 
@@ -96,9 +98,10 @@ TEST(VideoSamples, BoundsTheWorkATextCanAskFor) {
             "sample 0: tile 0: \"name\": longer than 128 bytes");
 
   // Multi-megabyte texts: what the limits let through is read, anything longer is refused unread.
-  const std::string padding(max_samples_text_bytes - 100, ' ');
-  EXPECT_EQ(ok(parse_samples(R"([{"t": 1, "note": ")" + std::string(6 << 20, 'x') + "\"}" + padding.substr(6 << 20) + "]")).size(), 1u);
-  EXPECT_EQ(error_text(parse_samples(frames(1) + padding + std::string(200, ' '))),
+  const std::string note(6 << 20, 'x');
+  const std::string padding(max_samples_text_bytes - note.size() - 100, ' ');
+  EXPECT_EQ(ok(parse_samples(R"([{"t": 1, "note": ")" + note + "\"}" + padding + "]")).size(), 1u);
+  EXPECT_EQ(error_text(parse_samples(frames(1) + std::string(max_samples_text_bytes, ' '))),
             fmt::format("frame samples longer than {} bytes", max_samples_text_bytes));
 }
 
