@@ -447,6 +447,13 @@ CoreResult *library_summarize(CoreString *meeting_id) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
+CoreResult *library_video_attribute_speakers(CoreString *meeting_id, CoreString *frame_samples_json) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_video_attribute_speakers", "meeting_id");
+  TakenText frame_samples_json_text(frame_samples_json, "library_video_attribute_speakers", "frame_samples_json");
+  return guard("library_video_attribute_speakers", {&meeting_id_text, &frame_samples_json_text}, [&] { return hand_over(core::library_video_attribute_speakers(meeting_id_text.take(), frame_samples_json_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 uint8_t transcribe_stage(void) noexcept {
   return guard("transcribe_stage", {}, [&] { return core::transcribe_stage(); },
                [&]([[maybe_unused]] const std::string& why) { return uint8_t{}; });

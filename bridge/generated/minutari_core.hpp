@@ -1651,6 +1651,7 @@ inline bool mic_is_recording() { return ::mic_is_recording(); }
 inline float mic_level() { return ::mic_level(); }
 inline CoreResult transcribe_meeting(TextArg meeting_id) { return CoreResult(expect(::transcribe_meeting(meeting_id.hand_over()), "transcribe_meeting")); }
 inline CoreResult library_summarize(TextArg meeting_id) { return CoreResult(expect(::library_summarize(meeting_id.hand_over()), "library_summarize")); }
+inline CoreResult library_video_attribute_speakers(TextArg meeting_id, TextArg frame_samples_json) { return CoreResult(expect(::library_video_attribute_speakers(meeting_id.hand_over(), frame_samples_json.hand_over()), "library_video_attribute_speakers")); }
 inline uint8_t transcribe_stage() { return ::transcribe_stage(); }
 inline float transcribe_progress() { return ::transcribe_progress(); }
 inline int64_t transcribe_position_ms() { return ::transcribe_position_ms(); }

@@ -627,6 +627,7 @@ bool mic_is_recording(void) MINUTARI_NOEXCEPT;
 float mic_level(void) MINUTARI_NOEXCEPT;
 CoreResult *transcribe_meeting(CoreString *meeting_id) MINUTARI_NOEXCEPT;
 CoreResult *library_summarize(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+CoreResult *library_video_attribute_speakers(CoreString *meeting_id, CoreString *frame_samples_json) MINUTARI_NOEXCEPT;
 uint8_t transcribe_stage(void) MINUTARI_NOEXCEPT;
 float transcribe_progress(void) MINUTARI_NOEXCEPT;
 int64_t transcribe_position_ms(void) MINUTARI_NOEXCEPT;

@@ -13,3 +13,4 @@
 #include "core/interface/storage.hpp"
 #include "core/interface/suggestions.hpp"
 #include "core/interface/transcription.hpp"
+#include "core/interface/video_names.hpp"

@@ -160,6 +160,16 @@ TEST_F(LibraryChangesTest, AFailedImportLeavesNeitherFilesNorARow) {
   EXPECT_EQ(ffi::library_list_meetings(-1).len(), 0);
 }
 
+TEST_F(LibraryChangesTest, VideoNamesReportHowManySpeakersWereRenamed) {
+  add_meeting("m1");
+  auto refused = ffi::library_video_attribute_speakers("m1", R"({"t": 1})");
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(message_of(refused).rfind("parse video frame samples: ", 0), 0U) << message_of(refused);
+  auto applied = ffi::library_video_attribute_speakers("m1", "[]");
+  EXPECT_TRUE(applied.ok()) << message_of(applied);
+  EXPECT_EQ(message_of(applied), "0");
+}
+
 TEST_F(LibraryChangesTest, EnabledDetectionIdsFollowTheSwitches) {
   auto apps = ffi::detection_list_apps();
   ASSERT_GT(apps.len(), 1);
