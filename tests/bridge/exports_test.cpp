@@ -34,7 +34,7 @@ TEST(SharedLibrary, EveryInterfaceSymbolResolvesThroughDlsym) {
   void* pong = ping();
   EXPECT_EQ(length(pong), 4U);
   release(pong);
-  dlclose(library);
+  // Left loaded: the library's process-wide state lives until the process ends, as it does in a front end.
 }
 
 TEST(SharedLibrary, ExportsNoOtherSymbol) {
