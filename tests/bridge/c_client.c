@@ -1,47 +1,194 @@
-/* A front end in plain C11 that knows the core only through its header and shared library. */
+/* A front end in plain C11 that knows the core only through its header and shared library: it records two
+   seconds, finalises the meeting, imports a WAV, lists and searches the library, in a library folder of its
+   own. Needs the test PulseAudio daemon. */
+#define _XOPEN_SOURCE 700
+
 #include "minutari_core.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
+
+#include <ftw.h>
 
 static int failures = 0;
 
-static void expect_text(CoreString *text, const char *expected, const char *what) {
-  CoreStr view = CoreString_as_str(text);
-  if (view.len != strlen(expected) || (view.len > 0 && memcmp(view.ptr, expected, view.len) != 0)) {
-    fprintf(stderr, "%s: got \"%.*s\", expected \"%s\"\n", what, (int)view.len, (const char *)view.ptr, expected);
-    ++failures;
+#define CHECK(condition, ...)              \
+  do {                                     \
+    if (!(condition)) {                    \
+      fprintf(stderr, "%s:%d: ", __FILE__, __LINE__); \
+      fprintf(stderr, __VA_ARGS__);        \
+      fputc('\n', stderr);                 \
+      ++failures;                          \
+    }                                      \
+  } while (0)
+
+static CoreString *text(const char *bytes) {
+  CoreStr view = {(const uint8_t *)bytes, strlen(bytes)};
+  return CoreString_new_with_str(view);
+}
+
+/* A NUL-terminated copy of the text, which is released. */
+static char *take(CoreString *owned) {
+  CoreStr view = CoreString_as_str(owned);
+  char *copy = malloc(view.len + 1);
+  if (view.len > 0) memcpy(copy, view.ptr, view.len);
+  copy[view.len] = '\0';
+  CoreString_free(owned);
+  return copy;
+}
+
+/* The message of a result, which is released; NULL when the call failed (the message is printed). */
+static char *payload(CoreResult *result, const char *what) {
+  int ok = CoreResult_ok(result);
+  char *message = take(CoreResult_message(result));
+  CoreResult_free(result);
+  if (ok) return message;
+  fprintf(stderr, "%s failed: %s\n", what, message);
+  free(message);
+  ++failures;
+  return NULL;
+}
+
+static void sleep_ms(long ms) {
+  struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&pause, NULL);
+}
+
+/* One second of a 440 Hz tone, 16-bit mono at 48 kHz. */
+static int write_tone_wav(const char *path) {
+  enum { rate = 48000, frames = 48000 };
+  FILE *file = fopen(path, "wb");
+  if (file == NULL) return 0;
+  uint32_t data_bytes = frames * 2, riff_bytes = 36 + data_bytes, fmt_bytes = 16, byte_rate = rate * 2, sample_rate = rate;
+  uint16_t pcm = 1, channels = 1, block = 2, bits = 16;
+  fwrite("RIFF", 1, 4, file);
+  fwrite(&riff_bytes, 4, 1, file);
+  fwrite("WAVEfmt ", 1, 8, file);
+  fwrite(&fmt_bytes, 4, 1, file);
+  fwrite(&pcm, 2, 1, file);
+  fwrite(&channels, 2, 1, file);
+  fwrite(&sample_rate, 4, 1, file);
+  fwrite(&byte_rate, 4, 1, file);
+  fwrite(&block, 2, 1, file);
+  fwrite(&bits, 2, 1, file);
+  fwrite("data", 1, 4, file);
+  fwrite(&data_bytes, 4, 1, file);
+  for (int i = 0; i < frames; ++i) {
+    int16_t sample = (int16_t)((i / 55) % 2 == 0 ? 8000 : -8000);
+    fwrite(&sample, 2, 1, file);
   }
-  CoreString_free(text);
+  return fclose(file) == 0;
+}
+
+static void check_liveness(void) {
+  char *pong = take(core_ping());
+  char *version = take(core_version());
+  CHECK(strcmp(pong, "pong") == 0, "core_ping: %s", pong);
+  CHECK(strcmp(version, "0.0.1") == 0, "core_version: %s", version);
+  free(pong);
+  free(version);
+
+  CoreString *spaced = text("  \xE6\x9D\xB1\xE4\xBA\xAC  ");
+  CHECK(CoreString_trim(spaced).len == 6 && CoreString_len(spaced) == 10, "trim");
+  CoreString_free(spaced);
+}
+
+/* Records two seconds and finalises the meeting; returns its id. */
+static char *record_two_seconds(void) {
+  CHECK(recording_snapshot() == NULL, "a snapshot before any recording");
+  RecordingHandleFfi *started = recording_start();
+  if (started == NULL) {
+    char *error = take(recording_last_error());
+    fprintf(stderr, "recording_start: %s\n", error);
+    free(error);
+    ++failures;
+    return NULL;
+  }
+  char *id = take(RecordingHandleFfi_id(started));
+  RecordingHandleFfi_free(started);
+  free(payload(recording_mark_sys_started(), "recording_mark_sys_started"));
+  for (int tick = 0; tick < 40; ++tick) {
+    recording_update_sys_level(0.5f);
+    RecordingSnapshotFfi *snapshot = recording_snapshot();
+    if (snapshot != NULL) RecordingSnapshotFfi_free(snapshot);
+    sleep_ms(50);
+  }
+  RecordingHandleFfi *finished = recording_finish();
+  CHECK(finished != NULL, "recording_finish");
+  if (finished == NULL) return id;
+  char *mic_wav = take(RecordingHandleFfi_mic_path(finished));
+  char *sys_wav = take(RecordingHandleFfi_sys_path(finished));
+  RecordingHandleFfi_free(finished);
+
+  char *mic_opus = payload(recording_convert_opus_track(text(mic_wav)), "convert mic");
+  char *sys_opus = payload(recording_convert_opus_track(text(sys_wav)), "convert sys");
+  if (mic_opus != NULL && sys_opus != NULL) {
+    char *final_paths =
+        payload(recording_finalize_meeting(text(id), text(mic_opus), text(sys_opus)), "recording_finalize_meeting");
+    CHECK(final_paths != NULL && strchr(final_paths, '\n') != NULL, "finalised paths");
+    free(final_paths);
+  }
+  free(mic_wav);
+  free(sys_wav);
+  free(mic_opus);
+  free(sys_opus);
+  return id;
+}
+
+static int meeting_status_is(const char *id, const char *expected) {
+  MeetingFfi *meeting = library_get_meeting(text(id));
+  if (meeting == NULL) return 0;
+  char *status = take(MeetingFfi_status(meeting));
+  int same = strcmp(status, expected) == 0;
+  CHECK(MeetingFfi_duration_secs(meeting) >= 0, "duration");
+  free(status);
+  MeetingFfi_free(meeting);
+  return same;
+}
+
+static int remove_entry(const char *path, const struct stat *status, int kind, struct FTW *walk) {
+  (void)status;
+  (void)kind;
+  (void)walk;
+  return remove(path);
 }
 
 int main(void) {
-  expect_text(core_ping(), "pong", "core_ping");
-  expect_text(core_version(), "0.0.1", "core_version");
+  char folder[] = "/tmp/minutari-c-client-XXXXXX";
+  if (mkdtemp(folder) == NULL || setenv("XDG_DATA_HOME", folder, 1) != 0) return EXIT_FAILURE;
 
-  const char *bytes = "  \xE6\x9D\xB1\xE4\xBA\xAC  ";
-  CoreStr given = {(const uint8_t *)bytes, strlen(bytes)};
-  CoreString *text = CoreString_new_with_str(given);
-  CoreStr trimmed = CoreString_trim(text);
-  if (trimmed.len != 6 || CoreString_len(text) != 10) {
-    fprintf(stderr, "trim: %zu of %zu bytes\n", trimmed.len, CoreString_len(text));
-    ++failures;
-  }
-  CoreString_free(text);
+  check_liveness();
 
-  Vec_f32 *floats = Vec_f32_new();
-  Vec_f32_push(floats, 0.5f);
-  CoreOptF32 first = Vec_f32_get(floats, 0);
-  if (!first.present || first.value != 0.5f || Vec_f32_get(floats, 1).present) {
-    fprintf(stderr, "float list\n");
-    ++failures;
-  }
-  Vec_f32_free(floats);
+  char *recorded = record_two_seconds();
+  CHECK(recorded != NULL && meeting_status_is(recorded, "done"), "the recorded meeting is done");
 
-  if (recording_snapshot() != NULL) {
-    fprintf(stderr, "a snapshot before any recording\n");
-    ++failures;
+  char wav[sizeof folder + 16];
+  snprintf(wav, sizeof wav, "%s/tone.wav", folder);
+  CHECK(write_tone_wav(wav), "write %s", wav);
+  char *imported = payload(import_recording(text(wav), text(""), text("Quarterly tone"), 1700000000, 1), "import");
+  CHECK(imported != NULL && meeting_status_is(imported, "done"), "the imported meeting is done");
+
+  Vec_MeetingFfi *meetings = library_list_meetings(-1);
+  CHECK(Vec_MeetingFfi_len(meetings) == 2, "%zu meetings listed", Vec_MeetingFfi_len(meetings));
+  CHECK(Vec_MeetingFfi_get(meetings, 2) == NULL, "past the end");
+  Vec_MeetingFfi_drop(meetings);
+
+  Vec_MeetingSearchHitFfi *hits = library_search_meetings(text("quarterly"), 10);
+  CHECK(Vec_MeetingSearchHitFfi_len(hits) == 1, "%zu search hits", Vec_MeetingSearchHitFfi_len(hits));
+  if (Vec_MeetingSearchHitFfi_len(hits) == 1) {
+    const MeetingSearchHitFfi *hit = Vec_MeetingSearchHitFfi_get(hits, 0);
+    CHECK(MeetingSearchHitFfi_matched_title(hit), "matched the title");
+    char *id = take(MeetingSearchHitFfi_id(hit));
+    CHECK(imported != NULL && strcmp(id, imported) == 0, "the hit is the import");
+    free(id);
   }
+  Vec_MeetingSearchHitFfi_drop(hits);
+
+  free(recorded);
+  free(imported);
+  nftw(folder, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
   return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }
