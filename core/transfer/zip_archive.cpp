@@ -1,0 +1,263 @@
+#include "core/transfer/zip_archive.hpp"
+
+#include "core/audio/output_file.hpp"
+#include "core/paths.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <unordered_set>
+
+namespace minutari::transfer {
+namespace {
+
+// DOS date and time words of 1980-01-01 00:00:00, the earliest a ZIP entry can carry: bundles of the same
+// meetings are then the same bytes whenever they are made.
+constexpr zip_uint16_t dos_date_1980 = 0x0021;
+constexpr zip_uint16_t dos_time_midnight = 0x0000;
+
+// Far more than any bundle holds (four entries per meeting); bounds the work spent on a hostile directory.
+constexpr zip_int64_t max_entries = 100'000;
+constexpr std::size_t copy_piece_bytes = 8192;
+
+Error system_error(int code) { return audio::error_from(std::error_code(code, std::system_category())); }
+
+Error archive_error(zip_t* archive) { return Error(zip_error_strerror(zip_get_error(archive))); }
+
+Error libzip_error(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  Error result(zip_error_strerror(&error));
+  zip_error_fini(&error);
+  return result;
+}
+
+struct CloseDescriptor {
+  int descriptor;
+  ~CloseDescriptor() {
+    if (descriptor >= 0) ::close(descriptor);
+  }
+};
+
+struct ZipFileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// Names from outside are only looked up, but one that could mean a place elsewhere is refused outright, so
+// no later use of a name can ever turn into a path out of the library.
+bool is_safe_entry_name(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = std::min(name.find('/', start), name.size());
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool is_symbolic_link(zip_t* archive, zip_uint64_t index) {
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
+  return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+Status check_entry_names(zip_t* archive) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  if (count > max_entries) return fail("too many entries (" + std::to_string(count) + ")");
+  std::unordered_set<std::string_view> names;
+  for (zip_int64_t index = 0; index < count; ++index) {
+    const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
+    if (raw == nullptr) return std::unexpected(archive_error(archive));
+    const std::string_view name(raw);
+    if (!is_safe_entry_name(name)) return fail("unsafe entry name \"" + std::string(name) + "\"");
+    if (!names.insert(name).second) return fail("duplicate entry name \"" + std::string(name) + "\"");
+    if (is_symbolic_link(archive, static_cast<zip_uint64_t>(index))) {
+      return fail("entry \"" + std::string(name) + "\" is a symbolic link");
+    }
+  }
+  return {};
+}
+
+Status write_all(int descriptor, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(descriptor, bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(system_error(errno));
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return {};
+}
+
+}  // namespace
+
+void ZipDeleter::operator()(zip_t* archive) const { zip_discard(archive); }
+
+Result<ZipWriter> ZipWriter::create(const std::filesystem::path& destination) {
+  int code = 0;
+  zip_t* archive = zip_open(destination.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (archive == nullptr) return std::unexpected(libzip_error(code));
+  return ZipWriter(std::unique_ptr<zip_t, ZipDeleter>(archive), destination);
+}
+
+Status ZipWriter::date_entry(int64_t index) {
+  if (zip_file_set_dostime(archive_.get(), static_cast<zip_uint64_t>(index), dos_time_midnight, dos_date_1980, 0) != 0)
+    return std::unexpected(archive_error(archive_.get()));
+  return {};
+}
+
+Result<bool> ZipWriter::add_file(std::string_view entry, const std::filesystem::path& source) {
+  if (!paths::exists_following_links(source)) return false;
+  std::FILE* file = std::fopen(source.c_str(), "rbe");
+  if (file == nullptr) return std::unexpected(system_error(errno).context("open " + source.string()));
+  struct stat status {};
+  if (::fstat(fileno(file), &status) != 0) {
+    const int code = errno;
+    std::fclose(file);
+    return std::unexpected(system_error(code).context("open " + source.string()));
+  }
+  if (static_cast<uint64_t>(status.st_size) > max_entry_bytes) {
+    std::fclose(file);
+    return std::unexpected(Error("entry data reaches 4 GiB, more than an archive without ZIP64 holds")
+                               .context("zip copy " + std::string(entry)));
+  }
+  // libzip owns the file once the source exists.
+  zip_source_t* data = zip_source_filep(archive_.get(), file, 0, status.st_size);
+  if (data == nullptr) {
+    std::fclose(file);
+    return std::unexpected(archive_error(archive_.get()).context("zip start " + std::string(entry)));
+  }
+  const zip_int64_t index = zip_file_add(archive_.get(), std::string(entry).c_str(), data, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(data);
+    return std::unexpected(archive_error(archive_.get()).context("zip start " + std::string(entry)));
+  }
+  if (zip_set_file_compression(archive_.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
+    return std::unexpected(archive_error(archive_.get()).context("zip start " + std::string(entry)));
+  if (auto dated = date_entry(index); !dated) return std::unexpected(std::move(dated.error()).context("zip start " + std::string(entry)));
+  return true;
+}
+
+Status ZipWriter::add_text(std::string_view entry, std::string_view text) {
+  zip_source_t* data = zip_source_buffer_create(nullptr, 0, 0, nullptr);
+  if (data == nullptr) return std::unexpected(archive_error(archive_.get()));
+  // The buffer source is written into once and then holds its own copy of the text.
+  if (zip_source_begin_write(data) != 0 ||
+      zip_source_write(data, text.data(), text.size()) != static_cast<zip_int64_t>(text.size()) ||
+      zip_source_commit_write(data) != 0) {
+    Error error(zip_error_strerror(zip_source_error(data)));
+    zip_source_free(data);
+    return std::unexpected(std::move(error));
+  }
+  const zip_int64_t index = zip_file_add(archive_.get(), std::string(entry).c_str(), data, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(data);
+    return std::unexpected(archive_error(archive_.get()));
+  }
+  if (zip_set_file_compression(archive_.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0)
+    return std::unexpected(archive_error(archive_.get()));
+  return date_entry(index);
+}
+
+Status ZipWriter::finish() {
+  if (zip_close(archive_.get()) != 0) {
+    Error error = archive_error(archive_.get());
+    const bool not_created = zip_error_code_zip(zip_get_error(archive_.get())) == ZIP_ER_TMPOPEN;
+    return std::unexpected(std::move(error).context(not_created ? "create bundle " + destination_.string()
+                                                                : std::string("finish bundle")));
+  }
+  (void)archive_.release();
+  return {};
+}
+
+Result<ZipReader> ZipReader::open(const std::filesystem::path& bundle) {
+  const int descriptor = ::open(bundle.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::unexpected(system_error(errno).context("open bundle " + bundle.string()));
+  int code = 0;
+  // On success libzip owns the descriptor.
+  zip_t* archive = zip_fdopen(descriptor, ZIP_CHECKCONS, &code);
+  if (archive == nullptr) {
+    ::close(descriptor);
+    return std::unexpected(libzip_error(code).context("read bundle zip"));
+  }
+  ZipReader reader{std::unique_ptr<zip_t, ZipDeleter>(archive)};
+  if (auto names = check_entry_names(archive); !names) return std::unexpected(std::move(names.error()).context("read bundle zip"));
+  return reader;
+}
+
+Result<uint64_t> ZipReader::locate(std::string_view entry) {
+  const zip_int64_t index = zip_name_locate(archive_.get(), std::string(entry).c_str(), ZIP_FL_ENC_RAW);
+  if (index < 0) return std::unexpected(archive_error(archive_.get()));
+  return static_cast<uint64_t>(index);
+}
+
+Status ZipReader::find(std::string_view entry) {
+  auto index = locate(entry);
+  if (!index) return std::unexpected(std::move(index.error()));
+  return {};
+}
+
+Result<std::string> ZipReader::read_text(std::string_view entry, uint64_t max_bytes) {
+  auto index = locate(entry);
+  if (!index) return std::unexpected(std::move(index.error()).context("bundle entry " + std::string(entry) + " missing"));
+  std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive_.get(), *index, 0));
+  if (!file) return std::unexpected(archive_error(archive_.get()));
+  // The header's size is not trusted: reading stops one piece past the limit.
+  std::string text;
+  std::array<char, copy_piece_bytes> piece;
+  for (;;) {
+    const zip_int64_t got = zip_fread(file.get(), piece.data(), piece.size());
+    if (got < 0) return std::unexpected(Error(zip_error_strerror(zip_file_get_error(file.get()))));
+    if (got == 0) return text;
+    text.append(piece.data(), static_cast<std::size_t>(got));
+    if (text.size() > max_bytes) return fail("larger than " + std::to_string(max_bytes) + " bytes");
+  }
+}
+
+Status ZipReader::extract(std::string_view entry, const std::filesystem::path& destination) {
+  auto index = locate(entry);
+  if (!index) return std::unexpected(std::move(index.error()).context("bundle entry " + std::string(entry) + " missing"));
+  const std::string extract_context = "extract " + std::string(entry);
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_.get(), *index, 0, &stat) != 0)
+    return std::unexpected(archive_error(archive_.get()).context(extract_context));
+  if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > max_entry_bytes)
+    return std::unexpected(Error("entry larger than a bundle may hold").context(extract_context));
+  std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive_.get(), *index, 0));
+  if (!file) return std::unexpected(archive_error(archive_.get()).context(extract_context));
+
+  const CloseDescriptor output{::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
+  if (output.descriptor < 0) return std::unexpected(system_error(errno).context("create " + destination.string()));
+  const auto failed = [&](Error error) {
+    std::error_code ignored;
+    std::filesystem::remove(destination, ignored);
+    return std::unexpected(std::move(error).context(extract_context));
+  };
+  std::array<char, copy_piece_bytes> piece;
+  uint64_t copied = 0;
+  for (;;) {
+    const zip_int64_t got = zip_fread(file.get(), piece.data(), piece.size());
+    if (got < 0) return failed(Error(zip_error_strerror(zip_file_get_error(file.get()))));
+    if (got == 0) break;
+    copied += static_cast<uint64_t>(got);
+    if (copied > stat.size) return failed(Error("entry holds more data than its header says"));
+    if (auto written = write_all(output.descriptor, piece.data(), static_cast<std::size_t>(got)); !written)
+      return failed(std::move(written.error()));
+  }
+  if (copied != stat.size) return failed(Error("entry holds less data than its header says"));
+  return {};
+}
+
+}  // namespace minutari::transfer
