@@ -34,6 +34,12 @@ Error Reader::refusal(std::string_view what) const {
                std::to_string(position_ - line_start));
 }
 
+Error Reader::refusal_of_next(std::string_view what) {
+  skip_white_space();
+  if (position_ < text_.size()) ++position_;
+  return refusal(what);
+}
+
 void Reader::skip_white_space() {
   while (position_ < text_.size()) {
     const char c = text_[position_];
@@ -57,7 +63,7 @@ bool Reader::take(char token) {
 Status Reader::expect(char token) {
   if (take(token)) return {};
   if (!peek()) return std::unexpected(refusal("EOF while parsing a value"));
-  return std::unexpected(refusal(std::string("expected `") + token + "`"));
+  return std::unexpected(refusal_of_next(std::string("expected `") + token + "`"));
 }
 
 Result<std::string> Reader::string() {
@@ -238,7 +244,7 @@ Status Reader::skip_value() {
   const auto member_key = [&]() -> Status {
     if (peek() != '"') {
       if (!peek()) return std::unexpected(refusal("EOF while parsing an object"));
-      return std::unexpected(refusal("key must be a string"));
+      return std::unexpected(refusal_of_next("key must be a string"));
     }
     if (auto key = read_string_token(false); !key) return std::unexpected(std::move(key.error()));
     return expect(':');
@@ -270,9 +276,9 @@ Status Reader::skip_value() {
       }
       if (!take(',')) {
         if (!peek()) return std::unexpected(refusal(in_object ? "EOF while parsing an object" : "EOF while parsing a list"));
-        return std::unexpected(refusal(in_object ? "expected `,` or `}`" : "expected `,` or `]`"));
+        return std::unexpected(refusal_of_next(in_object ? "expected `,` or `}`" : "expected `,` or `]`"));
       }
-      if (peek() == closer) return std::unexpected(refusal("trailing comma"));
+      if (peek() == closer) return std::unexpected(refusal_of_next("trailing comma"));
       if (in_object) {
         if (auto key = member_key(); !key) return key;
       }
@@ -282,7 +288,7 @@ Status Reader::skip_value() {
 }
 
 Status Reader::end() {
-  if (peek()) return std::unexpected(refusal("trailing characters"));
+  if (peek()) return std::unexpected(refusal_of_next("trailing characters"));
   return {};
 }
 

@@ -10,8 +10,9 @@
 
 // A strict, position-aware JSON reader for text from outside. It reads one value at a time in the order the
 // caller asks for them, so a record reader can refuse the first value it does not accept and say where:
-// every refusal ends with " at line L column C" (1-based lines; the column counts bytes up to the last one
-// read, 0 at the start of a line). Skipping a value needs memory only for its nesting, never for its content.
+// every refusal ends with " at line L column C" (1-based lines and byte columns) naming the last byte read:
+// the end of a value refused for its type or range, or the unexpected character itself (column 0 before
+// the first byte of a line). Skipping a value needs memory only for its nesting, never for its content.
 namespace minutari::transfer::json {
 
 // A JSON number as met: an integer that fits 64 bits (signed when negative, unsigned otherwise), or any other
@@ -45,8 +46,10 @@ class Reader {
   // Refuses anything but white space after the root value.
   Status end();
 
-  // "<what> at line L column C" for the place reached.
+  // "<what> at line L column C" for the place reached: the last byte read.
   Error refusal(std::string_view what) const;
+  // The same for a refusal of the character that comes next, which is taken first so the place names it.
+  Error refusal_of_next(std::string_view what);
   // serde-style words for the value that starts next ("string \"x\"", "integer `1`", "map", ...), reading
   // and dropping it, for "invalid type" refusals.
   Result<std::string> describe_next_value();

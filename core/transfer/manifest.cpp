@@ -201,9 +201,10 @@ Status read_list(Reader& reader, std::vector<T>& values) {
     if (auto read = read_value(reader, values.emplace_back()); !read) return read;
     if (reader.take(']')) return {};
     if (!reader.take(',')) {
-      return std::unexpected(reader.refusal(reader.peek() ? "expected `,` or `]`" : "EOF while parsing a list"));
+      return std::unexpected(reader.peek() ? reader.refusal_of_next("expected `,` or `]`")
+                                           : reader.refusal("EOF while parsing a list"));
     }
-    if (reader.peek() == ']') return std::unexpected(reader.refusal("trailing comma"));
+    if (reader.peek() == ']') return std::unexpected(reader.refusal_of_next("trailing comma"));
   }
 }
 
@@ -216,25 +217,29 @@ Status read_object_form(Reader& reader, R& record) {
     for (;;) {
       const auto next = reader.peek();
       if (next != '"') {
-        return std::unexpected(reader.refusal(next ? "key must be a string" : "EOF while parsing an object"));
+        return std::unexpected(next ? reader.refusal_of_next("key must be a string")
+                                    : reader.refusal("EOF while parsing an object"));
       }
       auto key = reader.string();
       if (!key) return std::unexpected(std::move(key.error()));
-      if (auto colon = reader.expect(':'); !colon) return colon;
       std::size_t index = 0;
       while (index < fields.size() && fields[index].key != *key) ++index;
+      if (index < fields.size() && seen[index]) {
+        return std::unexpected(reader.refusal("duplicate field `" + *key + "`"));
+      }
+      if (auto colon = reader.expect(':'); !colon) return colon;
       if (index == fields.size()) {
         if (auto skipped = reader.skip_value(); !skipped) return skipped;
       } else {
-        if (seen[index]) return std::unexpected(reader.refusal("duplicate field `" + *key + "`"));
         seen[index] = true;
         if (auto read = fields[index].read(reader, record); !read) return read;
       }
       if (reader.take('}')) break;
       if (!reader.take(',')) {
-        return std::unexpected(reader.refusal(reader.peek() ? "expected `,` or `}`" : "EOF while parsing an object"));
+        return std::unexpected(reader.peek() ? reader.refusal_of_next("expected `,` or `}`")
+                                             : reader.refusal("EOF while parsing an object"));
       }
-      if (reader.peek() == '}') return std::unexpected(reader.refusal("trailing comma"));
+      if (reader.peek() == '}') return std::unexpected(reader.refusal_of_next("trailing comma"));
     }
   }
   for (std::size_t index = 0; index < fields.size(); ++index) {
@@ -258,17 +263,19 @@ Status read_array_form(Reader& reader, R& record) {
     if (reader.take(']')) return invalid_length(index);
     if (index > 0) {
       if (!reader.take(',')) {
-        return std::unexpected(reader.refusal(reader.peek() ? "expected `,` or `]`" : "EOF while parsing a list"));
+        return std::unexpected(reader.peek() ? reader.refusal_of_next("expected `,` or `]`")
+                                             : reader.refusal("EOF while parsing a list"));
       }
-      if (reader.peek() == ']') return std::unexpected(reader.refusal("trailing comma"));
+      if (reader.peek() == ']') return std::unexpected(reader.refusal_of_next("trailing comma"));
     }
     if (auto read = fields[index].read(reader, record); !read) return read;
   }
   if (reader.take(']')) return {};
   if (reader.take(',')) {
-    return std::unexpected(reader.refusal(reader.peek() == ']' ? "trailing comma" : "trailing characters"));
+    return std::unexpected(reader.refusal_of_next(reader.peek() == ']' ? "trailing comma" : "trailing characters"));
   }
-  return std::unexpected(reader.refusal(reader.peek() ? "expected `,` or `]`" : "EOF while parsing a list"));
+  return std::unexpected(reader.peek() ? reader.refusal_of_next("expected `,` or `]`")
+                                       : reader.refusal("EOF while parsing a list"));
 }
 
 template <class R>
