@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <string>
 #include <system_error>
-#include <unordered_set>
 
 namespace minutari::transfer {
 namespace {
@@ -73,13 +72,11 @@ bool is_symbolic_link(zip_t* archive, zip_uint64_t index) {
 Status check_entry_names(zip_t* archive) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   if (count > max_entries) return fail("too many entries (" + std::to_string(count) + ")");
-  std::unordered_set<std::string_view> names;
   for (zip_int64_t index = 0; index < count; ++index) {
     const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
     if (raw == nullptr) return std::unexpected(archive_error(archive));
     const std::string_view name(raw);
     if (!is_safe_entry_name(name)) return fail("unsafe entry name \"" + std::string(name) + "\"");
-    if (!names.insert(name).second) return fail("duplicate entry name \"" + std::string(name) + "\"");
     if (is_symbolic_link(archive, static_cast<zip_uint64_t>(index))) {
       return fail("entry \"" + std::string(name) + "\" is a symbolic link");
     }
@@ -189,7 +186,9 @@ Result<ZipReader> ZipReader::open(const std::filesystem::path& bundle) {
   zip_t* archive = zip_fdopen(descriptor, ZIP_CHECKCONS, &code);
   if (archive == nullptr) {
     ::close(descriptor);
-    return std::unexpected(libzip_error(code).context("read bundle zip"));
+    // libzip's own words for it, "File already exists", would not say which file.
+    Error error = code == ZIP_ER_EXISTS ? Error("duplicate entry names") : libzip_error(code);
+    return std::unexpected(std::move(error).context("read bundle zip"));
   }
   ZipReader reader{std::unique_ptr<zip_t, ZipDeleter>(archive)};
   if (auto names = check_entry_names(archive); !names) return std::unexpected(std::move(names.error()).context("read bundle zip"));
