@@ -1,0 +1,114 @@
+// Bundle export and import of a one-hour meeting (microphone, system and echo-cancelled tracks of an hour
+// each). Prints the throughput of both in MB/s of media, and their times against Info-ZIP's `zip -0` and
+// `unzip` of the same three files, measured in the same run.
+#include "core/audio/opus_writer.hpp"
+#include "core/audio/output_file.hpp"
+#include "core/audio/wav_writer.hpp"
+#include "core/db/db.hpp"
+#include "core/paths.hpp"
+#include "core/transfer/export.hpp"
+#include "core/transfer/import.hpp"
+
+#include "bench/scratch.hpp"
+#include "bench/speech_like.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace minutari;
+using bench::ok;
+
+constexpr int seconds_of_audio = 3600;
+constexpr int rate = bench::SpeechLike::rate;
+
+void write_hour_track(const fs::path& opus, uint32_t seed) {
+  const fs::path wav = opus.string() + ".wav";
+  {
+    bench::SpeechLike voice(seed);
+    auto writer = ok(audio::WavWriter::begin(ok(audio::OutputFile::create(wav)), rate, 1));
+    std::vector<float> chunk(rate);
+    for (int second = 0; second < seconds_of_audio; ++second) {
+      for (auto& sample : chunk) sample = voice.next();
+      if (writer.append_f32(chunk)) throw std::runtime_error("cannot write " + wav.string());
+    }
+    ok(writer.finish());
+  }
+  ok(audio::wav_to_opus(wav, opus));
+  fs::remove(wav);
+}
+
+template <class Work>
+double seconds(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void run(const std::string& command) {
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
+void BM_BundleHour(benchmark::State& state) {
+  bench::ScratchFolder scratch("minutari-bundle-bench");
+  const fs::path& dir = scratch.path();
+  const fs::path audio = dir / "audio";
+  fs::create_directories(audio);
+  const db::MeetingRow meeting{.id = "hour", .mic_path = (audio / "hour.mic.opus").string(),
+                               .sys_path = (audio / "hour.sys.opus").string(), .status = "done"};
+  write_hour_track(meeting.mic_path, 1);
+  write_hour_track(meeting.sys_path, 2);
+  fs::copy_file(meeting.mic_path, paths::clean_mic_path(meeting.mic_path));
+  const std::vector<std::string> tracks{meeting.mic_path, meeting.sys_path,
+                                        paths::clean_mic_path(meeting.mic_path).string()};
+  double megabytes = 0;
+  for (const auto& track : tracks) megabytes += static_cast<double>(fs::file_size(track)) / 1e6;
+
+  auto db = ok(db::Db::open(dir / "db.sqlite"));
+  ok(db.insert_full_meeting(meeting));
+  const std::vector<std::string> ids{meeting.id};
+  const fs::path bundle = dir / "hour.mnut";
+  const fs::path reference = dir / "reference.zip";
+  const fs::path unzipped = dir / "unzipped";
+  const fs::path imported = dir / "imported";
+  std::string zip_command = "cd '" + audio.string() + "' && zip -q -0 -X '" + reference.string() + "'";
+  for (const auto& track : tracks) zip_command += " '" + fs::path(track).filename().string() + "'";
+  const std::string unzip_command = "unzip -q -o '" + reference.string() + "' -d '" + unzipped.string() + "'";
+
+  for (auto _ : state) {
+    // Other work on the machine comes and goes: each side takes turns and keeps its best time.
+    double export_time = 1e9, import_time = 1e9, zip_time = 1e9, unzip_time = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      fs::remove(bundle);
+      fs::remove(reference);
+      fs::remove_all(unzipped);
+      fs::remove_all(imported);
+      fs::create_directories(imported);
+      export_time = std::min(export_time, seconds([&] { ok(transfer::export_bundle(db, ids, bundle)); }));
+      zip_time = std::min(zip_time, seconds([&] { run(zip_command); }));
+      import_time = std::min(import_time, seconds([&] { ok(transfer::import_bundle(db, bundle, imported)); }));
+      unzip_time = std::min(unzip_time, seconds([&] { run(unzip_command); }));
+    }
+    state.SetIterationTime(export_time + import_time);
+    state.counters["media_MB"] = megabytes;
+    state.counters["export_MB_per_s"] = megabytes / export_time;
+    state.counters["zip_MB_per_s"] = megabytes / zip_time;
+    state.counters["import_MB_per_s"] = megabytes / import_time;
+    state.counters["unzip_MB_per_s"] = megabytes / unzip_time;
+    state.counters["export_time_ratio_vs_zip"] = export_time / zip_time;
+    state.counters["import_time_ratio_vs_unzip"] = import_time / unzip_time;
+  }
+}
+
+BENCHMARK(BM_BundleHour)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
