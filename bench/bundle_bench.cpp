@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -27,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace minutari;
 using bench::ok;
+using bench::run;
+using bench::seconds;
 
 constexpr int seconds_of_audio = 3600;
 constexpr int rate = bench::SpeechLike::rate;
@@ -45,17 +46,6 @@ void write_hour_track(const fs::path& opus, uint32_t seed) {
   }
   ok(audio::wav_to_opus(wav, opus));
   fs::remove(wav);
-}
-
-template <class Work>
-double seconds(Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void run(const std::string& command) {
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
 void BM_BundleHour(benchmark::State& state) {

@@ -26,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace minutari;
 using bench::ok;
+using bench::run;
+using bench::seconds;
 
 constexpr int seconds_of_audio = 3600;
 constexpr int rate = bench::SpeechLike::rate;
@@ -62,13 +64,6 @@ struct Library {
                                 "done"));
   }
 };
-
-template <class Work>
-double seconds(Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_ExportMp3Hour(benchmark::State& state) {
   Library library;

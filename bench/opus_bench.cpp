@@ -26,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using minutari::audio::OutputFile;
 using minutari::audio::WavWriter;
+using minutari::bench::run;
+using minutari::bench::seconds;
 using minutari::bench::SpeechLike;
 
 constexpr double seconds_of_audio = 3600.0;
@@ -55,17 +57,6 @@ struct Fixture {
 Fixture& fixture() {
   static Fixture instance;
   return instance;
-}
-
-template <class Work>
-double seconds(Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void run(const std::string& command) {
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
 // The encoder settings our writer leaves at libopus's defaults, for opusenc to use the same.
