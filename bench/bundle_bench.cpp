@@ -1,16 +1,13 @@
 // Bundle export and import of a one-hour meeting (microphone, system and echo-cancelled tracks of an hour
 // each). Prints the throughput of both in MB/s of media, and their times against Info-ZIP's `zip -0` and
 // `unzip` of the same three files, measured in the same run.
-#include "core/audio/opus_writer.hpp"
-#include "core/audio/output_file.hpp"
-#include "core/audio/wav_writer.hpp"
 #include "core/db/db.hpp"
 #include "core/paths.hpp"
 #include "core/transfer/export.hpp"
 #include "core/transfer/import.hpp"
 
 #include "bench/scratch.hpp"
-#include "bench/speech_like.hpp"
+#include "bench/speech_track.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -30,23 +27,6 @@ using bench::run;
 using bench::seconds;
 
 constexpr int seconds_of_audio = 3600;
-constexpr int rate = bench::SpeechLike::rate;
-
-void write_hour_track(const fs::path& opus, uint32_t seed) {
-  const fs::path wav = opus.string() + ".wav";
-  {
-    bench::SpeechLike voice(seed);
-    auto writer = ok(audio::WavWriter::begin(ok(audio::OutputFile::create(wav)), rate, 1));
-    std::vector<float> chunk(rate);
-    for (int second = 0; second < seconds_of_audio; ++second) {
-      for (auto& sample : chunk) sample = voice.next();
-      if (writer.append_f32(chunk)) throw std::runtime_error("cannot write " + wav.string());
-    }
-    ok(writer.finish());
-  }
-  ok(audio::wav_to_opus(wav, opus));
-  fs::remove(wav);
-}
 
 void BM_BundleHour(benchmark::State& state) {
   bench::ScratchFolder scratch("minutari-bundle-bench");
@@ -55,8 +35,8 @@ void BM_BundleHour(benchmark::State& state) {
   fs::create_directories(audio);
   const db::MeetingRow meeting{.id = "hour", .mic_path = (audio / "hour.mic.opus").string(),
                                .sys_path = (audio / "hour.sys.opus").string(), .status = "done"};
-  write_hour_track(meeting.mic_path, 1);
-  write_hour_track(meeting.sys_path, 2);
+  bench::write_speech_track(meeting.mic_path, seconds_of_audio, 1);
+  bench::write_speech_track(meeting.sys_path, seconds_of_audio, 2);
   fs::copy_file(meeting.mic_path, paths::clean_mic_path(meeting.mic_path));
   const std::vector<std::string> tracks{meeting.mic_path, meeting.sys_path,
                                         paths::clean_mic_path(meeting.mic_path).string()};
