@@ -324,7 +324,7 @@ template <class T>
 ordered_json write_value(const T& value) {
   if constexpr (is_optional<T>::value) {
     return value ? write_value(*value) : ordered_json(nullptr);
-  } else if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T> || std::is_same_v<T, std::string>) {
+  } else if constexpr (std::is_integral_v<T> || std::is_same_v<T, std::string>) {
     return ordered_json(value);
   } else if constexpr (is_vector<T>::value) {
     ordered_json list = ordered_json::array();

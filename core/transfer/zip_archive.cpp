@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <system_error>
 
@@ -116,33 +115,29 @@ Status ZipWriter::date_entry(int64_t index) {
 
 Result<bool> ZipWriter::add_file(std::string_view entry, const std::filesystem::path& source) {
   if (!paths::exists_following_links(source)) return false;
-  std::FILE* file = std::fopen(source.c_str(), "rbe");
-  if (file == nullptr) return std::unexpected(system_error(errno).context("open " + source.string()));
+  // Opened here only to report an unreadable file now; libzip opens each file again when it copies it at
+  // the end, so a bundle of many meetings never holds many files open.
   struct stat status {};
-  if (::fstat(fileno(file), &status) != 0) {
-    const int code = errno;
-    std::fclose(file);
-    return std::unexpected(system_error(code).context("open " + source.string()));
+  {
+    const CloseDescriptor probe{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (probe.descriptor < 0 || ::fstat(probe.descriptor, &status) != 0)
+      return std::unexpected(system_error(errno).context("open " + source.string()));
   }
+  const std::string start_context = "zip start " + std::string(entry);
   if (static_cast<uint64_t>(status.st_size) > max_entry_bytes) {
-    std::fclose(file);
     return std::unexpected(Error("entry data reaches 4 GiB, more than an archive without ZIP64 holds")
                                .context("zip copy " + std::string(entry)));
   }
-  // libzip owns the file once the source exists.
-  zip_source_t* data = zip_source_filep(archive_.get(), file, 0, status.st_size);
-  if (data == nullptr) {
-    std::fclose(file);
-    return std::unexpected(archive_error(archive_.get()).context("zip start " + std::string(entry)));
-  }
+  zip_source_t* data = zip_source_file(archive_.get(), source.c_str(), 0, status.st_size);
+  if (data == nullptr) return std::unexpected(archive_error(archive_.get()).context(start_context));
   const zip_int64_t index = zip_file_add(archive_.get(), std::string(entry).c_str(), data, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(data);
-    return std::unexpected(archive_error(archive_.get()).context("zip start " + std::string(entry)));
+    return std::unexpected(archive_error(archive_.get()).context(start_context));
   }
   if (zip_set_file_compression(archive_.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
-    return std::unexpected(archive_error(archive_.get()).context("zip start " + std::string(entry)));
-  if (auto dated = date_entry(index); !dated) return std::unexpected(std::move(dated.error()).context("zip start " + std::string(entry)));
+    return std::unexpected(archive_error(archive_.get()).context(start_context));
+  if (auto dated = date_entry(index); !dated) return std::unexpected(std::move(dated.error()).context(start_context));
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +158,22 @@ TEST_F(ExportTest, ReplacesAnExistingBundleOnlyWhenComplete) {
   const auto nowhere = dir_ / "missing-folder" / "out.mnut";
   const std::vector<std::string> m1{"m1"};
   EXPECT_TRUE(error_text(export_bundle(db_, m1, nowhere)).starts_with("create bundle " + nowhere.string() + ": "));
+}
+
+TEST_F(ExportTest, ManyMeetingsNeedNoMoreOpenFilesThanOne) {
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  limit.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 100; ++i) {
+    db::MeetingRow copy = m2_;
+    copy.id = "copy" + std::to_string(i);
+    ok(db_.insert_full_meeting(copy));
+    ids.push_back(copy.id);
+  }
+  ok(export_bundle(db_, ids, destination_));
+  EXPECT_EQ(test::inspect_zip(destination_).size(), 201u);
 }
 
 TEST_F(ExportTest, RefusesAFileTheFormatCannotHold) {
