@@ -55,7 +55,7 @@ Result<MeetingEntry> read_meeting_entry(db::Db& db, const std::string& id) {
 // A bundle without either main track could never be imported, so the export refuses it instead.
 Status add_track(ZipWriter& archive, const std::string& meeting_id, std::string_view track_name,
                  const std::string& entry, const std::filesystem::path& source) {
-  auto added = archive.add_file(entry, source);
+  auto added = zip_add_file(archive, entry, source);
   if (!added) return std::unexpected(std::move(added.error()));
   if (!*added) {
     return fail("meeting " + meeting_id + ": " + std::string(track_name) + " track missing: " + source.string());
@@ -70,11 +70,11 @@ Status add_media(ZipWriter& archive, MeetingEntry& entry) {
     return mic;
   if (auto sys = add_track(archive, meeting.id, "system", sys_entry_name(meeting.id), meeting.sys_path); !sys)
     return sys;
-  auto clean = archive.add_file(clean_mic_entry_name(meeting.id), paths::clean_mic_path(meeting.mic_path));
+  auto clean = zip_add_file(archive, clean_mic_entry_name(meeting.id), paths::clean_mic_path(meeting.mic_path));
   if (!clean) return std::unexpected(std::move(clean.error()));
   entry.has_clean_mic = *clean;
   if (meeting.window_path && !meeting.window_path->empty()) {
-    auto video = archive.add_file(video_entry_name(meeting.id), *meeting.window_path);
+    auto video = zip_add_file(archive, video_entry_name(meeting.id), *meeting.window_path);
     if (!video) return std::unexpected(std::move(video.error()));
     entry.has_video = *video;
   }
@@ -99,7 +99,7 @@ std::vector<std::string> folder_path_names(std::span<const db::FolderRow> folder
 
 Status export_bundle(db::Db& db, std::span<const std::string> meeting_ids, const std::filesystem::path& destination) {
   if (meeting_ids.empty()) return fail("no meetings selected for export");
-  auto archive = ZipWriter::create(destination);
+  auto archive = zip_create(destination);
   if (!archive) return std::unexpected(std::move(archive.error()).context("create bundle " + destination.string()));
 
   Bundle bundle;
@@ -110,9 +110,9 @@ Status export_bundle(db::Db& db, std::span<const std::string> meeting_ids, const
     bundle.meetings.push_back(std::move(*entry));
   }
   MINUTARI_TRY_CTX(manifest, write_manifest(bundle), "serialize manifest");
-  if (auto written = archive->add_text(manifest_entry_name, manifest); !written)
+  if (auto written = zip_add_text(*archive, manifest_entry_name, manifest); !written)
     return std::unexpected(std::move(written.error()).context("write manifest"));
-  return archive->finish();
+  return zip_finish(*archive);
 }
 
 }  // namespace minutari::transfer

@@ -47,7 +47,7 @@ struct RestoredFiles {
 };
 
 Status extract_into(ZipReader& archive, const std::string& entry, const fs::path& destination, WrittenFiles& written) {
-  if (auto extracted = archive.extract(entry, destination); !extracted) return extracted;
+  if (auto extracted = zip_extract(archive, entry, destination); !extracted) return extracted;
   written.add(destination);
   return {};
 }
@@ -135,9 +135,9 @@ Status restore_rows(db::Db& db, const MeetingEntry& entry, const RestoredFiles& 
 }
 
 Result<Bundle> read_bundle_manifest(ZipReader& archive) {
-  if (auto found = archive.find(manifest_entry_name); !found)
+  if (auto found = zip_find(archive, manifest_entry_name); !found)
     return std::unexpected(std::move(found.error()).context("bundle is missing manifest.json"));
-  MINUTARI_TRY_CTX(text, archive.read_text(manifest_entry_name, max_manifest_bytes), "read manifest");
+  MINUTARI_TRY_CTX(text, zip_read_text(archive, manifest_entry_name, max_manifest_bytes), "read manifest");
   MINUTARI_TRY_CTX(bundle, read_manifest(text), "parse manifest");
   if (bundle.version > bundle_format_version) {
     return fail("bundle format v" + std::to_string(bundle.version) + " is newer than this app supports (v" +
@@ -167,7 +167,7 @@ Result<std::optional<int64_t>> resolve_folder_path(db::Db& db, std::span<const s
 }
 
 Result<std::vector<std::string>> import_bundle(db::Db& db, const fs::path& bundle_path, const fs::path& audio_folder) {
-  auto archive = ZipReader::open(bundle_path);
+  auto archive = zip_open_bundle(bundle_path);
   if (!archive) return std::unexpected(std::move(archive.error()));
   auto bundle = read_bundle_manifest(*archive);
   if (!bundle) return std::unexpected(std::move(bundle.error()));

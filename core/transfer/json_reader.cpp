@@ -132,9 +132,11 @@ Result<std::string> Reader::read_string_token(bool keep) {
         auto unit = hex4();
         if (!unit) return std::unexpected(std::move(unit.error()));
         char32_t scalar = *unit;
-        if (scalar >= 0xDC00 && scalar <= 0xDFFF) return std::unexpected(refusal("lone trailing surrogate in hex escape"));
+        if (scalar >= 0xDC00 && scalar <= 0xDFFF)
+          return std::unexpected(refusal("lone trailing surrogate in hex escape"));
         if (scalar >= 0xD800 && scalar <= 0xDBFF) {
-          if (text_.substr(position_, 2) != "\\u") return std::unexpected(refusal("lone leading surrogate in hex escape"));
+          if (text_.substr(position_, 2) != "\\u")
+            return std::unexpected(refusal("lone leading surrogate in hex escape"));
           position_ += 2;
           auto low = hex4();
           if (!low) return std::unexpected(std::move(low.error()));
@@ -275,7 +277,8 @@ Status Reader::skip_value() {
         continue;
       }
       if (!take(',')) {
-        if (!peek()) return std::unexpected(refusal(in_object ? "EOF while parsing an object" : "EOF while parsing a list"));
+        if (!peek())
+          return std::unexpected(refusal(in_object ? "EOF while parsing an object" : "EOF while parsing a list"));
         return std::unexpected(refusal_of_next(in_object ? "expected `,` or `}`" : "expected `,` or `]`"));
       }
       if (peek() == closer) return std::unexpected(refusal_of_next("trailing comma"));

@@ -96,24 +96,36 @@ Status write_all(int descriptor, const char* bytes, std::size_t size) {
   return {};
 }
 
+Status date_entry(zip_t* archive, zip_int64_t index) {
+  if (zip_file_set_dostime(archive, static_cast<zip_uint64_t>(index), dos_time_midnight, dos_date_1980, 0) != 0)
+    return std::unexpected(archive_error(archive));
+  return {};
+}
+
+Result<uint64_t> locate(zip_t* archive, std::string_view entry) {
+  const zip_int64_t index = zip_name_locate(archive, std::string(entry).c_str(), ZIP_FL_ENC_RAW);
+  if (index < 0) return std::unexpected(archive_error(archive));
+  return static_cast<uint64_t>(index);
+}
+
+// The index of an entry that the bundle must hold.
+Result<uint64_t> locate_required(zip_t* archive, std::string_view entry) {
+  return in_context(locate(archive, entry), "bundle entry " + std::string(entry) + " missing");
+}
+
 }  // namespace
 
 void ZipDeleter::operator()(zip_t* archive) const { zip_discard(archive); }
 
-Result<ZipWriter> ZipWriter::create(const std::filesystem::path& destination) {
+Result<ZipWriter> zip_create(const std::filesystem::path& destination) {
   int code = 0;
   zip_t* archive = zip_open(destination.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (archive == nullptr) return std::unexpected(libzip_error(code));
-  return ZipWriter(std::unique_ptr<zip_t, ZipDeleter>(archive), destination);
+  return ZipWriter{std::unique_ptr<zip_t, ZipDeleter>(archive), destination};
 }
 
-Status ZipWriter::date_entry(int64_t index) {
-  if (zip_file_set_dostime(archive_.get(), static_cast<zip_uint64_t>(index), dos_time_midnight, dos_date_1980, 0) != 0)
-    return std::unexpected(archive_error(archive_.get()));
-  return {};
-}
-
-Result<bool> ZipWriter::add_file(std::string_view entry, const std::filesystem::path& source) {
+Result<bool> zip_add_file(ZipWriter& writer, std::string_view entry, const std::filesystem::path& source) {
+  zip_t* archive = writer.archive.get();
   if (!paths::exists_following_links(source)) return false;
   // Opened here only to report an unreadable file now; libzip opens each file again when it copies it at
   // the end, so a bundle of many meetings never holds many files open.
@@ -128,22 +140,25 @@ Result<bool> ZipWriter::add_file(std::string_view entry, const std::filesystem::
     return std::unexpected(Error("entry data reaches 4 GiB, more than an archive without ZIP64 holds")
                                .context("zip copy " + std::string(entry)));
   }
-  zip_source_t* data = zip_source_file(archive_.get(), source.c_str(), 0, status.st_size);
-  if (data == nullptr) return std::unexpected(archive_error(archive_.get()).context(start_context));
-  const zip_int64_t index = zip_file_add(archive_.get(), std::string(entry).c_str(), data, ZIP_FL_ENC_UTF_8);
+  zip_source_t* data = zip_source_file(archive, source.c_str(), 0, status.st_size);
+  if (data == nullptr) return std::unexpected(archive_error(archive).context(start_context));
+  const zip_int64_t index = zip_file_add(archive, std::string(entry).c_str(), data, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(data);
-    return std::unexpected(archive_error(archive_.get()).context(start_context));
+    return std::unexpected(archive_error(archive).context(start_context));
   }
-  if (zip_set_file_compression(archive_.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
-    return std::unexpected(archive_error(archive_.get()).context(start_context));
-  if (auto dated = date_entry(index); !dated) return std::unexpected(std::move(dated.error()).context(start_context));
+  if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
+    return std::unexpected(archive_error(archive).context(start_context));
+  if (auto dated = date_entry(archive, index); !dated)
+    return std::unexpected(std::move(dated.error()).context(start_context));
+  return true;
   return true;
 }
 
-Status ZipWriter::add_text(std::string_view entry, std::string_view text) {
+Status zip_add_text(ZipWriter& writer, std::string_view entry, std::string_view text) {
+  zip_t* archive = writer.archive.get();
   zip_source_t* data = zip_source_buffer_create(nullptr, 0, 0, nullptr);
-  if (data == nullptr) return std::unexpected(archive_error(archive_.get()));
+  if (data == nullptr) return std::unexpected(archive_error(archive));
   // The buffer source is written into once and then holds its own copy of the text.
   if (zip_source_begin_write(data) != 0 ||
       zip_source_write(data, text.data(), text.size()) != static_cast<zip_int64_t>(text.size()) ||
@@ -152,28 +167,28 @@ Status ZipWriter::add_text(std::string_view entry, std::string_view text) {
     zip_source_free(data);
     return std::unexpected(std::move(error));
   }
-  const zip_int64_t index = zip_file_add(archive_.get(), std::string(entry).c_str(), data, ZIP_FL_ENC_UTF_8);
+  const zip_int64_t index = zip_file_add(archive, std::string(entry).c_str(), data, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(data);
-    return std::unexpected(archive_error(archive_.get()));
+    return std::unexpected(archive_error(archive));
   }
-  if (zip_set_file_compression(archive_.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0)
-    return std::unexpected(archive_error(archive_.get()));
-  return date_entry(index);
+  if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0)
+    return std::unexpected(archive_error(archive));
+  return date_entry(archive, index);
 }
 
-Status ZipWriter::finish() {
-  if (zip_close(archive_.get()) != 0) {
-    Error error = archive_error(archive_.get());
-    const bool not_created = zip_error_code_zip(zip_get_error(archive_.get())) == ZIP_ER_TMPOPEN;
-    return std::unexpected(std::move(error).context(not_created ? "create bundle " + destination_.string()
-                                                                : std::string("finish bundle")));
+Status zip_finish(ZipWriter& writer) {
+  zip_t* archive = writer.archive.get();
+  if (zip_close(archive) != 0) {
+    const bool not_created = zip_error_code_zip(zip_get_error(archive)) == ZIP_ER_TMPOPEN;
+    return std::unexpected(archive_error(archive).context(not_created ? "create bundle " + writer.destination.string()
+                                                                      : std::string("finish bundle")));
   }
-  (void)archive_.release();
+  (void)writer.archive.release();
   return {};
 }
 
-Result<ZipReader> ZipReader::open(const std::filesystem::path& bundle) {
+Result<ZipReader> zip_open_bundle(const std::filesystem::path& bundle) {
   const int descriptor = ::open(bundle.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return std::unexpected(system_error(errno).context("open bundle " + bundle.string()));
   int code = 0;
@@ -186,27 +201,23 @@ Result<ZipReader> ZipReader::open(const std::filesystem::path& bundle) {
     return std::unexpected(std::move(error).context("read bundle zip"));
   }
   ZipReader reader{std::unique_ptr<zip_t, ZipDeleter>(archive)};
-  if (auto names = check_entry_names(archive); !names) return std::unexpected(std::move(names.error()).context("read bundle zip"));
+  if (auto names = check_entry_names(archive); !names)
+    return std::unexpected(std::move(names.error()).context("read bundle zip"));
   return reader;
 }
 
-Result<uint64_t> ZipReader::locate(std::string_view entry) {
-  const zip_int64_t index = zip_name_locate(archive_.get(), std::string(entry).c_str(), ZIP_FL_ENC_RAW);
-  if (index < 0) return std::unexpected(archive_error(archive_.get()));
-  return static_cast<uint64_t>(index);
-}
-
-Status ZipReader::find(std::string_view entry) {
-  auto index = locate(entry);
+Status zip_find(ZipReader& reader, std::string_view entry) {
+  auto index = locate(reader.archive.get(), entry);
   if (!index) return std::unexpected(std::move(index.error()));
   return {};
 }
 
-Result<std::string> ZipReader::read_text(std::string_view entry, uint64_t max_bytes) {
-  auto index = locate(entry);
-  if (!index) return std::unexpected(std::move(index.error()).context("bundle entry " + std::string(entry) + " missing"));
-  std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive_.get(), *index, 0));
-  if (!file) return std::unexpected(archive_error(archive_.get()));
+Result<std::string> zip_read_text(ZipReader& reader, std::string_view entry, uint64_t max_bytes) {
+  zip_t* archive = reader.archive.get();
+  auto index = locate_required(archive, entry);
+  if (!index) return std::unexpected(std::move(index.error()));
+  std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, *index, 0));
+  if (!file) return std::unexpected(archive_error(archive));
   // The header's size is not trusted: reading stops one piece past the limit.
   std::string text;
   std::array<char, copy_piece_bytes> piece;
@@ -219,18 +230,19 @@ Result<std::string> ZipReader::read_text(std::string_view entry, uint64_t max_by
   }
 }
 
-Status ZipReader::extract(std::string_view entry, const std::filesystem::path& destination) {
-  auto index = locate(entry);
-  if (!index) return std::unexpected(std::move(index.error()).context("bundle entry " + std::string(entry) + " missing"));
+Status zip_extract(ZipReader& reader, std::string_view entry, const std::filesystem::path& destination) {
+  zip_t* archive = reader.archive.get();
+  auto index = locate_required(archive, entry);
+  if (!index) return std::unexpected(std::move(index.error()));
   const std::string extract_context = "extract " + std::string(entry);
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(archive_.get(), *index, 0, &stat) != 0)
-    return std::unexpected(archive_error(archive_.get()).context(extract_context));
+  if (zip_stat_index(archive, *index, 0, &stat) != 0)
+    return std::unexpected(archive_error(archive).context(extract_context));
   if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > max_entry_bytes)
     return std::unexpected(Error("entry larger than a bundle may hold").context(extract_context));
-  std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive_.get(), *index, 0));
-  if (!file) return std::unexpected(archive_error(archive_.get()).context(extract_context));
+  std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, *index, 0));
+  if (!file) return std::unexpected(archive_error(archive).context(extract_context));
 
   const CloseDescriptor output{::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
   if (output.descriptor < 0) return std::unexpected(system_error(errno).context("create " + destination.string()));

@@ -57,7 +57,8 @@ class ImportTest : public test::BundleLibrary {
     Bundle bundle{.meetings = {entry}};
     change(bundle);
     entries.insert(entries.end(), extra_entries.begin(), extra_entries.end());
-    entries.push_back({.name = "manifest.json", .content = ok(write_manifest(bundle)), .deflate = true});
+    // First here, last in what the export writes: readers rely on no order.
+    entries.insert(entries.begin(), {.name = "manifest.json", .content = ok(write_manifest(bundle)), .deflate = true});
     const auto archive = dir_ / "crafted.mnut";
     test::write_crafted_zip(archive, entries);
     return archive;
@@ -261,9 +262,10 @@ TEST(ImportIntoTheLibrary, UsesTheProcessDatabaseAndAudioFolder) {
   test::write_file(track, "OggS but not really");
   MeetingEntry entry{.meeting = {.id = "x", .status = "done"}};
   const auto archive = scratch / "b.mnut";
+  const std::string manifest = ok(write_manifest(Bundle{.meetings = {entry}}));
   test::write_crafted_zip(archive, {{.name = "audio/x.mic.opus", .file = track},
                                     {.name = "audio/x.sys.opus", .file = track},
-                                    {.name = "manifest.json", .content = ok(write_manifest(Bundle{.meetings = {entry}}))}});
+                                    {.name = "manifest.json", .content = manifest}});
   const auto ids = ok(import_meetings_bundle(archive));
   ASSERT_EQ(ids.size(), 1u);
   EXPECT_EQ(home.meeting(ids[0]).mic_path, (home.audio_dir() / (ids[0] + ".mic.opus")).string());
