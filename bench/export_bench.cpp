@@ -9,7 +9,7 @@
 #include "core/db/db.hpp"
 
 #include "bench/scratch.hpp"
-#include "bench/speech_like.hpp"
+#include "bench/speech_track.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -26,19 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace minutari;
 using bench::ok;
+using bench::run;
+using bench::seconds;
 
 constexpr int seconds_of_audio = 3600;
 constexpr int rate = bench::SpeechLike::rate;
-
-void write_wav(const fs::path& wav, bench::SpeechLike voice) {
-  auto writer = ok(audio::WavWriter::begin(ok(audio::OutputFile::create(wav)), rate, 1));
-  std::vector<float> chunk(rate);
-  for (int second = 0; second < seconds_of_audio; ++second) {
-    for (auto& sample : chunk) sample = voice.next();
-    if (writer.append_f32(chunk)) throw std::runtime_error("cannot write " + wav.string());
-  }
-  ok(writer.finish());
-}
 
 // A library in a temporary folder holding one meeting "hour" with two different voices.
 struct Library {
@@ -49,26 +41,14 @@ struct Library {
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
     const fs::path audio = dir / "Minutari" / "audio";
     fs::create_directories(audio);
-    const std::pair<const char*, uint32_t> tracks[] = {{"hour.mic", 1}, {"hour.sys", 2}};
-    for (auto [name, seed] : tracks) {
-      const auto wav = dir / (std::string(name) + ".wav");
-      write_wav(wav, bench::SpeechLike(seed));
-      ok(audio::wav_to_opus(wav, audio / (std::string(name) + ".opus")));
-      fs::remove(wav);
-    }
+    bench::write_speech_track(audio / "hour.mic.opus", seconds_of_audio, 1);
+    bench::write_speech_track(audio / "hour.sys.opus", seconds_of_audio, 2);
     db::Db* database = db::try_db();
     if (database == nullptr) throw std::runtime_error("db unavailable");
     ok(database->insert_meeting("hour", 0, (audio / "hour.mic.opus").string(), (audio / "hour.sys.opus").string(),
                                 "done"));
   }
 };
-
-template <class Work>
-double seconds(Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_ExportMp3Hour(benchmark::State& state) {
   Library library;
@@ -90,9 +70,7 @@ void BM_ExportMp3Hour(benchmark::State& state) {
       encode_time = std::min(encode_time, seconds([&] {
         ok(audio::mp3::mono48k_to_mp3(mix.samples, library.dir / "ours.mp3"));
       }));
-      ffmpeg_time = std::min(ffmpeg_time, seconds([&] {
-        if (std::system(ffmpeg_command.c_str()) != 0) throw std::runtime_error("failed: " + ffmpeg_command);
-      }));
+      ffmpeg_time = std::min(ffmpeg_time, seconds([&] { run(ffmpeg_command); }));
     }
     state.SetIterationTime(export_time);
     state.counters["export_realtime_factor"] = seconds_of_audio / export_time;

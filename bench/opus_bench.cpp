@@ -6,7 +6,7 @@
 #include "core/audio/wav_writer.hpp"
 
 #include "bench/scratch.hpp"
-#include "bench/speech_like.hpp"
+#include "bench/speech_track.hpp"
 
 #include <benchmark/benchmark.h>
 #include <opus/opus.h>
@@ -24,9 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using minutari::audio::OutputFile;
-using minutari::audio::WavWriter;
-using minutari::bench::SpeechLike;
+using minutari::bench::run;
+using minutari::bench::seconds;
 
 constexpr double seconds_of_audio = 3600.0;
 constexpr int rate = 48000;
@@ -38,34 +37,13 @@ struct Fixture {
   fs::path track = dir / "ours.opus";
 
   Fixture() {
-    auto file = OutputFile::create(wav);
-    if (!file) throw std::runtime_error(file.error().text());
-    auto writer = WavWriter::begin(std::move(*file), rate, 1);
-    if (!writer) throw std::runtime_error(writer.error().text());
-    SpeechLike voice;
-    std::vector<float> chunk(rate);
-    for (int second = 0; second < seconds_of_audio; ++second) {
-      for (auto& sample : chunk) sample = voice.next();
-      if (writer->append_f32(chunk)) throw std::runtime_error("cannot write the test WAV");
-    }
-    if (!writer->finish()) throw std::runtime_error("cannot finish the test WAV");
+    minutari::bench::write_speech_wav(wav, static_cast<int>(seconds_of_audio));
   }
 };
 
 Fixture& fixture() {
   static Fixture instance;
   return instance;
-}
-
-template <class Work>
-double seconds(Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void run(const std::string& command) {
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
 // The encoder settings our writer leaves at libopus's defaults, for opusenc to use the same.

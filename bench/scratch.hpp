@@ -1,8 +1,10 @@
 #pragma once
 
-// What every benchmark needs: unwrapping results (a failure ends the run) and a scratch folder.
+// What every benchmark needs: unwrapping results (a failure ends the run), a scratch folder, wall-clock
+// timing and running a reference tool.
 #include "core/error.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -19,6 +21,19 @@ T ok(Result<T> result) {
 }
 inline void ok(Status status) {
   if (!status) throw std::runtime_error(status.error().text());
+}
+
+// The wall-clock seconds that `work` takes.
+template <class Work>
+double seconds(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs a shell command; a failure ends the run.
+inline void run(const std::string& command) {
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
 // A fresh folder under the system's temporary folder, removed with its contents at scope exit.

@@ -41,7 +41,9 @@ struct DestroyDecoder {
   void operator()(OpusDecoder* decoder) const { opus_decoder_destroy(decoder); }
 };
 
-// The pages of the first logical stream in a file, as packets.
+// The packets of a file's logical stream, link after link when streams are chained: once a stream has
+// ended, the next stream to begin is the next link. Pages of streams multiplexed beside the one being read
+// are not ours to read and are skipped.
 class OggPacketReader {
  public:
   explicit OggPacketReader(std::FILE* file) : file_(file) { ogg_sync_init(&sync_); }
@@ -64,13 +66,27 @@ class OggPacketReader {
       auto more = next_page(page);
       if (!more) return std::unexpected(std::move(more.error()));
       if (!*more) return false;
+      const int serial = ogg_page_serialno(&page);
+      const bool begins = ogg_page_bos(&page) != 0;
       if (!serial_known_) {
-        ogg_stream_init(&stream_, ogg_page_serialno(&page));
+        ogg_stream_init(&stream_, serial);
         serial_known_ = true;
+      } else if (stream_ended_) {
+        if (!begins) {
+          if (serial == stream_.serialno) return bad_ogg();  // a page after the end of its stream
+          continue;
+        }
+        ogg_stream_reset_serialno(&stream_, serial);
+        stream_ended_ = false;
+        stream_pages_ = 0;
+      } else if (serial != stream_.serialno) {
+        // A stream that begins after ours has pages of its own, while ours never ended: a chain cut short.
+        if (begins && stream_pages_ > 1) return bad_ogg();
+        continue;
       }
-      // Pages of other logical streams are not ours to read.
-      if (ogg_page_serialno(&page) != stream_.serialno) continue;
       if (ogg_stream_pagein(&stream_, &page) != 0) return bad_ogg();
+      ++stream_pages_;
+      stream_ended_ = ogg_page_eos(&page) != 0;
     }
   }
 
@@ -101,6 +117,9 @@ class OggPacketReader {
   ogg_sync_state sync_{};
   ogg_stream_state stream_{};
   bool serial_known_ = false;
+  bool stream_ended_ = false;
+  // Pages of the current stream so far, its first page (the identification header) included.
+  uint64_t stream_pages_ = 0;
 };
 
 struct OpusHead {
@@ -120,21 +139,14 @@ bool is_tags(const ogg_packet& packet) {
   return packet.bytes >= 12 && std::memcmp(packet.packet, "OpusTags", 8) == 0;
 }
 
-}  // namespace
-
-Result<int> decode_opus(const std::filesystem::path& opus, const PcmConsumer& consume) {
-  std::unique_ptr<std::FILE, CloseFile> file(std::fopen(opus.c_str(), "rbe"));
-  if (!file) {
-    const std::error_code code(errno, std::system_category());
-    return std::unexpected(error_from(code).context("open " + opus.string()));
-  }
-  OggPacketReader reader(file.get());
-  ogg_packet packet;
-
-  auto got = reader.next(packet);
-  if (!got) return std::unexpected(std::move(got.error()));
-  const auto head = *got ? parse_head(packet) : std::nullopt;
+// Decodes one link of the file, from its identification header `head_packet` to its end; `channels`, when
+// given, is the channel count that earlier links had. Returns the link's channel count.
+Result<int> decode_link(OggPacketReader& reader, const ogg_packet& head_packet, std::optional<int> channels,
+                        const PcmConsumer& consume) {
+  const auto head = parse_head(head_packet);
   if (!head) return malformed("read opus identification header");
+  // Callers take one channel count for the whole track.
+  if (channels && *channels != head->channels) return step_failure("read chained link", "channel count changes");
 
   int status = OPUS_OK;
   std::unique_ptr<OpusDecoder, DestroyDecoder> decoder(opus_decoder_create(48000, head->channels, &status));
@@ -142,12 +154,13 @@ Result<int> decode_opus(const std::filesystem::path& opus, const PcmConsumer& co
   if (opus_decoder_ctl(decoder.get(), OPUS_SET_GAIN(head->output_gain)) != OPUS_OK)
     return codec_error("opus_decoder_ctl(OPUS_SET_GAIN)");
 
-  got = reader.next(packet);
+  ogg_packet packet;
+  auto got = reader.next(packet);
   if (!got) return std::unexpected(std::move(got.error()));
   if (!*got || !is_tags(packet)) return malformed("read opus comment header");
 
-  const std::size_t channels = static_cast<std::size_t>(head->channels);
-  std::vector<int16_t> pcm(max_packet_frames * channels);
+  const std::size_t link_channels = static_cast<std::size_t>(head->channels);
+  std::vector<int16_t> pcm(max_packet_frames * link_channels);
   uint64_t decoded = 0;  // frames, pre-skip included, as granule positions count them
   uint64_t to_skip = head->pre_skip;
   for (;;) {
@@ -165,11 +178,34 @@ Result<int> decode_opus(const std::filesystem::path& opus, const PcmConsumer& co
     const uint64_t keep_from = std::min(to_skip, keep_to);
     to_skip -= std::min<uint64_t>(to_skip, static_cast<uint64_t>(frames));
     if (keep_to > keep_from)
-      consume(std::span<const int16_t>(pcm.data() + keep_from * channels, (keep_to - keep_from) * channels),
+      consume(std::span<const int16_t>(pcm.data() + keep_from * link_channels, (keep_to - keep_from) * link_channels),
               head->channels);
     if (packet.e_o_s) break;
   }
   return head->channels;
+}
+
+}  // namespace
+
+Result<int> decode_opus(const std::filesystem::path& opus, const PcmConsumer& consume) {
+  std::unique_ptr<std::FILE, CloseFile> file(std::fopen(opus.c_str(), "rbe"));
+  if (!file) {
+    const std::error_code code(errno, std::system_category());
+    return std::unexpected(error_from(code).context("open " + opus.string()));
+  }
+  OggPacketReader reader(file.get());
+  std::optional<int> channels;
+  for (;;) {
+    ogg_packet packet;
+    auto got = reader.next(packet);
+    if (!got) return std::unexpected(std::move(got.error()));
+    if (!*got) break;
+    auto link = decode_link(reader, packet, channels, consume);
+    if (!link) return std::unexpected(std::move(link.error()));
+    channels = *link;
+  }
+  if (!channels) return malformed("read opus identification header");
+  return *channels;
 }
 
 Result<DecodedTrack> decode_opus_i16(const std::filesystem::path& opus) {

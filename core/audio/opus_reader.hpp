@@ -10,10 +10,14 @@
 
 // Reading track files back. Any Ogg Opus file with one or two channels is decoded at 48 kHz with its header's
 // output gain; the pre-skip is dropped and the stream's end is trimmed to the final granule position. Other
-// granule positions are not used. A file is refused at its first fault, and no partial audio comes back:
+// granule positions are not used. A chained file (streams one after another) is decoded link by link, each
+// with its own header, as one track. A file is refused at its first fault, and no partial audio comes back:
 //   "<step> failed: Input audio was malformed"  missing or bad identification or comment header
-//   "<step> failed: Failed to decode ogg"       a page that cannot be read (bad checksum, cut short, lost page)
+//   "<step> failed: Failed to decode ogg"       a page that cannot be read (bad checksum, cut short, lost page,
+//                                               a page after its stream's end, a link that begins before the
+//                                               one before it ended)
 //   "<step> failed: Encoding error"             a packet libopus refuses, or an empty audio packet
+//   "read chained link failed: channel count changes"  links with different channel counts
 namespace minutari::audio {
 
 // Interleaved 16-bit samples at 48 kHz; `channels` is 1 or 2.

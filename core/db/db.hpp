@@ -24,10 +24,9 @@ namespace minutari::db {
 constexpr std::string_view log_target = "minutari_core::db";
 
 // The meeting database: one connection behind a mutex. Every query is a method that holds the mutex for its
-// whole work (the mutex is not re-entrant: no method calls another) and wraps any SQLite error in the
-// operation's words ("insert meeting: UNIQUE constraint failed: meetings.id"). Methods that change rows by
-// identifier succeed when no row matches; reads by identifier give none. The methods are defined in one
-// file per concern.
+// whole work (no method calls another) and wraps any SQLite error in the operation's words ("insert meeting:
+// UNIQUE constraint failed: meetings.id"). Methods that change rows by identifier succeed when no row
+// matches; reads by identifier give none. The methods are defined in one file per concern.
 class Db {
  public:
   // Opens or creates the database, sets up the connection and brings the schema up to date.
@@ -37,6 +36,17 @@ class Db {
   Db(Db&& other) noexcept
       : connection_(std::move(other.connection_)), speaker_labels_(std::move(other.speaker_labels_)) {}
   Db& operator=(Db&&) = delete;
+
+  // Runs `work`, which calls methods of this handle on the calling thread, as one transaction: other
+  // threads' calls wait until it ends, and when `work` fails, every change it made is undone.
+  template <class Work>
+  Status all_or_nothing(Work&& work) {
+    std::lock_guard lock(mutex_);
+    auto transaction = sqlite::Transaction::begin(connection_);
+    if (!transaction) return std::unexpected(std::move(transaction.error()).context("begin transaction"));
+    if (Status done = work(); !done) return done;
+    return in_context(transaction->commit(), "commit transaction");
+  }
 
   // Meetings.
   Result<std::optional<MeetingRow>> get_meeting(std::string_view id);
@@ -224,7 +234,8 @@ class Db {
     return work(connection_);
   }
 
-  std::mutex mutex_;
+  // Re-entrant only so that all_or_nothing can hold it around the methods its work calls.
+  std::recursive_mutex mutex_;
   // Everything below is used only under mutex_.
   sqlite::Connection connection_;
   SpeakerLabels speaker_labels_;

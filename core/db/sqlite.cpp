@@ -166,20 +166,22 @@ Result<Statement> Connection::prepare(std::string_view sql) {
 }
 
 Result<Transaction> Transaction::begin(Connection& connection) {
-  if (auto begun = connection.execute_batch("BEGIN IMMEDIATE"); !begun) {
+  const bool nested = sqlite3_get_autocommit(connection.get()) == 0;
+  if (auto begun = connection.execute_batch(nested ? "SAVEPOINT nested" : "BEGIN IMMEDIATE"); !begun) {
     return std::unexpected(std::move(begun.error()));
   }
-  return Transaction(connection);
+  return Transaction(connection, nested);
 }
 
 Transaction::~Transaction() {
+  if (connection_ == nullptr) return;
   // Also undoes a transaction SQLite has already rolled back on its own (a full disk): the error of a
   // ROLLBACK without a transaction is harmless.
-  if (connection_ != nullptr) (void)connection_->execute_batch("ROLLBACK");
+  (void)connection_->execute_batch(nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
 }
 
 Status Transaction::commit() {
-  auto committed = connection_->execute_batch("COMMIT");
+  auto committed = connection_->execute_batch(nested_ ? "RELEASE nested" : "COMMIT");
   if (committed) connection_ = nullptr;
   return committed;
 }

@@ -276,19 +276,23 @@ class Connection {
   std::unique_ptr<sqlite3, Closer> handle_;
 };
 
-// A write transaction (BEGIN IMMEDIATE) that rolls back at scope exit unless committed.
+// A write transaction (BEGIN IMMEDIATE) that rolls back at scope exit unless committed. Begun inside
+// another one it is a savepoint of it: its commit keeps its changes for the outer transaction to decide on,
+// its rollback undoes only its own.
 class Transaction {
  public:
   static Result<Transaction> begin(Connection& connection);
-  Transaction(Transaction&& other) noexcept : connection_(std::exchange(other.connection_, nullptr)) {}
+  Transaction(Transaction&& other) noexcept
+      : connection_(std::exchange(other.connection_, nullptr)), nested_(other.nested_) {}
   Transaction& operator=(Transaction&&) = delete;
   ~Transaction();
 
   Status commit();
 
  private:
-  explicit Transaction(Connection& connection) : connection_(&connection) {}
+  Transaction(Connection& connection, bool nested) : connection_(&connection), nested_(nested) {}
   Connection* connection_;
+  bool nested_;
 };
 
 }  // namespace minutari::db::sqlite

@@ -8,6 +8,7 @@
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <opusfile.h>
 
 #include <cmath>
 #include <numbers>
@@ -192,6 +193,55 @@ TEST(OpusReader, AcceptsAnyCommentHeaderOfTwelveBytesOrMore) {
     ASSERT_TRUE(decoded) << decoded.error().text();
     EXPECT_EQ(decoded->samples.size(), 4800u);
   }
+}
+
+// Links of a chain: whole files one after another, the second with a serial number of its own.
+std::vector<OggPage> chain(const fs::path& first, const fs::path& second) {
+  std::string error;
+  auto pages = parse_ogg_pages(read_bytes(first), error);
+  auto more = parse_ogg_pages(read_bytes(second), error);
+  for (auto& page : more) page.serial = pages.front().serial + 1;
+  pages.insert(pages.end(), more.begin(), more.end());
+  return pages;
+}
+
+TEST(OpusReader, DecodesEveryLinkOfAChainedFile) {
+  TempDir dir;
+  const auto first = wav_track(dir, "first", 1, to_i16(sweep(48000, 48000)));
+  const auto second = wav_track(dir, "second", 1, tone_i16(30000, 1, 440, 0.3));
+  const auto chained = dir / "chained.opus";
+  write_bytes(chained, serialize_ogg_pages(chain(first, second)));
+
+  const auto whole = audio::decode_opus_i16(chained);
+  ASSERT_TRUE(whole) << whole.error().text();
+  auto expected = audio::decode_opus_i16(first)->samples;
+  const auto tail = audio::decode_opus_i16(second)->samples;
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  EXPECT_EQ(whole->samples, expected);
+
+  // libopusfile, an independent reader of chains, counts the same length.
+  int error = 0;
+  OggOpusFile* file = op_open_file(chained.c_str(), &error);
+  ASSERT_NE(file, nullptr) << error;
+  EXPECT_EQ(op_link_count(file), 2);
+  EXPECT_EQ(op_pcm_total(file, -1), 78000);
+  op_free(file);
+}
+
+TEST(OpusReader, RefusesChainsItCannotReadWhole) {
+  TempDir dir;
+  const auto mono = wav_track(dir, "mono", 1, tone_i16(9600, 1, 440, 0.3));
+  const auto stereo = wav_track(dir, "stereo", 2, tone_i16(9600, 2, 440, 0.3));
+  const auto file = dir / "chained.opus";
+
+  write_bytes(file, serialize_ogg_pages(chain(mono, stereo)));
+  EXPECT_EQ(audio::decode_opus_i16(file).error().text(), "read chained link failed: channel count changes");
+
+  // The first link never ends: the second begins in the middle of it.
+  auto pages = chain(mono, mono);
+  for (auto& page : pages) page.flags &= static_cast<uint8_t>(~4);
+  write_bytes(file, serialize_ogg_pages(pages));
+  EXPECT_EQ(audio::decode_opus_i16(file).error().text(), "read ogg page failed: Failed to decode ogg");
 }
 
 }  // namespace

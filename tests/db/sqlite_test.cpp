@@ -106,14 +106,25 @@ TEST(Sqlite, TransactionRollsBackUnlessCommitted) {
     ASSERT_TRUE(transaction->commit());
   }
   EXPECT_EQ(c.query_value<int64_t>("SELECT COUNT(*) FROM t"), 1);
-  // A transaction cannot nest: the inner begin fails and the outer one still rolls back.
+  // Nested, a transaction is a savepoint: its rollback undoes only its own writes, its commit leaves them to
+  // the outer transaction, whose rollback undoes everything.
   {
     auto outer = sqlite::Transaction::begin(c);
     ASSERT_TRUE(outer);
     ASSERT_TRUE(c.execute("INSERT INTO t VALUES (3)"));
-    auto inner = sqlite::Transaction::begin(c);
-    ASSERT_FALSE(inner);
-    EXPECT_EQ(inner.error().text(), "cannot start a transaction within a transaction");
+    {
+      auto undone = sqlite::Transaction::begin(c);
+      ASSERT_TRUE(undone);
+      ASSERT_TRUE(c.execute("INSERT INTO t VALUES (4)"));
+    }
+    EXPECT_EQ(c.query_value<int64_t>("SELECT COUNT(*) FROM t"), 2);
+    {
+      auto kept = sqlite::Transaction::begin(c);
+      ASSERT_TRUE(kept);
+      ASSERT_TRUE(c.execute("INSERT INTO t VALUES (5)"));
+      ASSERT_TRUE(kept->commit());
+    }
+    EXPECT_EQ(c.query_value<int64_t>("SELECT COUNT(*) FROM t"), 3);
   }
   EXPECT_EQ(c.query_value<int64_t>("SELECT COUNT(*) FROM t"), 1);
 }
