@@ -544,6 +544,19 @@ CoreResult *import_recording(CoreString *wav_path, CoreString *video_path, CoreS
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
+CoreResult *export_meetings_bundle(CoreString *meeting_ids, CoreString *destination) noexcept {
+  TakenText meeting_ids_text(meeting_ids, "export_meetings_bundle", "meeting_ids");
+  TakenText destination_text(destination, "export_meetings_bundle", "destination");
+  return guard("export_meetings_bundle", {&meeting_ids_text, &destination_text}, [&] { return hand_over(core::export_meetings_bundle(meeting_ids_text.take(), destination_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+CoreResult *import_meetings_bundle(CoreString *bundle_path) noexcept {
+  TakenText bundle_path_text(bundle_path, "import_meetings_bundle", "bundle_path");
+  return guard("import_meetings_bundle", {&bundle_path_text}, [&] { return hand_over(core::import_meetings_bundle(bundle_path_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 SettingsFfi *settings_get(void) noexcept {
   return guard("settings_get", {}, [&] { return hand_over_record<SettingsFfi>(core::settings_get()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(SettingsFfi{}); });

@@ -644,6 +644,8 @@ Vec_CoreString *detection_enabled_bundle_ids(void) MINUTARI_NOEXCEPT;
 CoreResult *export_meeting_mp3(CoreString *meeting_id, CoreString *destination) MINUTARI_NOEXCEPT;
 CoreResult *export_meeting_mp4(CoreString *meeting_id, CoreString *destination) MINUTARI_NOEXCEPT;
 CoreResult *import_recording(CoreString *wav_path, CoreString *video_path, CoreString *title, int64_t started_at, int64_t duration_secs) MINUTARI_NOEXCEPT;
+CoreResult *export_meetings_bundle(CoreString *meeting_ids, CoreString *destination) MINUTARI_NOEXCEPT;
+CoreResult *import_meetings_bundle(CoreString *bundle_path) MINUTARI_NOEXCEPT;
 SettingsFfi *settings_get(void) MINUTARI_NOEXCEPT;
 CoreResult *settings_set(uint8_t summary_backend, CoreString *anthropic_model, CoreString *openai_model, uint8_t whisper_model, uint8_t transcription_backend, CoreString *openai_transcribe_model, uint8_t diarization_backend, uint8_t qwen_model, CoreString *local_server_url, CoreString *local_server_model, uint8_t diarization_model, CoreString *summary_prompt, CoreString *speaker_id_prompt, CoreString *category_prompt) MINUTARI_NOEXCEPT;
 CoreResult *settings_set_api_key(CoreString *provider, CoreString *key) MINUTARI_NOEXCEPT;

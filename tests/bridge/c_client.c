@@ -1,6 +1,6 @@
 /* A front end in plain C11 that knows the core only through its header and shared library: it records two
-   seconds, finalises the meeting, imports a WAV, lists and searches the library, in a library folder of its
-   own. Needs the test PulseAudio daemon. */
+   seconds, finalises the meeting, imports a WAV, lists and searches the library, exports both meetings to a
+   bundle and imports it again, in a library folder of its own. Needs the test PulseAudio daemon. */
 #define _XOPEN_SOURCE 700
 
 #include "minutari_core.h"
@@ -186,6 +186,18 @@ int main(void) {
     free(id);
   }
   Vec_MeetingSearchHitFfi_drop(hits);
+
+  char bundle[sizeof folder + 16];
+  snprintf(bundle, sizeof bundle, "%s/both.mnut", folder);
+  char ids[128];
+  snprintf(ids, sizeof ids, "%s\r\n  %s  \n\n", recorded != NULL ? recorded : "", imported != NULL ? imported : "");
+  free(payload(export_meetings_bundle(text(ids), text(bundle)), "export_meetings_bundle"));
+  char *count = payload(import_meetings_bundle(text(bundle)), "import_meetings_bundle");
+  CHECK(count != NULL && strcmp(count, "2") == 0, "imported %s meetings", count != NULL ? count : "no");
+  free(count);
+  meetings = library_list_meetings(-1);
+  CHECK(Vec_MeetingFfi_len(meetings) == 4, "%zu meetings after the import", Vec_MeetingFfi_len(meetings));
+  Vec_MeetingFfi_drop(meetings);
 
   free(recorded);
   free(imported);
