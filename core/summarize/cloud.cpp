@@ -2,6 +2,7 @@
 
 #include "core/http_json.hpp"
 #include "core/settings.hpp"
+#include "core/shared_value.hpp"
 #include "core/summarize/prompts.hpp"
 #include "core/summarize/reply.hpp"
 #include "core/transcribe/openai_service.hpp"
@@ -9,22 +10,16 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <mutex>
 
 namespace minutari::summarize::cloud {
 namespace {
 
 using json = nlohmann::json;
 
-struct GuardedService {
-  std::mutex mutex;
-  Service value;
-};
-
-GuardedService& current() {
+SharedValue<Service>& current() {
   // Never destroyed: the worker thread may still send while the process exits.
-  static auto* guarded = new GuardedService();
-  return *guarded;
+  static auto* service = new SharedValue<Service>();
+  return *service;
 }
 
 std::string without_trailing_slashes(std::string_view address) {
@@ -73,17 +68,9 @@ Result<std::string> anthropic_text(const json& reply) {
 
 }  // namespace
 
-Service service() {
-  auto& guarded = current();
-  std::lock_guard lock(guarded.mutex);
-  return guarded.value;
-}
+Service service() { return current().get(); }
 
-void set_service(Service replacement) {
-  auto& guarded = current();
-  std::lock_guard lock(guarded.mutex);
-  guarded.value = std::move(replacement);
-}
+void set_service(Service replacement) { current().set(std::move(replacement)); }
 
 OpenAISummarizer::OpenAISummarizer(std::string api_key, std::string model, std::string base_url,
                                    http::Client client, std::string_view label)

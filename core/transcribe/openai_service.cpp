@@ -1,20 +1,14 @@
 #include "core/transcribe/openai_service.hpp"
 
 #include "core/http_json.hpp"
-
-#include <mutex>
+#include "core/shared_value.hpp"
 
 namespace minutari::transcribe::openai {
 namespace {
 
-struct GuardedService {
-  std::mutex mutex;
-  Service value;
-};
-
-GuardedService& current() {
+SharedValue<Service>& current() {
   // Never destroyed: the worker thread may still send while the process exits.
-  static auto* service = new GuardedService();
+  static auto* service = new SharedValue<Service>();
   return *service;
 }
 
@@ -22,17 +16,9 @@ using json = nlohmann::json;
 
 }  // namespace
 
-Service service() {
-  auto& guarded = current();
-  std::lock_guard lock(guarded.mutex);
-  return guarded.value;
-}
+Service service() { return current().get(); }
 
-void set_service(Service replacement) {
-  auto& guarded = current();
-  std::lock_guard lock(guarded.mutex);
-  guarded.value = std::move(replacement);
-}
+void set_service(Service replacement) { current().set(std::move(replacement)); }
 
 Result<http::Client> make_client() {
   return in_context(http::Client::create({.timeout = service().timeout}), "build openai HTTP client");

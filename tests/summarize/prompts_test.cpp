@@ -3,6 +3,7 @@
 #include "core/settings.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/text_fixtures.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 namespace minutari::summarize::prompt {
 namespace {
 
+using test::repeated;
 using ::testing::EndsWith;
 using ::testing::StartsWith;
 
@@ -23,12 +25,6 @@ std::string named(std::string_view language) {
   const std::string name(language);
   return " IMPORTANT: the conversation is in " + name + ". Write the title, the summary and every action point "
          "entirely in " + name + "; never translate them into English or any other language.";
-}
-
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string text;
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
 }
 
 TEST(BuiltinPrompts, HaveTheirExactLengthsAndLineCounts) {

@@ -1,11 +1,14 @@
 #include "core/summarize/reply.hpp"
 
+#include "tests/support/text_fixtures.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace minutari::summarize::prompt {
 namespace {
 
+using test::repeated;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -15,12 +18,6 @@ ActionPoint point(std::string text, std::optional<std::string> assignee = std::n
 
 SummaryResult summary(std::string title, std::string text, std::vector<ActionPoint> points = {}) {
   return {.title = std::move(title), .summary = std::move(text), .action_points = std::move(points), .source = {}};
-}
-
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string text;
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
 }
 
 TEST(ParseResponse, ReadsJsonWhereItCanAndLinesWhereItCannot) {
