@@ -58,9 +58,14 @@ bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '-' || c == 
 // Copies a number token, saturating one that overflows a double; returns where it ended.
 std::size_t copy_number(std::string_view text, std::size_t at, std::string& out) {
   std::size_t end = at;
-  while (end < text.size() && is_number_char(text[end])) ++end;
-  const std::string token(text.substr(at, end - at));
-  if (std::isinf(std::strtod(token.c_str(), nullptr))) {
+  bool has_exponent = false;
+  while (end < text.size() && is_number_char(text[end])) {
+    has_exponent = has_exponent || text[end] == 'e' || text[end] == 'E';
+    ++end;
+  }
+  const std::string_view token = text.substr(at, end - at);
+  // Without an exponent only a number of over 300 digits can overflow.
+  if ((has_exponent || token.size() > 300) && std::isinf(std::strtod(std::string(token).c_str(), nullptr))) {
     out += token.front() == '-' ? "-1.7976931348623157e308" : "1.7976931348623157e308";
   } else {
     out += token;
@@ -121,20 +126,19 @@ class Builder final : public nlohmann::json_sax<json> {
   };
 
   // Places a value where the parser is: the root, the next array element or the current key's value.
-  std::pair<json*, json::json_pointer> place(json value) {
+  json* place(json value) {
     if (open_.empty()) {
       document.value = std::move(value);
-      return {&document.value, json::json_pointer()};
+      return &document.value;
     }
-    auto& [parent, pointer] = open_.back();
+    json* parent = open_.back().value;
     if (parent->is_array()) {
-      const auto index = parent->size();
       parent->push_back(std::move(value));
-      return {&parent->back(), pointer / index};
+      return &parent->back();
     }
     json& slot = (*parent)[key_];
     slot = std::move(value);
-    return {&slot, pointer / key_};
+    return &slot;
   }
 
   bool add(json value) {
@@ -147,7 +151,12 @@ class Builder final : public nlohmann::json_sax<json> {
       error = "JSON nested deeper than " + std::to_string(max_depth) + " levels";
       return false;
     }
-    auto [value, pointer] = place(std::move(container));
+    json::json_pointer pointer;
+    if (!open_.empty()) {
+      const auto& [parent, parent_pointer] = open_.back();
+      pointer = parent->is_array() ? parent_pointer / parent->size() : parent_pointer / key_;
+    }
+    json* value = place(std::move(container));
     open_.push_back({value, std::move(pointer)});
     return true;
   }
