@@ -18,6 +18,8 @@ std::string valid_utf8(std::string_view bytes);
 bool is_white_space(char32_t scalar);
 // Removes Unicode white space at both ends (ill-formed sequences come back as U+FFFD).
 std::string trim_white_space(std::string_view text);
+// The same bytes without the Unicode white space at either end; ill-formed sequences are kept as they are.
+std::string_view trim_white_space_view(std::string_view text);
 
 // Unicode Alphabetic property.
 bool is_alphabetic(char32_t scalar);
