@@ -60,7 +60,7 @@ class OpenAISummarizer final : public Summarizer {
   std::string model_;
   std::string base_url_;
   http::Client client_;
-  std::string_view label_;
+  std::string label_;
 };
 
 class AnthropicSummarizer final : public Summarizer {
