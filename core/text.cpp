@@ -1,6 +1,8 @@
 #include "core/text.hpp"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
@@ -66,6 +68,30 @@ std::string_view trim_white_space_view(std::string_view text) {
     end = previous;
   }
   return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+bool is_alphabetic(char32_t scalar) { return u_isUAlphabetic(static_cast<UChar32>(scalar)) != 0; }
+
+std::string to_lower(std::string_view text) {
+  std::string lower;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(valid_utf8(text))).toLower(icu::Locale::getRoot()).toUTF8String(lower);
+  return lower;
+}
+
+std::size_t char_boundary_at_or_before(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return text.size();
+  const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+  auto at = static_cast<int32_t>(offset);
+  U8_SET_CP_START(data, 0, at);
+  return static_cast<std::size_t>(at);
+}
+
+std::size_t next_char_boundary(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return text.size();
+  const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+  auto at = static_cast<int32_t>(offset);
+  U8_FWD_1(data, at, static_cast<int32_t>(text.size()));
+  return static_cast<std::size_t>(at);
 }
 
 }  // namespace minutari::text
