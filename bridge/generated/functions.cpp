@@ -637,6 +637,32 @@ int64_t whisper_variant_required_ram_bytes(uint8_t variant) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
 }
 
+CoreString *default_summary_prompt(void) noexcept {
+  return guard("default_summary_prompt", {}, [&] { return hand_over(core::default_summary_prompt()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+CoreString *default_speaker_id_prompt(void) noexcept {
+  return guard("default_speaker_id_prompt", {}, [&] { return hand_over(core::default_speaker_id_prompt()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+CoreString *default_category_prompt(void) noexcept {
+  return guard("default_category_prompt", {}, [&] { return hand_over(core::default_category_prompt()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+CoreString *local_server_autodetect(void) noexcept {
+  return guard("local_server_autodetect", {}, [&] { return hand_over(core::local_server_autodetect()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+Vec_CoreString *local_server_list_models(CoreString *base_url) noexcept {
+  TakenText base_url_text(base_url, "local_server_list_models", "base_url");
+  return guard("local_server_list_models", {&base_url_text}, [&] { return hand_over_list<Vec_CoreString>(core::local_server_list_models(base_url_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });
+}
+
 CoreResult *model_prefetch_default(void) noexcept {
   return guard("model_prefetch_default", {}, [&] { return hand_over(core::model_prefetch_default()); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });

@@ -1684,6 +1684,11 @@ inline float whisper_variant_download_progress(uint8_t variant) { return ::whisp
 inline CoreString whisper_variant_download_error(uint8_t variant) { return CoreString(expect(::whisper_variant_download_error(variant), "whisper_variant_download_error")); }
 inline CoreResult whisper_variant_start_download(uint8_t variant) { return CoreResult(expect(::whisper_variant_start_download(variant), "whisper_variant_start_download")); }
 inline int64_t whisper_variant_required_ram_bytes(uint8_t variant) { return ::whisper_variant_required_ram_bytes(variant); }
+inline CoreString default_summary_prompt() { return CoreString(expect(::default_summary_prompt(), "default_summary_prompt")); }
+inline CoreString default_speaker_id_prompt() { return CoreString(expect(::default_speaker_id_prompt(), "default_speaker_id_prompt")); }
+inline CoreString default_category_prompt() { return CoreString(expect(::default_category_prompt(), "default_category_prompt")); }
+inline CoreString local_server_autodetect() { return CoreString(expect(::local_server_autodetect(), "local_server_autodetect")); }
+inline CoreVec<CoreString> local_server_list_models(TextArg base_url) { return CoreVec<CoreString>(expect(::local_server_list_models(base_url.hand_over()), "local_server_list_models")); }
 inline CoreResult model_prefetch_default() { return CoreResult(expect(::model_prefetch_default(), "model_prefetch_default")); }
 inline uint8_t model_download_status() { return ::model_download_status(); }
 inline float model_download_progress() { return ::model_download_progress(); }

@@ -13,5 +13,6 @@
 #include "core/interface/settings.hpp"
 #include "core/interface/storage.hpp"
 #include "core/interface/suggestions.hpp"
+#include "core/interface/summaries.hpp"
 #include "core/interface/transcription.hpp"
 #include "core/interface/video_names.hpp"
