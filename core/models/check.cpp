@@ -1,9 +1,9 @@
-#include "core/transcribe/model_check.hpp"
+#include "core/models/check.hpp"
 
+#include "core/engines/sherpa_api.hpp"
+#include "core/engines/sherpa_whisper.hpp"
 #include "core/file_io.hpp"
 #include "core/log.hpp"
-#include "core/transcribe/sherpa_api.hpp"
-#include "core/transcribe/sherpa_whisper.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -24,10 +24,10 @@
 
 extern char** environ;
 
-namespace minutari::transcribe::model_check {
+namespace minutari::models {
 namespace {
 
-constexpr std::string_view log_target = "minutari_core::transcribe::model_check";
+constexpr std::string_view log_target = "minutari_core::models::check";
 
 // The child is this same program, started again with this variable naming the engine and the files as its
 // arguments; a constructor below answers before main runs.
@@ -38,16 +38,16 @@ enum ChildExit : int { loaded = 0, refused = 2, engine_unavailable = 3, bad_requ
 const char* engine_name(Engine engine) { return engine == Engine::whisper ? "whisper" : "speaker-embedding"; }
 
 int open_in_engine(std::string_view engine, const std::vector<std::filesystem::path>& files) {
-  auto api = sherpa::api();
+  auto api = engines::sherpa::api();
   if (!api) return engine_unavailable;
   if (engine == engine_name(Engine::whisper)) {
     if (files.size() < 3) return bad_request;
-    whisper::ModelFiles model{files[0], files[1], files[2], {}};
-    return whisper::create_recognizer(**api, model, 1) ? loaded : refused;
+    engines::whisper::ModelFiles model{files[0], files[1], files[2], {}};
+    return engines::whisper::create_recognizer(**api, model, 1) ? loaded : refused;
   }
   if (engine == engine_name(Engine::speaker_embedding)) {
     if (files.size() != 1) return bad_request;
-    sherpa::SherpaOnnxSpeakerEmbeddingExtractorConfig config{files[0].c_str(), 1, 0, "cpu"};
+    engines::sherpa::SherpaOnnxSpeakerEmbeddingExtractorConfig config{files[0].c_str(), 1, 0, "cpu"};
     const auto* extractor = (*api)->create_speaker_embedding_extractor(&config);
     if (!extractor) return refused;
     (*api)->destroy_speaker_embedding_extractor(extractor);
@@ -176,7 +176,7 @@ Status verify_model_files(Engine engine, std::span<const std::filesystem::path> 
   for (const auto& file : files) all_known = all_known && remembered_good(file);
   if (all_known) return {};
 
-  if (auto api = sherpa::api(); !api) return std::unexpected(Error(api.error()).context("model check"));
+  if (auto api = engines::sherpa::api(); !api) return std::unexpected(Error(api.error()).context("model check"));
   MINUTARI_TRY_CTX(status, run_child(engine, files), "model check");
   MINUTARI_TRY_CTX(broken, files_broken(status, files.front()), "model check");
   if (!broken) {
@@ -196,4 +196,4 @@ Status verify_model_files(Engine engine, std::span<const std::filesystem::path> 
   return fail("model file is corrupt: " + first_deleted.value_or(files.front()).string());
 }
 
-}  // namespace minutari::transcribe::model_check
+}  // namespace minutari::models

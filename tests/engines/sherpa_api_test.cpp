@@ -1,5 +1,5 @@
-#include "core/transcribe/sherpa_api.hpp"
-#include "core/transcribe/sherpa_whisper.hpp"
+#include "core/engines/sherpa_api.hpp"
+#include "core/engines/sherpa_whisper.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/tiny_whisper.hpp"
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace minutari::transcribe {
+namespace minutari::engines {
 namespace {
 
 using test::run_process;
@@ -135,4 +135,4 @@ TEST(SherpaApi, RecognizerResultRecordMatchesItsJson) {
 }
 
 }  // namespace
-}  // namespace minutari::transcribe
+}  // namespace minutari::engines

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/error.hpp"
-#include "core/transcribe/model_catalogue.hpp"
+#include "core/models/catalogue.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,9 +13,9 @@
 // The one routine every model download of the core goes through: a file already on disk at or above its
 // size floor counts as complete; anything else is fetched over HTTP into a temporary file beside it,
 // checked against the announced length and the floor, and renamed into place.
-namespace minutari::transcribe::model {
+namespace minutari::models {
 
-constexpr std::string_view log_target = "minutari_core::transcribe::model";
+constexpr std::string_view log_target = "minutari_core::models";
 
 // The state code of a download that others poll, and the full text of its last failure, behind one lock.
 struct DownloadSlot {
@@ -42,4 +42,4 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& destinatio
 // `ensure` for a catalogue file in the models folder; returns the file's path.
 Result<std::filesystem::path> ensure_file(const ModelFile& file, const Progress& progress);
 
-}  // namespace minutari::transcribe::model
+}  // namespace minutari::models

@@ -1,4 +1,4 @@
-#include "core/transcribe/model_variants.hpp"
+#include "core/models/whisper_variants.hpp"
 
 #include "core/log.hpp"
 #include "core/paths.hpp"
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-namespace minutari::transcribe::model {
+namespace minutari::models {
 namespace {
 
 namespace fs = std::filesystem;
@@ -159,4 +159,4 @@ Status start_variant_download(uint8_t variant) {
   return {};
 }
 
-}  // namespace minutari::transcribe::model
+}  // namespace minutari::models

@@ -8,7 +8,7 @@
 // package ships no header). The records mirror the library's field order; the library reads every field of
 // a configuration, so each record is complete down to the last field even where the core leaves it zero.
 // Loading checks the release, so a different library is refused instead of misreading these layouts.
-namespace minutari::transcribe::sherpa {
+namespace minutari::engines::sherpa {
 
 inline constexpr const char* pinned_version = "1.13.8";
 
@@ -230,4 +230,4 @@ struct Api {
 // pinned one.
 Result<const Api*> api();
 
-}  // namespace minutari::transcribe::sherpa
+}  // namespace minutari::engines::sherpa

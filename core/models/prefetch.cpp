@@ -1,16 +1,16 @@
-#include "core/transcribe/model_prefetch.hpp"
+#include "core/models/prefetch.hpp"
 
 #include "core/log.hpp"
+#include "core/models/download.hpp"
+#include "core/models/whisper_variants.hpp"
 #include "core/paths.hpp"
 #include "core/settings.hpp"
-#include "core/transcribe/model_download.hpp"
-#include "core/transcribe/model_variants.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <functional>
 
-namespace minutari::transcribe::model {
+namespace minutari::models {
 namespace {
 
 void set_progress(float fraction) {
@@ -116,4 +116,4 @@ Result<WhisperPaths> prefetch_default() {
   return prefetch(static_cast<uint8_t>(chosen.whisper_model), static_cast<uint8_t>(chosen.diarization_model));
 }
 
-}  // namespace minutari::transcribe::model
+}  // namespace minutari::models

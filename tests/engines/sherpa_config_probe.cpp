@@ -1,12 +1,12 @@
 // Hands sherpa-onnx configuration records with a distinct marker in every field, and debug output on, to the
 // real library; it prints each configuration as it read it, which shows whether our records match its layout.
 // The files do not exist, so creation must come back empty: exit 0 when it does.
-#include "core/transcribe/sherpa_api.hpp"
+#include "core/engines/sherpa_api.hpp"
 
 #include <cstdio>
 #include <string_view>
 
-using namespace minutari::transcribe::sherpa;
+using namespace minutari::engines::sherpa;
 
 namespace {
 
@@ -64,7 +64,7 @@ int extractor(const Api& api) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto api = minutari::transcribe::sherpa::api();
+  auto api = minutari::engines::sherpa::api();
   if (!api) {
     std::fprintf(stderr, "%s\n", api.error().text().c_str());
     return 2;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/error.hpp"
-#include "core/transcribe/model_catalogue.hpp"
-#include "core/transcribe/model_download.hpp"
+#include "core/models/catalogue.hpp"
+#include "core/models/download.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 // The default prefetch the application runs at start-up: the chosen Whisper variant, the speech
 // segmentation model and the chosen speaker-embedding model, fetched on the caller's thread.
-namespace minutari::transcribe::model {
+namespace minutari::models {
 
 enum PrefetchCode : uint8_t {
   prefetch_idle = 0,
@@ -37,4 +37,4 @@ Result<WhisperPaths> prefetch(uint8_t whisper_variant, uint8_t embedding_row);
 // `prefetch` of the variant and the speaker-embedding model the settings name.
 Result<WhisperPaths> prefetch_default();
 
-}  // namespace minutari::transcribe::model
+}  // namespace minutari::models

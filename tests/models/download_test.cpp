@@ -1,4 +1,4 @@
-#include "core/transcribe/model_download.hpp"
+#include "core/models/download.hpp"
 
 #include "tests/support/model_host.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-namespace minutari::transcribe::model {
+namespace minutari::models {
 namespace {
 
 namespace fs = std::filesystem;
@@ -242,4 +242,4 @@ TEST_F(ModelDownload, FilesSharingATemporaryFileAreFetchedOneAfterTheOther) {
 }
 
 }  // namespace
-}  // namespace minutari::transcribe::model
+}  // namespace minutari::models

@@ -1,4 +1,4 @@
-#include "core/transcribe/model_download.hpp"
+#include "core/models/download.hpp"
 
 #include "core/http.hpp"
 #include "core/log.hpp"
@@ -17,7 +17,7 @@
 #include <system_error>
 #include <utility>
 
-namespace minutari::transcribe::model {
+namespace minutari::models {
 namespace {
 
 namespace fs = std::filesystem;
@@ -201,4 +201,4 @@ Result<fs::path> ensure_file(const ModelFile& file, const Progress& progress) {
   return destination;
 }
 
-}  // namespace minutari::transcribe::model
+}  // namespace minutari::models

@@ -1,4 +1,4 @@
-#include "core/transcribe/sherpa_api.hpp"
+#include "core/engines/sherpa_api.hpp"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace minutari::transcribe::sherpa {
+namespace minutari::engines::sherpa {
 namespace {
 
 constexpr const char* library_name = "libsherpa-onnx-c-api.so";
@@ -85,4 +85,4 @@ Result<const Api*> api() {
   return loaded;
 }
 
-}  // namespace minutari::transcribe::sherpa
+}  // namespace minutari::engines::sherpa

@@ -1,5 +1,5 @@
 // Starts a variant download in a process that may not create threads, and prints what the slot holds.
-#include "core/transcribe/model_variants.hpp"
+#include "core/models/whisper_variants.hpp"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
-using namespace minutari::transcribe::model;
+using namespace minutari::models;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/transcribe/model_check.hpp"
+#include "core/models/check.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/tiny_whisper.hpp"
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace minutari::transcribe::model_check {
+namespace minutari::models {
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,4 +98,4 @@ TEST(ModelCheck, VerdictIsKeyedOnSizeAndModificationTime) {
 }
 
 }  // namespace
-}  // namespace minutari::transcribe::model_check
+}  // namespace minutari::models

@@ -10,7 +10,7 @@
 // model is opened in the worker's process only after a short-lived child process has opened it once. The
 // verdict is remembered beside each file ("<file>.verified": its size and modification time), so a file is
 // checked again only when it changes.
-namespace minutari::transcribe::model_check {
+namespace minutari::models {
 
 // Which part of the engine opens the files, and in what order it takes them:
 // whisper: encoder, decoder, tokens, then any weight files the encoder or decoder refer to;
@@ -24,4 +24,4 @@ enum class Engine : uint8_t { whisper, speaker_embedding };
 // without deleting anything.
 Status verify_model_files(Engine engine, std::span<const std::filesystem::path> files);
 
-}  // namespace minutari::transcribe::model_check
+}  // namespace minutari::models

@@ -1,11 +1,11 @@
-#include "core/transcribe/model_catalogue.hpp"
+#include "core/models/catalogue.hpp"
 
 #include "core/paths.hpp"
 #include "core/settings.hpp"
 
 #include <cstdlib>
 
-namespace minutari::transcribe::model {
+namespace minutari::models {
 namespace {
 
 constexpr std::string_view turbo_folder = "/csukuangfj/sherpa-onnx-whisper-turbo/resolve/main";
@@ -137,17 +137,13 @@ Result<std::filesystem::path> path_for(const ModelFile& file) {
   return *folder / file.name;
 }
 
-}  // namespace minutari::transcribe::model
-
-namespace minutari::transcribe {
-
-Result<model::WhisperPaths> model_path_for(uint8_t variant) {
-  const auto& spec = model::whisper_spec(variant);
+Result<WhisperPaths> model_path_for(uint8_t variant) {
+  const auto& spec = whisper_spec(variant);
   auto folder = paths::models_dir();
   if (!folder) return std::unexpected(std::move(folder.error()));
-  return model::WhisperPaths{.encoder = *folder / spec.encoder.name,
+  return WhisperPaths{.encoder = *folder / spec.encoder.name,
                              .decoder = *folder / spec.decoder.name,
                              .tokens = *folder / spec.tokens.name};
 }
 
-}  // namespace minutari::transcribe
+}  // namespace minutari::models

@@ -12,7 +12,7 @@
 
 // The model files the core fetches into the library's models folder: what each is called, where it comes
 // from and the smallest size a complete copy can have.
-namespace minutari::transcribe::model {
+namespace minutari::models {
 
 // The public model-file hosts. Every address is a host's base address followed by the file's path there.
 enum class Host : uint8_t { hugging_face, github };
@@ -85,11 +85,7 @@ struct WhisperPaths {
   std::filesystem::path tokens;
 };
 
-}  // namespace minutari::transcribe::model
-
-namespace minutari::transcribe {
-
 // The variant's files in the models folder. Its only error is that of `paths::models_dir`.
-Result<model::WhisperPaths> model_path_for(uint8_t variant);
+Result<WhisperPaths> model_path_for(uint8_t variant);
 
-}  // namespace minutari::transcribe
+}  // namespace minutari::models

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/error.hpp"
-#include "core/transcribe/model_download.hpp"
+#include "core/models/download.hpp"
 
 #include <array>
 #include <atomic>
@@ -11,7 +11,7 @@
 
 // The download state of each Whisper variant, as the settings' model list shows it. A variant is a set of
 // files; it is ready when every one of them is on disk at or above its floor.
-namespace minutari::transcribe::model {
+namespace minutari::models {
 
 enum VariantCode : uint8_t {
   variant_absent = 0,
@@ -45,4 +45,4 @@ Status ensure_variant(uint8_t variant, const Progress& progress);
 // Starts the variant's download on a detached thread of its own and returns at once.
 Status start_variant_download(uint8_t variant);
 
-}  // namespace minutari::transcribe::model
+}  // namespace minutari::models

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/engines/sherpa_api.hpp"
 #include "core/error.hpp"
-#include "core/transcribe/sherpa_api.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include <vector>
 
 // Opening sherpa-onnx's offline Whisper recognizer on one model's files.
-namespace minutari::transcribe::whisper {
+namespace minutari::engines::whisper {
 
 using std::filesystem::path;
 
@@ -38,4 +38,4 @@ using Recognizer = std::unique_ptr<const sherpa::SherpaOnnxOfflineRecognizer, Re
 // missing one): the engine reports why only on its own error stream.
 Result<Recognizer> create_recognizer(const sherpa::Api& api, const ModelFiles& files, int32_t threads);
 
-}  // namespace minutari::transcribe::whisper
+}  // namespace minutari::engines::whisper

@@ -1,8 +1,8 @@
-#include "core/transcribe/model_prefetch.hpp"
+#include "core/models/prefetch.hpp"
 
+#include "core/models/whisper_variants.hpp"
 #include "core/paths.hpp"
 #include "core/settings.hpp"
-#include "core/transcribe/model_variants.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/model_files.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -12,7 +12,7 @@
 #include <bit>
 #include <thread>
 
-namespace minutari::transcribe::model {
+namespace minutari::models {
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,4 +136,4 @@ TEST_F(ModelPrefetch, DefaultPrefetchFetchesWhatTheSettingsChoose) {
 }
 
 }  // namespace
-}  // namespace minutari::transcribe::model
+}  // namespace minutari::models

@@ -1,4 +1,4 @@
-#include "core/transcribe/model_variants.hpp"
+#include "core/models/whisper_variants.hpp"
 
 #include "core/paths.hpp"
 #include "tests/support/env.hpp"
@@ -12,7 +12,7 @@
 #include <set>
 #include <string_view>
 
-namespace minutari::transcribe::model {
+namespace minutari::models {
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,4 +160,4 @@ TEST_F(ModelVariants, ThreadThatCannotStartLeavesTheSlotAsItWas) {
 }
 
 }  // namespace
-}  // namespace minutari::transcribe::model
+}  // namespace minutari::models

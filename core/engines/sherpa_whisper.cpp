@@ -1,6 +1,6 @@
-#include "core/transcribe/sherpa_whisper.hpp"
+#include "core/engines/sherpa_whisper.hpp"
 
-namespace minutari::transcribe::whisper {
+namespace minutari::engines::whisper {
 
 std::vector<path> ModelFiles::all() const {
   std::vector<path> files{encoder, decoder, tokens};
@@ -29,4 +29,4 @@ Result<Recognizer> create_recognizer(const sherpa::Api& api, const ModelFiles& f
   return Recognizer(recognizer, RecognizerDeleter{&api});
 }
 
-}  // namespace minutari::transcribe::whisper
+}  // namespace minutari::engines::whisper
