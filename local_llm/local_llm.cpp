@@ -32,6 +32,8 @@ constexpr uint32_t completion_context = 16384;
 // Embeddings are of search queries and transcript segments.
 constexpr uint32_t embedding_context = 2048;
 constexpr uint32_t micro_batch = 512;
+// ggml's workers wait by spinning: one per physical core (half the hardware threads) keeps a busy desktop
+// responsive, and more than eight rarely helps a model of this size.
 constexpr unsigned thread_ceiling = 8;
 
 struct Failure {
@@ -176,7 +178,7 @@ Outcome<Context*> context_for(LoadedModel& model, Use use) {
   params.n_batch = params.n_ctx;
   // A model that reads the whole text at once needs it in one micro-batch.
   params.n_ubatch = use == Use::completion ? std::min(params.n_ctx, micro_batch) : params.n_ctx;
-  const auto threads = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1U, thread_ceiling));
+  const auto threads = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency() / 2, 1U, thread_ceiling));
   params.n_threads = threads;
   params.n_threads_batch = threads;
   params.embeddings = use == Use::embedding;

@@ -65,7 +65,7 @@ def padded(data):
     return data + b"\0" * (-len(data) % ALIGNMENT)
 
 
-def main(path, heads=N_HEAD):
+def main(path):
     tokens, types = vocabulary()
     metadata = [
         ("general.architecture", string_value("llama")),
@@ -75,7 +75,7 @@ def main(path, heads=N_HEAD):
         ("llama.embedding_length", struct.pack("<II", UINT32, N_EMBD)),
         ("llama.feed_forward_length", struct.pack("<II", UINT32, N_FF)),
         ("llama.block_count", struct.pack("<II", UINT32, N_LAYER)),
-        ("llama.attention.head_count", struct.pack("<II", UINT32, heads)),
+        ("llama.attention.head_count", struct.pack("<II", UINT32, N_HEAD)),
         ("llama.attention.head_count_kv", struct.pack("<II", UINT32, N_HEAD_KV)),
         ("llama.attention.layer_norm_rms_epsilon", struct.pack("<If", FLOAT32, 1e-5)),
         ("llama.rope.dimension_count", struct.pack("<II", UINT32, N_EMBD // N_HEAD)),
@@ -103,4 +103,4 @@ def main(path, heads=N_HEAD):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], *(int(arg) for arg in sys.argv[2:]))
+    main(sys.argv[1])
