@@ -22,3 +22,6 @@ find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 pkg_check_modules(OPUSFILE REQUIRED IMPORTED_TARGET opusfile)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+# The flat interface is generated from its table by a Python script.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)

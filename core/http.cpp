@@ -1,5 +1,7 @@
 #include "core/http.hpp"
 
+#include "core/text.hpp"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -19,6 +21,19 @@ struct HeaderList {
   HeaderList(const HeaderList&) = delete;
   HeaderList& operator=(const HeaderList&) = delete;
 };
+
+// A header whose name or value holds a line break or another control character would let the text smuggle
+// further headers into the request: refuse it before anything is sent. The value stays out of the error, as it
+// may be a key.
+Status check_headers(const std::vector<Header>& headers) {
+  const auto is_control = [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f; };
+  for (const auto& header : headers) {
+    if (std::ranges::any_of(header.name, is_control) || std::ranges::any_of(header.value, is_control)) {
+      return fail("invalid value for header " + text::valid_utf8(header.name));
+    }
+  }
+  return {};
+}
 
 struct Mime {
   curl_mime* mime;
@@ -144,6 +159,7 @@ Result<Client> Client::create(ClientOptions options) {
 }
 
 Result<Response> Client::get(const std::string& url, const std::vector<Header>& headers) {
+  if (auto valid = check_headers(headers); !valid) return std::unexpected(std::move(valid.error()));
   const HeaderList list(headers);
   impl_->prepare(url, list);
   curl_easy_setopt(impl_->curl, CURLOPT_HTTPGET, 1L);
@@ -151,6 +167,7 @@ Result<Response> Client::get(const std::string& url, const std::vector<Header>& 
 }
 
 Result<Response> Client::post(const std::string& url, const std::vector<Header>& headers, std::string_view body) {
+  if (auto valid = check_headers(headers); !valid) return std::unexpected(std::move(valid.error()));
   const HeaderList list(headers);
   impl_->prepare(url, list);
   curl_easy_setopt(impl_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -160,6 +177,7 @@ Result<Response> Client::post(const std::string& url, const std::vector<Header>&
 
 Result<Response> Client::post_form(const std::string& url, const std::vector<Header>& headers,
                                    const std::vector<FormPart>& parts) {
+  if (auto valid = check_headers(headers); !valid) return std::unexpected(std::move(valid.error()));
   const HeaderList list(headers);
   impl_->prepare(url, list);
   const Mime form(impl_->curl);

@@ -1,6 +1,8 @@
 #include "core/text.hpp"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
@@ -44,13 +46,52 @@ std::string valid_utf8(std::string_view bytes) { return encode_utf8(decode_utf8(
 
 bool is_white_space(char32_t scalar) { return u_isUWhiteSpace(static_cast<UChar32>(scalar)) != 0; }
 
-std::string trim_white_space(std::string_view text) {
-  std::u32string scalars = decode_utf8(text);
-  std::size_t begin = 0;
-  std::size_t end = scalars.size();
-  while (begin < end && is_white_space(scalars[begin])) ++begin;
-  while (end > begin && is_white_space(scalars[end - 1])) --end;
-  return encode_utf8(std::u32string_view(scalars).substr(begin, end - begin));
+std::string trim_white_space(std::string_view text) { return valid_utf8(trim_white_space_view(text)); }
+
+std::string_view trim_white_space_view(std::string_view text) {
+  const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t begin = 0;
+  while (begin < length) {
+    int32_t next = begin;
+    UChar32 scalar = 0;
+    U8_NEXT_OR_FFFD(data, next, length, scalar);
+    if (!is_white_space(static_cast<char32_t>(scalar))) break;
+    begin = next;
+  }
+  int32_t end = length;
+  while (end > begin) {
+    int32_t previous = end;
+    UChar32 scalar = 0;
+    U8_PREV_OR_FFFD(data, begin, previous, scalar);
+    if (!is_white_space(static_cast<char32_t>(scalar))) break;
+    end = previous;
+  }
+  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+bool is_alphabetic(char32_t scalar) { return u_isUAlphabetic(static_cast<UChar32>(scalar)) != 0; }
+
+std::string to_lower(std::string_view text) {
+  std::string lower;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(valid_utf8(text))).toLower(icu::Locale::getRoot()).toUTF8String(lower);
+  return lower;
+}
+
+std::size_t char_boundary_at_or_before(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return text.size();
+  const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+  auto at = static_cast<int32_t>(offset);
+  U8_SET_CP_START(data, 0, at);
+  return static_cast<std::size_t>(at);
+}
+
+std::size_t next_char_boundary(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return text.size();
+  const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+  auto at = static_cast<int32_t>(offset);
+  U8_FWD_1(data, at, static_cast<int32_t>(text.size()));
+  return static_cast<std::size_t>(at);
 }
 
 }  // namespace minutari::text

@@ -18,5 +18,17 @@ std::string valid_utf8(std::string_view bytes);
 bool is_white_space(char32_t scalar);
 // Removes Unicode white space at both ends (ill-formed sequences come back as U+FFFD).
 std::string trim_white_space(std::string_view text);
+// The same bytes without the Unicode white space at either end; ill-formed sequences are kept as they are.
+std::string_view trim_white_space_view(std::string_view text);
+
+// Unicode Alphabetic property.
+bool is_alphabetic(char32_t scalar);
+// Full Unicode lower-casing, independent of any language (ill-formed sequences come back as U+FFFD).
+std::string to_lower(std::string_view text);
+
+// The start of the character holding byte `offset` (the offset itself when it is a boundary or the end).
+std::size_t char_boundary_at_or_before(std::string_view text, std::size_t offset);
+// The end of the character starting at `offset`; an ill-formed sequence counts as one character.
+std::size_t next_char_boundary(std::string_view text, std::size_t offset);
 
 }  // namespace minutari::text

@@ -159,6 +159,21 @@ TEST_F(Http, TransferFailuresAreReported) {
   EXPECT_THAT(unsupported.error().text(), HasSubstr("protocol"));
 }
 
+TEST_F(Http, HeadersWithLineBreaksOrControlCharactersAreNeverSent) {
+  auto c = client();
+  for (const std::string& value : std::vector<std::string>{"key\r\nX-Injected: 1", "key\n", std::string("k\0y", 3), "k\x7f"}) {
+    SCOPED_TRACE(::testing::PrintToString(value));
+    last_request = {};
+    auto sent = c.post(server.base_url() + "/echo", {{.name = "Authorization", .value = value}}, "{}");
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error().text(), "invalid value for header Authorization");
+    EXPECT_TRUE(last_request.method.empty());
+  }
+  auto tab = c.post(server.base_url() + "/echo", {{.name = "X-Note", .value = "a\tb"}}, "{}");
+  ASSERT_TRUE(tab) << tab.error().text();
+  EXPECT_EQ(last_request.get_header_value("X-Note"), "a\tb");
+}
+
 TEST(HttpStatus, LineHasTheReasonPhraseWhenThereIsOne) {
   EXPECT_EQ(http::status_line(401), "401 Unauthorized");
   EXPECT_EQ(http::status_line(503), "503 Service Unavailable");

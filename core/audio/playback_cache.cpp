@@ -22,17 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view log_target = "minutari_core::audio::playback";
 
-// `track`'s file stem inside the audio cache folder, with `extension` appended.
-Result<fs::path> cache_file_for(const fs::path& track, std::string_view extension) {
-  const auto name = track.filename();
-  if (name.empty() || name == "." || name == "..") return fail("opus path has no file name: " + track.string());
-  auto folder = paths::audio_cache_dir();
-  if (!folder) return std::unexpected(std::move(folder.error()));
-  auto file = *folder / name.stem();
-  file += extension;
-  return file;
-}
-
 // Whether `cached` was written at or after `track`'s last change; false when either cannot be examined.
 bool up_to_date(const fs::path& cached, const fs::path& track) {
   std::error_code cached_error, track_error;
@@ -60,6 +49,16 @@ void store_peaks(const fs::path& peaks, std::span<const float> values) {
 }
 
 }  // namespace
+
+Result<fs::path> cache_file_for(const fs::path& track, std::string_view extension) {
+  const auto name = track.filename();
+  if (name.empty() || name == "." || name == "..") return fail("opus path has no file name: " + track.string());
+  auto folder = paths::audio_cache_dir();
+  if (!folder) return std::unexpected(std::move(folder.error()));
+  auto file = *folder / name.stem();
+  file += extension;
+  return file;
+}
 
 Result<fs::path> playback_wav_for_opus(const fs::path& track) {
   auto copy = cache_file_for(track, ".wav");

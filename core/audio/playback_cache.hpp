@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 // What the player keeps of a track file in the audio cache folder, named from the track's stem (the file name
@@ -12,6 +13,10 @@
 // it; both are written through a temporary file, so an interrupted write never leaves a file that a later
 // call would take as valid. No lock: the player asks for the copies before the waveforms.
 namespace minutari::audio {
+
+// The cache file of `track`: its stem with `extension` (".wav", ".peaks") in the audio cache folder.
+// Errors: "opus path has no file name: <path>", the cache folder's.
+Result<std::filesystem::path> cache_file_for(const std::filesystem::path& track, std::string_view extension);
 
 // The playback copy of `track`, decoded anew unless the copy's modification time is at or after the track's.
 // Errors: "opus path has no file name: <path>", the cache folder's, the decoder's.

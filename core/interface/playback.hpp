@@ -1,12 +1,22 @@
 #pragma once
 
+#include "core/interface/core_result.hpp"
+
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+// What the player asks of a meeting's tracks.
 namespace minutari::interface {
 
 // The track the player should use for the microphone: the echo-cancelled one when it exists (links
 // followed), else the given track. Never fails; ill-formed UTF-8 comes back as U+FFFD.
 std::string playback_mic_path(std::string_view mic_track);
+
+// One peak per bucket, 0..1. A failure is written to standard error and gives an empty list.
+std::vector<float> waveform_buckets(std::string_view track, uint32_t buckets);
+// Payload: the playback WAV's path.
+CoreResult playback_wav_for_opus(std::string_view track);
 
 }  // namespace minutari::interface

@@ -53,6 +53,12 @@ std::string recording_last_error() {
   return last_error.text;
 }
 
+CoreResult recording_mark_sys_started() { return core_result(recording::ORCHESTRATOR().mark_sys_started()); }
+
+std::optional<recording::RecordingSnapshot> recording_snapshot() { return recording::ORCHESTRATOR().snapshot(); }
+
+void recording_mark_failed(const std::string& message) { recording::ORCHESTRATOR().mark_failed(message); }
+
 void recording_update_sys_level(float level) {
   // Written so that not-a-number fails the first test and ends as 0.
   const float clamped = level >= 0.0F ? std::fmin(level, 1.0F) : 0.0F;
@@ -65,6 +71,8 @@ void mic_select_input_device(std::string_view name) {
   auto selected = capture::recorder().set_selected(name.empty() ? std::nullopt : std::optional<std::string>(name));
   if (!selected) std::fprintf(stderr, "mic_select_input_device failed: %s\n", selected.error().text().c_str());
 }
+
+std::string core_ping() { return "pong"; }
 
 std::string core_version() {
   log::init_logging();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/interface/core_result.hpp"
 #include "core/recording/orchestrator.hpp"
 
 #include <optional>
@@ -16,6 +17,12 @@ std::optional<recording::RecordingHandle> recording_start();
 std::optional<recording::RecordingHandle> recording_finish();
 // The text of the last failed start or finish; empty after a success.
 std::string recording_last_error();
+// The system side's first buffer arrived: the microphone starts.
+CoreResult recording_mark_sys_started();
+// None while the orchestrator holds no recording.
+std::optional<recording::RecordingSnapshot> recording_snapshot();
+// Stops the microphone and fails the recording and its meeting with `message`.
+void recording_mark_failed(const std::string& message);
 
 // Stores the application's system-audio level, clamped to 0..1 (not a number counts as silence).
 void recording_update_sys_level(float level);
@@ -23,6 +30,8 @@ void recording_set_mic_muted(bool muted);
 // An empty name means the system's default input. A failure is only written to standard error.
 void mic_select_input_device(std::string_view name);
 
+// "pong": the core answers.
+std::string core_ping();
 // "0.0.1"; starts logging.
 std::string core_version();
 void init_logging();

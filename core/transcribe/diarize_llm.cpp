@@ -1,5 +1,6 @@
 #include "core/transcribe/diarize_llm.hpp"
 
+#include "core/json_read.hpp"
 #include "core/text.hpp"
 #include "core/transcribe/openai_service.hpp"
 
@@ -40,19 +41,6 @@ std::string request_body(std::string_view model, std::span<const whisper::Segmen
   return body.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-Result<std::string> message_content(const json& reply) {
-  const auto choices = reply.find("choices");
-  if (reply.is_object() && choices != reply.end() && choices->is_array() && !choices->empty()) {
-    const json& first = choices->front();
-    const auto message = first.find("message");
-    if (first.is_object() && message != first.end() && message->is_object()) {
-      const auto content = message->find("content");
-      if (content != message->end() && content->is_string()) return content->get<std::string>();
-    }
-  }
-  return fail("openai response has no choices[0].message.content");
-}
-
 // A speaker number as the reply wrote it. A negative number means the first speaker; numbers beyond 32 bits
 // and anything that is not an integer name no speaker.
 std::optional<uint32_t> speaker_number(const json& value) {
@@ -86,9 +74,9 @@ Result<std::vector<std::optional<uint32_t>>> diarize_llm(std::string_view api_ke
   auto reply = json_reply(client->post(endpoint("/v1/chat/completions"), headers, request_body(model, utterances)),
                           "chat");
   if (!reply) return std::unexpected(std::move(reply.error()));
-  auto content = message_content(*reply);
+  auto content = chat_content(*reply);
   if (!content) return std::unexpected(std::move(content.error()));
-  auto answer = in_context(parse_json(*content), "diarization JSON content");
+  auto answer = in_context(json_read::parse(*content), "diarization JSON content");
   if (!answer) return std::unexpected(std::move(answer.error()));
 
   const auto speakers = answer->find("speakers");

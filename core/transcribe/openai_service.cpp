@@ -1,72 +1,24 @@
 #include "core/transcribe/openai_service.hpp"
 
-#include <mutex>
+#include "core/http_json.hpp"
+#include "core/shared_value.hpp"
 
 namespace minutari::transcribe::openai {
 namespace {
 
-struct GuardedService {
-  std::mutex mutex;
-  Service value;
-};
-
-GuardedService& current() {
+SharedValue<Service>& current() {
   // Never destroyed: the worker thread may still send while the process exits.
-  static auto* service = new GuardedService();
+  static auto* service = new SharedValue<Service>();
   return *service;
 }
 
 using json = nlohmann::json;
 
-// Walks the text without building anything and stops at the first syntax error or at nesting beyond the limit.
-class DepthCheck final : public nlohmann::json_sax<json> {
- public:
-  std::string error;
-
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return enter(); }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return leave(); }
-  bool start_array(std::size_t) override { return enter(); }
-  bool end_array() override { return leave(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    error = ex.what();
-    return false;
-  }
-
- private:
-  std::size_t depth_ = 0;
-
-  bool enter() {
-    if (++depth_ <= max_json_depth) return true;
-    error = "JSON nested deeper than " + std::to_string(max_json_depth) + " levels";
-    return false;
-  }
-  bool leave() {
-    --depth_;
-    return true;
-  }
-};
-
 }  // namespace
 
-Service service() {
-  auto& guarded = current();
-  std::lock_guard lock(guarded.mutex);
-  return guarded.value;
-}
+Service service() { return current().get(); }
 
-void set_service(Service replacement) {
-  auto& guarded = current();
-  std::lock_guard lock(guarded.mutex);
-  guarded.value = std::move(replacement);
-}
+void set_service(Service replacement) { current().set(std::move(replacement)); }
 
 Result<http::Client> make_client() {
   return in_context(http::Client::create({.timeout = service().timeout}), "build openai HTTP client");
@@ -80,19 +32,20 @@ std::vector<http::Header> bearer(std::string_view api_key) {
 
 Result<json> json_reply(Result<http::Response> sent, std::string_view exchange) {
   const std::string name = "openai " + std::string(exchange);
-  if (!sent) return std::unexpected(std::move(sent.error()).context(name + " POST"));
-  if (sent->status < 200 || sent->status > 299) {
-    return fail(name + " HTTP " + http::status_line(sent->status) + ": " + sent->body);
-  }
-  return in_context(parse_json(sent->body), "openai JSON");
+  return http::json_reply(std::move(sent), {.transfer = name + " POST", .status = name + " HTTP", .json = "openai JSON"});
 }
 
-Result<json> parse_json(std::string_view text) {
-  DepthCheck check;
-  if (!json::sax_parse(text, &check)) return fail(check.error);
-  json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return fail("JSON could not be parsed");
-  return value;
+Result<std::string> chat_content(const json& reply) {
+  const auto choices = reply.find("choices");
+  if (reply.is_object() && choices != reply.end() && choices->is_array() && !choices->empty()) {
+    const json& first = choices->front();
+    const auto message = first.find("message");
+    if (first.is_object() && message != first.end() && message->is_object()) {
+      const auto content = message->find("content");
+      if (content != message->end() && content->is_string()) return content->get<std::string>();
+    }
+  }
+  return fail("openai response has no choices[0].message.content");
 }
 
 }  // namespace minutari::transcribe::openai

@@ -37,9 +37,7 @@ std::vector<http::Header> bearer(std::string_view api_key);
 // "openai JSON" over a body that is not JSON.
 Result<nlohmann::json> json_reply(Result<http::Response> sent, std::string_view exchange);
 
-// Parses JSON from outside, refusing nesting deeper than `max_json_depth` so that neither parsing nor using
-// the value can exhaust the stack. The error is the parser's message.
-inline constexpr std::size_t max_json_depth = 128;
-Result<nlohmann::json> parse_json(std::string_view text);
+// The text a chat-completions reply carries at choices[0].message.content.
+Result<std::string> chat_content(const nlohmann::json& reply);
 
 }  // namespace minutari::transcribe::openai

@@ -1,0 +1,22 @@
+#pragma once
+
+// Fields evaluated on every read, from the record and the current state of the files and the key store.
+
+#include "bridge/generated/record_types.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace minutari::bridge::computed {
+
+// End minus start as stored, unclamped; 0 without an end.
+int64_t duration_secs(const MeetingFfi& meeting);
+std::string playback_mic_path(const MeetingFfi& meeting);
+int64_t audio_bytes(const MeetingFfi& meeting);
+int64_t video_bytes(const MeetingFfi& meeting);
+int64_t cache_bytes(const MeetingFfi& meeting);
+
+bool has_openai_key(const SettingsFfi& settings);
+bool has_anthropic_key(const SettingsFfi& settings);
+
+}  // namespace minutari::bridge::computed

@@ -1,0 +1,123 @@
+#pragma once
+
+// The handles the core gives out: every owned record, list and text is registered until it is released, so
+// a handle that was never issued, was already released or belongs to a list is refused instead of touching
+// memory that is not what the caller thinks. Every exported call also catches everything here: no exception
+// crosses into the caller.
+
+#include "bridge/generated/record_types.hpp"
+
+#include <cstddef>
+#include <exception>
+#include <initializer_list>
+#include <string>
+#include <typeindex>
+#include <utility>
+
+namespace minutari::bridge {
+
+// Writes "minutari: <symbol>: <problem>" to standard error; the caller then answers as for a failure.
+void refuse(const char* symbol, const std::string& problem);
+
+void register_handle(const void* handle, std::type_index type);
+// Whether `handle` is a live handle of `type`; when it is, it is unregistered.
+bool unregister_handle(const void* handle, std::type_index type);
+bool is_live_handle(const void* handle, std::type_index type);
+// Handles given out and not yet released; tests check that it returns to zero.
+std::size_t live_handle_count();
+
+template <class T>
+T* issue(T&& value) {
+  auto* handle = new T(std::move(value));
+  register_handle(handle, typeid(T));
+  return handle;
+}
+
+// Releases an owned handle, or refuses one that is not live.
+template <class T>
+void release(T* handle, const char* symbol) {
+  if (handle == nullptr) return refuse(symbol, "null handle");
+  if (!unregister_handle(handle, typeid(T))) return refuse(symbol, "not a live handle (released already, or borrowed)");
+  delete handle;
+}
+
+// Takes the ownership of a live handle back: the value moves out and the handle is gone.
+template <class T>
+bool reclaim(T* handle, T& into) {
+  if (handle == nullptr || !unregister_handle(handle, typeid(T))) return false;
+  into = std::move(*handle);
+  delete handle;
+  return true;
+}
+
+CoreString* new_text(std::string bytes);
+CoreResult* failed_result(std::string message);
+
+// Getters: a null record, or a computed field that could not be worked out, gives a zero value or an empty
+// text.
+template <class Record, class Read>
+auto read_value(const Record* record, const char* symbol, Read read) -> decltype(read(*record)) {
+  if (record == nullptr) {
+    refuse(symbol, "null handle");
+    return {};
+  }
+  try {
+    return read(*record);
+  } catch (const std::exception& error) {
+    refuse(symbol, std::string("internal error: ") + error.what());
+    return {};
+  }
+}
+
+template <class Record, class Read>
+CoreString* read_text(const Record* record, const char* symbol, Read read) {
+  return new_text(read_value(record, symbol, read));
+}
+
+// Paths keep the file system's bytes; they are read as UTF-8 with U+FFFD for ill-formed sequences.
+std::string lossy_utf8(const std::string& bytes);
+
+template <class Record, class Read>
+CoreString* read_path(const Record* record, const char* symbol, Read read) {
+  return read_text(record, symbol, [&](const Record& stored) { return lossy_utf8(read(stored)); });
+}
+
+// A text argument, taken over by the call: its bytes move out and its handle is released at once, whatever
+// the call then does. A handle that is not live is refused and the call answers as for a failure.
+class TakenText {
+ public:
+  TakenText(CoreString* handle, const char* symbol, const char* argument);
+  bool valid() const { return valid_; }
+  const char* argument() const { return argument_; }
+  std::string take() { return std::move(bytes_); }
+
+ private:
+  std::string bytes_;
+  const char* argument_;
+  bool valid_;
+};
+
+// Runs `call` unless a text argument was refused; an exception, or a refused argument, gives `failure`.
+template <class Call, class Failure>
+auto guard(const char* symbol, std::initializer_list<const TakenText*> texts, Call call, Failure failure)
+    -> decltype(call()) {
+  try {
+    for (const TakenText* text : texts) {
+      if (!text->valid()) return failure(std::string("invalid text handle for argument ") + text->argument());
+    }
+    return call();
+  } catch (const std::exception& error) {
+    refuse(symbol, std::string("internal error: ") + error.what());
+    return failure(std::string("internal error: ") + error.what());
+  } catch (...) {
+    refuse(symbol, "internal error");
+    return failure("internal error");
+  }
+}
+
+template <class Call>
+void guard_void(const char* symbol, std::initializer_list<const TakenText*> texts, Call call) {
+  guard(symbol, texts, [&] { call(); return 0; }, [](const std::string&) { return 0; });
+}
+
+}  // namespace minutari::bridge

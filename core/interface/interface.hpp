@@ -1,0 +1,11 @@
+#pragma once
+
+// Every operation of the flat interface, in C++: what bridge/ exports to C.
+#include "core/interface/detection.hpp"
+#include "core/interface/library.hpp"
+#include "core/interface/models.hpp"
+#include "core/interface/playback.hpp"
+#include "core/interface/recording.hpp"
+#include "core/interface/settings.hpp"
+#include "core/interface/storage.hpp"
+#include "core/interface/transcription.hpp"

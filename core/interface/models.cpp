@@ -1,0 +1,40 @@
+#include "core/interface/models.hpp"
+
+#include "core/models/whisper_variants.hpp"
+
+#include <array>
+
+namespace minutari::interface {
+
+namespace {
+
+uint8_t whisper_variant(uint8_t code) { return code < models::whisper_variant_count ? code : 0; }
+
+}  // namespace
+
+uint8_t whisper_variant_status(uint8_t variant) {
+  return models::variant_status(whisper_variant(variant));
+}
+
+int64_t whisper_variant_size_bytes(uint8_t variant) {
+  return static_cast<int64_t>(models::variant_size_bytes(whisper_variant(variant)));
+}
+
+float whisper_variant_download_progress(uint8_t variant) {
+  return models::variant_progress(whisper_variant(variant));
+}
+
+std::string whisper_variant_download_error(uint8_t variant) {
+  return models::variant_last_error(whisper_variant(variant));
+}
+
+CoreResult whisper_variant_start_download(uint8_t variant) {
+  return core_result(models::start_variant_download(whisper_variant(variant)));
+}
+
+int64_t whisper_variant_required_ram_bytes(uint8_t variant) {
+  static constexpr std::array<int64_t, 4> required = {1'500'000'000, 2'000'000'000, 2'500'000'000, 5'000'000'000};
+  return required[whisper_variant(variant)];
+}
+
+}  // namespace minutari::interface

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/db/db.hpp"
+#include "core/interface/core_result.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+// How interface calls meet the database: a missing database or a failed query becomes the call's empty
+// answer, or "db unavailable" and the error's text for a changing call.
+namespace minutari::interface {
+
+inline constexpr std::string_view db_unavailable = "db unavailable";
+
+// The query's value; on failure, or without a database, the value type's empty answer.
+template <class Query>
+auto read_or_empty(Query query) -> typename std::invoke_result_t<Query, db::Db&>::value_type {
+  db::Db* db = db::try_db();
+  if (db == nullptr) return {};
+  auto result = query(*db);
+  if (!result) return {};
+  return std::move(*result);
+}
+
+// Success, or the failure's whole text.
+template <class Change>
+CoreResult change(Change apply) {
+  db::Db* db = db::try_db();
+  if (db == nullptr) return {.message = std::string(db_unavailable), .ok = false};
+  return core_result(apply(*db));
+}
+
+// Success with the new id in decimal, or the failure's whole text.
+template <class Create>
+CoreResult create(Create apply) {
+  db::Db* db = db::try_db();
+  if (db == nullptr) return {.message = std::string(db_unavailable), .ok = false};
+  Result<int64_t> created = apply(*db);
+  if (!created) return {.message = created.error().text(), .ok = false};
+  return {.message = std::to_string(*created), .ok = true};
+}
+
+// 0 or less is no folder.
+inline std::optional<int64_t> folder_or_none(int64_t id) { return id > 0 ? std::optional(id) : std::nullopt; }
+
+}  // namespace minutari::interface

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/error.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+// Reading JSON that comes from outside (service replies, model output). Nesting is capped so that neither
+// parsing nor using the value can exhaust the stack. Two flaws that would otherwise cost the whole text are
+// read leniently instead: an escaped lone surrogate becomes U+FFFD, and a number beyond the range of a double
+// becomes the largest double of its sign.
+namespace minutari::json_read {
+
+inline constexpr std::size_t max_depth = 128;
+
+struct Document {
+  nlohmann::json value;
+  // Where an object names a key again (the later value is the one kept), as pointers to that key.
+  std::vector<nlohmann::json::json_pointer> repeated_keys;
+
+  bool repeats(const nlohmann::json::json_pointer& key) const;
+};
+
+// The error is the parser's message, or "JSON nested deeper than 128 levels".
+Result<Document> parse_document(std::string_view text);
+Result<nlohmann::json> parse(std::string_view text);
+
+}  // namespace minutari::json_read

@@ -1,0 +1,47 @@
+#include "core/summarize/selection.hpp"
+
+#include "core/api_keys.hpp"
+#include "core/summarize/cloud.hpp"
+
+namespace minutari::summarize {
+namespace {
+
+template <class Made>
+Result<std::unique_ptr<Summarizer>> as_summarizer(Result<std::unique_ptr<Made>> made) {
+  if (!made) return std::unexpected(std::move(made.error()));
+  return std::unique_ptr<Summarizer>(std::move(*made));
+}
+
+// The local model runs through the local-model library, which this build does not hold yet.
+Result<std::unique_ptr<Summarizer>> local_model_summarizer(settings::QwenModel variant) {
+  return fail("local model " + std::string(settings::name_of(variant)) + " is not available in this build");
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Summarizer>> make_summarizer(const settings::Settings& chosen) {
+  switch (chosen.summary_backend) {
+    case settings::SummaryBackend::disabled:
+      return fail("disabled");
+    case settings::SummaryBackend::local:
+      return local_model_summarizer(settings::current().qwen_model);
+    case settings::SummaryBackend::anthropic: {
+      auto key = settings::get_api_key("anthropic");
+      if (!key) return fail("anthropic api key not set");
+      return as_summarizer(cloud::AnthropicSummarizer::create(std::move(*key), chosen.anthropic_model));
+    }
+    case settings::SummaryBackend::openai: {
+      auto key = settings::get_api_key("openai");
+      if (!key) return fail("openai api key not set");
+      return as_summarizer(cloud::OpenAISummarizer::create(std::move(*key), chosen.openai_model));
+    }
+    case settings::SummaryBackend::local_server:
+      break;
+  }
+  // Codes past the last known one mean a local model server too.
+  if (chosen.local_server_model.empty()) return fail("no model selected for the local server — pick one in Settings");
+  return as_summarizer(cloud::OpenAISummarizer::with_base_url(chosen.local_server_url, "", chosen.local_server_model,
+                                                              cloud::local_server_label));
+}
+
+}  // namespace minutari::summarize
