@@ -106,6 +106,8 @@ void llama_model_free(llama_model* model);
 const llama_vocab* llama_model_get_vocab(const llama_model* model);
 int32_t llama_model_n_ctx_train(const llama_model* model);
 int32_t llama_model_n_embd(const llama_model* model);
+// The bytes of the model's weights.
+uint64_t llama_model_size(const llama_model* model);
 
 llama_context* llama_init_from_model(llama_model* model, llama_context_params params);
 void llama_free(llama_context* ctx);

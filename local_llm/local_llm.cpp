@@ -35,6 +35,8 @@ constexpr uint32_t micro_batch = 512;
 // ggml's workers wait by spinning: one per physical core (half the hardware threads) keeps a busy desktop
 // responsive, and more than eight rarely helps a model of this size.
 constexpr unsigned thread_ceiling = 8;
+// Below this many bytes of weights a single thread finishes a step before others could be woken.
+constexpr uint64_t single_thread_weights = 64ULL << 20;
 
 struct Failure {
   std::string text;
@@ -178,7 +180,10 @@ Outcome<Context*> context_for(LoadedModel& model, Use use) {
   params.n_batch = params.n_ctx;
   // A model that reads the whole text at once needs it in one micro-batch.
   params.n_ubatch = use == Use::completion ? std::min(params.n_ctx, micro_batch) : params.n_ctx;
-  const auto threads = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency() / 2, 1U, thread_ceiling));
+  const auto threads =
+      llama_model_size(model.model) < single_thread_weights
+          ? 1
+          : static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency() / 2, 1U, thread_ceiling));
   params.n_threads = threads;
   params.n_threads_batch = threads;
   params.embeddings = use == Use::embedding;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -106,6 +107,8 @@ TEST_F(LlamaModel, BackEndsAndModelFactsAreReadable) {
   EXPECT_GT(ggml_backend_dev_count(), 0U);
   EXPECT_EQ(llama_model_n_ctx_train(model), 512);
   EXPECT_EQ(llama_model_n_embd(model), 32);
+  EXPECT_GT(llama_model_size(model), 100'000U);
+  EXPECT_LT(llama_model_size(model), std::filesystem::file_size(temp / "tiny.gguf"));
   EXPECT_EQ(llama_vocab_n_tokens(vocab), 264);
   EXPECT_TRUE(llama_vocab_is_eog(vocab, 2));
   EXPECT_FALSE(llama_vocab_is_eog(vocab, 3 + 'A'));
