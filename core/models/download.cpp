@@ -4,6 +4,7 @@
 #include "core/log.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,6 +165,8 @@ Status download(const fs::path& destination, const std::string& address, uint64_
 }
 
 }  // namespace
+
+void name_this_thread(const std::string& name) { pthread_setname_np(pthread_self(), name.substr(0, 15).c_str()); }
 
 std::string DownloadSlot::last_error_text() {
   const std::lock_guard guard(mutex);

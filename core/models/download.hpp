@@ -17,6 +17,14 @@ namespace minutari::models {
 
 constexpr std::string_view log_target = "minutari_core::models";
 
+// The state of a model that can be downloaded, as the settings screen shows it.
+enum VariantCode : uint8_t {
+  variant_absent = 0,
+  variant_downloading = 1,
+  variant_ready = 2,
+  variant_failed = 3,
+};
+
 // The state code of a download that others poll, and the full text of its last failure, behind one lock.
 struct DownloadSlot {
   std::mutex mutex;
@@ -29,6 +37,9 @@ struct DownloadSlot {
 
 // Receives the fraction 0..1 of the file fetched so far.
 using Progress = std::function<void(float)>;
+
+// Names the calling download thread; Linux keeps the first 15 bytes.
+void name_this_thread(const std::string& name);
 
 // Makes sure `destination` holds a complete copy of `address`. Two calls for the same destination (or for
 // two destinations that share a temporary file) run one after the other, and the later one finds the file

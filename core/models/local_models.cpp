@@ -4,8 +4,6 @@
 #include "core/paths.hpp"
 #include "core/settings.hpp"
 
-#include <pthread.h>
-
 #include <system_error>
 #include <thread>
 
@@ -17,8 +15,6 @@ namespace fs = std::filesystem;
 constexpr ModelFile hugging_face_file(std::string_view repository, std::string_view name, uint64_t floor) {
   return {.name = name, .floor = floor, .host = Host::hugging_face, .remote_folder = repository};
 }
-
-void name_this_thread(const std::string& name) { pthread_setname_np(pthread_self(), name.substr(0, 15).c_str()); }
 
 void store_success(uint8_t variant) {
   auto& slot = VARIANT_STATES()[variant];

@@ -31,13 +31,6 @@ struct LocalModelSpec {
 
 extern const std::array<LocalModelSpec, variant_count> local_models;
 
-enum VariantCode : uint8_t {
-  variant_absent = 0,
-  variant_downloading = 1,
-  variant_ready = 2,
-  variant_failed = 3,
-};
-
 // Process-wide, created on first use and never destroyed: detached download threads write them.
 std::array<DownloadSlot, variant_count>& VARIANT_STATES();
 std::array<std::atomic<float>, variant_count>& VARIANT_PROGRESS();

@@ -4,8 +4,6 @@
 #include "core/paths.hpp"
 #include "core/settings.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -25,9 +23,6 @@ bool complete_on_disk(const fs::path& folder, const WhisperModelSpec& spec) {
     return !error && size >= file.floor;
   });
 }
-
-// Linux keeps at most 15 bytes of a thread's name.
-void name_this_thread(const std::string& name) { pthread_setname_np(pthread_self(), name.substr(0, 15).c_str()); }
 
 void run_variant_download(uint8_t variant) {
   const auto& spec = whisper_spec(variant);

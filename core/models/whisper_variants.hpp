@@ -13,13 +13,6 @@
 // files; it is ready when every one of them is on disk at or above its floor.
 namespace minutari::models {
 
-enum VariantCode : uint8_t {
-  variant_absent = 0,
-  variant_downloading = 1,
-  variant_ready = 2,
-  variant_failed = 3,
-};
-
 // Process-wide, created on first use and never destroyed: detached download threads write them.
 std::array<DownloadSlot, whisper_variant_count>& VARIANT_STATES();
 std::array<std::atomic<float>, whisper_variant_count>& VARIANT_PROGRESS();

@@ -35,7 +35,7 @@ Result<std::unique_ptr<LocalSummarizer>> LocalSummarizer::with_variant(uint8_t v
     if (!ensured) return std::unexpected(std::move(ensured.error()));
     model = std::move(*ensured);
   } else {
-    if (local_models::variant_status(variant) != local_models::variant_ready) {
+    if (local_models::variant_status(variant) != models::variant_ready) {
       return fail("local-llm: model " + std::string(spec.variant_id) + " is not downloaded");
     }
     auto place = models::path_for(spec.file);
@@ -129,7 +129,7 @@ std::vector<uint8_t> local_fallback_candidates() {
   std::vector<uint8_t> smaller;
   for (uint8_t variant = 0; variant < local_models::variant_count; ++variant) {
     if (variant == selected || local_models::local_models[variant].memory >= selected_memory) continue;
-    if (local_models::variant_status(variant) == local_models::variant_ready) smaller.push_back(variant);
+    if (local_models::variant_status(variant) == models::variant_ready) smaller.push_back(variant);
   }
   std::ranges::stable_sort(smaller, std::ranges::greater{},
                            [](uint8_t variant) { return local_models::local_models[variant].memory; });
