@@ -102,8 +102,8 @@ std::optional<Stamp> stamp_of(const char* path) {
                static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
-// llama.cpp ends the whole process on some damaged files instead of failing, so a file is first opened by a
-// child. A file the child could open, or could refuse cleanly, is safe to open here.
+// llama.cpp asserts, ending the whole process, wherever a file breaks what it takes for granted; so a file is
+// first opened by a child. A file the child could open, or could refuse cleanly, is safe to open here.
 std::optional<Failure> refused_by_child(const std::string& path, const Stamp& stamp) {
   static std::set<Stamp> safe;
   if (safe.contains(stamp)) return std::nullopt;
