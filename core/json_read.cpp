@@ -14,10 +14,9 @@ bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
 // The code unit of a "\uXXXX" escape starting at `at`, or -1 when there is none.
 long escaped_unit(std::string_view text, std::size_t at) {
   if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
-  if (!std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at + 2), text.begin() + static_cast<std::ptrdiff_t>(at + 6), is_hex)) {
-    return -1;
-  }
-  return std::strtol(std::string(text.substr(at + 2, 4)).c_str(), nullptr, 16);
+  const std::string_view digits = text.substr(at + 2, 4);
+  if (!std::ranges::all_of(digits, is_hex)) return -1;
+  return std::strtol(std::string(digits).c_str(), nullptr, 16);
 }
 
 bool is_high_surrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -53,7 +52,9 @@ std::size_t copy_string(std::string_view text, std::size_t at, std::string& out)
   return at;
 }
 
-bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+bool is_number_char(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
 
 // Copies a number token, saturating one that overflows a double; returns where it ended.
 std::size_t copy_number(std::string_view text, std::size_t at, std::string& out) {

@@ -60,7 +60,7 @@ class OpenAISummarizer final : public Summarizer {
   std::string model_;
   std::string base_url_;
   http::Client client_;
-  std::string_view label_;
+  std::string label_;
 };
 
 class AnthropicSummarizer final : public Summarizer {
@@ -89,6 +89,7 @@ Result<std::vector<std::string>> list_server_models(std::string_view base_url);
 std::vector<std::string> loopback_server_addresses();
 // The first of `candidates` whose model list answers (even with no models), exactly as given; none when
 // none answers.
-std::optional<std::string> autodetect_local_server(const std::vector<std::string>& candidates = loopback_server_addresses());
+std::optional<std::string> autodetect_local_server(
+    const std::vector<std::string>& candidates = loopback_server_addresses());
 
 }  // namespace minutari::summarize::cloud

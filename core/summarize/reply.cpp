@@ -81,7 +81,10 @@ std::optional<std::vector<Element>> read_elements(const json* array, const Point
   return elements;
 }
 
-std::string trimmed(const json* value) { return value == nullptr ? std::string() : text::trim_white_space(value->get_ref<const std::string&>()); }
+// A string value trimmed; empty when absent.
+std::string trimmed(const json* value) {
+  return value == nullptr ? std::string() : text::trim_white_space(value->get_ref<const std::string&>());
+}
 
 bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
@@ -185,7 +188,13 @@ bool is_line_breaking_or_control(char32_t scalar) {
   return type == U_CONTROL_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
 }
 
-bool is_quote(char32_t scalar) { return scalar == U'"' || scalar == U'\'' || scalar == U'\u00AB' || scalar == U'\u00BB'; }
+bool is_quote(char32_t scalar) {
+  return scalar == U'"' || scalar == U'\'' || scalar == U'\u00AB' || scalar == U'\u00BB';
+}
+
+bool is_closing_punctuation(char32_t scalar) {
+  return scalar == U',' || scalar == U'.' || scalar == U':' || scalar == U';';
+}
 
 std::u32string_view trimmed_scalars(std::u32string_view scalars) {
   while (!scalars.empty() && text::is_white_space(scalars.front())) scalars.remove_prefix(1);
@@ -212,7 +221,7 @@ std::optional<SummaryResult> try_parse_json(std::string_view text) {
       });
   if (!points) return std::nullopt;
   cap_action_points(*points);
-  return SummaryResult{.title = title == nullptr ? std::string() : sanitize_title(title->get_ref<const std::string&>()),
+  return SummaryResult{.title = sanitize_title(title == nullptr ? "" : title->get_ref<const std::string&>()),
                        .summary = trimmed(summary),
                        .action_points = std::move(*points),
                        .source = {}};
@@ -229,9 +238,10 @@ std::optional<std::vector<ParsedSpeakerSuggestion>> try_parse_speakers(std::stri
         if (!speaker) return std::nullopt;
         const auto& [label, name, confidence, evidence] =
             std::tie(speaker->values[0], speaker->values[1], speaker->values[2], speaker->values[3]);
+        const double stated = confidence == nullptr ? 0.0 : confidence->get<double>();
         ParsedSpeakerSuggestion suggestion{.label = trimmed(label),
                                            .name = trimmed(name),
-                                           .confidence = confidence == nullptr ? 0.0 : std::clamp(confidence->get<double>(), 0.0, 1.0),
+                                           .confidence = std::clamp(stated, 0.0, 1.0),
                                            .evidence = trimmed(evidence)};
         if (suggestion.label.empty() || suggestion.name.empty()) return std::optional<ParsedSpeakerSuggestion>();
         return suggestion;
@@ -274,7 +284,7 @@ std::string sanitize_title(std::string_view title) {
   std::u32string_view rest = trimmed_scalars(scalars);
   while (!rest.empty() && is_quote(rest.front())) rest.remove_prefix(1);
   while (!rest.empty() && is_quote(rest.back())) rest.remove_suffix(1);
-  while (!rest.empty() && std::u32string_view(U",.:;").find(rest.back()) != std::u32string_view::npos) rest.remove_suffix(1);
+  while (!rest.empty() && is_closing_punctuation(rest.back())) rest.remove_suffix(1);
   rest = trimmed_scalars(rest);
   constexpr std::size_t max_characters = 80;
   if (rest.size() <= max_characters) return text::encode_utf8(rest);
@@ -282,11 +292,9 @@ std::string sanitize_title(std::string_view title) {
 }
 
 std::string unescape_json_scalar(std::string_view text) {
-  std::string_view candidate = text;
-  const std::string trimmed_once = text::trim_white_space(candidate);
-  candidate = trimmed_once;
-  while (candidate.ends_with(',')) candidate.remove_suffix(1);
-  if (const auto value = json_read::parse(text::trim_white_space(candidate)); value && value->is_string()) {
+  std::string_view literal = text::trim_white_space_view(text);
+  while (literal.ends_with(',')) literal.remove_suffix(1);
+  if (const auto value = json_read::parse(text::trim_white_space_view(literal)); value && value->is_string()) {
     return text::trim_white_space(value->get_ref<const std::string&>());
   }
   std::string_view stripped = text;

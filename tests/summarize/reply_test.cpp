@@ -1,5 +1,6 @@
 #include "core/summarize/reply.hpp"
 
+#include "core/log.hpp"
 #include "tests/support/text_fixtures.hpp"
 
 #include <gmock/gmock.h>
@@ -9,8 +10,7 @@ namespace minutari::summarize::prompt {
 namespace {
 
 using test::repeated;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
+using ::testing::HasSubstr;
 
 ActionPoint point(std::string text, std::optional<std::string> assignee = std::nullopt) {
   return {.text = std::move(text), .assignee = std::move(assignee)};
@@ -75,7 +75,8 @@ TEST(ParseResponse, ReadsJsonWhereItCanAndLinesWhereItCannot) {
   }
 }
 
-TEST(ParseResponse, KeepsAtMostTheCappedNumberOfActionPoints) {
+TEST(ParseResponse, KeepsAtMostTheCappedNumberOfActionPointsAndWarns) {
+  log::init_logging();
   std::string json = R"({"action_points": [)";
   std::string lines;
   for (std::size_t i = 0; i < max_action_points + 100; ++i) {
@@ -84,9 +85,12 @@ TEST(ParseResponse, KeepsAtMostTheCappedNumberOfActionPoints) {
   }
   json += "]}";
   for (const auto& reply : {json, lines}) {
+    ::testing::internal::CaptureStdout();
     const auto read = parse_response(reply);
+    const std::string log = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(read.action_points.size(), max_action_points);
     EXPECT_EQ(read.action_points.back().text, "task " + std::to_string(max_action_points - 1));
+    EXPECT_THAT(log, HasSubstr("reply holds 600 action points; keeping the first 500"));
   }
 }
 

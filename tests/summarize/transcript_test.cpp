@@ -9,7 +9,6 @@ namespace minutari::summarize::prompt {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 db::SegmentRow segment(std::optional<std::string> speaker, std::string text) {
   return {.id = 0, .meeting_id = "m", .start_ms = 0, .end_ms = 0, .speaker = std::move(speaker), .text = std::move(text)};
