@@ -39,6 +39,11 @@ std::string transcript_of(std::size_t size) {
 
 class LocalSummary : public ::testing::Test {
  protected:
+  void TearDown() override {
+    EXPECT_EQ(fake.live_allocations(), 0);
+    EXPECT_EQ(fake.bad_frees(), 0);
+  }
+
   LocalSummarizer summarizer{"/models/tiny.gguf", "local-test-model", 1};
   std::vector<float> progress;
   ProgressCallback record = [this](float fraction) { progress.push_back(fraction); };
