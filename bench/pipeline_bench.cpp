@@ -15,8 +15,8 @@
 #include "core/audio/opus_writer.hpp"
 #include "core/db/db.hpp"
 #include "core/log.hpp"
+#include "core/models/catalogue.hpp"
 #include "core/transcribe/engines.hpp"
-#include "core/transcribe/model_catalogue.hpp"
 #include "core/transcribe/pipeline.hpp"
 #include "core/transcribe/stopwatch.hpp"
 #include "tests/support/echo_meeting.hpp"
@@ -79,8 +79,8 @@ class NoIndex final : public transcribe::SemanticIndex {
 
 // The Whisper files as sparse files at their size floors: complete as far as the model check can tell.
 bool place_whisper_files() {
-  for (const auto& file : transcribe::model::files_of(transcribe::model::whisper_models[0])) {
-    auto place = transcribe::model::path_for(file);
+  for (const auto& file : models::files_of(models::whisper_models[0])) {
+    auto place = models::path_for(file);
     if (!place || !std::ofstream(*place)) return false;
     std::filesystem::resize_file(*place, file.floor);
   }

@@ -2,7 +2,7 @@
 
 #include "core/audio/embedding_extractor.hpp"
 #include "core/log.hpp"
-#include "core/transcribe/model_download.hpp"
+#include "core/models/download.hpp"
 
 namespace minutari::audio::diarize2 {
 namespace {
@@ -10,10 +10,10 @@ namespace {
 constexpr std::string_view log_target = "minutari_core::audio::diarize2";
 
 // The separation always uses this row of the catalogue, whatever model the settings choose for the prefetch.
-const transcribe::model::ModelFile& embedding_model() { return transcribe::model::embedding_models[3].file; }
+const models::ModelFile& embedding_model() { return models::embedding_models[3].file; }
 
 Result<std::vector<SpeakerSegment>> separate(const std::vector<float>& track) {
-  auto model = transcribe::model::ensure_file(embedding_model(), [](float) {});
+  auto model = models::ensure_file(embedding_model(), [](float) {});
   if (!model) return std::unexpected(std::move(model.error()).context("ensure multilingual embedding model"));
   if (track.empty()) return std::vector<SpeakerSegment>{};
 

@@ -1,7 +1,7 @@
 #include "core/audio/embedding_extractor.hpp"
 
+#include "core/models/check.hpp"
 #include "core/text.hpp"
-#include "core/transcribe/model_check.hpp"
 #include "core/transcribe/whisper.hpp"
 
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 namespace minutari::audio::diarize2 {
 
-namespace sherpa = transcribe::sherpa;
+namespace sherpa = engines::sherpa;
 
 std::string execution_provider() {
   const char* value = std::getenv("SHERPA_PROVIDER");
@@ -46,7 +46,7 @@ Result<Extractor> new_extractor(const std::filesystem::path& model) {
 
   MINUTARI_TRY_CTX(api, sherpa::api(), "open speaker embedding extractor");
   const std::filesystem::path files[] = {model};
-  if (auto checked = transcribe::model_check::verify_model_files(transcribe::model_check::Engine::speaker_embedding,
+  if (auto checked = models::verify_model_files(models::Engine::speaker_embedding,
                                                                   files);
       !checked) {
     return std::unexpected(std::move(checked.error()));

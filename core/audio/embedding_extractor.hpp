@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/audio/diarize2.hpp"
+#include "core/engines/sherpa_api.hpp"
 #include "core/error.hpp"
-#include "core/transcribe/sherpa_api.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,18 +27,18 @@ class Extractor {
 
  private:
   struct Deleter {
-    const transcribe::sherpa::Api* api;
-    void operator()(const transcribe::sherpa::SherpaOnnxSpeakerEmbeddingExtractor* extractor) const {
+    const engines::sherpa::Api* api;
+    void operator()(const engines::sherpa::SherpaOnnxSpeakerEmbeddingExtractor* extractor) const {
       api->destroy_speaker_embedding_extractor(extractor);
     }
   };
-  using Handle = std::unique_ptr<const transcribe::sherpa::SherpaOnnxSpeakerEmbeddingExtractor, Deleter>;
+  using Handle = std::unique_ptr<const engines::sherpa::SherpaOnnxSpeakerEmbeddingExtractor, Deleter>;
 
-  Extractor(const transcribe::sherpa::Api& api, Handle handle, int32_t dim)
+  Extractor(const engines::sherpa::Api& api, Handle handle, int32_t dim)
       : api_(&api), handle_(std::move(handle)), dim_(dim) {}
   friend Result<Extractor> new_extractor(const std::filesystem::path& model);
 
-  const transcribe::sherpa::Api* api_;
+  const engines::sherpa::Api* api_;
   Handle handle_;
   int32_t dim_;
 };

@@ -1,8 +1,8 @@
 #include "core/interface/models.hpp"
 
+#include "core/models/prefetch.hpp"
+#include "core/models/whisper_variants.hpp"
 #include "core/text.hpp"
-#include "core/transcribe/model_prefetch.hpp"
-#include "core/transcribe/model_variants.hpp"
 
 #include <array>
 #include <bit>
@@ -12,28 +12,28 @@ namespace minutari::interface {
 
 namespace {
 
-uint8_t whisper_variant(uint8_t code) { return code < transcribe::model::whisper_variant_count ? code : 0; }
+uint8_t whisper_variant(uint8_t code) { return code < models::whisper_variant_count ? code : 0; }
 
 }  // namespace
 
 uint8_t whisper_variant_status(uint8_t variant) {
-  return transcribe::model::variant_status(whisper_variant(variant));
+  return models::variant_status(whisper_variant(variant));
 }
 
 int64_t whisper_variant_size_bytes(uint8_t variant) {
-  return static_cast<int64_t>(transcribe::model::variant_size_bytes(whisper_variant(variant)));
+  return static_cast<int64_t>(models::variant_size_bytes(whisper_variant(variant)));
 }
 
 float whisper_variant_download_progress(uint8_t variant) {
-  return transcribe::model::variant_progress(whisper_variant(variant));
+  return models::variant_progress(whisper_variant(variant));
 }
 
 std::string whisper_variant_download_error(uint8_t variant) {
-  return transcribe::model::variant_last_error(whisper_variant(variant));
+  return models::variant_last_error(whisper_variant(variant));
 }
 
 CoreResult whisper_variant_start_download(uint8_t variant) {
-  return core_result(transcribe::model::start_variant_download(whisper_variant(variant)));
+  return core_result(models::start_variant_download(whisper_variant(variant)));
 }
 
 int64_t whisper_variant_required_ram_bytes(uint8_t variant) {
@@ -42,19 +42,19 @@ int64_t whisper_variant_required_ram_bytes(uint8_t variant) {
 }
 
 CoreResult model_prefetch_default() {
-  auto whisper = transcribe::model::prefetch_default();
+  auto whisper = models::prefetch_default();
   if (!whisper) return {.message = whisper.error().text(), .ok = false};
   return {.message = text::valid_utf8(whisper->encoder.native()), .ok = true};
 }
 
 uint8_t model_download_status() {
-  auto& state = transcribe::model::DOWNLOAD_STATE();
+  auto& state = models::DOWNLOAD_STATE();
   std::lock_guard lock(state.mutex);
   return state.code;
 }
 
-float model_download_progress() { return std::bit_cast<float>(transcribe::model::DOWNLOAD_PROGRESS_BITS().load()); }
+float model_download_progress() { return std::bit_cast<float>(models::DOWNLOAD_PROGRESS_BITS().load()); }
 
-std::string model_download_last_error() { return transcribe::model::download_last_error(); }
+std::string model_download_last_error() { return models::download_last_error(); }
 
 }  // namespace minutari::interface

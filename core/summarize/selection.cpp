@@ -2,6 +2,7 @@
 
 #include "core/api_keys.hpp"
 #include "core/summarize/cloud.hpp"
+#include "core/summarize/local_summarizer.hpp"
 
 namespace minutari::summarize {
 namespace {
@@ -12,11 +13,6 @@ Result<std::unique_ptr<Summarizer>> as_summarizer(Result<std::unique_ptr<Made>> 
   return std::unique_ptr<Summarizer>(std::move(*made));
 }
 
-// The local model runs through the local-model library, which this build does not hold yet.
-Result<std::unique_ptr<Summarizer>> local_model_summarizer(settings::QwenModel variant) {
-  return fail("local model " + std::string(settings::name_of(variant)) + " is not available in this build");
-}
-
 }  // namespace
 
 Result<std::unique_ptr<Summarizer>> make_summarizer(const settings::Settings& chosen) {
@@ -24,7 +20,7 @@ Result<std::unique_ptr<Summarizer>> make_summarizer(const settings::Settings& ch
     case settings::SummaryBackend::disabled:
       return fail("disabled");
     case settings::SummaryBackend::local:
-      return local_model_summarizer(settings::current().qwen_model);
+      return as_summarizer(LocalSummarizer::with_variant(static_cast<uint8_t>(settings::current().qwen_model)));
     case settings::SummaryBackend::anthropic: {
       auto key = settings::get_api_key("anthropic");
       if (!key) return fail("anthropic api key not set");

@@ -1,5 +1,7 @@
 #include "core/summarize/services.hpp"
 
+#include "core/models/local_models.hpp"
+
 namespace minutari::summarize {
 namespace {
 
@@ -10,7 +12,9 @@ class SwitchedOff final : public Services {
   }
   Result<unsigned> identify_speakers(const std::string&, const ProgressCallback&) const override { return 0u; }
   Result<unsigned> suggest_categories(const std::string&, const ProgressCallback&) const override { return 0u; }
-  ModelState variant_status(settings::QwenModel) const override { return ModelState::absent; }
+  ModelState variant_status(settings::QwenModel variant) const override {
+    return static_cast<ModelState>(models::local_llm::variant_status(static_cast<uint8_t>(variant)));
+  }
 };
 
 }  // namespace

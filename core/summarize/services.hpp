@@ -32,8 +32,8 @@ class Services {
   virtual ModelState variant_status(settings::QwenModel variant) const = 0;
 };
 
-// The summaries of this build. None is built yet: every summary is refused as switched off, there is nothing
-// to suggest and no local model on disk.
+// The summaries of this build. None is built yet: every summary is refused as switched off and there is
+// nothing to suggest; the local models' state is the real one.
 std::shared_ptr<const Services> services();
 
 }  // namespace minutari::summarize

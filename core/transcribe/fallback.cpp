@@ -1,10 +1,10 @@
 #include "core/transcribe/fallback.hpp"
 
 #include "core/log.hpp"
+#include "core/models/catalogue.hpp"
+#include "core/models/whisper_variants.hpp"
 #include "core/paths.hpp"
 #include "core/transcribe/callbacks.hpp"
-#include "core/transcribe/model_catalogue.hpp"
-#include "core/transcribe/model_variants.hpp"
 
 #include <optional>
 
@@ -37,10 +37,10 @@ Result<Recognised> recognise_with_fallback(const Recogniser& recogniser, std::sp
 }
 
 Result<ModelFiles> model_files_for(uint8_t variant) {
-  MINUTARI_TRY_CTX(paths, model_path_for(variant), "models dir");
+  MINUTARI_TRY_CTX(paths, models::model_path_for(variant), "models dir");
   ModelFiles files{paths.encoder, paths.decoder, paths.tokens, {}};
-  for (const auto& weights : model::whisper_spec(variant).external_weights) {
-    MINUTARI_TRY_CTX(place, model::path_for(weights), "models dir");
+  for (const auto& weights : models::whisper_spec(variant).external_weights) {
+    MINUTARI_TRY_CTX(place, models::path_for(weights), "models dir");
     files.weights.push_back(place);
   }
   return files;
@@ -59,12 +59,12 @@ Result<whisper::Recognised> transcribe_with_fallback(const whisper::Recogniser& 
     return std::unexpected(Error(folder.error()).context("models dir"));
   }
   std::vector<uint8_t> order{variant};
-  for (uint8_t smaller : model::smaller_ready_variants(variant)) order.push_back(smaller);
+  for (uint8_t smaller : models::smaller_ready_variants(variant)) order.push_back(smaller);
   std::vector<whisper::Candidate> candidates;
   for (uint8_t candidate : order) {
     auto files = whisper::model_files_for(candidate);
     if (!files) return std::unexpected(std::move(files.error()));
-    candidates.push_back({candidate, model::whisper_spec(candidate).model_id, std::move(*files)});
+    candidates.push_back({candidate, models::whisper_spec(candidate).model_id, std::move(*files)});
   }
   return whisper::recognise_with_fallback(recogniser, candidates, samples, progress, new_segment);
 }

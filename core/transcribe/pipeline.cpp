@@ -4,6 +4,7 @@
 #include "core/audio/decode.hpp"
 #include "core/db/db.hpp"
 #include "core/log.hpp"
+#include "core/models/whisper_variants.hpp"
 #include "core/settings.hpp"
 #include "core/transcribe/callbacks.hpp"
 #include "core/transcribe/compact_speech.hpp"
@@ -12,7 +13,6 @@
 #include "core/transcribe/fallback.hpp"
 #include "core/transcribe/loop_break.hpp"
 #include "core/transcribe/mic_clean.hpp"
-#include "core/transcribe/model_variants.hpp"
 #include "core/transcribe/openai_transcribe.hpp"
 #include "core/transcribe/state.hpp"
 #include "core/transcribe/stopwatch.hpp"
@@ -80,8 +80,8 @@ Result<std::vector<float>> decode_track(const std::string& track) {
 
 Status ensure_whisper_model() {
   const Stopwatch time;
-  const uint8_t variant = model::active_variant();
-  auto ensured = model::ensure_variant(
+  const uint8_t variant = models::active_variant();
+  auto ensured = models::ensure_variant(
       variant, [](float fraction) { set_progress(std::clamp(0.05f * fraction, 0.0f, 1.0f)); });
   if (!ensured) return std::unexpected(std::move(ensured.error()).context("ensure model"));
   MINUTARI_LOG_INFO("⏱ ensure model: {:.2f}s", time.seconds());
@@ -134,7 +134,7 @@ Result<Pass> recognise_mic(const Engines& engines, const JobSettings& job, const
     }
     pass.segments = std::move(*segments);
   } else {
-    auto local = recognise_locally(engines.recogniser, model::active_variant(), speech.audio,
+    auto local = recognise_locally(engines.recogniser, models::active_variant(), speech.audio,
                                    whisper::mic_progress(), whisper::mic_preview(speech.spans));
     if (!local) return std::unexpected(std::move(local.error()));
     pass = std::move(*local);
@@ -158,7 +158,7 @@ Result<std::vector<Segment>> recognise_other_side(const Engines& engines, const 
     }
     return segments;
   }
-  auto local = recognise_locally(engines.recogniser, mic_variant.value_or(model::active_variant()), other_side,
+  auto local = recognise_locally(engines.recogniser, mic_variant.value_or(models::active_variant()), other_side,
                                  whisper::other_side_progress(), whisper::other_side_preview());
   if (!local) return std::unexpected(std::move(local.error()));
   return std::move(local->segments);

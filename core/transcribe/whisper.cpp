@@ -2,8 +2,8 @@
 
 #include "core/audio/vad.hpp"
 #include "core/log.hpp"
+#include "core/models/check.hpp"
 #include "core/text.hpp"
-#include "core/transcribe/model_check.hpp"
 
 #include <sched.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view log_target = "minutari_core::transcribe::whisper";
 
-bool valid_utf8_path(const path& file) {
+bool valid_utf8_path(const std::filesystem::path& file) {
   const std::string& bytes = file.native();
   return text::valid_utf8(bytes) == bytes;
 }
@@ -32,14 +32,14 @@ std::vector<bool> speech_frames(std::span<const float> samples) {
 }
 
 struct Stream {
-  const sherpa::Api* api;
-  const sherpa::SherpaOnnxOfflineStream* stream;
+  const engines::sherpa::Api* api;
+  const engines::sherpa::SherpaOnnxOfflineStream* stream;
   ~Stream() { api->destroy_offline_stream(stream); }
 };
 
 struct ResultHandle {
-  const sherpa::Api* api;
-  const sherpa::SherpaOnnxOfflineRecognizerResult* result;
+  const engines::sherpa::Api* api;
+  const engines::sherpa::SherpaOnnxOfflineRecognizerResult* result;
   ~ResultHandle() { api->destroy_offline_recognizer_result(result); }
 };
 
@@ -47,7 +47,7 @@ struct ResultHandle {
 int64_t centiseconds(float seconds) { return std::llround(static_cast<double>(seconds) * 100.0); }
 
 // Decodes one window and appends its segments, shifted by the window's start.
-Status decode_window(const sherpa::Api& api, const sherpa::SherpaOnnxOfflineRecognizer* recognizer,
+Status decode_window(const engines::sherpa::Api& api, const engines::sherpa::SherpaOnnxOfflineRecognizer* recognizer,
                      std::span<const float> samples, Window window, std::vector<Segment>& segments,
                      const SegmentCallback& new_segment) {
   const auto* stream_handle = api.create_offline_stream(recognizer);
@@ -158,9 +158,9 @@ Result<std::vector<Segment>> transcribe_at_temp(const ModelFiles& model, std::sp
   }
   if (samples.empty()) return std::vector<Segment>{};
 
-  auto api = sherpa::api();
+  auto api = engines::sherpa::api();
   if (!api) return std::unexpected(Error(api.error()).context("WhisperContext::new"));
-  if (auto checked = model_check::verify_model_files(model_check::Engine::whisper, files); !checked) {
+  if (auto checked = models::verify_model_files(models::Engine::whisper, files); !checked) {
     return std::unexpected(Error(checked.error()).context("WhisperContext::new"));
   }
   MINUTARI_TRY_CTX(recognizer, create_recognizer(**api, model, static_cast<int32_t>(thread_budget())),

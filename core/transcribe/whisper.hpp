@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/engines/sherpa_whisper.hpp"
 #include "core/error.hpp"
 #include "core/transcribe/segment.hpp"
-#include "core/transcribe/sherpa_whisper.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,8 @@
 
 // Local speech recognition: one pass of the Whisper recognizer over 16 kHz mono samples.
 namespace minutari::transcribe::whisper {
+
+using engines::whisper::ModelFiles;
 
 // The whole percentage (0..100) of the pass that is done.
 using ProgressCallback = std::function<void(int percent)>;

@@ -3,7 +3,7 @@
 #include "core/audio/diarize2.hpp"
 
 #include "core/audio/embedding_extractor.hpp"
-#include "core/transcribe/model_catalogue.hpp"
+#include "core/models/catalogue.hpp"
 #include "tests/support/audio_signals.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/model_files.hpp"
@@ -18,13 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const transcribe::model::ModelFile& model_file() { return transcribe::model::embedding_models[3].file; }
-fs::path model_path() { return *transcribe::model::path_for(model_file()); }
+const models::ModelFile& model_file() { return models::embedding_models[3].file; }
+fs::path model_path() { return *models::path_for(model_file()); }
 
 class DiarizeLocal : public ::testing::Test, protected test::ModelHome {};
 
 TEST(DiarizeModel, IsTheChineseCampplusModel) {
-  EXPECT_EQ(transcribe::model::embedding_models[3].model_id, "3dspeaker-campplus-zhcn-common");
+  EXPECT_EQ(models::embedding_models[3].model_id, "3dspeaker-campplus-zhcn-common");
   EXPECT_EQ(model_file().name, "3dspeaker_speech_campplus_sv_zh-cn_16k-common.onnx");
   EXPECT_EQ(model_file().floor, 28'000'000u);
 }
@@ -35,7 +35,7 @@ TEST_F(DiarizeLocal, EmptyTrackStillFetchesTheModel) {
   ASSERT_TRUE(turns) << turns.error().text();
   EXPECT_TRUE(turns->empty());
   EXPECT_GT(elapsed.count(), 0);
-  EXPECT_EQ(host.requests(transcribe::model::remote_path(model_file())), 1);
+  EXPECT_EQ(host.requests(models::remote_path(model_file())), 1);
   EXPECT_TRUE(test::holds_model_body(model_path(), test::served_size(model_file())));
 }
 

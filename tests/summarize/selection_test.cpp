@@ -3,7 +3,11 @@
 #include "core/api_keys.hpp"
 #include "core/summarize/cloud.hpp"
 #include "tests/support/chat_server.hpp"
+#include "core/models/local_models.hpp"
+#include "core/paths.hpp"
 #include "tests/support/env.hpp"
+#include "tests/support/fake_local_llm.hpp"
+#include "tests/support/model_files.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
@@ -119,13 +123,19 @@ TEST_F(SummarizerSelection, ALocalServerNeedsAModelButNotAValidAddress) {
   EXPECT_THAT(reply.error().text(), StartsWith("openai-compatible POST: "));
 }
 
-TEST_F(SummarizerSelection, TheLocalModelVariantComesFromTheCurrentSettings) {
+TEST(LocalModelSelection, TheVariantComesFromTheCurrentSettings) {
+  test::ModelHome home;
+  test::FakeLocalLlm library;
   ASSERT_TRUE(settings::update([](settings::Settings& s) { s.qwen_model = settings::QwenModel::gemma3_4b; }));
-  auto handed = chosen(1);
+  test::place_model_file(models::local_llm::local_models[4].file);
+  settings::Settings handed;
+  handed.summary_backend = SummaryBackend::local;
   handed.qwen_model = settings::QwenModel::small15_b;
+
   auto made = make_summarizer(handed);
-  ASSERT_FALSE(made);
-  EXPECT_EQ(made.error().text(), "local model gemma3-4b is not available in this build");
+  ASSERT_TRUE(made) << made.error().text();
+  ASSERT_TRUE((*made)->complete_raw("s", "u", 5));
+  EXPECT_EQ(library.call(0).model, (paths::models_dir().value() / models::local_llm::local_models[4].file.name).string());
 }
 
 }  // namespace

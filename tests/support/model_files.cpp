@@ -9,32 +9,32 @@
 namespace minutari::test {
 namespace {
 
-std::filesystem::path model_path(const transcribe::model::ModelFile& file) {
-  auto place = transcribe::model::path_for(file);
+std::filesystem::path model_path(const models::ModelFile& file) {
+  auto place = models::path_for(file);
   if (!place) throw std::runtime_error(place.error().text());
   return *place;
 }
 
 }  // namespace
 
-void place_model_file(const transcribe::model::ModelFile& file, int64_t size_offset) {
+void place_model_file(const models::ModelFile& file, int64_t size_offset) {
   const auto place = model_path(file);
   write_file(place);
   std::filesystem::resize_file(place, static_cast<uint64_t>(static_cast<int64_t>(file.floor) + size_offset));
 }
 
 void place_whisper_variant(uint8_t variant) {
-  for (const auto& file : transcribe::model::files_of(transcribe::model::whisper_models[variant])) {
+  for (const auto& file : models::files_of(models::whisper_models[variant])) {
     place_model_file(file);
   }
 }
 
-void remove_model_file(const transcribe::model::ModelFile& file) { std::filesystem::remove(model_path(file)); }
+void remove_model_file(const models::ModelFile& file) { std::filesystem::remove(model_path(file)); }
 
-uint64_t served_size(const transcribe::model::ModelFile& file) { return file.floor + 4321; }
+uint64_t served_size(const models::ModelFile& file) { return file.floor + 4321; }
 
-void serve_model_file(ModelHost& host, const transcribe::model::ModelFile& file) {
-  host.serve(transcribe::model::remote_path(file), {.size = served_size(file)});
+void serve_model_file(ModelHost& host, const models::ModelFile& file) {
+  host.serve(models::remote_path(file), {.size = served_size(file)});
 }
 
 bool wait_until(const std::function<bool()>& done) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/transcribe/model_catalogue.hpp"
+#include "core/models/catalogue.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/model_host.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -22,13 +22,13 @@ struct ModelHome {
 
 // Places a catalogue file in the models folder as a sparse file of `size` bytes (its floor by default):
 // complete as far as the size floor can tell, without writing gigabytes.
-void place_model_file(const transcribe::model::ModelFile& file, int64_t size_offset = 0);
+void place_model_file(const models::ModelFile& file, int64_t size_offset = 0);
 void place_whisper_variant(uint8_t variant);
-void remove_model_file(const transcribe::model::ModelFile& file);
+void remove_model_file(const models::ModelFile& file);
 
 // Serves a catalogue file from `host` with a generated body a little above its floor.
-void serve_model_file(ModelHost& host, const transcribe::model::ModelFile& file);
-uint64_t served_size(const transcribe::model::ModelFile& file);
+void serve_model_file(ModelHost& host, const models::ModelFile& file);
+uint64_t served_size(const models::ModelFile& file);
 
 // Polls until `done` holds; false when it still doesn't after a minute.
 bool wait_until(const std::function<bool()>& done);

@@ -6,7 +6,7 @@
 
 namespace minutari::test {
 
-transcribe::whisper::ModelFiles write_tiny_whisper_model(const std::filesystem::path& folder, bool open_end) {
+engines::whisper::ModelFiles write_tiny_whisper_model(const std::filesystem::path& folder, bool open_end) {
   const auto script = std::filesystem::path(MINUTARI_TEST_SUPPORT_DIR) / "tiny_whisper_model.py";
   std::vector<std::string> command{"/usr/bin/python3", script.string(), folder.string()};
   if (open_end) command.push_back("open-end");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/transcribe/sherpa_whisper.hpp"
+#include "core/engines/sherpa_whisper.hpp"
 
 #include <filesystem>
 
@@ -9,6 +9,6 @@ namespace minutari::test {
 // Writes the tiny scripted Whisper model of tiny_whisper_model.py (Debian's python3-onnx) into `folder` as
 // encoder.onnx, decoder.onnx and tokens.txt. Every window of at least 2 s reads as "Hello world." from 0 to
 // 1 s and "Second part." from 1.5 to 2.5 s; with `open_end` the second segment has no closing timestamp.
-transcribe::whisper::ModelFiles write_tiny_whisper_model(const std::filesystem::path& folder, bool open_end = false);
+engines::whisper::ModelFiles write_tiny_whisper_model(const std::filesystem::path& folder, bool open_end = false);
 
 }  // namespace minutari::test

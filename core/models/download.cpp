@@ -1,0 +1,207 @@
+#include "core/models/download.hpp"
+
+#include "core/http.hpp"
+#include "core/log.hpp"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <system_error>
+#include <utility>
+
+namespace minutari::models {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t chunk_bytes = 65536;
+constexpr auto download_timeout = std::chrono::seconds(3600);
+
+std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// One lock per temporary file, created on first use and kept for the process: two downloads writing
+// one temporary file would interleave their bytes.
+std::mutex& lock_for(const fs::path& temporary) {
+  struct Registry {
+    std::mutex guard;
+    std::map<std::string, std::unique_ptr<std::mutex>> locks;
+  };
+  static auto* registry = new Registry;
+  std::error_code error;
+  fs::path key = fs::absolute(temporary, error);
+  if (error) key = temporary;
+  const std::lock_guard guard(registry->guard);
+  auto& lock = registry->locks[key.lexically_normal().string()];
+  if (!lock) lock = std::make_unique<std::mutex>();
+  return *lock;
+}
+
+// The temporary file, written whole chunk by chunk.
+class PartialFile {
+ public:
+  static Result<PartialFile> create(const fs::path& file) {
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) return fail(errno_text(errno));
+    return PartialFile(descriptor);
+  }
+  PartialFile(PartialFile&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  PartialFile& operator=(PartialFile&&) = delete;
+  ~PartialFile() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+
+  Status write(std::span<const char> bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return fail(errno_text(errno));
+      }
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return {};
+  }
+
+  Status close() {
+    const int result = ::close(std::exchange(descriptor_, -1));
+    if (result != 0 && errno != EINTR) return fail(errno_text(errno));
+    return {};
+  }
+
+ private:
+  explicit PartialFile(int descriptor) : descriptor_(descriptor) {}
+  int descriptor_;
+};
+
+// What one GET has learnt and written so far.
+struct Transfer {
+  std::optional<PartialFile> file;
+  bool head_seen = false;
+  // Set when one of our own callbacks ended the transfer: its error already says what failed.
+  bool refused = false;
+  uint64_t announced = 0;
+  uint64_t expected = 0;
+  uint64_t received = 0;
+};
+
+std::unexpected<Error> length_mismatch(const fs::path& temporary, uint64_t size, uint64_t announced) {
+  std::error_code ignored;
+  fs::remove(temporary, ignored);
+  return fail("downloaded " + std::to_string(size) + " bytes but Content-Length was " + std::to_string(announced));
+}
+
+Status download(const fs::path& destination, const std::string& address, uint64_t floor, const Progress& progress) {
+  MINUTARI_TRY_CTX(client, http::Client::create({.timeout = download_timeout}), "model HTTP client");
+  const fs::path temporary = temporary_path_for(destination);
+  Transfer transfer;
+
+  const auto on_head = [&](const http::ReplyHead& head) -> Status {
+    transfer.head_seen = true;
+    if (head.status >= 400 && head.status <= 599) {
+      transfer.refused = true;
+      return std::unexpected(Error(http::status_line(head.status)).context("model HTTP status"));
+    }
+    transfer.announced = head.content_length;
+    transfer.expected = head.content_length != 0 ? head.content_length : floor;
+    auto file = PartialFile::create(temporary);
+    if (!file) {
+      transfer.refused = true;
+      return std::unexpected(std::move(file.error()).context("create " + temporary.string()));
+    }
+    transfer.file.emplace(std::move(*file));
+    return {};
+  };
+  const auto on_chunk = [&](std::span<const char> chunk) -> Status {
+    if (auto written = transfer.file->write(chunk); !written) {
+      transfer.refused = true;
+      return std::unexpected(std::move(written.error()).context("write chunk"));
+    }
+    transfer.received += chunk.size();
+    if (transfer.expected != 0) {
+      progress(static_cast<float>(std::min(1.0, static_cast<double>(transfer.received) / transfer.expected)));
+    }
+    return {};
+  };
+
+  if (auto fetched = client.get_streamed(address, on_head, on_chunk, chunk_bytes); !fetched) {
+    if (transfer.refused) return fetched;
+    if (!transfer.head_seen) return std::unexpected(std::move(fetched.error()).context("model HTTP GET"));
+    // The connection ended before the announced length arrived: the body was cut short.
+    if (transfer.announced != 0 && transfer.received < transfer.announced) {
+      transfer.file.reset();
+      return length_mismatch(temporary, transfer.received, transfer.announced);
+    }
+    return std::unexpected(std::move(fetched.error()).context("read body chunk"));
+  }
+
+  if (auto closed = transfer.file->close(); !closed) return closed;
+  std::error_code error;
+  const uint64_t size = fs::file_size(temporary, error);
+  if (error) return fail(error.message());
+  if (transfer.announced != 0 && size != transfer.announced) {
+    return length_mismatch(temporary, size, transfer.announced);
+  }
+  if (size < floor) {
+    fs::remove(temporary, error);
+    return fail("downloaded " + std::to_string(size) + " bytes — below the " + std::to_string(floor) +
+                " byte sanity floor");
+  }
+  fs::rename(temporary, destination, error);
+  if (error) {
+    return std::unexpected(
+        Error(error.message()).context("rename " + temporary.string() + " → " + destination.string()));
+  }
+  progress(1.0F);
+  return {};
+}
+
+}  // namespace
+
+void name_this_thread(const std::string& name) { pthread_setname_np(pthread_self(), name.substr(0, 15).c_str()); }
+
+std::string DownloadSlot::last_error_text() {
+  const std::lock_guard guard(mutex);
+  return last_error.value_or("");
+}
+
+fs::path temporary_path_for(const fs::path& destination) {
+  fs::path temporary = destination;
+  return temporary.replace_extension("partial");
+}
+
+Status ensure(const fs::path& destination, const std::string& address, uint64_t floor, const Progress& progress) {
+  const std::lock_guard guard(lock_for(temporary_path_for(destination)));
+  std::error_code error;
+  const uint64_t size = fs::file_size(destination, error);
+  if (!error) {
+    if (size >= floor) {
+      progress(1.0F);
+      return {};
+    }
+    MINUTARI_LOG_WARN("model on disk is {} bytes, below the {} byte floor, re-downloading {}", size, floor,
+                      destination.string());
+    fs::remove(destination, error);
+  }
+  MINUTARI_LOG_INFO("downloading {} → {}", address, destination.string());
+  return download(destination, address, floor, progress);
+}
+
+Result<fs::path> ensure_file(const ModelFile& file, const Progress& progress) {
+  auto destination = path_for(file);
+  if (!destination) return destination;
+  if (auto ensured = ensure(*destination, address_for(file), file.floor, progress); !ensured) {
+    return std::unexpected(std::move(ensured.error()));
+  }
+  return destination;
+}
+
+}  // namespace minutari::models

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/error.hpp"
+#include "core/models/catalogue.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+// The one routine every model download of the core goes through: a file already on disk at or above its
+// size floor counts as complete; anything else is fetched over HTTP into a temporary file beside it,
+// checked against the announced length and the floor, and renamed into place.
+namespace minutari::models {
+
+constexpr std::string_view log_target = "minutari_core::models";
+
+// The state of a model that can be downloaded, as the settings screen shows it.
+enum VariantCode : uint8_t {
+  variant_absent = 0,
+  variant_downloading = 1,
+  variant_ready = 2,
+  variant_failed = 3,
+};
+
+// The state code of a download that others poll, and the full text of its last failure, behind one lock.
+struct DownloadSlot {
+  std::mutex mutex;
+  uint8_t code = 0;
+  std::optional<std::string> last_error;
+
+  // A copy of the last error; "" when there is none.
+  std::string last_error_text();
+};
+
+// Receives the fraction 0..1 of the file fetched so far.
+using Progress = std::function<void(float)>;
+
+// Names the calling download thread; Linux keeps the first 15 bytes.
+void name_this_thread(const std::string& name);
+
+// Makes sure `destination` holds a complete copy of `address`. Two calls for the same destination (or for
+// two destinations that share a temporary file) run one after the other, and the later one finds the file
+// the earlier one fetched.
+Status ensure(const std::filesystem::path& destination, const std::string& address, uint64_t floor,
+              const Progress& progress);
+
+// The destination with its extension replaced by "partial".
+std::filesystem::path temporary_path_for(const std::filesystem::path& destination);
+
+// `ensure` for a catalogue file in the models folder; returns the file's path.
+Result<std::filesystem::path> ensure_file(const ModelFile& file, const Progress& progress);
+
+}  // namespace minutari::models

@@ -1,0 +1,245 @@
+#include "core/models/download.hpp"
+
+#include "tests/support/model_host.hpp"
+#include "tests/support/temp_dir.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace minutari::models {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ModelHost;
+using test::ServedFile;
+using ::testing::Each;
+using ::testing::Le;
+using ::testing::StartsWith;
+
+// Peak resident memory of this process in bytes.
+uint64_t peak_resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+class ModelDownload : public ::testing::Test {
+ protected:
+  struct Outcome {
+    Status status;
+    std::vector<float> progress;
+  };
+
+  Outcome fetch(const fs::path& destination, const std::string& path, uint64_t floor) {
+    Outcome outcome;
+    outcome.status = ensure(destination, host.base_url() + path, floor,
+                            [&](float fraction) { outcome.progress.push_back(fraction); });
+    return outcome;
+  }
+
+  ModelHost host;
+  test::TempDir models;
+  fs::path destination = models / "model.bin";
+  fs::path temporary = models / "model.partial";
+};
+
+TEST_F(ModelDownload, TemporaryFileReplacesTheExtension) {
+  EXPECT_EQ(temporary_path_for("/m/ggml-large-v3-turbo-q5_0.bin"), fs::path("/m/ggml-large-v3-turbo-q5_0.partial"));
+  EXPECT_EQ(temporary_path_for("/m/turbo-encoder.int8.onnx"), fs::path("/m/turbo-encoder.int8.partial"));
+  EXPECT_EQ(temporary_path_for("/m/tokens"), fs::path("/m/tokens.partial"));
+}
+
+TEST_F(ModelDownload, FileAtOrAboveItsFloorIsNotFetchedAgain) {
+  for (const uint64_t size : {1000u, 1001u}) {
+    test::write_file(destination, std::string(size, 'm'));
+    const auto outcome = fetch(destination, "/model.bin", 1000);
+    ASSERT_TRUE(outcome.status) << outcome.status.error().text();
+    EXPECT_EQ(outcome.progress, std::vector<float>{1.0F});
+    EXPECT_EQ(fs::file_size(destination), size);
+  }
+  EXPECT_EQ(host.requests("/model.bin"), 0);
+}
+
+TEST_F(ModelDownload, FileUnderItsFloorIsReplacedAndLeftoverTemporaryTruncated) {
+  test::write_file(destination, std::string(999, 'm'));
+  test::write_file(temporary, std::string(5000, 't'));
+  host.serve("/model.bin", {.size = 1500});
+
+  const auto outcome = fetch(destination, "/model.bin", 1000);
+
+  ASSERT_TRUE(outcome.status) << outcome.status.error().text();
+  EXPECT_TRUE(test::holds_model_body(destination, 1500));
+  EXPECT_FALSE(fs::exists(temporary));
+  EXPECT_EQ(host.requests("/model.bin"), 1);
+  EXPECT_EQ(outcome.progress.back(), 1.0F);
+}
+
+TEST_F(ModelDownload, ProgressCountsAgainstTheAnnouncedLengthElseAgainstTheFloor) {
+  constexpr uint64_t size = 600'000, floor = 100'000;
+  host.serve("/sized", {.size = size});
+  host.serve("/unsized", {.size = size, .announce_length = false});
+
+  const auto sized = fetch(models / "sized.bin", "/sized", floor);
+  ASSERT_TRUE(sized.status) << sized.status.error().text();
+  ASSERT_GE(sized.progress.size(), 3u);
+  EXPECT_TRUE(std::ranges::is_sorted(sized.progress));
+  EXPECT_LT(sized.progress[sized.progress.size() - 3], 1.0F);
+
+  const auto unsized = fetch(models / "unsized.bin", "/unsized", floor);
+  ASSERT_TRUE(unsized.status) << unsized.status.error().text();
+  EXPECT_THAT(unsized.progress, Each(Le(1.0F)));
+  // Past the floor every chunk reports 1.0; only the floor and the received bytes decide.
+  EXPECT_GT(std::ranges::count(unsized.progress, 1.0F), 3);
+  EXPECT_TRUE(test::holds_model_body(models / "unsized.bin", size));
+}
+
+TEST_F(ModelDownload, BodyShorterThanItsAnnouncedLengthFailsAndRemovesTheTemporaryFile) {
+  host.serve("/model.bin", {.size = 200'000, .cut_at = 120'000});
+  const auto outcome = fetch(destination, "/model.bin", 1000);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_EQ(outcome.status.error().text(), "downloaded 120000 bytes but Content-Length was 200000");
+  EXPECT_FALSE(fs::exists(temporary));
+  EXPECT_FALSE(fs::exists(destination));
+}
+
+TEST_F(ModelDownload, BodyCutShortWithoutLengthIsAReadError) {
+  host.serve("/model.bin", {.size = 200'000, .announce_length = false, .cut_at = 120'000});
+  const auto outcome = fetch(destination, "/model.bin", 1000);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_THAT(outcome.status.error().text(), StartsWith("read body chunk: "));
+  EXPECT_FALSE(fs::exists(destination));
+}
+
+TEST_F(ModelDownload, CompleteBodyUnderTheFloorIsRefused) {
+  host.serve("/model.bin", {.size = 500});
+  const auto outcome = fetch(destination, "/model.bin", 1000);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_EQ(outcome.status.error().text(), "downloaded 500 bytes — below the 1000 byte sanity floor");
+  EXPECT_FALSE(fs::exists(temporary));
+  EXPECT_FALSE(fs::exists(destination));
+}
+
+TEST_F(ModelDownload, ErrorStatusIsRefusedBeforeAnyFileIsCreated) {
+  const auto outcome = fetch(destination, "/missing.bin", 1000);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_EQ(outcome.status.error().text(), "model HTTP status: 404 Not Found");
+  EXPECT_FALSE(fs::exists(temporary));
+
+  host.serve("/broken.bin", {.size = 2000, .status = 503});
+  EXPECT_EQ(fetch(destination, "/broken.bin", 1000).status.error().text(),
+            "model HTTP status: 503 Service Unavailable");
+}
+
+TEST_F(ModelDownload, RedirectIsFollowed) {
+  host.serve("/moved.bin", {.redirect_to = "/real.bin"});
+  host.serve("/real.bin", {.size = 3000});
+  const auto outcome = fetch(destination, "/moved.bin", 1000);
+  ASSERT_TRUE(outcome.status) << outcome.status.error().text();
+  EXPECT_TRUE(test::holds_model_body(destination, 3000));
+}
+
+TEST_F(ModelDownload, RefusedConnectionIsAnHttpGetError) {
+  std::string closed_address;
+  {
+    ModelHost gone;
+    closed_address = gone.base_url() + "/model.bin";
+  }
+  const auto status = ensure(destination, closed_address, 1000, [](float) {});
+  ASSERT_FALSE(status);
+  EXPECT_THAT(status.error().text(), StartsWith("model HTTP GET: Couldn't connect to server"));
+}
+
+TEST_F(ModelDownload, UnwritableFolderIsACreateError) {
+  host.serve("/model.bin", {.size = 2000});
+  // A folder that is a plain file, and a folder already standing where the temporary file goes.
+  test::write_file(models / "plain");
+  fs::create_directory(temporary);
+  const struct {
+    fs::path destination;
+    std::string cause;
+  } cases[] = {{models / "plain" / "model.bin", "Not a directory"}, {destination, "Is a directory"}};
+  for (const auto& c : cases) {
+    const auto outcome = fetch(c.destination, "/model.bin", 1000);
+    ASSERT_FALSE(outcome.status) << c.destination;
+    EXPECT_EQ(outcome.status.error().text(), "create " + temporary_path_for(c.destination).string() + ": " + c.cause);
+  }
+}
+
+TEST_F(ModelDownload, FailedRenameKeepsWhateverStandsAtTheDestination) {
+  host.serve("/model.bin", {.size = 2000});
+  fs::create_directories(destination / "inside");
+  const auto outcome = fetch(destination, "/model.bin", 1000);
+  ASSERT_FALSE(outcome.status);
+  EXPECT_THAT(outcome.status.error().text(),
+              StartsWith("rename " + temporary.string() + " → " + destination.string() + ": "));
+  EXPECT_TRUE(fs::is_directory(destination / "inside"));
+}
+
+TEST_F(ModelDownload, LargeBodyIsStreamedToDiskWithoutHoldingIt) {
+  constexpr uint64_t size = 500'000'000;
+  host.serve("/large.bin", {.size = size});
+  const uint64_t peak_before = peak_resident_bytes();
+
+  const auto status = ensure(destination, host.base_url() + "/large.bin", size, [](float) {});
+
+  ASSERT_TRUE(status) << status.error().text();
+  EXPECT_EQ(fs::file_size(destination), size);
+  EXPECT_LT(peak_resident_bytes() - peak_before, 32u << 20);
+}
+
+TEST_F(ModelDownload, ConcurrentCallsForOneFileFetchItOnce) {
+  host.serve("/model.bin", {.size = 300'000});
+  host.hold();
+  Status first, second;
+  std::vector<float> second_progress;
+  std::thread a([&] { first = ensure(destination, host.base_url() + "/model.bin", 1000, [](float) {}); });
+  while (host.requests("/model.bin") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::thread b([&] {
+    second = ensure(destination, host.base_url() + "/model.bin", 1000,
+                    [&](float fraction) { second_progress.push_back(fraction); });
+  });
+  // Gives the second call the chance to send a request of its own, which it must not do.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  host.release();
+  a.join();
+  b.join();
+
+  ASSERT_TRUE(first) << first.error().text();
+  ASSERT_TRUE(second) << second.error().text();
+  EXPECT_EQ(host.requests("/model.bin"), 1);
+  EXPECT_EQ(second_progress, std::vector<float>{1.0F});
+  EXPECT_TRUE(test::holds_model_body(destination, 300'000));
+}
+
+TEST_F(ModelDownload, FilesSharingATemporaryFileAreFetchedOneAfterTheOther) {
+  // "encoder.onnx" and "encoder.weights" both download through "encoder.partial".
+  host.serve("/encoder.onnx", {.size = 200'000});
+  host.serve("/encoder.weights", {.size = 300'000});
+  host.hold();
+  Status graph, weights;
+  std::thread a(
+      [&] { graph = ensure(models / "encoder.onnx", host.base_url() + "/encoder.onnx", 1000, [](float) {}); });
+  while (host.requests("/encoder.onnx") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::thread b(
+      [&] { weights = ensure(models / "encoder.weights", host.base_url() + "/encoder.weights", 1000, [](float) {}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(host.requests("/encoder.weights"), 0);
+  host.release();
+  a.join();
+  b.join();
+
+  ASSERT_TRUE(graph) << graph.error().text();
+  ASSERT_TRUE(weights) << weights.error().text();
+  EXPECT_TRUE(test::holds_model_body(models / "encoder.onnx", 200'000));
+  EXPECT_TRUE(test::holds_model_body(models / "encoder.weights", 300'000));
+}
+
+}  // namespace
+}  // namespace minutari::models
