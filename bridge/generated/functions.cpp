@@ -637,6 +637,61 @@ int64_t whisper_variant_required_ram_bytes(uint8_t variant) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
 }
 
+uint8_t qwen_variant_status(uint8_t variant) noexcept {
+  return guard("qwen_variant_status", {}, [&] { return core::qwen_variant_status(variant); },
+               [&]([[maybe_unused]] const std::string& why) { return uint8_t{}; });
+}
+
+int64_t qwen_variant_size_bytes(uint8_t variant) noexcept {
+  return guard("qwen_variant_size_bytes", {}, [&] { return core::qwen_variant_size_bytes(variant); },
+               [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
+}
+
+float qwen_variant_download_progress(uint8_t variant) noexcept {
+  return guard("qwen_variant_download_progress", {}, [&] { return core::qwen_variant_download_progress(variant); },
+               [&]([[maybe_unused]] const std::string& why) { return float{}; });
+}
+
+CoreString *qwen_variant_download_error(uint8_t variant) noexcept {
+  return guard("qwen_variant_download_error", {}, [&] { return hand_over(core::qwen_variant_download_error(variant)); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+CoreResult *qwen_variant_start_download(uint8_t variant) noexcept {
+  return guard("qwen_variant_start_download", {}, [&] { return hand_over(core::qwen_variant_start_download(variant)); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+int64_t qwen_variant_required_ram_bytes(uint8_t variant) noexcept {
+  return guard("qwen_variant_required_ram_bytes", {}, [&] { return core::qwen_variant_required_ram_bytes(variant); },
+               [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
+}
+
+uint8_t local_model_status(void) noexcept {
+  return guard("local_model_status", {}, [&] { return core::local_model_status(); },
+               [&]([[maybe_unused]] const std::string& why) { return uint8_t{}; });
+}
+
+float local_model_progress(void) noexcept {
+  return guard("local_model_progress", {}, [&] { return core::local_model_progress(); },
+               [&]([[maybe_unused]] const std::string& why) { return float{}; });
+}
+
+CoreString *local_model_last_error(void) noexcept {
+  return guard("local_model_last_error", {}, [&] { return hand_over(core::local_model_last_error()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+CoreResult *local_model_start_download(void) noexcept {
+  return guard("local_model_start_download", {}, [&] { return hand_over(core::local_model_start_download()); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+int64_t local_model_size_bytes(void) noexcept {
+  return guard("local_model_size_bytes", {}, [&] { return core::local_model_size_bytes(); },
+               [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
+}
+
 CoreString *default_summary_prompt(void) noexcept {
   return guard("default_summary_prompt", {}, [&] { return hand_over(core::default_summary_prompt()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });

@@ -1684,6 +1684,17 @@ inline float whisper_variant_download_progress(uint8_t variant) { return ::whisp
 inline CoreString whisper_variant_download_error(uint8_t variant) { return CoreString(expect(::whisper_variant_download_error(variant), "whisper_variant_download_error")); }
 inline CoreResult whisper_variant_start_download(uint8_t variant) { return CoreResult(expect(::whisper_variant_start_download(variant), "whisper_variant_start_download")); }
 inline int64_t whisper_variant_required_ram_bytes(uint8_t variant) { return ::whisper_variant_required_ram_bytes(variant); }
+inline uint8_t qwen_variant_status(uint8_t variant) { return ::qwen_variant_status(variant); }
+inline int64_t qwen_variant_size_bytes(uint8_t variant) { return ::qwen_variant_size_bytes(variant); }
+inline float qwen_variant_download_progress(uint8_t variant) { return ::qwen_variant_download_progress(variant); }
+inline CoreString qwen_variant_download_error(uint8_t variant) { return CoreString(expect(::qwen_variant_download_error(variant), "qwen_variant_download_error")); }
+inline CoreResult qwen_variant_start_download(uint8_t variant) { return CoreResult(expect(::qwen_variant_start_download(variant), "qwen_variant_start_download")); }
+inline int64_t qwen_variant_required_ram_bytes(uint8_t variant) { return ::qwen_variant_required_ram_bytes(variant); }
+inline uint8_t local_model_status() { return ::local_model_status(); }
+inline float local_model_progress() { return ::local_model_progress(); }
+inline CoreString local_model_last_error() { return CoreString(expect(::local_model_last_error(), "local_model_last_error")); }
+inline CoreResult local_model_start_download() { return CoreResult(expect(::local_model_start_download(), "local_model_start_download")); }
+inline int64_t local_model_size_bytes() { return ::local_model_size_bytes(); }
 inline CoreString default_summary_prompt() { return CoreString(expect(::default_summary_prompt(), "default_summary_prompt")); }
 inline CoreString default_speaker_id_prompt() { return CoreString(expect(::default_speaker_id_prompt(), "default_speaker_id_prompt")); }
 inline CoreString default_category_prompt() { return CoreString(expect(::default_category_prompt(), "default_category_prompt")); }
