@@ -132,7 +132,8 @@ const std::vector<SeedRecord>& table() {
           .summary = "Daily check-in of the dairy crew: milk yield, a sick cow and the rota for the coming week.\n\n"
                      "- Yield is **up four percent** since the new feed mix.\n"
                      "- Cow **Number 31** is off her feed and stays in the sick pen until the vet call.\n"
-                     "- Lin covers the **night milking** on Thursday; Kofi swaps to mornings.",
+                     "- Lin covers the **night milking** on Thursday; Kofi swaps to mornings.\n"
+                     "- The cheese cave asks for **more milk** next week; the numbers come tomorrow.",
           .summary_source = gpt_4o_mini,
           .segments =
               {
@@ -217,7 +218,8 @@ const std::vector<SeedRecord>& table() {
                      "output.\n\n"
                      "- The colony cuts every farm's allocation by **fifteen percent** for the next forty sols.\n"
                      "- The greenhouses keep **full drip irrigation**; the open regolith fields take the cut.\n"
-                     "- Mateo sends the **daily meter readings** to the water board.",
+                     "- Mateo sends the **daily meter readings** to the water board.\n"
+                     "- A plan for a **twenty percent cut** is drafted in case the repair runs late.",
           .summary_source = claude_haiku,
           .segments =
               {
@@ -306,7 +308,8 @@ const std::vector<SeedRecord>& table() {
           .summary = "Review of the co-op's quarter: harvest numbers, staffing and the members' requests.\n\n"
                      "- The harvest came in at **ninety-four percent** of plan despite the dust storm.\n"
                      "- Two members asked for **shorter night shifts**; a trial starts next quarter.\n"
-                     "- The **training budget** doubles so apprentices can certify on the tractors.",
+                     "- The **training budget** doubles so apprentices can certify on the tractors.\n"
+                     "- Dasha posts a **job opening** for the dairy crew, which is two people short.",
           .summary_source = claude_haiku,
           .segments =
               {
@@ -347,7 +350,7 @@ const std::vector<SeedRecord>& table() {
           .summary = "Scoped the retrofit of Dome 7 after a seal failure let the pressure drop overnight.\n\n"
                      "- The **north seal** failed; the dome held at eighty percent pressure and no plants died.\n"
                      "- New **LED grow panels** go in while the dome is empty anyway.\n"
-                     "- The crops move to **Dome 4** for three weeks.\n"
+                     "- The crops move to **Dome 4** for three weeks while the work is done.\n"
                      "- Yusuf orders the **seal kit** today; delivery takes five sols.",
           .summary_source = gpt_4o_mini,
           .segments =
@@ -390,7 +393,8 @@ const std::vector<SeedRecord>& table() {
           .summary = "Call with the colony vet about cow Number 31 and the health of the whole herd.\n\n"
                      "- Number 31 most likely has a **mild rumen upset** from the new feed mix.\n"
                      "- The vet wants **blood samples** from five more cows to rule out an infection.\n"
-                     "- The feed change is **slowed down** over ten sols instead of three.",
+                     "- The feed change is **slowed down** over ten sols instead of three.\n"
+                     "- Number 31 gets **hay only** for two days; call the vet if her fever passes forty.",
           .summary_source = claude_haiku,
           .segments =
               {
@@ -967,7 +971,7 @@ const std::vector<SeedRecord>& table() {
           .folder = "Sales & Logistics",
           .tags = {"maintenance", "urgent", "Earth-export"},
           .summary = "The cheese cave warmed to sixteen degrees for a night when its cooler failed. The export "
-                     "batch is probably fine but gets tested, and the cooler gets a temperature alarm.",
+                     "batch is probably fine but gets tested by the lab before it ships, and the cooler gets a temperature alarm.",
           .summary_source = gpt_4o_mini,
           .segments =
               {
