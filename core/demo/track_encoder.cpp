@@ -40,6 +40,8 @@ fs::path sys_track_path(const fs::path& audio_folder, std::string_view key) {
 
 TrackEncoder::TrackEncoder(std::span<const SeedRecord> records, fs::path audio_folder)
     : records_(records), audio_folder_(std::move(audio_folder)), done_(records.size()) {
+  results_.reserve(done_.size());
+  for (auto& promise : done_) results_.push_back(promise.get_future());
   const std::size_t threads = std::min(usable_processors(), records.size());
   workers_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
@@ -50,7 +52,7 @@ TrackEncoder::~TrackEncoder() {
   workers_.clear();  // joins
 }
 
-Status TrackEncoder::wait_for(std::size_t index) { return done_.at(index).get_future().get(); }
+Status TrackEncoder::wait_for(std::size_t index) { return results_.at(index).get(); }
 
 void TrackEncoder::work() {
   while (!stopping_) {

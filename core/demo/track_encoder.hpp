@@ -38,6 +38,7 @@ class TrackEncoder {
   std::span<const SeedRecord> records_;
   std::filesystem::path audio_folder_;
   std::vector<std::promise<Status>> done_;
+  std::vector<std::future<Status>> results_;  // taken before any worker starts
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stopping_{false};
   std::vector<std::jthread> workers_;
