@@ -135,6 +135,8 @@ bool exists_following_links(const path& file) {
   return ::stat(native.c_str(), &info) == 0;
 }
 
+std::string path_text(const path& file) { return text::valid_utf8(file.string()); }
+
 Result<path> app_support_dir() {
   auto data_home = absolute_env("XDG_DATA_HOME");
   if (!data_home) {

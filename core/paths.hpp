@@ -55,6 +55,9 @@ std::string sanitize_name_component(std::string_view text);
 // (microphone, system, echo-cancelled microphone, window video).
 std::string unique_opus_basename(const path& folder, std::string_view base);
 
+// A path as the database stores it: its bytes read as UTF-8, each ill-formed sequence replaced by U+FFFD.
+std::string path_text(const path& file);
+
 // Whether something is at `file`, symbolic links followed: a dangling link, or a path that cannot be tested
 // (an embedded NUL), counts as absent.
 bool exists_following_links(const path& file);

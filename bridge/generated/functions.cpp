@@ -607,6 +607,11 @@ bool settings_semantic_search_enabled(void) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return bool{}; });
 }
 
+CoreResult *demo_mode_enable(void) noexcept {
+  return guard("demo_mode_enable", {}, [&] { return hand_over(core::demo_mode_enable()); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 uint8_t whisper_variant_status(uint8_t variant) noexcept {
   return guard("whisper_variant_status", {}, [&] { return core::whisper_variant_status(variant); },
                [&]([[maybe_unused]] const std::string& why) { return uint8_t{}; });

@@ -70,6 +70,9 @@ class Db {
   Result<std::vector<MeetingRow>> list_recent_meetings(int64_t limit);
   // Every window_path that is neither NULL nor empty, any status.
   Result<std::vector<std::string>> all_window_paths();
+  // Empties the library's meetings (with every row that belongs to them), folders and tags in one batch;
+  // speaker colours, bookmark folders and the detection list stay. Errors carry no context of their own.
+  Status clear_meetings_folders_and_tags();
   // Done meetings whose title, summary or a speaker label contains the query (case-insensitive), newest
   // first; stops once `limit` hits are collected (so a limit below 1 still gives the newest hit).
   Result<std::vector<MeetingSearchHit>> search_meetings(std::string_view query, int64_t limit);

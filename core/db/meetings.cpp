@@ -171,6 +171,12 @@ Result<std::vector<std::string>> Db::all_window_paths() {
   });
 }
 
+Status Db::clear_meetings_folders_and_tags() {
+  return locked([](sqlite::Connection& c) {
+    return c.execute_batch("DELETE FROM meetings; DELETE FROM folders; DELETE FROM tags;");
+  });
+}
+
 Result<std::vector<MeetingSearchHit>> Db::search_meetings(std::string_view query, int64_t limit) {
   const std::string lowered_query = lower_case(text::trim_white_space(query));
   if (lowered_query.empty()) return {};

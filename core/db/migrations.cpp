@@ -1,4 +1,5 @@
 #include "core/db/schema.hpp"
+#include "core/fnv.hpp"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -27,19 +28,12 @@ std::string full_name(int64_t version, std::string_view name) { return fmt::form
 
 // FNV-1a (64 bits) over the name, the version and the SQL text: stable across builds and platforms.
 std::string checksum_of(const Migration& migration) {
-  uint64_t hash = 14695981039346656037ULL;
-  auto mix = [&hash](std::string_view bytes) {
-    for (unsigned char byte : bytes) {
-      hash ^= byte;
-      hash *= 1099511628211ULL;
-    }
-  };
-  mix(migration.name);
-  mix(std::string_view("\0", 1));
-  mix(std::to_string(migration.version));
-  mix(std::string_view("\0", 1));
-  mix(migration.sql);
-  return std::to_string(hash);
+  const std::string_view separator("\0", 1);
+  uint64_t hash = fnv1a_64(migration.name);
+  hash = fnv1a_64(separator, hash);
+  hash = fnv1a_64(std::to_string(migration.version), hash);
+  hash = fnv1a_64(separator, hash);
+  return std::to_string(fnv1a_64(migration.sql, hash));
 }
 
 std::string rfc3339_now() {

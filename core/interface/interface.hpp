@@ -2,6 +2,7 @@
 
 // Every operation of the flat interface, in C++: what bridge/ exports to C.
 #include "core/interface/bundles.hpp"
+#include "core/interface/demo.hpp"
 #include "core/interface/detection.hpp"
 #include "core/interface/library.hpp"
 #include "core/interface/media.hpp"

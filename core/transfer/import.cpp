@@ -1,7 +1,6 @@
 #include "core/transfer/import.hpp"
 
 #include "core/paths.hpp"
-#include "core/text.hpp"
 #include "core/transfer/bundle.hpp"
 #include "core/transfer/manifest.hpp"
 #include "core/transfer/zip_archive.hpp"
@@ -75,17 +74,15 @@ Result<RestoredFiles> restore_files(ZipReader& archive, const MeetingEntry& entr
   return files;
 }
 
-std::string path_text(const fs::path& file) { return text::valid_utf8(file.string()); }
-
 // The database rows of one meeting; runs inside the import's transaction.
 Status restore_rows(db::Db& db, const MeetingEntry& entry, const RestoredFiles& files) {
   auto folder = resolve_folder_path(db, entry.folder_path);
   if (!folder) return std::unexpected(std::move(folder.error()));
   db::MeetingRow row = entry.meeting;
   row.id = files.new_id;
-  row.mic_path = path_text(files.mic);
-  row.sys_path = path_text(files.sys);
-  row.window_path = files.video ? std::optional(path_text(*files.video)) : std::nullopt;
+  row.mic_path = paths::path_text(files.mic);
+  row.sys_path = paths::path_text(files.sys);
+  row.window_path = files.video ? std::optional(paths::path_text(*files.video)) : std::nullopt;
   row.folder_id = *folder;
   if (auto inserted = db.insert_full_meeting(row); !inserted) return inserted;
 
