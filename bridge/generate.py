@@ -392,6 +392,16 @@ def conversion(function, call):
     return f"hand_over({call})"
 
 
+def exported_head(function):
+    """An exported function's text arguments and its first lines: the signature, then each text argument
+    taken over at once, whatever the call then does."""
+    texts = [name for kind, name in function.args if kind == "text"]
+    lines = [f"{c_result_type(function.result)}{function.name}({c_params(function)}) noexcept {{"]
+    for name in texts:
+        lines.append(f'  TakenText {name}_text({name}, "{function.name}", "{name}");')
+    return texts, lines
+
+
 def functions_cpp(functions):
     out = [f"""// {HEADER_NOTE}
 #include "bridge/convert.hpp"
@@ -404,10 +414,7 @@ namespace core = minutari::interface;
 extern "C" {{
 """]
     for function in functions:
-        texts = [name for kind, name in function.args if kind == "text"]
-        lines = [f"{c_result_type(function.result)}{function.name}({c_params(function)}) noexcept {{"]
-        for name in texts:
-            lines.append(f'  TakenText {name}_text({name}, "{function.name}", "{name}");')
+        texts, lines = exported_head(function)
         arguments = ", ".join(f"{name}_text.take()" if kind == "text" else name for kind, name in function.args)
         call = conversion(function, f"core::{function.name}({arguments})")
         taken = "{" + ", ".join(f"&{name}_text" for name in texts) + "}"
@@ -621,10 +628,7 @@ namespace fake = minutari::fake;
 extern "C" {{
 """]
     for function in functions:
-        texts = [name for kind, name in function.args if kind == "text"]
-        lines = [f"{c_result_type(function.result)}{function.name}({c_params(function)}) noexcept {{"]
-        for name in texts:
-            lines.append(f'  TakenText {name}_text({name}, "{function.name}", "{name}");')
+        texts, lines = exported_head(function)
         body = []
         for name in texts:
             body.append(f"std::string {name} = {name}_text.take();")
