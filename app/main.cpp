@@ -4,9 +4,6 @@
 #include "app/support/Logging.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcApplication, "minutari.Application")
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+Q_LOGGING_CATEGORY(lcApplication, "minutari.Application")
 Q_LOGGING_CATEGORY(lcSystemTap, "minutari.SystemTap")
 Q_LOGGING_CATEGORY(lcSystemAudioRecorder, "minutari.SystemAudioRecorder")
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 // One category per logger of the application, named "minutari.<Logger>".
+Q_DECLARE_LOGGING_CATEGORY(lcApplication)
 Q_DECLARE_LOGGING_CATEGORY(lcSystemTap)
 Q_DECLARE_LOGGING_CATEGORY(lcSystemAudioRecorder)
 
