@@ -1,28 +1,46 @@
-# Test services, sourced by scripts/test. Each start_* exports what the tests need to reach the service
-# and records its pid so that stop_services can end it whatever happened in between. Every service runs
-# in a session of its own, tagged in its environment with this run's folder, so that stop_services also
-# finds what a service started on its own (EDS backends, for one).
+# Test services, sourced by scripts/test. Each start_* records its service's pid so that stop_services can
+# end it whatever happened in between. Every service runs in a session of its own, tagged in its
+# environment with this run's folder, so that stop_services also finds what a service started on its own
+# (EDS backends, for one).
+#
+# start_pulse exports what every test needs to reach the audio server. The desktop session (display,
+# session bus) is only for the application's tests: its variables go into the file named by
+# MINUTARI_TEST_SESSION, which their entry point reads. Exported to every test, the session bus would
+# make the private PulseAudio daemons of other tests compete for one bus name, and a display without a
+# bus address makes libdbus start stray buses.
 service_pids=()
 service_dirs=()
 services_tag=""
 
 services_root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# A new folder of this run, removed by stop_services.
-service_dir() {
-  local dir
-  dir=$(mktemp -d)
-  chmod 700 "$dir"
-  service_dirs+=("$dir")
-  [[ -n "$services_tag" ]] || services_tag="$dir"
-  echo "$dir"
+# Puts a new folder of this run into the variable named $1; stop_services removes it. (Not a command
+# substitution: the run's lists must change in this shell.)
+make_service_dir() {
+  local -n folder=$1
+  folder=$(mktemp -d)
+  chmod 700 "$folder"
+  service_dirs+=("$folder")
+  [[ -n "$services_tag" ]] || services_tag="$folder"
+}
+
+# The desktop session's variables, written for the application's tests and used by the services here.
+session_env=()
+add_session_env() {
+  session_env+=("$1=$2")
+  if [[ -z "${MINUTARI_TEST_SESSION:-}" ]]; then
+    local dir
+    make_service_dir dir
+    export MINUTARI_TEST_SESSION="$dir/session.env"
+  fi
+  printf '%s=%s\n' "$1" "$2" >>"$MINUTARI_TEST_SESSION"
 }
 
 # Starts "$@" in the background in a session of its own, tagged, its output in the log file $1.
 spawn_service() {
   local log=$1
   shift
-  MINUTARI_TEST_SERVICE="$services_tag" setsid "$@" >"$log" 2>&1 </dev/null &
+  env "${session_env[@]}" MINUTARI_TEST_SERVICE="$services_tag" setsid "$@" >"$log" 2>&1 </dev/null &
   service_pids+=("$!")
 }
 
@@ -40,15 +58,15 @@ wait_until() {
 }
 
 bus_name_owned() {
-  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+  env "${session_env[@]}" gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
     --method org.freedesktop.DBus.NameHasOwner "$1" | grep -q true
 }
 
 # A private PulseAudio daemon with a null sink and a 48 kHz sine source; it works as root in a container.
 start_pulse() {
   local runtime home
-  runtime=$(service_dir)
-  home=$(service_dir)
+  make_service_dir runtime
+  make_service_dir home
   MINUTARI_TEST_SERVICE="$services_tag" XDG_RUNTIME_DIR="$runtime" HOME="$home" \
     pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
     --load=module-native-protocol-unix \
@@ -67,20 +85,20 @@ start_pulse() {
 # Xvfb on a display it picks itself, with openbox as the window manager.
 start_display() {
   local dir
-  dir=$(service_dir)
+  make_service_dir dir
   spawn_service "$dir/xvfb.log" Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display"
   wait_until Xvfb "$dir/xvfb.log" test -s "$dir/display" || return 1
-  export DISPLAY=":$(head -n1 "$dir/display")"
+  add_session_env DISPLAY ":$(head -n1 "$dir/display")"
   spawn_service "$dir/openbox.log" openbox --sm-disable
   # An empty list also prints "window id #"; a window manager's check window prints its id.
-  wait_until openbox "$dir/openbox.log" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "# 0x"'
+  wait_until openbox "$dir/openbox.log" env "${session_env[@]}" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "# 0x"'
 }
 
 # A session bus of the run's own. Its configuration has no service folders, so nothing is activated
 # behind the tests' backs.
 start_session_bus() {
   local runtime
-  runtime=$(service_dir)
+  make_service_dir runtime
   cat >"$runtime/session.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -97,14 +115,14 @@ start_session_bus() {
 CONF
   spawn_service "$runtime/bus.log" dbus-daemon --nofork --config-file="$runtime/session.conf"
   wait_until "the session bus" "$runtime/bus.log" test -S "$runtime/bus" || return 1
-  export XDG_RUNTIME_DIR="$runtime"
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus"
+  add_session_env XDG_RUNTIME_DIR "$runtime"
+  add_session_env DBUS_SESSION_BUS_ADDRESS "unix:path=$runtime/bus"
 }
 
 # Desktop notifications with actions (dbusmock's default capabilities lack them).
 start_notifications() {
   local dir
-  dir=$(service_dir)
+  make_service_dir dir
   spawn_service "$dir/notifications.log" /usr/bin/python3 -m dbusmock -t notification_daemon \
     -p '{"capabilities": "body actions sound"}'
   wait_until notifications "$dir/notifications.log" bus_name_owned org.freedesktop.Notifications
@@ -113,7 +131,7 @@ start_notifications() {
 # A tray host's watcher; up before any application asks, since Qt asks only once.
 start_tray_watcher() {
   local dir
-  dir=$(service_dir)
+  make_service_dir dir
   spawn_service "$dir/watcher.log" /usr/bin/python3 "$services_root/status_notifier_watcher.py"
   wait_until "the tray watcher" "$dir/watcher.log" bus_name_owned org.kde.StatusNotifierWatcher
 }
@@ -121,10 +139,10 @@ start_tray_watcher() {
 # The Secret Service with an unlocked "login" collection, kept in a folder of the run.
 start_keyring() {
   local dir
-  dir=$(service_dir)
+  make_service_dir dir
   printf 'minutari-test' >"$dir/password"
-  MINUTARI_TEST_SERVICE="$services_tag" HOME="$dir" XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" \
-    setsid gnome-keyring-daemon --unlock --foreground --components=secrets <"$dir/password" >"$dir/keyring.log" 2>&1 &
+  env "${session_env[@]}" MINUTARI_TEST_SERVICE="$services_tag" HOME="$dir" XDG_DATA_HOME="$dir/data" \
+    XDG_CONFIG_HOME="$dir/config" setsid gnome-keyring-daemon --unlock --foreground --components=secrets <"$dir/password" >"$dir/keyring.log" 2>&1 &
   service_pids+=("$!")
   wait_until gnome-keyring "$dir/keyring.log" bus_name_owned org.freedesktop.secrets
 }
@@ -132,7 +150,7 @@ start_keyring() {
 # Evolution Data Server's source registry and calendar factory, over a temporary home.
 start_eds() {
   local dir
-  dir=$(service_dir)
+  make_service_dir dir
   local -a home=(env GSETTINGS_BACKEND=memory HOME="$dir" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data"
     XDG_CACHE_HOME="$dir/cache")
   spawn_service "$dir/registry.log" "${home[@]}" /usr/libexec/evolution-source-registry
@@ -159,7 +177,7 @@ tagged_processes() {
     pid=${environ#/proc/}
     pid=${pid%/environ}
     process_gone "$pid" && continue
-    if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "MINUTARI_TEST_SERVICE=$1"; then echo "$pid"; fi
+    if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "MINUTARI_TEST_SERVICE=$1"; then echo "$pid"; fi
   done
 }
 
@@ -181,4 +199,6 @@ stop_services() {
   service_pids=()
   service_dirs=()
   services_tag=""
+  session_env=()
+  unset MINUTARI_TEST_SESSION
 }

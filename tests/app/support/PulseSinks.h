@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/env.hpp"
 #include "tests/support/pulse_fixtures.hpp"
 
 #include <QCoreApplication>
@@ -29,6 +30,20 @@ class NullSink {
   std::string name_;
   PulseModule module_;
   uint32_t deviceId_ = 0;
+};
+
+// A PulseAudio daemon of the test's own, started outside the desktop session: on the session bus it would
+// claim the name every such daemon wants ("org.PulseAudio1"), and the daemons of tests running at the same
+// time would fail. The session stays out of reach for the scope.
+class PrivatePulse {
+ public:
+  explicit PrivatePulse(const std::vector<std::string>& modules) : server_(modules) {}
+  void kill() { server_.kill(); }
+
+ private:
+  ScopedEnv noBus_{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
+  ScopedEnv noDisplay_{"DISPLAY", std::nullopt};
+  PrivatePulseServer server_;
 };
 
 // Processes Qt events until `condition` holds or `limitMs` passes; returns whether it held.

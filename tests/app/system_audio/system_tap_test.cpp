@@ -124,7 +124,7 @@ TEST(SystemTap, FailedActivationsLeaveItInactive) {
   EXPECT_TRUE(unknown.error().startsWith(QStringLiteral("pa_context_get_sink_info_by_index failed: "))) << unknown.error().toStdString();
   EXPECT_FALSE(tap.activated());
 
-  test::PrivatePulseServer noOutputs({});
+  test::PrivatePulse noOutputs({});
   auto noDefault = tap.activate(TapTarget::allOutput(), 0);
   ASSERT_FALSE(noDefault);
   EXPECT_EQ(noDefault.error(), QStringLiteral("no default output device"));

@@ -27,10 +27,12 @@ TEST(AudioDevices, ListsSinksSortedByNameIgnoringCaseWithIdsAboveZero) {
   NullSink nameless("", 48000, true);
 
   const auto devices = AudioDevices::outputs();
+  const QStringList ourSinks{QString::fromStdString(gamma.name()), QString::fromStdString(alpha.name()),
+                             QString::fromStdString(beta.name()), QString::fromStdString(nameless.name())};
   QStringList ours;
   for (const auto& device : devices) {
     EXPECT_NE(device.id, 0U);
-    if (device.uid.startsWith(QStringLiteral("sink_"))) ours.append(device.name);
+    if (ourSinks.contains(device.uid)) ours.append(device.name);
   }
   const QString unnamed = QStringLiteral("Device %1").arg(nameless.deviceId());
   EXPECT_EQ(ours, (QStringList{QStringLiteral("alpha Headphones"), QStringLiteral("Beta Loopback"), unnamed,
@@ -61,7 +63,7 @@ TEST(AudioDevices, DefaultOutputFollowsTheServer) {
 }
 
 TEST(AudioDevices, VanishedServerGivesEmptyAnswers) {
-  test::PrivatePulseServer server({"module-null-sink sink_name=private_sink"});
+  test::PrivatePulse server({"module-null-sink sink_name=private_sink"});
   ASSERT_FALSE(AudioDevices::outputs().isEmpty());
   server.kill();
   EXPECT_TRUE(AudioDevices::outputs().isEmpty());
