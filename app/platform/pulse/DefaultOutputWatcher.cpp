@@ -10,6 +10,15 @@
 
 namespace minutari::app {
 
+namespace {
+
+// Fire and forget: the answer comes through the callback; a request the context refused has none.
+void release(pa_operation* operation) {
+  if (operation != nullptr) pa_operation_unref(operation);
+}
+
+}  // namespace
+
 // Runs on the client thread: every server or sink event asks for the default sink again, and the answer
 // goes to the watcher on its own thread.
 struct DefaultOutputWatcher::Listener {
@@ -17,7 +26,7 @@ struct DefaultOutputWatcher::Listener {
   QPointer<DefaultOutputWatcher> watcher;
 
   void query() {
-    pa_operation_unref(pa_context_get_server_info(connection.context(), &Listener::onServerInfo, this));
+    release(pa_context_get_server_info(connection.context(), &Listener::onServerInfo, this));
   }
 
   static void onEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* userdata) {
@@ -27,7 +36,7 @@ struct DefaultOutputWatcher::Listener {
   static void onServerInfo(pa_context* context, const pa_server_info* info, void* userdata) {
     auto* self = static_cast<Listener*>(userdata);
     if (info == nullptr || info->default_sink_name == nullptr) return self->post(0);
-    pa_operation_unref(pa_context_get_sink_info_by_name(context, info->default_sink_name, &Listener::onSink, self));
+    release(pa_context_get_sink_info_by_name(context, info->default_sink_name, &Listener::onSink, self));
   }
 
   static void onSink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
@@ -49,7 +58,7 @@ DefaultOutputWatcher::DefaultOutputWatcher(QObject* parent) : QObject(parent), l
   pa_context* context = listener_->connection.context();
   pa_context_set_subscribe_callback(context, &Listener::onEvent, listener_.get());
   const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK);
-  pa_operation_unref(pa_context_subscribe(context, mask, nullptr, nullptr));
+  release(pa_context_subscribe(context, mask, nullptr, nullptr));
   if (auto device = AudioDevices::defaultOutput()) defaultOutput_ = device->id;
 }
 

@@ -1,11 +1,19 @@
 #include "app/platform/pulse/AudioDevices.h"
 #include "app/platform/pulse/DefaultOutputWatcher.h"
+#include "app/system_audio/SystemTap.h"
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <QStringList>
 
 namespace minutari::app {
@@ -68,6 +76,36 @@ TEST(AudioDevices, VanishedServerGivesEmptyAnswers) {
   server.kill();
   EXPECT_TRUE(AudioDevices::outputs().isEmpty());
   EXPECT_FALSE(AudioDevices::defaultOutput());
+}
+
+// A socket that takes connections and never says a word, as a hung server does.
+class SilentServer {
+ public:
+  explicit SilentServer(const std::string& path) : socket_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    listening_ = ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(socket_, 4) == 0;
+  }
+  ~SilentServer() { ::close(socket_); }
+  bool listening() const { return listening_; }
+
+ private:
+  int socket_;
+  bool listening_ = false;
+};
+
+TEST(AudioDevices, ServerThatNeverAnswersTimesOutToEmptyAnswers) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath(QStringLiteral("native")).toStdString();
+  SilentServer silent(path);
+  ASSERT_TRUE(silent.listening());
+  test::ScopedEnv server("PULSE_SERVER", "unix:" + path);
+  EXPECT_TRUE(AudioDevices::outputs().isEmpty());
+  SystemTap tap;
+  auto activated = tap.activate(TapTarget::allOutput(), 0);
+  ASSERT_FALSE(activated);
+  EXPECT_EQ(activated.error(), QStringLiteral("pa_context_connect failed: Timeout"));
 }
 
 }  // namespace
