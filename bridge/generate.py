@@ -393,13 +393,14 @@ def conversion(function, call):
 
 
 def exported_head(function):
-    """An exported function's text arguments and its first lines: the signature, then each text argument
-    taken over at once, whatever the call then does."""
+    """An exported function's text arguments, its first lines (the signature, then each text argument
+    taken over at once, whatever the call then does) and the list of taken texts its guard checks."""
     texts = [name for kind, name in function.args if kind == "text"]
     lines = [f"{c_result_type(function.result)}{function.name}({c_params(function)}) noexcept {{"]
     for name in texts:
         lines.append(f'  TakenText {name}_text({name}, "{function.name}", "{name}");')
-    return texts, lines
+    taken = "{" + ", ".join(f"&{name}_text" for name in texts) + "}"
+    return texts, lines, taken
 
 
 def functions_cpp(functions):
@@ -414,10 +415,9 @@ namespace core = minutari::interface;
 extern "C" {{
 """]
     for function in functions:
-        texts, lines = exported_head(function)
+        texts, lines, taken = exported_head(function)
         arguments = ", ".join(f"{name}_text.take()" if kind == "text" else name for kind, name in function.args)
         call = conversion(function, f"core::{function.name}({arguments})")
-        taken = "{" + ", ".join(f"&{name}_text" for name in texts) + "}"
         answer = fallback(function)
         if answer is None:
             lines.append(f'  guard_void("{function.name}", {taken}, [&] {{ {call}; }});')
@@ -628,7 +628,7 @@ namespace fake = minutari::fake;
 extern "C" {{
 """]
     for function in functions:
-        texts, lines = exported_head(function)
+        texts, lines, taken = exported_head(function)
         body = []
         for name in texts:
             body.append(f"std::string {name} = {name}_text.take();")
@@ -637,7 +637,6 @@ extern "C" {{
         body.append(f"auto& handler = fake::handlers().{function.name};")
         arguments = ", ".join(name for _, name in function.args)
         answer = fallback(function)
-        taken = "{" + ", ".join(f"&{name}_text" for name in texts) + "}"
         if answer is None:
             body.append(f"if (handler) handler({arguments});")
             lines.append(f'  guard_void("{function.name}", {taken}, [&] {{')
