@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -19,12 +18,6 @@ void postTo(Receiver* receiver, Work&& work) {
         if (guard) work();
       },
       Qt::QueuedConnection);
-}
-
-// Runs `work` on the GUI thread, later.
-template <class Work>
-void postToGui(Work&& work) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Work>(work), Qt::QueuedConnection);
 }
 
 }  // namespace minutari::app
