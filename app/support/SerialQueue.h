@@ -19,7 +19,6 @@ class SerialQueue {
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
 
-  const QString& name() const { return name_; }
   void post(std::function<void()> job);
   // Runs `job` on the queue after what is already queued and returns when it has run; on the queue's own
   // thread it runs at once.
