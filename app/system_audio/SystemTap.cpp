@@ -19,6 +19,8 @@ namespace minutari::app {
 struct SystemTap::Delivery {
   SerialQueue* queue = nullptr;
   Buffer onBuffer;
+  // Tears the tap down on the queue when the server ends the stream.
+  std::function<void()> onLost;
   std::atomic<bool> open{true};
 };
 
@@ -69,8 +71,6 @@ struct Acknowledgement {
   }
 };
 
-void onStreamState(pa_stream*, void* userdata) { static_cast<PulseConnection*>(userdata)->signal(); }
-
 }  // namespace
 
 SystemTap::SystemTap() = default;
@@ -112,7 +112,7 @@ std::expected<void, QString> SystemTap::openStream(uint32_t outputDevice) {
   pa_proplist_free(properties);
   if (stream_ == nullptr) return std::unexpected(connection_->failure("pa_stream_new_with_proplist"));
 
-  pa_stream_set_state_callback(stream_, &onStreamState, connection_.get());
+  pa_stream_set_state_callback(stream_, &SystemTap::onStreamState, this);
   const auto fragmentBytes = static_cast<uint32_t>(pa_usec_to_bytes(fragmentMs * PA_USEC_PER_MSEC, &spec));
   const pa_buffer_attr attributes{.maxlength = static_cast<uint32_t>(-1), .tlength = static_cast<uint32_t>(-1),
                                   .prebuf = static_cast<uint32_t>(-1), .minreq = static_cast<uint32_t>(-1),
@@ -139,12 +139,14 @@ std::expected<void, QString> SystemTap::openStream(uint32_t outputDevice) {
 std::expected<void, QString> SystemTap::run(SerialQueue& queue, Buffer onBuffer, InvalidationHandler invalidation) {
   if (!activated_) return std::unexpected(QStringLiteral("SystemTap.run called while inactive"));
   invalidationHandler_ = std::move(invalidation);
-  delivery_ = std::make_shared<Delivery>();
-  delivery_->queue = &queue;
-  delivery_->onBuffer = std::move(onBuffer);
+  auto delivery = std::make_shared<Delivery>();
+  delivery->queue = &queue;
+  delivery->onBuffer = std::move(onBuffer);
+  delivery->onLost = [this] { invalidate(); };
   std::expected<void, QString> started;
   {
     PulseConnection::Lock lock(*connection_);
+    delivery_ = std::move(delivery);
     pa_stream_set_read_callback(stream_, &onReadable, &delivery_);
     Acknowledgement acknowledged{connection_.get()};
     started = connection_->wait(pa_stream_cork(stream_, 0, &Acknowledgement::onStream, &acknowledged), "pa_stream_cork");
@@ -174,6 +176,20 @@ std::expected<AudioOutputDevice, QString> SystemTap::moveTo(uint32_t outputDevic
   if (!moved) return std::unexpected(moved.error());
   wrappedOutputDevice_ = device->device.id;
   return device->device;
+}
+
+void SystemTap::onStreamState(pa_stream* stream, void* userdata) {
+  auto* self = static_cast<SystemTap*>(userdata);
+  self->connection_->signal();
+  const auto state = pa_stream_get_state(stream);
+  // A running stream that the server ends (it quit, or the device went with the stream) delivers
+  // nothing more: the tap is torn down, and whoever runs it hears of it through the invalidation handler.
+  if ((state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) && self->delivery_) {
+    auto delivery = self->delivery_;
+    delivery->queue->post([delivery] {
+      if (delivery->open.load()) delivery->onLost();
+    });
+  }
 }
 
 void SystemTap::invalidate() {

@@ -63,6 +63,7 @@ class SystemTap {
  private:
   std::expected<void, QString> openStream(uint32_t outputDevice);
   void releaseStream();
+  static void onStreamState(pa_stream* stream, void* userdata);
 
   std::unique_ptr<PulseConnection> connection_;
   pa_stream* stream_ = nullptr;

@@ -176,6 +176,18 @@ TEST_F(SystemAudioRecorderTest, TapTornDownFromOutsideStopsTheRecording) {
   EXPECT_EQ(int64_t{header->dataSize} + 44, header->fileSize);
 }
 
+TEST_F(SystemAudioRecorderTest, ServerGoingAwayStopsTheRecordingWithACompleteFile) {
+  test::PrivatePulse server({"module-null-sink sink_name=private_sink"});
+  ASSERT_TRUE(start(0));
+  ASSERT_TRUE(waitFor([&] { return firstBuffers_ == 1; }));
+  server.kill();
+  ASSERT_TRUE(waitFor([&] { return !recorder_.isRecording(); }));
+  EXPECT_FALSE(recorder_.tap());
+  const auto header = test::readWavHeader(wavPath());
+  ASSERT_TRUE(header);
+  EXPECT_EQ(int64_t{header->dataSize} + 44, header->fileSize);
+}
+
 TEST(SystemAudioLevel, IsTheRootMeanSquareCappedAtOne) {
   struct Case {
     std::vector<float> samples;
