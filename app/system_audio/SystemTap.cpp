@@ -194,9 +194,11 @@ void SystemTap::onStreamState(pa_stream* stream, void* userdata) {
 
 void SystemTap::invalidate() {
   if (!activated_) return;
-  if (auto handler = std::exchange(invalidationHandler_, nullptr)) handler(*this);
+  auto handler = std::exchange(invalidationHandler_, nullptr);
   releaseStream();
   activated_ = false;
+  // Last: the handler may let go of the last reference to this tap.
+  if (handler) handler(*this);
 }
 
 void SystemTap::releaseStream() {

@@ -44,8 +44,8 @@ class SystemTap {
   // Moves the running or armed stream to another output device's monitor, without a gap; on failure the
   // tap keeps the device it had.
   std::expected<AudioOutputDevice, QString> moveTo(uint32_t outputDevice);
-  // Tears the stream down; calls the invalidation handler once. Safe to call again, also from inside the
-  // handler.
+  // Tears the stream down, then calls the invalidation handler once. Safe to call again, also from inside
+  // the handler, which may release the tap.
   void invalidate();
 
   bool activated() const { return activated_; }
