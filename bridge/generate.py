@@ -8,6 +8,8 @@
   bridge/generated/exports.map          the linker's version script: these symbols and no others
   bridge/generated/symbols.inc          every exported name, for the tests
   bridge/generated/minutari_core.hpp    the C++ wrappers the application uses
+  tests/app/fake_core/generated/        the same exported functions over replaceable handlers, for the
+                                        stand-in core of the application's tests
 
 With --check nothing is written; the exit status says whether every file is up to date.
 """
@@ -390,6 +392,17 @@ def conversion(function, call):
     return f"hand_over({call})"
 
 
+def exported_head(function):
+    """An exported function's text arguments, its first lines (the signature, then each text argument
+    taken over at once, whatever the call then does) and the list of taken texts its guard checks."""
+    texts = [name for kind, name in function.args if kind == "text"]
+    lines = [f"{c_result_type(function.result)}{function.name}({c_params(function)}) noexcept {{"]
+    for name in texts:
+        lines.append(f'  TakenText {name}_text({name}, "{function.name}", "{name}");')
+    taken = "{" + ", ".join(f"&{name}_text" for name in texts) + "}"
+    return texts, lines, taken
+
+
 def functions_cpp(functions):
     out = [f"""// {HEADER_NOTE}
 #include "bridge/convert.hpp"
@@ -402,13 +415,9 @@ namespace core = minutari::interface;
 extern "C" {{
 """]
     for function in functions:
-        texts = [name for kind, name in function.args if kind == "text"]
-        lines = [f"{c_result_type(function.result)}{function.name}({c_params(function)}) noexcept {{"]
-        for name in texts:
-            lines.append(f'  TakenText {name}_text({name}, "{function.name}", "{name}");')
+        texts, lines, taken = exported_head(function)
         arguments = ", ".join(f"{name}_text.take()" if kind == "text" else name for kind, name in function.args)
         call = conversion(function, f"core::{function.name}({arguments})")
-        taken = "{" + ", ".join(f"&{name}_text" for name in texts) + "}"
         answer = fallback(function)
         if answer is None:
             lines.append(f'  guard_void("{function.name}", {taken}, [&] {{ {call}; }});')
@@ -549,9 +558,107 @@ def wrapper_header(records, functions):
             .replace("@FUNCTIONS@", wrapper_functions(functions)))
 
 
+# ---- the stand-in core of the application's tests ----
+
+FAKE_DIR = BRIDGE.parent / "tests" / "app" / "fake_core" / "generated"
+
+
+def fake_value_type(result):
+    """The C++ value a stand-in handler returns for a function's result."""
+    base = result.rstrip("?")
+    if result == "result":
+        return "CoreResult"
+    if result == "void" or result in SCALARS:
+        return "void" if result == "void" else SCALARS[result]
+    if result.startswith("["):
+        element = result[1:-1]
+        return f"std::vector<{ {'text': 'std::string', 'f32': 'float'}.get(element, element) }>"
+    value = "std::string" if base == "text" else base
+    return f"std::optional<{value}>" if result.endswith("?") else value
+
+
+def fake_params(function):
+    return ", ".join(("std::string " if kind == "text" else SCALARS[kind] + " ") + name
+                     for kind, name in function.args)
+
+
+def fake_handlers_hpp(records, functions):
+    members = "\n".join(f"  std::function<{fake_value_type(f.result)}({fake_params(f)})> {f.name};" for f in functions)
+    lists = "\n".join(f"template <>\nstruct ListOf<{name}> {{\n  using type = {vec_name(name)};\n}};" for name in records)
+    return f"""// {HEADER_NOTE}
+// Every interface function as a replaceable handler, for the stand-in core the application's tests link in
+// place of libminutari_core.so. Each exported function records its call, then asks its handler; without
+// one it answers as the real core answers a refused call.
+#pragma once
+
+#include "bridge/generated/record_types.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace minutari::fake {{
+
+// The list type of each record.
+template <class Record>
+struct ListOf;
+{lists}
+
+struct Handlers {{
+{members}
+}};
+
+Handlers& handlers();
+// Called first by every exported function, with its arguments as texts.
+void record_call(const char* function, std::vector<std::string> arguments);
+
+}}  // namespace minutari::fake
+"""
+
+
+def fake_functions_cpp(functions):
+    out = [f"""// {HEADER_NOTE}
+#include "tests/app/fake_core/FakeHandOver.h"
+
+using namespace minutari::bridge;
+namespace fake = minutari::fake;
+
+extern "C" {{
+"""]
+    for function in functions:
+        texts, lines, taken = exported_head(function)
+        body = []
+        for name in texts:
+            body.append(f"std::string {name} = {name}_text.take();")
+        described = ", ".join(f"fake::describe({name})" for _, name in function.args)
+        body.append(f'fake::record_call("{function.name}", {{{described}}});')
+        body.append(f"auto& handler = fake::handlers().{function.name};")
+        arguments = ", ".join(name for _, name in function.args)
+        answer = fallback(function)
+        if answer is None:
+            body.append(f"if (handler) handler({arguments});")
+            lines.append(f'  guard_void("{function.name}", {taken}, [&] {{')
+            lines += [f"    {line}" for line in body]
+            lines.append("  });")
+        else:
+            body.append(f'[[maybe_unused]] const std::string why = "not scripted in the stand-in core";')
+            body.append(f"return handler ? fake::hand_over(handler({arguments})) : {answer};")
+            lines.append(f'  return guard("{function.name}", {taken}, [&]() -> {c_result_type(function.result).strip()} {{')
+            lines += [f"    {line}" for line in body]
+            lines.append("  }, [&]([[maybe_unused]] const std::string& why) { return " + answer + "; });")
+        lines.append("}\n")
+        out.extend(lines)
+    out.append('}  // extern "C"\n')
+    return "\n".join(out)
+
+
 def outputs():
     records, functions = parse(BRIDGE / "interface.table")
     return {
+        FAKE_DIR / "fake_handlers.hpp": fake_handlers_hpp(records, functions),
+        FAKE_DIR / "fake_functions.cpp": fake_functions_cpp(functions),
         BRIDGE / "include" / "minutari_core.h": c_header(records, functions),
         BRIDGE / "generated" / "record_types.hpp": record_types(records),
         BRIDGE / "generated" / "records.cpp": records_cpp(records),

@@ -1,0 +1,57 @@
+#pragma once
+
+// The application's side of the core seam: every result of the core becomes a Qt value at once and its
+// handle is released right there, exactly once (the wrappers' owners release on destruction). Texts are
+// decoded as UTF-8 with U+FFFD in place of ill-formed bytes, so a bad byte never stops the application.
+
+#include "minutari_core.hpp"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <type_traits>
+#include <utility>
+
+namespace minutari::app {
+
+namespace ffi = minutari::ffi;
+
+QString toQString(const ffi::CoreStringRef& text);
+QString toQString(CoreStr text);
+
+// A changing call's answer: on success the payload (an id, a count, paths), else the error message.
+struct CoreOutcome {
+  bool ok = false;
+  QString message;
+};
+CoreOutcome takeResult(ffi::CoreResult&& result);
+
+QString takeText(ffi::CoreString&& text);
+std::optional<QString> takeText(std::optional<ffi::CoreString>&& text);
+
+// The present elements of a list, each converted by `convert`; absent ones are skipped.
+template <class Element, class Convert>
+auto takeList(ffi::CoreVec<Element>&& list, Convert convert) {
+  using View = typename decltype(list.get(0))::value_type;
+  QList<std::invoke_result_t<Convert, const View&>> values;
+  const ffi::CoreVec<Element> owned = std::move(list);
+  values.reserve(owned.len());
+  for (int64_t i = 0; i < owned.len(); ++i) {
+    if (auto element = owned.get(i)) values.append(convert(*element));
+  }
+  return values;
+}
+
+QStringList takeTexts(ffi::CoreVec<ffi::CoreString>&& list);
+
+// An optional record of the core as an optional Qt value.
+template <class Owned, class Convert>
+auto takeOptional(std::optional<Owned>&& record, Convert convert) {
+  using Value = std::invoke_result_t<Convert, const Owned&>;
+  if (!record) return std::optional<Value>();
+  const Owned owned = std::move(*record);
+  return std::optional<Value>(convert(owned));
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <cstdint>
+
+namespace minutari::app {
+
+// A process as the audio server sees it, from its playback streams (sink inputs) and recording streams
+// (source outputs).
+struct AudioProcess {
+  int64_t pid = 0;
+  QString binary;
+  // The Flatpak application id of a sandboxed client; empty otherwise.
+  QString flatpakId;
+  // Some playback stream of the process is not corked.
+  bool outputRunning = false;
+  // Some recording stream of the process is neither corked nor muted and reads a real source, not a
+  // monitor of an output.
+  bool inputRunning = false;
+  // The output devices its playback streams go to, in the server's order.
+  QList<uint32_t> outputDevices;
+};
+
+namespace AudioProcesses {
+
+// The processes with streams, by pid; a stream whose client reports no pid is left out. PipeWire's own
+// `pipewire.sec.pid` wins over the client's claim, since a Flatpak client reports its sandbox's pid.
+// Empty when the server cannot be reached in time.
+QMap<int64_t, AudioProcess> byPid();
+
+}  // namespace AudioProcesses
+
+}  // namespace minutari::app

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+
+namespace minutari::app {
+
+class PulseConnection;
+
+// The default output device, followed as the server changes it. 0 while there is none or the server
+// cannot be reached.
+class DefaultOutputWatcher : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(uint32_t defaultOutput READ defaultOutput NOTIFY defaultOutputChanged)
+
+ public:
+  explicit DefaultOutputWatcher(QObject* parent = nullptr);
+  ~DefaultOutputWatcher() override;
+
+  uint32_t defaultOutput() const { return defaultOutput_; }
+
+ Q_SIGNALS:
+  void defaultOutputChanged(uint32_t device);
+
+ private:
+  struct Listener;
+  void apply(uint32_t device);
+
+  uint32_t defaultOutput_ = 0;
+  std::unique_ptr<Listener> listener_;
+};
+
+}  // namespace minutari::app

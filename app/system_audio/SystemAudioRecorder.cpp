@@ -1,0 +1,142 @@
+#include "app/system_audio/SystemAudioRecorder.h"
+
+#include "app/support/GuiThread.h"
+#include "app/support/Logging.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <cmath>
+
+namespace minutari::app {
+
+SystemAudioRecorder::SystemAudioRecorder(QObject* parent) : QObject(parent) {}
+
+SystemAudioRecorder::~SystemAudioRecorder() { stop(); }
+
+std::expected<void, QString> SystemAudioRecorder::start(const QString& path, const TapTarget& target,
+                                                        uint32_t outputDevice, FirstBuffer onFirstBuffer,
+                                                        std::shared_ptr<SystemTap> preActivatedTap) {
+  if (recording_.load()) return std::unexpected(QStringLiteral("SystemAudioRecorder.start called while already recording"));
+  queue_.runAndWait([&] {
+    firstBufferFired_ = false;
+    onFirstBuffer_ = std::move(onFirstBuffer);
+  });
+  auto started = beginCapture(path, target, preActivatedTap, outputDevice);
+  if (started || !preActivatedTap) return started;
+  qCCritical(lcSystemAudioRecorder).noquote() << QStringLiteral("pre-armed tap start failed (%1); retrying fresh").arg(started.error());
+  preActivatedTap->invalidate();
+  return beginCapture(path, target, nullptr, outputDevice);
+}
+
+std::expected<void, QString> SystemAudioRecorder::beginCapture(const QString& path, const TapTarget& target,
+                                                               std::shared_ptr<SystemTap> tap, uint32_t outputDevice) {
+  if (tap && tap->activated()) {
+    qCInfo(lcSystemAudioRecorder) << "using pre-armed tap (skipping activate)";
+  } else {
+    tap = std::make_shared<SystemTap>();
+    if (auto activated = tap->activate(target, outputDevice); !activated) return activated;
+  }
+  qCInfo(lcSystemAudioRecorder).noquote()
+      << QStringLiteral("System tap format: %1 Hz, %2 ch, float32").arg(SystemTap::sampleRate).arg(SystemTap::channels);
+  auto file = WavWriter::create(path, SystemTap::sampleRate, SystemTap::channels);
+  if (!file) return std::unexpected(file.error());
+  queue_.runAndWait([&] { file_ = std::move(*file); });
+  {
+    std::lock_guard lock(mutex_);
+    tap_ = tap;
+    filePath_ = path;
+  }
+
+  QPointer<SystemAudioRecorder> self(this);
+  auto running = tap->run(
+      queue_,
+      [self](std::span<const float> samples) {
+        if (self) self->handle(samples);
+      },
+      [self](SystemTap&) {
+        if (!self) return;
+        qCCritical(lcSystemAudioRecorder) << "SystemTap invalidated";
+        self->stop();
+      });
+  if (!running) {
+    queue_.runAndWait([&] { file_.reset(); });
+    std::lock_guard lock(mutex_);
+    tap_.reset();
+    return running;
+  }
+  recording_ = true;
+  qCInfo(lcSystemAudioRecorder).noquote() << QStringLiteral("system audio recording → %1").arg(QFileInfo(path).fileName());
+  return {};
+}
+
+std::optional<float> SystemAudioRecorder::rmsLevel(std::span<const float> samples) {
+  if (samples.empty()) return std::nullopt;
+  double sum = 0.0;
+  for (float sample : samples) sum += static_cast<double>(sample) * sample;
+  const double mean = sum / static_cast<double>(samples.size());
+  if (mean == 0.0) return 0.0F;
+  return static_cast<float>(std::min(1.0, std::sqrt(mean)));
+}
+
+void SystemAudioRecorder::handle(std::span<const float> samples) {
+  if (!file_) return;
+  if (auto level = rmsLevel(samples)) level_.store(*level);
+  if (auto written = file_->writeFloat(samples); !written)
+    qCCritical(lcSystemAudioRecorder).noquote() << QStringLiteral("file.write failed: %1").arg(written.error());
+  if (firstBufferFired_) return;
+  firstBufferFired_ = true;
+  if (onFirstBuffer_) postTo(this, onFirstBuffer_);
+}
+
+void SystemAudioRecorder::stop() {
+  if (!recording_.exchange(false)) return;
+  queue_.runAndWait([this] {
+    std::shared_ptr<SystemTap> tap;
+    {
+      std::lock_guard lock(mutex_);
+      tap = std::exchange(tap_, nullptr);
+    }
+    if (tap) tap->invalidate();
+    if (file_) {
+      if (auto finished = file_->finish(); !finished)
+        qCCritical(lcSystemAudioRecorder).noquote() << QStringLiteral("file.close failed: %1").arg(finished.error());
+      file_.reset();
+    }
+    onFirstBuffer_ = nullptr;
+    firstBufferFired_ = false;
+    level_.store(0.0F);
+  });
+  qCInfo(lcSystemAudioRecorder) << "system audio recording stopped";
+}
+
+void SystemAudioRecorder::retarget(uint32_t outputDevice) {
+  QPointer<SystemAudioRecorder> self(this);
+  queue_.post([self, outputDevice] {
+    if (self) self->moveCapture(outputDevice);
+  });
+}
+
+void SystemAudioRecorder::moveCapture(uint32_t outputDevice) {
+  auto tap = this->tap();
+  if (!recording_.load() || !tap || outputDevice == 0) return;
+  auto moved = tap->moveTo(outputDevice);
+  if (!moved) {
+    qCCritical(lcSystemAudioRecorder).noquote() << QStringLiteral("retarget failed: %1").arg(moved.error());
+    return;
+  }
+  qCInfo(lcSystemAudioRecorder).noquote()
+      << QStringLiteral("retargeted system tap → device #%1 '%2'").arg(moved->id).arg(moved->name);
+}
+
+std::shared_ptr<SystemTap> SystemAudioRecorder::tap() const {
+  std::lock_guard lock(mutex_);
+  return tap_;
+}
+
+QString SystemAudioRecorder::filePath() const {
+  std::lock_guard lock(mutex_);
+  return filePath_;
+}
+
+}  // namespace minutari::app

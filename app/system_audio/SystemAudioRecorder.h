@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/support/SerialQueue.h"
+#include "app/system_audio/AtomicFloat.h"
+#include "app/system_audio/SystemTap.h"
+#include "app/system_audio/WavWriter.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+
+namespace minutari::app {
+
+// Records the sound the machine plays into the system WAV of the recording in progress: always
+// 48000 Hz 16-bit stereo, whatever the device's own rate, as the server converts. Keeps the level of the
+// latest buffer, reports the first buffer once on the GUI thread, and follows a change of output device
+// without a gap in the same file.
+class SystemAudioRecorder : public QObject {
+  Q_OBJECT
+
+ public:
+  using FirstBuffer = std::function<void()>;
+
+  explicit SystemAudioRecorder(QObject* parent = nullptr);
+  ~SystemAudioRecorder() override;
+
+  // Starts the capture into the WAV at `path`. `outputDevice` 0 is the default output device. A given
+  // pre-armed tap is used when it is still active; if starting with it fails, a fresh tap is tried once.
+  std::expected<void, QString> start(const QString& path, const TapTarget& target, uint32_t outputDevice,
+                                     FirstBuffer onFirstBuffer, std::shared_ptr<SystemTap> preActivatedTap = {});
+  // Ends the capture and completes the file; no buffer is written after it returns. Any thread.
+  void stop();
+  // Moves the capture to another output device, later, on the recorder's queue; on failure the capture
+  // stays on the device it had.
+  void retarget(uint32_t outputDevice);
+
+  // The root-mean-square level of the latest buffer, 0 to 1; 0 when idle.
+  float level() const { return level_.load(); }
+  bool isRecording() const { return recording_.load(); }
+  std::shared_ptr<SystemTap> tap() const;
+  QString filePath() const;
+
+  // The root-mean-square of interleaved samples, capped at 1; none for no samples.
+  static std::optional<float> rmsLevel(std::span<const float> samples);
+
+ private:
+  std::expected<void, QString> beginCapture(const QString& path, const TapTarget& target,
+                                            std::shared_ptr<SystemTap> tap, uint32_t outputDevice);
+  // On the queue.
+  void handle(std::span<const float> samples);
+  void moveCapture(uint32_t outputDevice);
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<SystemTap> tap_;
+  QString filePath_;
+  std::atomic<bool> recording_{false};
+  AtomicFloat level_;
+  // Touched only on the queue.
+  std::unique_ptr<WavWriter> file_;
+  FirstBuffer onFirstBuffer_;
+  bool firstBufferFired_ = false;
+  // Last, so that it is destroyed first: what is still queued runs while everything else exists.
+  SerialQueue queue_{QStringLiteral("SystemAudioRecorder")};
+};
+
+}  // namespace minutari::app

@@ -1,0 +1,219 @@
+#include "app/system_audio/SystemTap.h"
+
+#include "app/platform/pulse/PulseConnection.h"
+#include "app/platform/pulse/SinkQueries.h"
+#include "app/support/Logging.h"
+#include "app/support/SerialQueue.h"
+
+#include <QUuid>
+
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+#include <vector>
+
+namespace minutari::app {
+
+// What the client thread hands to the queue: it outlives the stream while fragments are still queued,
+// and `open` turns late ones away once the tap is gone.
+struct SystemTap::Delivery {
+  SerialQueue* queue = nullptr;
+  Buffer onBuffer;
+  // Tears the tap down on the queue when the server ends the stream.
+  std::function<void()> onLost;
+  std::atomic<bool> open{true};
+};
+
+namespace {
+
+constexpr uint32_t fragmentMs = 20;
+
+std::expected<OutputDeviceDetail, QString> resolveDevice(PulseConnection& connection, uint32_t outputDevice) {
+  if (outputDevice != 0) return pulse::sinkByIndex(connection, sinkIndexOfDevice(outputDevice));
+  auto name = pulse::defaultSinkName(connection);
+  if (!name) return std::unexpected(name.error());
+  if (name->isEmpty()) return std::unexpected(QStringLiteral("no default output device"));
+  return pulse::sinkByName(connection, *name);
+}
+
+void onReadable(pa_stream* stream, size_t, void* userdata) {
+  auto delivery = *static_cast<std::shared_ptr<SystemTap::Delivery>*>(userdata);
+  const void* data = nullptr;
+  size_t bytes = 0;
+  while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
+    // A hole (no data) carries nothing to record.
+    if (data != nullptr) {
+      const auto* first = static_cast<const float*>(data);
+      std::vector<float> samples(first, first + bytes / sizeof(float));
+      delivery->queue->post([delivery, samples = std::move(samples)] {
+        if (delivery->open.load()) delivery->onBuffer(samples);
+      });
+    }
+    pa_stream_drop(stream);
+  }
+}
+
+// The server's answer to a request that only succeeds or fails.
+struct Acknowledgement {
+  PulseConnection* connection;
+  bool succeeded = false;
+
+  std::expected<void, QString> outcome(const char* call) const {
+    if (succeeded) return {};
+    return std::unexpected(connection->failure(call));
+  }
+  static void onStream(pa_stream*, int success, void* userdata) { acknowledge(success, userdata); }
+  static void onContext(pa_context*, int success, void* userdata) { acknowledge(success, userdata); }
+  static void acknowledge(int success, void* userdata) {
+    auto* self = static_cast<Acknowledgement*>(userdata);
+    self->succeeded = success != 0;
+    self->connection->signal();
+  }
+};
+
+}  // namespace
+
+SystemTap::SystemTap() = default;
+
+SystemTap::~SystemTap() { invalidate(); }
+
+std::expected<void, QString> SystemTap::activate(const TapTarget& target, uint32_t outputDevice) {
+  if (activated_) return {};
+  if (!target.isAllOutput()) return std::unexpected(QStringLiteral("only all system output can be tapped here"));
+  target_ = target;
+  connection_ = std::make_unique<PulseConnection>();
+  auto opened = connection_->connect();
+  if (opened) opened = openStream(outputDevice);
+  if (!opened) {
+    releaseStream();
+    return opened;
+  }
+  activated_ = true;
+  return {};
+}
+
+std::expected<void, QString> SystemTap::openStream(uint32_t outputDevice) {
+  PulseConnection::Lock lock(*connection_);
+  auto device = resolveDevice(*connection_, outputDevice);
+  if (!device) return std::unexpected(device.error());
+  wrappedOutputDevice_ = device->device.id;
+  qCInfo(lcSystemTap).noquote() << QStringLiteral("Tap wraps output device #%1 '%2' virtual=%3")
+                                       .arg(device->device.id)
+                                       .arg(device->device.name)
+                                       .arg(device->device.isVirtual ? 1 : 0);
+
+  streamName_ = QStringLiteral("Mnut-SysTap-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+  pa_proplist* properties = pa_proplist_new();
+  pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, streamName_.toUtf8().constData());
+  pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "production");
+  const pa_sample_spec spec{.format = PA_SAMPLE_FLOAT32NE, .rate = sampleRate, .channels = channels};
+  stream_ = pa_stream_new_with_proplist(connection_->context(), streamName_.toUtf8().constData(), &spec, nullptr,
+                                        properties);
+  pa_proplist_free(properties);
+  if (stream_ == nullptr) return std::unexpected(connection_->failure("pa_stream_new_with_proplist"));
+
+  pa_stream_set_state_callback(stream_, &SystemTap::onStreamState, this);
+  const auto fragmentBytes = static_cast<uint32_t>(pa_usec_to_bytes(fragmentMs * PA_USEC_PER_MSEC, &spec));
+  const pa_buffer_attr attributes{.maxlength = static_cast<uint32_t>(-1), .tlength = static_cast<uint32_t>(-1),
+                                  .prebuf = static_cast<uint32_t>(-1), .minreq = static_cast<uint32_t>(-1),
+                                  .fragsize = fragmentBytes};
+  const QByteArray monitor = device->monitorSource.toUtf8();
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+  if (pa_stream_connect_record(stream_, monitor.constData(), &attributes, flags) < 0)
+    return std::unexpected(connection_->failure("pa_stream_connect_record"));
+  bool failed = false;
+  auto settled = connection_->waitFor(
+      [&] {
+        const auto state = pa_stream_get_state(stream_);
+        failed = !PA_STREAM_IS_GOOD(state);
+        return state == PA_STREAM_READY || failed;
+      },
+      "pa_stream_connect_record");
+  if (!settled) return settled;
+  if (failed) return std::unexpected(connection_->failure("pa_stream_connect_record"));
+  qCInfo(lcSystemTap).noquote() << QStringLiteral("Created tap stream %1 target=%2 on %3")
+                                       .arg(streamName_, target_.label(), device->monitorSource);
+  return {};
+}
+
+std::expected<void, QString> SystemTap::run(SerialQueue& queue, Buffer onBuffer, InvalidationHandler invalidation) {
+  if (!activated_) return std::unexpected(QStringLiteral("SystemTap.run called while inactive"));
+  invalidationHandler_ = std::move(invalidation);
+  auto delivery = std::make_shared<Delivery>();
+  delivery->queue = &queue;
+  delivery->onBuffer = std::move(onBuffer);
+  delivery->onLost = [this] { invalidate(); };
+  std::expected<void, QString> started;
+  {
+    PulseConnection::Lock lock(*connection_);
+    delivery_ = std::move(delivery);
+    pa_stream_set_read_callback(stream_, &onReadable, &delivery_);
+    Acknowledgement acknowledged{connection_.get()};
+    started = connection_->wait(pa_stream_cork(stream_, 0, &Acknowledgement::onStream, &acknowledged), "pa_stream_cork");
+    if (started) started = acknowledged.outcome("pa_stream_cork");
+  }
+  if (!started) {
+    invalidationHandler_ = nullptr;
+    releaseStream();
+    activated_ = false;
+  }
+  return started;
+}
+
+std::expected<AudioOutputDevice, QString> SystemTap::moveTo(uint32_t outputDevice) {
+  if (!activated_) return std::unexpected(QStringLiteral("SystemTap.moveTo called while inactive"));
+  PulseConnection::Lock lock(*connection_);
+  auto device = pulse::sinkByIndex(*connection_, sinkIndexOfDevice(outputDevice));
+  if (!device) return std::unexpected(device.error());
+  const QByteArray monitor = device->monitorSource.toUtf8();
+  Acknowledgement acknowledged{connection_.get()};
+  const char* call = "pa_context_move_source_output_by_name";
+  auto moved = connection_->wait(
+      pa_context_move_source_output_by_name(connection_->context(), pa_stream_get_index(stream_), monitor.constData(),
+                                            &Acknowledgement::onContext, &acknowledged),
+      call);
+  if (moved) moved = acknowledged.outcome(call);
+  if (!moved) return std::unexpected(moved.error());
+  wrappedOutputDevice_ = device->device.id;
+  return device->device;
+}
+
+void SystemTap::onStreamState(pa_stream* stream, void* userdata) {
+  auto* self = static_cast<SystemTap*>(userdata);
+  self->connection_->signal();
+  const auto state = pa_stream_get_state(stream);
+  // A running stream that the server ends (it quit, or the device went with the stream) delivers
+  // nothing more: the tap is torn down, and whoever runs it hears of it through the invalidation handler.
+  if ((state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) && self->delivery_) {
+    auto delivery = self->delivery_;
+    delivery->queue->post([delivery] {
+      if (delivery->open.load()) delivery->onLost();
+    });
+  }
+}
+
+void SystemTap::invalidate() {
+  if (!activated_) return;
+  auto handler = std::exchange(invalidationHandler_, nullptr);
+  releaseStream();
+  activated_ = false;
+  // Last: the handler may let go of the last reference to this tap.
+  if (handler) handler(*this);
+}
+
+void SystemTap::releaseStream() {
+  if (delivery_) delivery_->open = false;
+  if (stream_ != nullptr) {
+    PulseConnection::Lock lock(*connection_);
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+  }
+  // Ends the client thread: no callback runs after this.
+  connection_.reset();
+  delivery_.reset();
+}
+
+}  // namespace minutari::app

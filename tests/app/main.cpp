@@ -1,0 +1,31 @@
+// The application tests' entry: the desktop session scripts/test started, one QApplication for the
+// process, then GoogleTest. Without a platform named, widgets render offscreen; the tests that need X11
+// name "xcb" themselves.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+
+namespace {
+
+// The variables of the test services' desktop session (display, session bus), one "NAME=value" a line
+// in the file MINUTARI_TEST_SESSION names; only the application's tests live in that session.
+void joinTestSession() {
+  const QByteArray path = qgetenv("MINUTARI_TEST_SESSION");
+  QFile file(QString::fromLocal8Bit(path));
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const auto equals = line.indexOf('=');
+    if (equals > 0) qputenv(line.left(equals).constData(), line.mid(equals + 1));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  joinTestSession();
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,46 @@
+#include "tests/app/support/PulseSinks.h"
+
+#include <sstream>
+#include <stdexcept>
+
+namespace minutari::test {
+
+namespace {
+
+std::string properties(const std::string& description, bool soundCard) {
+  std::string list = "device.description=\"" + description + "\"";
+  if (soundCard) list += " device.class=sound";
+  return "sink_properties='" + list + "'";
+}
+
+uint32_t sinkIndex(const std::string& name) {
+  std::istringstream lines(pactl({"list", "short", "sinks"}));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    uint32_t index = 0;
+    std::string sink;
+    if (fields >> index >> sink && sink == name) return index;
+  }
+  throw std::runtime_error("sink not listed: " + name);
+}
+
+}  // namespace
+
+NullSink::NullSink(const std::string& description, uint32_t rate, bool soundCard)
+    : name_(unique_name("sink")),
+      module_({"module-null-sink", "sink_name=" + name_, "rate=" + std::to_string(rate), properties(description, soundCard)}),
+      deviceId_(sinkIndex(name_) + 1) {}
+
+bool waitFor(const std::function<bool()>& condition, int limitMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > limitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+}  // namespace minutari::test

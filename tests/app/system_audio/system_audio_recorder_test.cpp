@@ -1,0 +1,213 @@
+#include "app/system_audio/SystemAudioRecorder.h"
+#include "tests/app/support/AudioFixtures.h"
+#include "tests/app/support/PulseSinks.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cmath>
+#include <vector>
+
+namespace minutari::app {
+namespace {
+
+using test::NullSink;
+using test::waitFor;
+
+// The RMS of a sine of amplitude 0.5 (-6 dBFS).
+constexpr float toneLevel = 0.35355F;
+
+class SystemAudioRecorderTest : public ::testing::Test {
+ protected:
+  QString wavPath() const { return dir_.filePath(QStringLiteral("meeting.sys.wav")); }
+
+  std::expected<void, QString> start(uint32_t device, std::shared_ptr<SystemTap> preArmed = {}) {
+    return recorder_.start(wavPath(), TapTarget::allOutput(), device, [this] {
+      ++firstBuffers_;
+      firstBufferOnGuiThread_ = QThread::currentThread() == QCoreApplication::instance()->thread();
+    }, std::move(preArmed));
+  }
+
+  bool levelNearTone() {
+    return waitFor([&] { return std::abs(recorder_.level() - toneLevel) < 0.03F; });
+  }
+
+  QTemporaryDir dir_;
+  SystemAudioRecorder recorder_;
+  int firstBuffers_ = 0;
+  bool firstBufferOnGuiThread_ = false;
+};
+
+TEST_F(SystemAudioRecorderTest, RecordsA44kDeviceAs48kStereoWithItsLevelAndACompleteFile) {
+  NullSink speakers("Speakers 44.1", 44100, true);
+  test::TonePlayer tone(speakers.name(), 8.0, 0.5F);
+  ASSERT_TRUE(start(speakers.deviceId()));
+  EXPECT_TRUE(recorder_.isRecording());
+  EXPECT_EQ(recorder_.tap()->wrappedOutputDevice(), speakers.deviceId());
+
+  ASSERT_TRUE(waitFor([&] { return firstBuffers_ == 1; }));
+  EXPECT_TRUE(firstBufferOnGuiThread_);
+  ASSERT_TRUE(levelNearTone()) << recorder_.level();
+
+  // The header is brought up to date while recording, so a crash leaves a readable file.
+  ASSERT_TRUE(waitFor([&] {
+    auto header = test::readWavHeader(wavPath());
+    return header && header->dataSize > 0;
+  }));
+  const auto midway = *test::readWavHeader(wavPath());
+  EXPECT_EQ(midway.dataSize % 4, 0U);
+  EXPECT_LE(int64_t{midway.dataSize} + 44, midway.fileSize);
+
+  recorder_.stop();
+  EXPECT_FALSE(recorder_.isRecording());
+  EXPECT_EQ(recorder_.level(), 0.0F);
+  EXPECT_EQ(firstBuffers_, 1);
+  const auto header = test::readWavHeader(wavPath());
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->format, 1);
+  EXPECT_EQ(header->sampleRate, 48000U);
+  EXPECT_EQ(header->channels, 2);
+  EXPECT_EQ(header->bitsPerSample, 16);
+  EXPECT_EQ(int64_t{header->dataSize} + 44, header->fileSize);
+  EXPECT_EQ(int64_t{header->riffSize} + 8, header->fileSize);
+
+  // Nothing is written after stop.
+  QThread::msleep(300);
+  EXPECT_EQ(QFileInfo(wavPath()).size(), header->fileSize);
+}
+
+TEST_F(SystemAudioRecorderTest, RefusesASecondStartAndBadPaths) {
+  NullSink speakers("Speakers", 48000, true);
+  auto unwritable = recorder_.start(QStringLiteral("/no/such/folder/meeting.sys.wav"), TapTarget::allOutput(),
+                                    speakers.deviceId(), {});
+  ASSERT_FALSE(unwritable);
+  EXPECT_TRUE(unwritable.error().contains(QStringLiteral("/no/such/folder/meeting.sys.wav"))) << unwritable.error().toStdString();
+  EXPECT_FALSE(recorder_.isRecording());
+  EXPECT_FALSE(recorder_.tap());
+
+  ASSERT_TRUE(start(speakers.deviceId()));
+  auto again = start(speakers.deviceId());
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error(), QStringLiteral("SystemAudioRecorder.start called while already recording"));
+  EXPECT_TRUE(recorder_.isRecording());
+}
+
+TEST_F(SystemAudioRecorderTest, RetargetMovesTheCaptureIntoTheSameFile) {
+  NullSink first("First", 48000, true);
+  NullSink second("Second", 44100, true);
+  test::TonePlayer tone(second.name(), 8.0, 0.5F);
+  ASSERT_TRUE(start(first.deviceId()));
+  ASSERT_TRUE(waitFor([&] { return firstBuffers_ == 1; }));
+  const auto tap = recorder_.tap();
+
+  recorder_.retarget(second.deviceId());
+  ASSERT_TRUE(waitFor([&] { return tap->wrappedOutputDevice() == second.deviceId(); }));
+  EXPECT_EQ(recorder_.tap(), tap);
+  ASSERT_TRUE(levelNearTone()) << recorder_.level();
+  recorder_.stop();
+
+  const auto header = test::readWavHeader(wavPath());
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->sampleRate, 48000U);
+  EXPECT_EQ(int64_t{header->dataSize} + 44, header->fileSize);
+  EXPECT_EQ(firstBuffers_, 1);
+}
+
+TEST_F(SystemAudioRecorderTest, RetargetToAVanishedDeviceKeepsCapturingTheOldOne) {
+  NullSink speakers("Speakers", 48000, true);
+  test::TonePlayer tone(speakers.name(), 8.0, 0.5F);
+  uint32_t vanished = 0;
+  {
+    NullSink headset("Headset", 48000, true);
+    vanished = headset.deviceId();
+  }
+  ASSERT_TRUE(start(speakers.deviceId()));
+  ASSERT_TRUE(levelNearTone());
+
+  recorder_.retarget(vanished);
+  recorder_.retarget(0);
+  // The retargets ran once a buffer queued after them has been handled.
+  const int64_t before = QFileInfo(wavPath()).size();
+  ASSERT_TRUE(waitFor([&] { return QFileInfo(wavPath()).size() > before + 48000; }));
+  EXPECT_TRUE(recorder_.isRecording());
+  EXPECT_EQ(recorder_.tap()->wrappedOutputDevice(), speakers.deviceId());
+  EXPECT_TRUE(levelNearTone());
+}
+
+TEST_F(SystemAudioRecorderTest, IdleRetargetAndStopDoNothing) {
+  recorder_.retarget(3);
+  recorder_.stop();
+  recorder_.stop();
+  EXPECT_FALSE(recorder_.isRecording());
+  EXPECT_FALSE(recorder_.tap());
+  EXPECT_EQ(recorder_.level(), 0.0F);
+}
+
+TEST_F(SystemAudioRecorderTest, UsesAnActivePreArmedTapAndIgnoresAnInactiveOne) {
+  NullSink armedOn("Armed", 48000, true);
+  NullSink requested("Requested", 48000, true);
+  auto armed = std::make_shared<SystemTap>();
+  ASSERT_TRUE(armed->activate(TapTarget::allOutput(), armedOn.deviceId()));
+  ASSERT_TRUE(start(requested.deviceId(), armed));
+  EXPECT_EQ(recorder_.tap(), armed);
+  EXPECT_EQ(recorder_.tap()->wrappedOutputDevice(), armedOn.deviceId());
+  recorder_.stop();
+  EXPECT_FALSE(armed->activated());
+
+  auto inactive = std::make_shared<SystemTap>();
+  ASSERT_TRUE(start(requested.deviceId(), inactive));
+  EXPECT_NE(recorder_.tap(), inactive);
+  EXPECT_EQ(recorder_.tap()->wrappedOutputDevice(), requested.deviceId());
+}
+
+TEST_F(SystemAudioRecorderTest, TapTornDownFromOutsideStopsTheRecording) {
+  NullSink speakers("Speakers", 48000, true);
+  ASSERT_TRUE(start(speakers.deviceId()));
+  recorder_.tap()->invalidate();
+  EXPECT_FALSE(recorder_.isRecording());
+  EXPECT_FALSE(recorder_.tap());
+  const auto header = test::readWavHeader(wavPath());
+  ASSERT_TRUE(header);
+  EXPECT_EQ(int64_t{header->dataSize} + 44, header->fileSize);
+}
+
+TEST_F(SystemAudioRecorderTest, ServerGoingAwayStopsTheRecordingWithACompleteFile) {
+  test::PrivatePulse server({"module-null-sink sink_name=private_sink"});
+  ASSERT_TRUE(start(0));
+  ASSERT_TRUE(waitFor([&] { return firstBuffers_ == 1; }));
+  server.kill();
+  ASSERT_TRUE(waitFor([&] { return !recorder_.isRecording(); }));
+  EXPECT_FALSE(recorder_.tap());
+  const auto header = test::readWavHeader(wavPath());
+  ASSERT_TRUE(header);
+  EXPECT_EQ(int64_t{header->dataSize} + 44, header->fileSize);
+}
+
+TEST(SystemAudioLevel, IsTheRootMeanSquareCappedAtOne) {
+  struct Case {
+    std::vector<float> samples;
+    std::optional<float> level;
+  };
+  const std::vector<Case> cases{
+      {{}, std::nullopt},
+      {{0.0F, 0.0F, 0.0F, 0.0F}, 0.0F},
+      {{1.0F, -1.0F, 1.0F, -1.0F}, 1.0F},
+      {{2.0F, -2.0F}, 1.0F},
+      {{0.5F, 0.0F, -0.5F, 0.0F}, 0.35355F},
+  };
+  for (const auto& [samples, level] : cases) {
+    const auto measured = SystemAudioRecorder::rmsLevel(samples);
+    ASSERT_EQ(measured.has_value(), level.has_value());
+    if (level) {
+      EXPECT_NEAR(*measured, *level, 1e-4F);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace minutari::app

@@ -1,0 +1,135 @@
+#include "app/support/SerialQueue.h"
+#include "app/system_audio/SystemTap.h"
+#include "tests/app/support/PulseSinks.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sstream>
+
+namespace minutari::app {
+namespace {
+
+// The server's view of the tap's recording stream: present, and whether it is corked.
+struct StreamState {
+  bool present = false;
+  bool corked = false;
+};
+
+StreamState streamState(const QString& streamName) {
+  std::istringstream listing(test::pactl({"list", "source-outputs"}));
+  std::string line;
+  bool corked = false;
+  while (std::getline(listing, line)) {
+    if (line.find("Source Output #") != std::string::npos) corked = false;
+    if (line.find("Corked: yes") != std::string::npos) corked = true;
+    if (line.find("media.name = \"" + streamName.toStdString() + "\"") != std::string::npos) return {true, corked};
+  }
+  return {};
+}
+
+TEST(SystemTap, ArmedTapIsACorkedStreamOnTheMonitorAndRunDeliversBuffers) {
+  test::NullSink speakers("Speakers", 48000, true);
+  SystemTap tap;
+  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceId()));
+  EXPECT_TRUE(tap.activated());
+  EXPECT_EQ(tap.wrappedOutputDevice(), speakers.deviceId());
+  EXPECT_EQ(tap.streamName().size(), 20);
+  EXPECT_TRUE(tap.streamName().startsWith(QStringLiteral("Mnut-SysTap-")));
+  const auto armed = streamState(tap.streamName());
+  EXPECT_TRUE(armed.present);
+  EXPECT_TRUE(armed.corked);
+
+  SerialQueue queue(QStringLiteral("tap test"));
+  std::atomic<int> buffers{0};
+  std::atomic<bool> stereo48k{true};
+  ASSERT_TRUE(tap.run(
+      queue,
+      [&](std::span<const float> samples) {
+        // About 20 ms of interleaved stereo.
+        if (samples.size() % 2 != 0 || samples.size() > 2 * 48000) stereo48k = false;
+        ++buffers;
+      },
+      {}));
+  ASSERT_TRUE(test::waitFor([&] { return buffers.load() >= 5; }));
+  EXPECT_TRUE(stereo48k.load());
+  EXPECT_FALSE(streamState(tap.streamName()).corked);
+}
+
+TEST(SystemTap, SecondActivationChangesNothing) {
+  test::NullSink first("First", 48000, true);
+  test::NullSink second("Second", 48000, true);
+  SystemTap tap;
+  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), first.deviceId()));
+  const QString name = tap.streamName();
+  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), second.deviceId()));
+  EXPECT_EQ(tap.wrappedOutputDevice(), first.deviceId());
+  EXPECT_EQ(tap.streamName(), name);
+}
+
+TEST(SystemTap, WithoutADeviceItWrapsTheDefaultOutput) {
+  test::NullSink speakers("Speakers", 48000, true);
+  test::pactl({"set-default-sink", speakers.name()});
+  SystemTap tap;
+  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), 0));
+  EXPECT_EQ(tap.wrappedOutputDevice(), speakers.deviceId());
+}
+
+TEST(SystemTap, RunWhileInactiveIsRefusedAndKeepsNoHandler) {
+  SystemTap tap;
+  SerialQueue queue(QStringLiteral("tap test"));
+  int invalidations = 0;
+  auto ran = tap.run(queue, [](std::span<const float>) {}, [&](SystemTap&) { ++invalidations; });
+  ASSERT_FALSE(ran);
+  EXPECT_EQ(ran.error(), QStringLiteral("SystemTap.run called while inactive"));
+
+  test::NullSink speakers("Speakers", 48000, true);
+  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceId()));
+  tap.invalidate();
+  EXPECT_EQ(invalidations, 0);
+}
+
+TEST(SystemTap, NestedInvalidateTearsDownOnceAndCallsTheHandlerOnce) {
+  test::NullSink speakers("Speakers", 48000, true);
+  SystemTap tap;
+  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceId()));
+  SerialQueue queue(QStringLiteral("tap test"));
+  int invalidations = 0;
+  ASSERT_TRUE(tap.run(queue, [](std::span<const float>) {}, [&](SystemTap& invalidated) {
+    ++invalidations;
+    invalidated.invalidate();
+  }));
+  const QString name = tap.streamName();
+  tap.invalidate();
+  EXPECT_EQ(invalidations, 1);
+  EXPECT_FALSE(tap.activated());
+  EXPECT_FALSE(streamState(name).present);
+  tap.invalidate();
+  EXPECT_EQ(invalidations, 1);
+
+  // An invalidated tap can be armed again.
+  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceId()));
+  EXPECT_NE(tap.streamName(), name);
+}
+
+TEST(SystemTap, FailedActivationsLeaveItInactive) {
+  SystemTap tap;
+  auto processes = tap.activate(TapTarget{.kind = TapTarget::Kind::processes, .processObjects = {7}}, 0);
+  ASSERT_FALSE(processes);
+  EXPECT_FALSE(tap.activated());
+
+  auto unknown = tap.activate(TapTarget::allOutput(), 100000);
+  ASSERT_FALSE(unknown);
+  EXPECT_TRUE(unknown.error().startsWith(QStringLiteral("pa_context_get_sink_info_by_index failed: "))) << unknown.error().toStdString();
+  EXPECT_FALSE(tap.activated());
+
+  test::PrivatePulse noOutputs({});
+  auto noDefault = tap.activate(TapTarget::allOutput(), 0);
+  ASSERT_FALSE(noDefault);
+  EXPECT_EQ(noDefault.error(), QStringLiteral("no default output device"));
+  EXPECT_FALSE(tap.activated());
+}
+
+}  // namespace
+}  // namespace minutari::app
