@@ -173,8 +173,9 @@ class Db {
   // Sentence embeddings, one per segment whatever the model. Storing replaces the segment's earlier vector.
   Status insert_segment_embedding(int64_t segment_id, std::string_view model, std::span<const float> vector);
   Result<int64_t> count_embedded_segments(std::string_view model);
-  // Segments without a vector of `model`, by id, at most `limit` (negative: all).
-  Result<std::vector<UnembeddedSegment>> segment_ids_without_embedding(std::string_view model, int64_t limit);
+  // Segments without a vector of `model` whose id is above `after_id`, by id, at most `limit` (negative: all).
+  Result<std::vector<UnembeddedSegment>> segment_ids_without_embedding(std::string_view model, int64_t limit,
+                                                                       int64_t after_id = 0);
   // Every stored vector of `model` as long as the query is scored by dot product; the hits scoring at least
   // `min_score`, best first (equal scores in scan order), at most `limit` (none when it is below 1). Stored
   // rows of another shape are skipped.

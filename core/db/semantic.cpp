@@ -96,11 +96,12 @@ Status Db::insert_segment_embedding(int64_t segment_id, std::string_view model, 
   });
 }
 
-Result<std::vector<UnembeddedSegment>> Db::segment_ids_without_embedding(std::string_view model, int64_t limit) {
+Result<std::vector<UnembeddedSegment>> Db::segment_ids_without_embedding(std::string_view model, int64_t limit,
+                                                                         int64_t after_id) {
   return locked("segments without embedding", [&](sqlite::Connection& c) {
     return c.query(
         "SELECT s.id, s.text FROM segments s LEFT JOIN segment_embeddings e ON e.segment_id = s.id AND e.model = ?1 "
-        "WHERE e.segment_id IS NULL ORDER BY s.id LIMIT ?2",
+        "WHERE e.segment_id IS NULL AND s.id > ?3 ORDER BY s.id LIMIT ?2",
         [](const sqlite::Statement& row) -> Result<UnembeddedSegment> {
           UnembeddedSegment segment;
           if (auto read = row.read(segment.segment_id, segment.text); !read) {
@@ -108,7 +109,7 @@ Result<std::vector<UnembeddedSegment>> Db::segment_ids_without_embedding(std::st
           }
           return segment;
         },
-        model, limit);
+        model, limit, after_id);
   });
 }
 

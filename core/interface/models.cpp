@@ -2,6 +2,7 @@
 
 #include "core/models/prefetch.hpp"
 #include "core/models/whisper_variants.hpp"
+#include "core/search/backfill.hpp"
 #include "core/text.hpp"
 
 #include <array>
@@ -42,6 +43,7 @@ int64_t whisper_variant_required_ram_bytes(uint8_t variant) {
 }
 
 CoreResult model_prefetch_default() {
+  search::maybe_resume_backfill();
   auto whisper = models::prefetch_default();
   if (!whisper) return {.message = whisper.error().text(), .ok = false};
   return {.message = text::valid_utf8(whisper->encoder.native()), .ok = true};

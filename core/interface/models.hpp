@@ -18,8 +18,8 @@ CoreResult whisper_variant_start_download(uint8_t variant);
 // The memory the variant needs to run.
 int64_t whisper_variant_required_ram_bytes(uint8_t variant);
 
-// Blocks until the chosen Whisper model and the diarisation models are on disk. Payload: the Whisper
-// encoder's path.
+// First resumes the semantic backfill where it applies, then blocks until the chosen Whisper model and the
+// diarisation models are on disk. Payload: the Whisper encoder's path.
 CoreResult model_prefetch_default();
 // 0 idle, 1 checking, 2 downloading, 3 verifying, 4 done, 5 failed.
 uint8_t model_download_status();
