@@ -7,6 +7,7 @@
 #include "core/db/segment.hpp"
 #include "core/db/speaker_labels.hpp"
 #include "core/db/sqlite.hpp"
+#include "core/db/vector_matrix.hpp"
 #include "core/error.hpp"
 
 #include <cstdint>
@@ -34,7 +35,9 @@ class Db {
 
   // Only for handing the freshly opened handle over, before anyone shares it.
   Db(Db&& other) noexcept
-      : connection_(std::move(other.connection_)), speaker_labels_(std::move(other.speaker_labels_)) {}
+      : connection_(std::move(other.connection_)),
+        speaker_labels_(std::move(other.speaker_labels_)),
+        embeddings_(std::move(other.embeddings_)) {}
   Db& operator=(Db&&) = delete;
 
   // Runs `work`, which calls methods of this handle on the calling thread, as one transaction: other
@@ -240,6 +243,7 @@ class Db {
   // Everything below is used only under mutex_.
   sqlite::Connection connection_;
   SpeakerLabels speaker_labels_;
+  EmbeddingMatrix embeddings_;
 };
 
 // The process's database, opened on the first call (from any thread; racing callers wait and get the same
