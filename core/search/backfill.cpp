@@ -54,45 +54,14 @@ Status refresh_progress(db::Db& db, int64_t divisor) {
   return {};
 }
 
-// Walks the segments without a vector in ascending id order, past each one it tried: a segment whose text
-// can never be embedded is counted and passed over instead of stopping every later job at the same place.
-// A failing store or query still ends the job at once; the database will not do better for the next one.
 Status index_library() {
   auto model = embed::ensure_model_on_disk();
   if (!model) return std::unexpected(std::move(model.error()));
   db::Db* db = db::try_db();
   if (db == nullptr) return fail("db unavailable");
-  auto total = db->count_segments();
-  if (!total) return std::unexpected(std::move(total.error()));
-  // Fixed for the job: segments written meanwhile are indexed too, so the progress may reach 1.0 early.
-  const int64_t divisor = std::max<int64_t>(*total, 1);
-  if (auto refreshed = refresh_progress(*db, divisor); !refreshed) return refreshed;
-
-  int64_t last_tried = 0;
-  int64_t unembeddable = 0;
-  std::optional<Error> first_error;
-  while (true) {
-    auto batch = db->segment_ids_without_embedding(vector_model(), batch_size, last_tried);
-    if (!batch) return std::unexpected(std::move(batch.error()));
-    if (batch->empty()) break;
-    for (const auto& segment : *batch) {
-      last_tried = segment.segment_id;
-      auto vector = embed::embed_prefixed(*model, embed::passage_prefix, segment.text);
-      if (!vector) {
-        ++unembeddable;
-        if (!first_error) first_error = std::move(vector.error());
-        continue;
-      }
-      if (auto stored = db->insert_segment_embedding(segment.segment_id, vector_model(), *vector); !stored) {
-        return stored;
-      }
-    }
-    if (auto refreshed = refresh_progress(*db, divisor); !refreshed) return refreshed;
-  }
-  if (unembeddable > 0) {
-    return fail(std::to_string(unembeddable) + " segments could not be embedded: " + first_error->text());
-  }
-  return {};
+  return index_unembedded(*db, [&model](std::string_view text) {
+    return embed::embed_prefixed(*model, embed::passage_prefix, text);
+  });
 }
 
 void finish(const Status& outcome) {
@@ -117,6 +86,43 @@ void run_job() {
 }
 
 }  // namespace
+
+// Walks the segments without a vector in ascending id order, past each one it tried: a segment whose text
+// can never be embedded is counted and passed over instead of stopping every later job at the same place.
+// A failing store or query still ends the job at once; the database will not do better for the next one.
+Status index_unembedded(db::Db& db, const Embedder& embed) {
+  auto total = db.count_segments();
+  if (!total) return std::unexpected(std::move(total.error()));
+  // Fixed for the job: segments written meanwhile are indexed too, so the progress may reach 1.0 early.
+  const int64_t divisor = std::max<int64_t>(*total, 1);
+  if (auto refreshed = refresh_progress(db, divisor); !refreshed) return refreshed;
+
+  int64_t last_tried = 0;
+  int64_t unembeddable = 0;
+  std::optional<Error> first_error;
+  while (true) {
+    auto batch = db.segment_ids_without_embedding(vector_model(), batch_size, last_tried);
+    if (!batch) return std::unexpected(std::move(batch.error()));
+    if (batch->empty()) break;
+    for (const auto& segment : *batch) {
+      last_tried = segment.segment_id;
+      auto vector = embed(segment.text);
+      if (!vector) {
+        ++unembeddable;
+        if (!first_error) first_error = std::move(vector.error());
+        continue;
+      }
+      if (auto stored = db.insert_segment_embedding(segment.segment_id, vector_model(), *vector); !stored) {
+        return stored;
+      }
+    }
+    if (auto refreshed = refresh_progress(db, divisor); !refreshed) return refreshed;
+  }
+  if (unembeddable > 0) {
+    return fail(std::to_string(unembeddable) + " segments could not be embedded: " + first_error->text());
+  }
+  return {};
+}
 
 Status start_indexing() {
   auto& state = STATE();

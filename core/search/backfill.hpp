@@ -3,7 +3,14 @@
 #include "core/error.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+namespace minutari::db {
+class Db;
+}
 
 // The one background job that gives every segment of the library without a vector one: it downloads the
 // text-embedding model when it is missing, then walks the segments in batches, reporting the share of all
@@ -21,6 +28,14 @@ enum StatusCode : uint8_t {
 // Starts the job on a detached thread unless one runs; a start while it runs changes nothing. Fails only
 // when the thread cannot be started.
 Status start_indexing();
+
+// A stored text's vector.
+using Embedder = std::function<Result<std::vector<float>>(std::string_view text)>;
+
+// The job's walk once the model is on disk: every segment of `db` without a vector gets one from `embed`, in
+// batches, with the progress refreshed after each. Segments whose text cannot be embedded are passed over;
+// the walk then fails with their number and the first error.
+Status index_unembedded(db::Db& db, const Embedder& embed);
 
 uint8_t status();
 float progress();
