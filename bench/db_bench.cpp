@@ -100,8 +100,8 @@ BENCHMARK_CAPTURE(search, common_speaker, "speaker 3")->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(search, non_ascii, "ÄRGER")->Unit(benchmark::kMillisecond)->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// The first search after the database changed reads every speaker label again; the change itself (one
-// summary update) is part of the measured time.
+// The first search after a change through the handle (target: under 20 ms; 183 ms while every change made
+// it read all speaker labels again). The change itself, one summary update, is part of the measured time.
 void search_after_change(benchmark::State& state) {
   auto& db = library().db();
   const auto newest = ok(db.list_recent_meetings(1));
@@ -112,5 +112,21 @@ void search_after_change(benchmark::State& state) {
   }
 }
 BENCHMARK(search_after_change)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The same after a change of the newest meeting's speaker labels, whose labels alone are read again.
+void search_after_speaker_rename(benchmark::State& state) {
+  auto& db = library().db();
+  const auto newest = ok(db.list_recent_meetings(1));
+  const auto segments = ok(db.list_segments(newest.front().id));
+  std::string label = segments.front().speaker.value_or("");
+  int round = 0;
+  for (auto _ : state) {
+    std::string renamed = fmt::format("Guest {}", ++round);
+    ok(db.rename_speaker(newest.front().id, label, renamed));
+    label = std::move(renamed);
+    benchmark::DoNotOptimize(ok(db.search_meetings("zebra crossing", 50)));
+  }
+}
+BENCHMARK(search_after_speaker_rename)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,11 +1,15 @@
 // Semantic search over 100,000 stored 384-component unit vectors, as the application runs it (30 hits, minimum
 // score 0.8). The reference is the same scoring as a plain scan over the same vectors held in memory; the
 // `ratio` benchmark times both alternately in one loop and reports database time ÷ in-memory time (target:
-// at most 3). Target for the search itself: p50 under 150 ms.
+// at most 1.3; 3.1 while the store read every vector from SQLite on each query). Target for the search
+// itself: p50 under 150 ms. `peak_memory_mb` is the process's peak resident size after the searches, with the
+// library's vectors held in memory twice: once by the store, once by the reference.
 #include "bench/library_fixture.hpp"
 #include "core/db/embedding.hpp"
 
 #include <fmt/format.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <random>
@@ -140,6 +144,9 @@ void ratio(benchmark::State& state) {
   state.counters["in_memory_ms"] =
       std::chrono::duration<double, std::milli>(memory).count() / static_cast<double>(state.iterations());
   state.counters["ratio"] = std::chrono::duration<double>(database) / std::chrono::duration<double>(memory);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_memory_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(ratio)->Iterations(20)->Unit(benchmark::kMillisecond);
 

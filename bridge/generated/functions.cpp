@@ -723,6 +723,57 @@ Vec_CoreString *local_server_list_models(CoreString *base_url) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });
 }
 
+Vec_SemanticHitFfi *library_semantic_search(CoreString *query, int64_t limit) noexcept {
+  TakenText query_text(query, "library_semantic_search", "query");
+  return guard("library_semantic_search", {&query_text}, [&] { return hand_over_list<Vec_SemanticHitFfi>(core::library_semantic_search(query_text.take(), limit)); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(Vec_SemanticHitFfi{}); });
+}
+
+CoreResult *settings_set_semantic_search_enabled(bool on) noexcept {
+  return guard("settings_set_semantic_search_enabled", {}, [&] { return hand_over(core::settings_set_semantic_search_enabled(on)); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+uint8_t embedding_model_status(void) noexcept {
+  return guard("embedding_model_status", {}, [&] { return core::embedding_model_status(); },
+               [&]([[maybe_unused]] const std::string& why) { return uint8_t{}; });
+}
+
+float embedding_model_progress(void) noexcept {
+  return guard("embedding_model_progress", {}, [&] { return core::embedding_model_progress(); },
+               [&]([[maybe_unused]] const std::string& why) { return float{}; });
+}
+
+int64_t embedding_model_size_bytes(void) noexcept {
+  return guard("embedding_model_size_bytes", {}, [&] { return core::embedding_model_size_bytes(); },
+               [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
+}
+
+CoreString *embedding_model_last_error(void) noexcept {
+  return guard("embedding_model_last_error", {}, [&] { return hand_over(core::embedding_model_last_error()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+CoreResult *embedding_model_start_download(void) noexcept {
+  return guard("embedding_model_start_download", {}, [&] { return hand_over(core::embedding_model_start_download()); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+uint8_t semantic_backfill_status(void) noexcept {
+  return guard("semantic_backfill_status", {}, [&] { return core::semantic_backfill_status(); },
+               [&]([[maybe_unused]] const std::string& why) { return uint8_t{}; });
+}
+
+float semantic_backfill_progress(void) noexcept {
+  return guard("semantic_backfill_progress", {}, [&] { return core::semantic_backfill_progress(); },
+               [&]([[maybe_unused]] const std::string& why) { return float{}; });
+}
+
+CoreString *semantic_backfill_last_error(void) noexcept {
+  return guard("semantic_backfill_last_error", {}, [&] { return hand_over(core::semantic_backfill_last_error()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
 CoreResult *model_prefetch_default(void) noexcept {
   return guard("model_prefetch_default", {}, [&] { return hand_over(core::model_prefetch_default()); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });

@@ -1701,6 +1701,16 @@ inline CoreString default_speaker_id_prompt() { return CoreString(expect(::defau
 inline CoreString default_category_prompt() { return CoreString(expect(::default_category_prompt(), "default_category_prompt")); }
 inline CoreString local_server_autodetect() { return CoreString(expect(::local_server_autodetect(), "local_server_autodetect")); }
 inline CoreVec<CoreString> local_server_list_models(TextArg base_url) { return CoreVec<CoreString>(expect(::local_server_list_models(base_url.hand_over()), "local_server_list_models")); }
+inline CoreVec<SemanticHitFfi> library_semantic_search(TextArg query, int64_t limit) { return CoreVec<SemanticHitFfi>(expect(::library_semantic_search(query.hand_over(), limit), "library_semantic_search")); }
+inline CoreResult settings_set_semantic_search_enabled(bool on) { return CoreResult(expect(::settings_set_semantic_search_enabled(on), "settings_set_semantic_search_enabled")); }
+inline uint8_t embedding_model_status() { return ::embedding_model_status(); }
+inline float embedding_model_progress() { return ::embedding_model_progress(); }
+inline int64_t embedding_model_size_bytes() { return ::embedding_model_size_bytes(); }
+inline CoreString embedding_model_last_error() { return CoreString(expect(::embedding_model_last_error(), "embedding_model_last_error")); }
+inline CoreResult embedding_model_start_download() { return CoreResult(expect(::embedding_model_start_download(), "embedding_model_start_download")); }
+inline uint8_t semantic_backfill_status() { return ::semantic_backfill_status(); }
+inline float semantic_backfill_progress() { return ::semantic_backfill_progress(); }
+inline CoreString semantic_backfill_last_error() { return CoreString(expect(::semantic_backfill_last_error(), "semantic_backfill_last_error")); }
 inline CoreResult model_prefetch_default() { return CoreResult(expect(::model_prefetch_default(), "model_prefetch_default")); }
 inline uint8_t model_download_status() { return ::model_download_status(); }
 inline float model_download_progress() { return ::model_download_progress(); }

@@ -7,6 +7,7 @@
 #include "core/db/segment.hpp"
 #include "core/db/speaker_labels.hpp"
 #include "core/db/sqlite.hpp"
+#include "core/db/vector_matrix.hpp"
 #include "core/error.hpp"
 
 #include <cstdint>
@@ -34,7 +35,9 @@ class Db {
 
   // Only for handing the freshly opened handle over, before anyone shares it.
   Db(Db&& other) noexcept
-      : connection_(std::move(other.connection_)), speaker_labels_(std::move(other.speaker_labels_)) {}
+      : connection_(std::move(other.connection_)),
+        speaker_labels_(std::move(other.speaker_labels_)),
+        embeddings_(std::move(other.embeddings_)) {}
   Db& operator=(Db&&) = delete;
 
   // Runs `work`, which calls methods of this handle on the calling thread, as one transaction: other
@@ -176,8 +179,9 @@ class Db {
   // Sentence embeddings, one per segment whatever the model. Storing replaces the segment's earlier vector.
   Status insert_segment_embedding(int64_t segment_id, std::string_view model, std::span<const float> vector);
   Result<int64_t> count_embedded_segments(std::string_view model);
-  // Segments without a vector of `model`, by id, at most `limit` (negative: all).
-  Result<std::vector<UnembeddedSegment>> segment_ids_without_embedding(std::string_view model, int64_t limit);
+  // Segments without a vector of `model` whose id is above `after_id`, by id, at most `limit` (negative: all).
+  Result<std::vector<UnembeddedSegment>> segment_ids_without_embedding(std::string_view model, int64_t limit,
+                                                                       int64_t after_id = 0);
   // Every stored vector of `model` as long as the query is scored by dot product; the hits scoring at least
   // `min_score`, best first (equal scores in scan order), at most `limit` (none when it is below 1). Stored
   // rows of another shape are skipped.
@@ -242,6 +246,7 @@ class Db {
   // Everything below is used only under mutex_.
   sqlite::Connection connection_;
   SpeakerLabels speaker_labels_;
+  EmbeddingMatrix embeddings_;
 };
 
 // The process's database, opened on the first call (from any thread; racing callers wait and get the same

@@ -20,8 +20,7 @@ namespace {
 
 float component(const std::byte* bytes) {
   if constexpr (std::endian::native == std::endian::little) {
-    // One unaligned load: the scan scores every stored vector, and the portable form below costs a few
-    // times the arithmetic.
+    // One unaligned load: loading the library's vectors decodes every one of them.
     float value;
     std::memcpy(&value, bytes, sizeof value);
     return value;
@@ -32,9 +31,15 @@ float component(const std::byte* bytes) {
 
 }  // namespace
 
-float embedding_score(std::span<const float> query, std::span<const std::byte> stored) {
+void append_embedding(std::span<const std::byte> stored, std::vector<float>& values) {
+  for (std::size_t at = 0; at + sizeof(float) <= stored.size(); at += sizeof(float)) {
+    values.push_back(component(stored.data() + at));
+  }
+}
+
+float embedding_score(std::span<const float> query, const float* stored) {
   float score = -0.0F;
-  for (std::size_t i = 0; i < query.size(); ++i) score += query[i] * component(stored.data() + i * sizeof(float));
+  for (std::size_t i = 0; i < query.size(); ++i) score += query[i] * stored[i];
   return score;
 }
 

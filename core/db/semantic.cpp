@@ -8,49 +8,12 @@
 namespace minutari::db {
 namespace {
 
-// A stored vector that scored at least the minimum.
-struct Candidate {
-  int64_t segment_id = 0;
-  float score = 0;
-};
-
-// The score of the current row of the scan, or none when the row is to be skipped: a `dim` or `vec` of
-// another type, a blob that does not hold exactly `dim` components, or a vector of another length than the
-// query's. The blob is read in place and never past its end.
-std::optional<float> score_row(const sqlite::Statement& row, std::span<const float> query) {
-  auto dim = row.column<int64_t>(1);
-  auto vec = row.blob_view(2);
-  if (!dim || !vec || *dim <= 0) return std::nullopt;
-  const std::size_t bytes = vec->size();
-  if (bytes % sizeof(float) != 0 || std::cmp_not_equal(bytes / sizeof(float), *dim)) return std::nullopt;
-  if (bytes / sizeof(float) != query.size()) return std::nullopt;
-  return embedding_score(query, *vec);
-}
-
-// Every stored vector of the model that scores at least `min_score` (a NaN never does), in scan order.
-Result<std::vector<Candidate>> score_vectors(sqlite::Connection& c, std::span<const float> query,
-                                             std::string_view model, float min_score) {
-  std::vector<Candidate> kept;
-  // "+model": walking the table in order is cheaper than the model index with a lookup per row.
-  auto scanned = c.each_row(
-      "SELECT segment_id, dim, vec FROM segment_embeddings WHERE +model = ?1",
-      [&](const sqlite::Statement& row) -> Result<bool> {
-        const auto score = score_row(row, query);
-        if (!score || !(*score >= min_score)) return true;
-        if (auto id = row.column<int64_t>(0)) kept.push_back({*id, *score});
-        return true;
-      },
-      model);
-  if (!scanned) return std::unexpected(std::move(scanned.error()));
-  return kept;
-}
-
 // The best `limit` candidates with their segments, best first, equal scores in scan order. The segments are
 // read only for these: reading them with every stored vector would double the cost of the scan. A candidate
 // whose segment is gone or unreadable is passed over.
-Result<std::vector<SemanticSearchHit>> best_hits(sqlite::Connection& c, std::vector<Candidate> candidates,
+Result<std::vector<SemanticSearchHit>> best_hits(sqlite::Connection& c, std::vector<ScoredSegment> candidates,
                                                  std::size_t limit) {
-  std::ranges::stable_sort(candidates, std::ranges::greater{}, &Candidate::score);
+  std::ranges::stable_sort(candidates, std::ranges::greater{}, &ScoredSegment::score);
   auto segment = c.prepare("SELECT meeting_id, id, start_ms, end_ms, speaker, text FROM segments WHERE id = ?1");
   if (!segment) return std::unexpected(std::move(segment.error()));
   std::vector<SemanticSearchHit> hits;
@@ -76,7 +39,7 @@ Result<std::vector<SemanticSearchHit>> Db::semantic_search(std::span<const float
                                                            int64_t limit, float min_score) {
   if (limit <= 0) return {};
   return locked("semantic search", [&](sqlite::Connection& c) -> Result<std::vector<SemanticSearchHit>> {
-    auto candidates = score_vectors(c, query, model, min_score);
+    auto candidates = embeddings_.score(c, query, model, min_score);
     if (!candidates) return std::unexpected(std::move(candidates.error()));
     return best_hits(c, std::move(*candidates), static_cast<std::size_t>(limit));
   });
@@ -96,11 +59,12 @@ Status Db::insert_segment_embedding(int64_t segment_id, std::string_view model, 
   });
 }
 
-Result<std::vector<UnembeddedSegment>> Db::segment_ids_without_embedding(std::string_view model, int64_t limit) {
+Result<std::vector<UnembeddedSegment>> Db::segment_ids_without_embedding(std::string_view model, int64_t limit,
+                                                                         int64_t after_id) {
   return locked("segments without embedding", [&](sqlite::Connection& c) {
     return c.query(
         "SELECT s.id, s.text FROM segments s LEFT JOIN segment_embeddings e ON e.segment_id = s.id AND e.model = ?1 "
-        "WHERE e.segment_id IS NULL ORDER BY s.id LIMIT ?2",
+        "WHERE e.segment_id IS NULL AND s.id > ?3 ORDER BY s.id LIMIT ?2",
         [](const sqlite::Statement& row) -> Result<UnembeddedSegment> {
           UnembeddedSegment segment;
           if (auto read = row.read(segment.segment_id, segment.text); !read) {
@@ -108,7 +72,7 @@ Result<std::vector<UnembeddedSegment>> Db::segment_ids_without_embedding(std::st
           }
           return segment;
         },
-        model, limit);
+        model, limit, after_id);
   });
 }
 

@@ -5,24 +5,53 @@
 #include <algorithm>
 
 namespace minutari::db {
+namespace {
 
-Result<SpeakerLabels::Version> SpeakerLabels::version_of(sqlite::Connection& connection) {
-  auto data_version = connection.query_value<int64_t>("PRAGMA data_version");
-  if (!data_version) return std::unexpected(std::move(data_version.error()));
-  return Version{*data_version, sqlite3_total_changes64(connection.get())};
+// Every change through this connection to a segment that carries a label leaves its meeting's id behind.
+constexpr std::string_view watch_changes_sql = R"sql(
+CREATE TEMP TABLE IF NOT EXISTS changed_speaker_meetings (meeting_id TEXT PRIMARY KEY);
+CREATE TEMP TRIGGER IF NOT EXISTS speaker_segment_inserted AFTER INSERT ON main.segments
+WHEN new.speaker IS NOT NULL AND new.speaker <> '' BEGIN
+  INSERT OR IGNORE INTO changed_speaker_meetings VALUES (new.meeting_id);
+END;
+CREATE TEMP TRIGGER IF NOT EXISTS speaker_segment_updated AFTER UPDATE OF meeting_id, speaker ON main.segments
+BEGIN
+  INSERT OR IGNORE INTO changed_speaker_meetings VALUES (old.meeting_id);
+  INSERT OR IGNORE INTO changed_speaker_meetings VALUES (new.meeting_id);
+END;
+CREATE TEMP TRIGGER IF NOT EXISTS speaker_segment_deleted AFTER DELETE ON main.segments
+WHEN old.speaker IS NOT NULL AND old.speaker <> '' BEGIN
+  INSERT OR IGNORE INTO changed_speaker_meetings VALUES (old.meeting_id);
+END;
+)sql";
+
+}  // namespace
+
+uint32_t SpeakerLabels::meeting_index(std::string_view meeting_id) {
+  auto [entry, added] = meeting_indexes_.try_emplace(std::string(meeting_id), static_cast<uint32_t>(meeting_ids_.size()));
+  if (added) meeting_ids_.push_back(entry->first);
+  return entry->second;
+}
+
+void SpeakerLabels::add_use(uint32_t meeting, std::string_view speaker) {
+  auto [entry, added] = label_indexes_.try_emplace(std::string(speaker), static_cast<uint32_t>(labels_.size()));
+  if (added) labels_.push_back(Label{entry->first, lower_case(entry->first), {}});
+  labels_[entry->second].meetings.push_back(meeting);
 }
 
 Status SpeakerLabels::reload(sqlite::Connection& connection) {
-  loaded_.reset();
   meeting_ids_.clear();
+  meeting_indexes_.clear();
   labels_.clear();
-  std::unordered_map<std::string, uint32_t> meeting_index;
-  std::unordered_map<std::string, uint32_t> label_index;
+  label_indexes_.clear();
+  if (auto watched = connection.execute_batch(watch_changes_sql); !watched) return watched;
+  // Everything up to now is in what is read below.
+  if (auto cleared = connection.execute("DELETE FROM temp.changed_speaker_meetings"); !cleared) return cleared;
   // The segments of one meeting are mostly stored together and use a handful of labels: remember the ones
   // already recorded for the current meeting and look up only what is new.
   std::string current_meeting;
   uint32_t current = 0;
-  std::vector<uint32_t> seen;
+  std::vector<std::string> seen;
   auto read = connection.each_row(
       "SELECT meeting_id, speaker FROM segments WHERE speaker IS NOT NULL AND speaker <> ''",
       [&](const sqlite::Statement& row) -> Result<bool> {
@@ -32,16 +61,12 @@ Status SpeakerLabels::reload(sqlite::Connection& connection) {
         if (!speaker) return std::unexpected(std::move(speaker.error()));
         if (meeting_ids_.empty() || *meeting_id != current_meeting) {
           current_meeting = *meeting_id;
-          auto [entry, added] = meeting_index.try_emplace(current_meeting, static_cast<uint32_t>(meeting_ids_.size()));
-          if (added) meeting_ids_.push_back(current_meeting);
-          current = entry->second;
+          current = meeting_index(current_meeting);
           seen.clear();
         }
-        if (std::ranges::any_of(seen, [&](uint32_t label) { return labels_[label].text == *speaker; })) return true;
-        auto [entry, added] = label_index.try_emplace(std::string(*speaker), static_cast<uint32_t>(labels_.size()));
-        if (added) labels_.push_back(Label{entry->first, lower_case(entry->first), {}});
-        seen.push_back(entry->second);
-        labels_[entry->second].meetings.push_back(current);
+        if (std::ranges::find(seen, *speaker) != seen.end()) return true;
+        seen.emplace_back(*speaker);
+        add_use(current, *speaker);
         return true;
       });
   if (!read) return read;
@@ -54,13 +79,46 @@ Status SpeakerLabels::reload(sqlite::Connection& connection) {
   return {};
 }
 
+Status SpeakerLabels::apply_changes(sqlite::Connection& connection) {
+  auto changed = connection.query("SELECT meeting_id FROM temp.changed_speaker_meetings",
+                                  sqlite::first_column<std::string>);
+  if (!changed) return std::unexpected(std::move(changed.error()));
+  if (changed->empty()) return {};
+  // Until every changed meeting is read again, a failure must make the next search read everything.
+  const auto version = data_version_;
+  data_version_.reset();
+  for (const auto& meeting_id : *changed) {
+    const uint32_t meeting = meeting_index(meeting_id);
+    for (auto& label : labels_) {
+      const auto at = std::ranges::lower_bound(label.meetings, meeting);
+      if (at != label.meetings.end() && *at == meeting) label.meetings.erase(at);
+    }
+    auto speakers = connection.query(
+        "SELECT DISTINCT speaker FROM segments WHERE meeting_id = ?1 AND speaker IS NOT NULL AND speaker <> ''",
+        sqlite::first_column<std::string>, meeting_id);
+    if (!speakers) return std::unexpected(std::move(speakers.error()));
+    for (const auto& speaker : *speakers) {
+      add_use(meeting, speaker);
+      auto& uses = labels_[label_indexes_.at(speaker)].meetings;
+      // Kept ascending: the new use was appended.
+      std::inplace_merge(uses.begin(), uses.end() - 1, uses.end());
+    }
+  }
+  if (auto cleared = connection.execute("DELETE FROM temp.changed_speaker_meetings"); !cleared) return cleared;
+  data_version_ = version;
+  return {};
+}
+
 Result<SpeakerLabels::Matches> SpeakerLabels::matching(sqlite::Connection& connection,
                                                        std::string_view lowered_query) {
-  auto version = version_of(connection);
+  auto version = connection.query_value<int64_t>("PRAGMA data_version");
   if (!version) return std::unexpected(std::move(version.error()));
-  if (loaded_ != *version) {
+  if (data_version_ != *version) {
+    data_version_.reset();
     if (auto reloaded = reload(connection); !reloaded) return std::unexpected(std::move(reloaded.error()));
-    loaded_ = *version;
+    data_version_ = *version;
+  } else if (auto applied = apply_changes(connection); !applied) {
+    return std::unexpected(std::move(applied.error()));
   }
   Matches matches;
   for (const auto& label : labels_) {

@@ -13,9 +13,9 @@
 namespace minutari::db {
 
 // The distinct speaker labels of the segments, each with the meetings that use it, kept between meeting
-// searches: reading every segment costs far more than a search may take, and while someone types a query the
-// database does not change. The copy is read again whenever the database has changed since, through this
-// connection (its change counter) or another one (SQLite's data version).
+// searches: reading every segment costs far more than a search may take. Temporary triggers record the
+// meetings whose segments changed through this connection, and only their labels are read again before the
+// next search; a change by another connection (SQLite's data version) makes the whole copy be read again.
 class SpeakerLabels {
  public:
   // Labels whose lower-cased form contains `lowered_query`, by meeting identifier (unsorted). The views stay
@@ -29,18 +29,18 @@ class SpeakerLabels {
     std::string lowered;
     std::vector<uint32_t> meetings;  // indexes into meeting_ids_, ascending, no repeats
   };
-  struct Version {
-    int64_t data_version = 0;
-    int64_t total_changes = 0;
-    bool operator==(const Version&) const = default;
-  };
-
-  static Result<Version> version_of(sqlite::Connection& connection);
   Status reload(sqlite::Connection& connection);
+  Status apply_changes(sqlite::Connection& connection);
+  // The index of the meeting's id in meeting_ids_, added when new.
+  uint32_t meeting_index(std::string_view meeting_id);
+  // Records that the meeting uses the label.
+  void add_use(uint32_t meeting, std::string_view speaker);
 
-  std::optional<Version> loaded_;
+  std::optional<int64_t> data_version_;
   std::vector<std::string> meeting_ids_;
+  std::unordered_map<std::string, uint32_t> meeting_indexes_;
   std::vector<Label> labels_;
+  std::unordered_map<std::string, uint32_t> label_indexes_;
 };
 
 }  // namespace minutari::db

@@ -11,6 +11,7 @@
 #include "core/interface/playback.hpp"
 #include "core/interface/recording.hpp"
 #include "core/interface/removal.hpp"
+#include "core/interface/search.hpp"
 #include "core/interface/settings.hpp"
 #include "core/interface/storage.hpp"
 #include "core/interface/suggestions.hpp"

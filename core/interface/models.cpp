@@ -3,6 +3,7 @@
 #include "core/models/local_models.hpp"
 #include "core/models/prefetch.hpp"
 #include "core/models/whisper_variants.hpp"
+#include "core/search/backfill.hpp"
 #include "core/text.hpp"
 
 #include <array>
@@ -81,6 +82,7 @@ int64_t local_model_size_bytes() {
 }
 
 CoreResult model_prefetch_default() {
+  search::maybe_resume_backfill();
   auto whisper = models::prefetch_default();
   if (!whisper) return {.message = whisper.error().text(), .ok = false};
   return {.message = text::valid_utf8(whisper->encoder.native()), .ok = true};

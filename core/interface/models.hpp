@@ -35,8 +35,8 @@ CoreResult local_model_start_download();
 // Its file's size on disk; 0 when it is not there.
 int64_t local_model_size_bytes();
 
-// Blocks until the chosen Whisper model and the diarisation models are on disk. Payload: the Whisper
-// encoder's path.
+// First resumes the semantic backfill where it applies, then blocks until the chosen Whisper model and the
+// diarisation models are on disk. Payload: the Whisper encoder's path.
 CoreResult model_prefetch_default();
 // 0 idle, 1 checking, 2 downloading, 3 verifying, 4 done, 5 failed.
 uint8_t model_download_status();

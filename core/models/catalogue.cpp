@@ -101,6 +101,16 @@ const SegmentationModelSpec segmentation_model{
              .remote_folder = "/csukuangfj/sherpa-onnx-pyannote-segmentation-3-0/resolve/main",
              .remote_name = "model.onnx"}};
 
+// The host names the file with a capital Q; the local name keeps the id's spelling.
+const TextEmbeddingModelSpec text_embedding_model{
+    .model_id = "multilingual-e5-small-q8_0",
+    .vector_model = "multilingual-e5-small",
+    .file = {.name = "multilingual-e5-small-q8_0.gguf",
+             .floor = 131'953'504,
+             .host = Host::hugging_face,
+             .remote_folder = "/keisuke-miyako/multilingual-e5-small-gguf-q8_0/resolve/main",
+             .remote_name = "multilingual-e5-small-Q8_0.gguf"}};
+
 std::vector<ModelFile> files_of(const WhisperModelSpec& spec) {
   std::vector<ModelFile> files{spec.encoder, spec.decoder, spec.tokens};
   files.insert(files.end(), spec.external_weights.begin(), spec.external_weights.end());

@@ -57,11 +57,21 @@ struct SegmentationModelSpec {
   ModelFile file;
 };
 
+// The multilingual sentence-embedding model of semantic search, one GGUF file run by the local-model library.
+struct TextEmbeddingModelSpec {
+  // The id shown in messages.
+  std::string_view model_id;
+  // Stored with every vector it made, so that vectors of another model are never compared with its own.
+  std::string_view vector_model;
+  ModelFile file;
+};
+
 inline constexpr uint8_t whisper_variant_count = 4;
 
 extern const std::array<WhisperModelSpec, whisper_variant_count> whisper_models;
 extern const std::array<EmbeddingModelSpec, 5> embedding_models;
 extern const SegmentationModelSpec segmentation_model;
+extern const TextEmbeddingModelSpec text_embedding_model;
 
 // The row of a variant; any index past the table reads as variant 0, as the core interface maps it.
 const WhisperModelSpec& whisper_spec(uint8_t variant);

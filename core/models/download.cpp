@@ -204,4 +204,30 @@ Result<fs::path> ensure_file(const ModelFile& file, const Progress& progress) {
   return destination;
 }
 
+uint8_t status_from_disk(DownloadSlot& slot, const ModelFile& file, std::atomic<float>& progress) {
+  {
+    const std::lock_guard guard(slot.mutex);
+    if (slot.code == variant_downloading || slot.code == variant_failed) return slot.code;
+  }
+  const auto path = path_for(file);
+  const std::lock_guard guard(slot.mutex);
+  // A download may have started, or failed, since the first look; its state wins.
+  if (slot.code == variant_absent || slot.code == variant_ready) {
+    std::error_code error;
+    const uint64_t size = path ? fs::file_size(*path, error) : 0;
+    const bool ready = path && !error && size >= file.floor;
+    slot.code = ready ? variant_ready : variant_absent;
+    if (ready) progress.store(1.0F);
+  }
+  return slot.code;
+}
+
+uint64_t size_on_disk(const ModelFile& file) {
+  const auto path = path_for(file);
+  if (!path) return 0;
+  std::error_code error;
+  const uint64_t size = fs::file_size(*path, error);
+  return error ? 0 : size;
+}
+
 }  // namespace minutari::models

@@ -3,6 +3,7 @@
 #include "core/error.hpp"
 #include "core/models/catalogue.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -52,5 +53,13 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& destinatio
 
 // `ensure` for a catalogue file in the models folder; returns the file's path.
 Result<std::filesystem::path> ensure_file(const ModelFile& file, const Progress& progress);
+
+// The state of a downloadable file as the settings screen polls it: a running or failed download is never
+// re-derived from the disk; otherwise the file is ready from its floor up (progress 1.0) and absent below
+// it, when it is missing or when the models folder can't be resolved.
+uint8_t status_from_disk(DownloadSlot& slot, const ModelFile& file, std::atomic<float>& progress);
+
+// The size of the file in the models folder whatever its status, also below the floor; 0 when there is none.
+uint64_t size_on_disk(const ModelFile& file);
 
 }  // namespace minutari::models

@@ -96,36 +96,14 @@ std::array<std::atomic<float>, variant_count>& VARIANT_PROGRESS() {
 uint8_t active_variant() { return static_cast<uint8_t>(settings::current().qwen_model); }
 
 uint8_t variant_status(uint8_t variant) {
-  auto& slot = VARIANT_STATES()[variant];
-  {
-    const std::lock_guard guard(slot.mutex);
-    if (slot.code == variant_downloading || slot.code == variant_failed) return slot.code;
-  }
-  const auto file = path_for(local_models[variant].file);
-  const std::lock_guard guard(slot.mutex);
-  if (!file) return slot.code;
-  // A download may have started, or failed, since the first look; its state wins.
-  if (slot.code == variant_absent || slot.code == variant_ready) {
-    std::error_code error;
-    const uint64_t size = fs::file_size(*file, error);
-    const bool ready = !error && size >= local_models[variant].file.floor;
-    slot.code = ready ? variant_ready : variant_absent;
-    if (ready) VARIANT_PROGRESS()[variant].store(1.0F);
-  }
-  return slot.code;
+  return status_from_disk(VARIANT_STATES()[variant], local_models[variant].file, VARIANT_PROGRESS()[variant]);
 }
 
 float variant_progress(uint8_t variant) { return VARIANT_PROGRESS()[variant].load(); }
 
 std::string variant_last_error(uint8_t variant) { return VARIANT_STATES()[variant].last_error_text(); }
 
-uint64_t variant_size_bytes(uint8_t variant) {
-  const auto file = path_for(local_models[variant].file);
-  if (!file) return 0;
-  std::error_code error;
-  const uint64_t size = fs::file_size(*file, error);
-  return error ? 0 : size;
-}
+uint64_t variant_size_bytes(uint8_t variant) { return size_on_disk(local_models[variant].file); }
 
 Status start_variant_download(uint8_t variant) {
   const auto& spec = local_models[variant];

@@ -1,6 +1,7 @@
 #include "core/transcribe/engines.hpp"
 
 #include "core/audio/diarize2.hpp"
+#include "core/search/semantic.hpp"
 #include "core/transcribe/diarize_llm.hpp"
 #include "core/transcribe/openai_transcribe.hpp"
 
@@ -28,10 +29,11 @@ class OpenAiService final : public CloudService {
   }
 };
 
-// Semantic search is not part of the core yet: until it is, indexing has nothing to do and succeeds.
-class NoSemanticIndex final : public SemanticIndex {
+class MeetingEmbeddings final : public SemanticIndex {
  public:
-  Status index_meeting_embeddings(std::string_view) const override { return {}; }
+  Status index_meeting_embeddings(std::string_view meeting_id) const override {
+    return search::index_meeting_embeddings(meeting_id);
+  }
 };
 
 }  // namespace
@@ -39,7 +41,7 @@ class NoSemanticIndex final : public SemanticIndex {
 const Engines& production_engines() {
   // Never destroyed: a failed job's detached diarisation thread may still be using its engine at exit.
   static const auto* engines = new Engines{whisper::engine(), *new LocalSpeakerSeparation(), *new OpenAiService(),
-                                           *new NoSemanticIndex()};
+                                           *new MeetingEmbeddings()};
   return *engines;
 }
 

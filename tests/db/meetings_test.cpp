@@ -274,5 +274,37 @@ TEST_F(Meetings, SearchSeesSpeakerChangesFromEitherConnection) {
   EXPECT_THAT(speakers("ann"), ElementsAre("n/Annabel", "m/Hannah"));
 }
 
+TEST_F(Meetings, SpeakerMatchesFollowEveryChangeOfTheHandlesOwnSegments) {
+  // What a handle opened afresh finds, against the one that has kept its labels through the changes.
+  const auto matches = [](Db& db) {
+    std::vector<std::string> out;
+    const auto hits = db.search_meetings("a", 100).value();
+    for (const auto& hit : hits) {
+      for (const auto& speaker : hit.matched_speakers) out.push_back(hit.meeting.id + "/" + speaker);
+    }
+    return out;
+  };
+  const auto expect_as_fresh = [&](std::string_view step) {
+    Db fresh = open();
+    EXPECT_EQ(matches(db_), matches(fresh)) << step;
+  };
+  add_done("m", 1, std::nullopt, std::nullopt, {"Anna", "Bea", "Anna"});
+  add_done("n", 2, std::nullopt, std::nullopt, {"Carla"});
+  add_done("o", 3, std::nullopt, std::nullopt, {"Dana"});
+  expect_as_fresh("loaded");
+  ASSERT_TRUE(db_.insert_segment("n", 5, 6, "Anna", "more"));
+  ASSERT_TRUE(db_.insert_segment("n", 7, 8, std::nullopt, "no label"));
+  expect_as_fresh("inserted");
+  ASSERT_TRUE(db_.rename_speaker("m", "Anna", "Alma"));
+  expect_as_fresh("renamed");
+  const std::vector<db::NewSegment> transcript{{.start_ms = 0, .end_ms = 1, .speaker = "Maria", .text = "new"}};
+  ASSERT_TRUE(db_.replace_transcript("n", transcript));
+  expect_as_fresh("replaced");
+  ASSERT_TRUE(db_.delete_meeting("o"));
+  ASSERT_TRUE(db_.delete_segments_for_meeting("m"));
+  expect_as_fresh("deleted");
+  EXPECT_EQ(matches(db_), std::vector<std::string>{"n/Maria"});
+}
+
 }  // namespace
 }  // namespace minutari::test

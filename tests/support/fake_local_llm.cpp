@@ -18,6 +18,11 @@ Function symbol(void* handle, const char* name) {
   return reinterpret_cast<Function>(found);
 }
 
+void push_embedding(void* handle, int32_t status, std::span<const float> values, const char* error) {
+  symbol<void (*)(int32_t, const float*, uint32_t, const char*)>(handle, "fake_llm_push_embedding")(
+      status, values.data(), static_cast<uint32_t>(values.size()), error);
+}
+
 const char* or_null(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
 }  // namespace
@@ -41,10 +46,10 @@ void FakeLocalLlm::script(int32_t status, const std::optional<std::string>& repl
 
 void FakeLocalLlm::embedding(int32_t status, std::initializer_list<float> values,
                              const std::optional<std::string>& error) {
-  const std::vector<float> copy(values);
-  symbol<void (*)(int32_t, const float*, uint32_t, const char*)>(handle_, "fake_llm_push_embedding")(
-      status, copy.data(), static_cast<uint32_t>(copy.size()), or_null(error));
+  push_embedding(handle_, status, std::vector<float>(values), or_null(error));
 }
+
+void FakeLocalLlm::embedding(std::span<const float> values) { push_embedding(handle_, 0, values, nullptr); }
 
 int FakeLocalLlm::call_count() const { return symbol<int (*)()>(handle_, "fake_llm_call_count")(); }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace minutari::test {
@@ -27,6 +28,8 @@ class FakeLocalLlm {
   // Any status and slots, including the ones a sound library never returns.
   void script(int32_t status, const std::optional<std::string>& reply, const std::optional<std::string>& error);
   void embedding(int32_t status, std::initializer_list<float> values, const std::optional<std::string>& error);
+  // One successful embedding of any length.
+  void embedding(std::span<const float> values);
 
   int call_count() const;
   LocalLlmCall call(int index) const;

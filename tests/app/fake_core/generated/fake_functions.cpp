@@ -1312,6 +1312,98 @@ Vec_CoreString *local_server_list_models(CoreString *base_url) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });
 }
 
+Vec_SemanticHitFfi *library_semantic_search(CoreString *query, int64_t limit) noexcept {
+  TakenText query_text(query, "library_semantic_search", "query");
+  return guard("library_semantic_search", {&query_text}, [&]() -> Vec_SemanticHitFfi * {
+    std::string query = query_text.take();
+    fake::record_call("library_semantic_search", {fake::describe(query), fake::describe(limit)});
+    auto& handler = fake::handlers().library_semantic_search;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(query, limit)) : issue(Vec_SemanticHitFfi{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_SemanticHitFfi{}); });
+}
+
+CoreResult *settings_set_semantic_search_enabled(bool on) noexcept {
+  return guard("settings_set_semantic_search_enabled", {}, [&]() -> CoreResult * {
+    fake::record_call("settings_set_semantic_search_enabled", {fake::describe(on)});
+    auto& handler = fake::handlers().settings_set_semantic_search_enabled;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(on)) : failed_result(why);
+  }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+uint8_t embedding_model_status(void) noexcept {
+  return guard("embedding_model_status", {}, [&]() -> uint8_t {
+    fake::record_call("embedding_model_status", {});
+    auto& handler = fake::handlers().embedding_model_status;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : uint8_t{};
+  }, [&]([[maybe_unused]] const std::string& why) { return uint8_t{}; });
+}
+
+float embedding_model_progress(void) noexcept {
+  return guard("embedding_model_progress", {}, [&]() -> float {
+    fake::record_call("embedding_model_progress", {});
+    auto& handler = fake::handlers().embedding_model_progress;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : float{};
+  }, [&]([[maybe_unused]] const std::string& why) { return float{}; });
+}
+
+int64_t embedding_model_size_bytes(void) noexcept {
+  return guard("embedding_model_size_bytes", {}, [&]() -> int64_t {
+    fake::record_call("embedding_model_size_bytes", {});
+    auto& handler = fake::handlers().embedding_model_size_bytes;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : int64_t{};
+  }, [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
+}
+
+CoreString *embedding_model_last_error(void) noexcept {
+  return guard("embedding_model_last_error", {}, [&]() -> CoreString * {
+    fake::record_call("embedding_model_last_error", {});
+    auto& handler = fake::handlers().embedding_model_last_error;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : issue(CoreString{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+CoreResult *embedding_model_start_download(void) noexcept {
+  return guard("embedding_model_start_download", {}, [&]() -> CoreResult * {
+    fake::record_call("embedding_model_start_download", {});
+    auto& handler = fake::handlers().embedding_model_start_download;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : failed_result(why);
+  }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+uint8_t semantic_backfill_status(void) noexcept {
+  return guard("semantic_backfill_status", {}, [&]() -> uint8_t {
+    fake::record_call("semantic_backfill_status", {});
+    auto& handler = fake::handlers().semantic_backfill_status;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : uint8_t{};
+  }, [&]([[maybe_unused]] const std::string& why) { return uint8_t{}; });
+}
+
+float semantic_backfill_progress(void) noexcept {
+  return guard("semantic_backfill_progress", {}, [&]() -> float {
+    fake::record_call("semantic_backfill_progress", {});
+    auto& handler = fake::handlers().semantic_backfill_progress;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : float{};
+  }, [&]([[maybe_unused]] const std::string& why) { return float{}; });
+}
+
+CoreString *semantic_backfill_last_error(void) noexcept {
+  return guard("semantic_backfill_last_error", {}, [&]() -> CoreString * {
+    fake::record_call("semantic_backfill_last_error", {});
+    auto& handler = fake::handlers().semantic_backfill_last_error;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : issue(CoreString{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
 CoreResult *model_prefetch_default(void) noexcept {
   return guard("model_prefetch_default", {}, [&]() -> CoreResult * {
     fake::record_call("model_prefetch_default", {});

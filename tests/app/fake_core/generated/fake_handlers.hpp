@@ -236,6 +236,16 @@ struct Handlers {
   std::function<std::string()> default_category_prompt;
   std::function<std::string()> local_server_autodetect;
   std::function<std::vector<std::string>(std::string base_url)> local_server_list_models;
+  std::function<std::vector<SemanticHitFfi>(std::string query, int64_t limit)> library_semantic_search;
+  std::function<CoreResult(bool on)> settings_set_semantic_search_enabled;
+  std::function<uint8_t()> embedding_model_status;
+  std::function<float()> embedding_model_progress;
+  std::function<int64_t()> embedding_model_size_bytes;
+  std::function<std::string()> embedding_model_last_error;
+  std::function<CoreResult()> embedding_model_start_download;
+  std::function<uint8_t()> semantic_backfill_status;
+  std::function<float()> semantic_backfill_progress;
+  std::function<std::string()> semantic_backfill_last_error;
   std::function<CoreResult()> model_prefetch_default;
   std::function<uint8_t()> model_download_status;
   std::function<float()> model_download_progress;
