@@ -32,8 +32,7 @@ class Services {
   virtual ModelState variant_status(settings::QwenModel variant) const = 0;
 };
 
-// The summaries of this build. None is built yet: every summary is refused as switched off and there is
-// nothing to suggest; the local models' state is the real one.
+// The summaries through the back end the settings choose, and the local models' real state.
 std::shared_ptr<const Services> services();
 
 }  // namespace minutari::summarize
