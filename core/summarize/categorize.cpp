@@ -19,10 +19,6 @@ constexpr uint32_t reply_tokens = 256;
 constexpr std::size_t transcript_head = 6000;
 constexpr std::size_t transcript_tail = 2000;
 
-void report(const ProgressCallback& progress, float fraction) {
-  if (progress) progress(fraction);
-}
-
 // The name trimmed, or none when it is empty or too long to be a tag or folder.
 std::optional<std::string> usable_name(std::string_view name) {
   std::string trimmed = text::trim_white_space(name);

@@ -17,10 +17,6 @@ namespace {
 
 constexpr std::string_view log_target = "minutari_core::summarize";
 
-void report(const ProgressCallback& progress, float fraction) {
-  if (progress) progress(fraction);
-}
-
 // The back end's own fraction placed after the reading and the transcript.
 ProgressCallback backend_progress(const ProgressCallback& progress) {
   return [progress](float fraction) {

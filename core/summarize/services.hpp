@@ -15,6 +15,11 @@ namespace minutari::summarize {
 // A fraction 0..1 of the call's own work.
 using ProgressCallback = std::function<void(float fraction)>;
 
+// Calls `progress` when there is one.
+inline void report(const ProgressCallback& progress, float fraction) {
+  if (progress) progress(fraction);
+}
+
 enum class ModelState : uint8_t { absent = 0, downloading = 1, ready = 2, failed = 3 };
 
 class Services {

@@ -30,10 +30,6 @@ constexpr std::size_t shortest_evidence = 4;
 using prompt::ParsedSpeakerSuggestion;
 using Segments = std::span<const db::SegmentRow>;
 
-void report(const ProgressCallback& progress, float fraction) {
-  if (progress) progress(fraction);
-}
-
 // A line of the plain transcript split at its first ": ".
 struct Line {
   std::optional<std::string> speaker;
