@@ -75,7 +75,8 @@ bool is_alphabetic(char32_t scalar) { return u_isUAlphabetic(static_cast<UChar32
 
 bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool mentions(std::string_view text, std::string_view part) {

@@ -43,7 +43,8 @@ std::string material_of(db::Db& database, const db::MeetingRow& meeting) {
   if (parts.empty()) {
     const auto segments = database.list_segments(meeting.id);
     if (!segments || segments->empty()) return {};
-    return prompt::cap_transcript_for_speaker_id(prompt::format_transcript(*segments), transcript_head, transcript_tail);
+    return prompt::cap_transcript_for_speaker_id(prompt::format_transcript(*segments), transcript_head,
+                                                 transcript_tail);
   }
   std::string material;
   for (const auto& part : parts) material += (material.empty() ? "" : "\n\n") + part;
@@ -71,10 +72,12 @@ std::vector<db::NewCategorySuggestion> validate(const prompt::ParsedCategories& 
     if (!name) continue;
     std::string lower = text::to_lower(*name);
     if (std::ranges::find(suggested, lower) != suggested.end()) continue;
-    const auto existing = std::ranges::find_if(tags, [&](const db::TagRow& tag) { return text::to_lower(tag.name) == lower; });
+    const auto existing =
+        std::ranges::find_if(tags, [&](const db::TagRow& tag) { return text::to_lower(tag.name) == lower; });
     if (existing != tags.end()) {
       if (std::ranges::find(meeting_tags, existing->id) != meeting_tags.end()) continue;
-      suggestions.push_back({.kind = "tag", .target_id = existing->id, .target_name = existing->name, .confidence = 0.0});
+      suggestions.push_back(
+          {.kind = "tag", .target_id = existing->id, .target_name = existing->name, .confidence = 0.0});
     } else {
       if (new_tags == max_new_tags) continue;
       suggestions.push_back({.kind = "tag", .target_id = 0, .target_name = *name, .confidence = 0.0});
@@ -91,7 +94,8 @@ std::vector<db::NewCategorySuggestion> validate(const prompt::ParsedCategories& 
   if (existing == folders.end()) {
     suggestions.push_back({.kind = "folder", .target_id = 0, .target_name = *folder_name, .confidence = 0.0});
   } else if (meeting_folder != existing->id) {
-    suggestions.push_back({.kind = "folder", .target_id = existing->id, .target_name = existing->name, .confidence = 0.0});
+    suggestions.push_back(
+        {.kind = "folder", .target_id = existing->id, .target_name = existing->name, .confidence = 0.0});
   }
   return suggestions;
 }

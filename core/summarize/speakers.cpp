@@ -58,13 +58,15 @@ bool is_nobody(std::string_view name) {
 }
 
 bool contains_ignoring_ascii_case(std::span<const std::string> names, std::string_view name) {
-  return std::ranges::any_of(names, [&](const std::string& known) { return text::equals_ascii_case_insensitive(known, name); });
+  return std::ranges::any_of(
+      names, [&](const std::string& known) { return text::equals_ascii_case_insensitive(known, name); });
 }
 
 std::vector<std::string> placeholder_labels(Segments segments) {
   std::vector<std::string> labels;
   for (const auto& segment : segments) {
-    if (segment.speaker && is_placeholder_label(*segment.speaker) && std::ranges::find(labels, *segment.speaker) == labels.end()) {
+    if (segment.speaker && is_placeholder_label(*segment.speaker) &&
+        std::ranges::find(labels, *segment.speaker) == labels.end()) {
       labels.push_back(*segment.speaker);
     }
   }
@@ -94,7 +96,9 @@ std::string quote_of(std::string_view evidence) {
 
 // Whether some turn of `label` sits right after or before another speaker's turn that mentions `name`.
 bool addressed_by_neighbour(std::span<const Line> turns, std::string_view label, std::string_view name) {
-  const auto addresses = [&](std::size_t i) { return turns[i].speaker != label && text::mentions(turns[i].text, name); };
+  const auto addresses = [&](std::size_t i) {
+    return turns[i].speaker != label && text::mentions(turns[i].text, name);
+  };
   for (std::size_t i = 0; i < turns.size(); ++i) {
     if (turns[i].speaker != label) continue;
     if ((i > 0 && addresses(i - 1)) || (i + 1 < turns.size() && addresses(i + 1))) return true;
@@ -153,8 +157,9 @@ std::vector<ParsedSpeakerSuggestion> one_to_one(const Checks& checks, std::span<
   std::vector<ParsedSpeakerSuggestion> accepted;
   for (const auto& s : all) {
     if (!survives(checks, s)) continue;
-    const auto same_name = std::ranges::find_if(
-        accepted, [&](const ParsedSpeakerSuggestion& a) { return text::equals_ascii_case_insensitive(a.name, s.name); });
+    const auto same_name = std::ranges::find_if(accepted, [&](const ParsedSpeakerSuggestion& a) {
+      return text::equals_ascii_case_insensitive(a.name, s.name);
+    });
     if (same_name == accepted.end()) {
       accepted.push_back(s);
     } else if (s.confidence > same_name->confidence) {
@@ -177,9 +182,10 @@ bool by(const db::SegmentRow& segment, std::string_view label) { return segment.
 // speaker or answers as the speaker.
 std::string evidence_from_segments(Segments segments, const ParsedSpeakerSuggestion& s) {
   const std::string quote = quote_of(s.evidence);
-  const auto found = quote.size() < shortest_evidence
-                         ? segments.end()
-                         : std::ranges::find_if(segments, [&](const db::SegmentRow& seg) { return text::mentions(seg.text, quote); });
+  const auto found =
+      quote.size() < shortest_evidence
+          ? segments.end()
+          : std::ranges::find_if(segments, [&](const db::SegmentRow& seg) { return text::mentions(seg.text, quote); });
   if (found == segments.end()) return text::trim_white_space(s.evidence);
   const auto k = static_cast<std::size_t>(found - segments.begin());
   const std::string& quoted = segments[k].text;
@@ -193,9 +199,8 @@ std::string evidence_from_segments(Segments segments, const ParsedSpeakerSuggest
   };
   if (by(segments[k], s.label)) {
     if (text::mentions(quoted, s.name)) return trim_turn(quoted);
-    const auto* addressing = neighbour(false, [&](const db::SegmentRow& seg) {
-      return !by(seg, s.label) && text::mentions(seg.text, s.name);
-    });
+    const auto* addressing = neighbour(
+        false, [&](const db::SegmentRow& seg) { return !by(seg, s.label) && text::mentions(seg.text, s.name); });
     return addressing != nullptr ? evidence_pair(addressing->text, quoted) : trim_turn(quoted);
   }
   const auto* answering = neighbour(true, [&](const db::SegmentRow& seg) { return by(seg, s.label); });
@@ -241,9 +246,14 @@ Result<unsigned> identify_speakers(std::string_view meeting_id, const ProgressCa
   auto proposed = ask_model(chosen, segments, labels, progress);
   if (!proposed) return std::unexpected(std::move(proposed.error()));
   const std::string plain = prompt::format_transcript(segments);
-  Checks checks{.labels = labels, .lower_transcript = text::to_lower(plain), .known = {}, .lines = split_lines(plain), .turns = {}};
+  Checks checks{.labels = labels,
+                .lower_transcript = text::to_lower(plain),
+                .known = {},
+                .lines = split_lines(plain),
+                .turns = {}};
   checks.known = known_names(checks.lines);
-  std::ranges::copy_if(checks.lines, std::back_inserter(checks.turns), [](const Line& line) { return line.speaker.has_value(); });
+  std::ranges::copy_if(checks.lines, std::back_inserter(checks.turns),
+                       [](const Line& line) { return line.speaker.has_value(); });
 
   std::vector<db::NewSpeakerSuggestion> stored;
   for (const auto& s : one_to_one(checks, *proposed)) {

@@ -41,13 +41,18 @@ TEST(ValidateCategories, MatchesTheLibraryIgnoringCaseAndKeepsTheLimits) {
   };
   const std::vector<Case> cases{
       {"existing tags by their stored names, once",
-       {{"planning", " PLANNING ", "éCLAIR"}, std::nullopt}, std::nullopt, {"tag:Planning#1", "tag:Éclair#2"}},
+       {{"planning", " PLANNING ", "éCLAIR"}, std::nullopt},
+       std::nullopt,
+       {"tag:Planning#1", "tag:Éclair#2"}},
       {"a tag the meeting has is not suggested", {{"budget"}, std::nullopt}, std::nullopt, {}},
       {"two new tags at most, existing ones do not count",
-       {{"Alpha", "Planning", "Beta", "Gamma"}, std::nullopt}, std::nullopt,
+       {{"Alpha", "Planning", "Beta", "Gamma"}, std::nullopt},
+       std::nullopt,
        {"tag:Alpha#0", "tag:Planning#1", "tag:Beta#0"}},
       {"forty characters stay, forty-one go, whatever the bytes",
-       {{forty + "y", forty, forty_wide}, std::nullopt}, std::nullopt, {"tag:" + forty + "#0", "tag:" + forty_wide + "#0"}},
+       {{forty + "y", forty, forty_wide}, std::nullopt},
+       std::nullopt,
+       {"tag:" + forty + "#0", "tag:" + forty_wide + "#0"}},
       {"a subfolder by its id", {{}, "clients"}, std::nullopt, {"folder:Clients#11"}},
       {"the folder the meeting is in", {{}, "WORK"}, 10, {}},
       {"a new folder", {{}, " Archive "}, 10, {"folder:Archive#0"}},
@@ -90,7 +95,8 @@ TEST_F(CategorySuggestions, TheTranscriptIsTheMaterialUntilThereIsASummaryAndThe
   ASSERT_TRUE(library.database().insert_action_point("m", " Book venue ", std::nullopt));
   library.reply("no idea");
   ASSERT_EQ(suggest_categories("m", {}).value(), 0U);
-  EXPECT_THAT(user_message(), EndsWith("Title: Launch plan\n\nWe planned.\n\nAction items:\n- Book venue\n\nProduce the JSON now."));
+  EXPECT_THAT(user_message(),
+              EndsWith("Title: Launch plan\n\nWe planned.\n\nAction items:\n- Book venue\n\nProduce the JSON now."));
   EXPECT_THAT(library.database().list_category_suggestions("m", false).value(), IsEmpty());
 }
 

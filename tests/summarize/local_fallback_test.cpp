@@ -56,9 +56,10 @@ TEST_F(LocalFallback, TheFirstCandidateThatAnswersWritesTheSummaryAndEachFailure
   EXPECT_THAT(fake.call(0).model, HasSubstr("qwen2.5-1.5b"));
   EXPECT_EQ(fake.call(1).template_flag, 1U);
   // Each candidate reports from its own beginning.
-  EXPECT_THAT(progress, ElementsAre(FloatEq(0.05F), FloatEq(0.1F), FloatEq(0.1425F), FloatEq(0.1425F),
-                                    FloatEq(0.865F)));
-  EXPECT_THAT(out.text(), HasSubstr("WARN minutari_core::summarize: local model qwen2.5-3b-instruct-q4_k_m unavailable: "));
+  EXPECT_THAT(progress,
+              ElementsAre(FloatEq(0.05F), FloatEq(0.1F), FloatEq(0.1425F), FloatEq(0.1425F), FloatEq(0.865F)));
+  EXPECT_THAT(out.text(),
+              HasSubstr("WARN minutari_core::summarize: local model qwen2.5-3b-instruct-q4_k_m unavailable: "));
   EXPECT_THAT(out.text(), HasSubstr("WARN minutari_core::summarize: local model qwen2.5-1.5b-instruct-q4_k_m failed: "
                                     "local-llm: out of memory\n"));
   EXPECT_THAT(out.text(), HasSubstr("WARN minutari_core::summarize: local model fell back: "

@@ -65,7 +65,8 @@ TEST_F(MeetingSummary, StoresTheSummaryTitleAndActionPointsAndNamesEveryFileAfte
   EXPECT_EQ(row.title, "Budget review");
   EXPECT_EQ(row.status, "done");
   const std::string base = paths::recording_basename(test::SummaryLibrary::started_at, "Zoom", "Budget review");
-  EXPECT_THAT(stored_paths(), ElementsAre(audio(base + ".mic.opus"), audio(base + ".sys.opus"), audio(base + ".window.mp4")));
+  EXPECT_THAT(stored_paths(),
+              ElementsAre(audio(base + ".mic.opus"), audio(base + ".sys.opus"), audio(base + ".window.mp4")));
   for (const auto& name : {".mic.opus", ".sys.opus", ".mic.clean.opus", ".window.mp4"}) {
     EXPECT_TRUE(fs::exists(audio(base + name))) << name;
     EXPECT_FALSE(fs::exists(audio("m" + std::string(name)))) << name;
@@ -121,7 +122,8 @@ TEST_F(MeetingSummary, RefusalsNameTheirCauseAndWriteNothing) {
   EXPECT_THAT(summarize_meeting("m", record).error().text(), StartsWith("summarizer.summarize: "));
 
   ASSERT_TRUE(settings::update([](settings::Settings& s) { s.local_server_model.clear(); }));
-  EXPECT_EQ(summarize_meeting("m", record).error().text(), "no model selected for the local server — pick one in Settings");
+  EXPECT_EQ(summarize_meeting("m", record).error().text(),
+            "no model selected for the local server — pick one in Settings");
 
   ASSERT_TRUE(settings::update([](settings::Settings& s) { s.summary_backend = settings::SummaryBackend::disabled; }));
   EXPECT_EQ(summarize_meeting("m", record).error().text(), "summarization is disabled in settings");
@@ -145,8 +147,9 @@ TEST_F(MeetingSummary, ASystemTrackThatCannotMoveBringsTheMicrophoneTrackBack) {
 
 TEST_F(MeetingSummary, AStoreThatRefusesTheNewPathsGetsEveryFileBack) {
   add_clean_track_and_video();
-  refuse_in_store("CREATE TRIGGER no_moves BEFORE UPDATE OF window_path ON meetings "
-                  "BEGIN SELECT RAISE(ABORT, 'paths are frozen'); END;");
+  refuse_in_store(
+      "CREATE TRIGGER no_moves BEFORE UPDATE OF window_path ON meetings "
+      "BEGIN SELECT RAISE(ABORT, 'paths are frozen'); END;");
   const auto before = stored_paths();
   const auto renamed = rename_recording_with_topic("m", "Budget review");
   ASSERT_FALSE(renamed);
@@ -161,8 +164,9 @@ TEST_F(MeetingSummary, AStoreThatRefusesTheNewPathsGetsEveryFileBack) {
 TEST_F(MeetingSummary, AnActionPointTheStoreRefusesStopsTheJobAfterThoseBefore) {
   library.reply(R"({"title": "T", "summary": "S", "action_points": [{"text": "one"}, {"text": "two"},
     {"text": "three"}, {"text": "four"}, {"text": "five"}]})");
-  refuse_in_store("CREATE TRIGGER no_third BEFORE INSERT ON action_points WHEN NEW.text = 'three' "
-                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  refuse_in_store(
+      "CREATE TRIGGER no_third BEFORE INSERT ON action_points WHEN NEW.text = 'three' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   const auto result = summarize_meeting("m", record);
   ASSERT_FALSE(result);
   EXPECT_THAT(result.error().text(), StartsWith("insert action point: "));

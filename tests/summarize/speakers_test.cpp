@@ -68,11 +68,17 @@ TEST_F(SpeakerNames, OnlyNamesTheTranscriptSupportsSurviveOnePerNameAndLabel) {
   };
   const std::string welcome = "Hi Alice and Bob, welcome. \u2192 Thanks, glad to be here.";
   const std::vector<Case> cases{
-      {"addressed by the turn before", {{"Speaker 1", "Alice", 0.9, "\"Hi Alice\""}}, {"Speaker 1=Alice [" + welcome + "]"}},
+      {"addressed by the turn before",
+       {{"Speaker 1", "Alice", 0.9, "\"Hi Alice\""}},
+       {"Speaker 1=Alice [" + welcome + "]"}},
       {"names themself", {{"Speaker 2", "Bob", 0.8, "Bob here"}}, {"Speaker 2=Bob [Sure, Bob here, numbers are up.]"}},
       {"not placeholders, nobody or a known name",
-       {{"Me", "Alice", 0.9, ""}, {"Speaker 1", "Speaker 3", 0.9, ""}, {"Speaker 1", "ME", 0.9, ""},
-        {"Speaker 1", "Speaker 1", 0.9, ""}, {"Speaker 1", "carol", 0.9, ""}, {"speaker 1", "Alice", 0.9, ""}},
+       {{"Me", "Alice", 0.9, ""},
+        {"Speaker 1", "Speaker 3", 0.9, ""},
+        {"Speaker 1", "ME", 0.9, ""},
+        {"Speaker 1", "Speaker 1", 0.9, ""},
+        {"Speaker 1", "carol", 0.9, ""},
+        {"speaker 1", "Alice", 0.9, ""}},
        {}},
       {"below the confidence floor", {{"Speaker 1", "Alice", 0.29, ""}}, {}},
       {"at the confidence floor", {{"Speaker 1", "Alice", 0.3, ""}}, {"Speaker 1=Alice []"}},
@@ -82,11 +88,14 @@ TEST_F(SpeakerNames, OnlyNamesTheTranscriptSupportsSurviveOnePerNameAndLabel) {
       {"short or unknown evidence stays as written",
        {{"Speaker 1", "Alice", 0.9, " Hi "}, {"Speaker 2", "Bob", 0.9, "never said so"}},
        {"Speaker 1=Alice [Hi]", "Speaker 2=Bob [never said so]"}},
-      {"a name goes to the more confident label", {{"Speaker 1", "Bob", 0.6, ""}, {"Speaker 2", "bob", 0.8, ""}},
+      {"a name goes to the more confident label",
+       {{"Speaker 1", "Bob", 0.6, ""}, {"Speaker 2", "bob", 0.8, ""}},
        {"Speaker 2=bob []"}},
-      {"equal confidence keeps the first", {{"Speaker 1", "Bob", 0.8, ""}, {"Speaker 2", "Bob", 0.8, ""}},
+      {"equal confidence keeps the first",
+       {{"Speaker 1", "Bob", 0.8, ""}, {"Speaker 2", "Bob", 0.8, ""}},
        {"Speaker 1=Bob []"}},
-      {"a label keeps its most confident name", {{"Speaker 1", "Alice", 0.7, ""}, {"Speaker 1", "Bob", 0.9, ""}},
+      {"a label keeps its most confident name",
+       {{"Speaker 1", "Alice", 0.7, ""}, {"Speaker 1", "Bob", 0.9, ""}},
        {"Speaker 1=Bob []"}},
   };
   for (const auto& c : cases) {
@@ -112,7 +121,8 @@ TEST_F(SpeakerNames, OneSliceReportsItsProgressAndSendsRosterAndNumberedTranscri
 
 TEST_F(SpeakerNames, ALongMeetingIsAskedInSlicesAndAFailureKeepsTheEarlierSuggestions) {
   std::vector<test::Turn> turns;
-  for (int i = 0; i < 120; ++i) turns.push_back({"Speaker 1", "a sentence long enough to fill the slices quickly " + std::to_string(i)});
+  for (int i = 0; i < 120; ++i)
+    turns.push_back({"Speaker 1", "a sentence long enough to fill the slices quickly " + std::to_string(i)});
   library.add_meeting("long", turns);
   library.reply(reply_of({}));
   ASSERT_TRUE(identify_speakers("long", record));
@@ -129,7 +139,8 @@ TEST_F(SpeakerNames, ALongMeetingIsAskedInSlicesAndAFailureKeepsTheEarlierSugges
 
 TEST_F(SpeakerNames, MeetingsWithoutPlaceholdersAreNotAsked) {
   library.add_meeting("named", {{"Me", "Hello Ann."}, {"Other", "Hello."}});
-  ASSERT_TRUE(library.database().replace_speaker_suggestions("named", std::vector<db::NewSpeakerSuggestion>{{"Speaker 9", "Kept", 0.5, ""}}));
+  ASSERT_TRUE(library.database().replace_speaker_suggestions(
+      "named", std::vector<db::NewSpeakerSuggestion>{{"Speaker 9", "Kept", 0.5, ""}}));
   EXPECT_EQ(identify_speakers("named", record).value(), 0U);
   EXPECT_THAT(progress, IsEmpty());
   EXPECT_THAT(library.server.requests(), IsEmpty());

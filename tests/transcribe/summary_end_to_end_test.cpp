@@ -90,7 +90,8 @@ TEST_F(SummaryEndToEnd, TheWorkerStoresSummaryAndSuggestionsWithProgressThatNeve
 TEST_F(SummaryEndToEnd, AFailedSummaryFailsTheJobWithItsCause) {
   library.server.answer({.status = 500, .body = "down"});
   ASSERT_EQ(summarize("m"), stage_failed);
-  EXPECT_THAT(interface::transcribe_last_error(), ::testing::StartsWith("re-summarize meeting: summarizer.summarize: "));
+  EXPECT_THAT(interface::transcribe_last_error(),
+              ::testing::StartsWith("re-summarize meeting: summarizer.summarize: "));
   EXPECT_EQ(library.home.meeting("m").summary, std::nullopt);
 }
 
