@@ -30,7 +30,7 @@ std::string reply_of(const std::vector<Proposal>& proposals) {
 }
 
 // "<label>=<name> [<evidence>]" of each stored suggestion, by label. Read with a connection of its own: in
-// this test program the store's reader gives the evidence as absent (see the report of this change).
+// this program Db::list_speaker_suggestions gave the evidence as absent while the row held it.
 std::vector<std::string> stored(db::Db&, const std::string& meeting) {
   auto raw = db::sqlite::Connection::open(paths::db_path()->c_str(), SQLITE_OPEN_READONLY);
   if (!raw) throw std::runtime_error(raw.error().text());
