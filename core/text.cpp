@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace minutari::text {
@@ -71,6 +72,22 @@ std::string_view trim_white_space_view(std::string_view text) {
 }
 
 bool is_alphabetic(char32_t scalar) { return u_isUAlphabetic(static_cast<UChar32>(scalar)) != 0; }
+
+bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool mentions(std::string_view text, std::string_view part) {
+  return to_lower(text).find(to_lower(part)) != std::string::npos;
+}
+
+std::string cut_with_ellipsis(std::string_view text, std::size_t max_chars) {
+  const std::u32string scalars = decode_utf8(text);
+  if (scalars.size() <= max_chars) return std::string(text);
+  return encode_utf8(std::u32string_view(scalars).substr(0, max_chars)) + "\u2026";
+}
 
 std::string to_lower(std::string_view text) {
   std::string lower;

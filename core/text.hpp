@@ -26,6 +26,13 @@ bool is_alphabetic(char32_t scalar);
 // Full Unicode lower-casing, independent of any language (ill-formed sequences come back as U+FFFD).
 std::string to_lower(std::string_view text);
 
+// Equal lengths and equal bytes once A-Z are mapped to a-z; nothing else is folded.
+bool equals_ascii_case_insensitive(std::string_view a, std::string_view b);
+// Whether `text` contains `part` once both are lower-cased in full.
+bool mentions(std::string_view text, std::string_view part);
+// The first `max_chars` Unicode scalar values of `text`, with "…" appended when that cut something off.
+std::string cut_with_ellipsis(std::string_view text, std::size_t max_chars);
+
 // The start of the character holding byte `offset` (the offset itself when it is a boundary or the end).
 std::size_t char_boundary_at_or_before(std::string_view text, std::size_t offset);
 // The end of the character starting at `offset`; an ill-formed sequence counts as one character.

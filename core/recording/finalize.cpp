@@ -22,13 +22,12 @@ constexpr std::size_t silent_track_samples = 16000;  // one second at 16 kHz
 
 std::string path_text(const fs::path& path) { return text::valid_utf8(path.native()); }
 
-// Window title when it holds more than white space, else the application's name, else nothing.
-std::string name_for_tracks(const db::MeetingRow& meeting) {
+}  // namespace
+
+std::string track_label(const db::MeetingRow& meeting) {
   if (meeting.window_title && !text::trim_white_space(*meeting.window_title).empty()) return *meeting.window_title;
   return meeting.app_name.value_or("");
 }
-
-}  // namespace
 
 Result<std::string> recording_convert_opus_track(std::string_view wav_path) {
   const fs::path wav{std::string(wav_path)};
@@ -57,7 +56,7 @@ FinalTracks humanize_final_opus_paths(std::string_view meeting_id, std::string_v
 
   const auto folder = mic.parent_path();
   const auto base =
-      paths::unique_opus_basename(folder, paths::recording_basename((*row)->started_at, name_for_tracks(**row), ""));
+      paths::unique_opus_basename(folder, paths::recording_basename((*row)->started_at, track_label(**row), ""));
   const auto new_mic = folder / (base + ".mic.opus");
   const auto new_sys = folder / (base + ".sys.opus");
   if (new_mic == mic) return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/meeting.hpp"
 #include "core/error.hpp"
 
 #include <string>
@@ -13,6 +14,10 @@ namespace minutari::recording {
 // Encodes the WAV to the same path with the extension "opus" and returns that path. A WAV that is not there
 // (the microphone never started) gives one second of silence, so the meeting can still be finalised.
 Result<std::string> recording_convert_opus_track(std::string_view wav_path);
+
+// What a meeting's track names are made of: its window title when that holds more than white space, else the
+// application's name, else nothing.
+std::string track_label(const db::MeetingRow& meeting);
 
 struct FinalTracks {
   std::string mic;

@@ -35,10 +35,6 @@ Result<http::Client> make_client(std::chrono::milliseconds timeout) {
 // Compact, every object's keys in byte order (the default json keeps them sorted).
 std::string compact(const json& body) { return body.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-void report(const ProgressCallback& progress, float fraction) {
-  if (progress) progress(fraction);
-}
-
 // The same steps for every cloud back end: only the request differs.
 Result<SummaryResult> summarize_with(
     std::string_view transcript, const ProgressCallback& progress,

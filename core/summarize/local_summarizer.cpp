@@ -18,10 +18,6 @@ constexpr std::string_view log_target = "minutari_core::summarize::local_llm";
 
 namespace local_models = models::local_llm;
 
-void report(const ProgressCallback& progress, float fraction) {
-  if (progress) progress(fraction);
-}
-
 }  // namespace
 
 Result<std::unique_ptr<LocalSummarizer>> LocalSummarizer::with_variant(uint8_t variant) {

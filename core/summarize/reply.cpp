@@ -86,15 +86,8 @@ std::string trimmed(const json* value) {
   return value == nullptr ? std::string() : text::trim_white_space(value->get_ref<const std::string&>());
 }
 
-bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 bool is_any_of(std::string_view text, std::initializer_list<std::string_view> words) {
-  return std::ranges::any_of(words, [&](std::string_view word) { return equals_ascii_case_insensitive(text, word); });
+  return std::ranges::any_of(words, [&](std::string_view word) { return text::equals_ascii_case_insensitive(text, word); });
 }
 
 // A string value trimmed, unless it is absent, not a string, empty or one of the words that mean "nobody".
@@ -285,10 +278,7 @@ std::string sanitize_title(std::string_view title) {
   while (!rest.empty() && is_quote(rest.front())) rest.remove_prefix(1);
   while (!rest.empty() && is_quote(rest.back())) rest.remove_suffix(1);
   while (!rest.empty() && is_closing_punctuation(rest.back())) rest.remove_suffix(1);
-  rest = trimmed_scalars(rest);
-  constexpr std::size_t max_characters = 80;
-  if (rest.size() <= max_characters) return text::encode_utf8(rest);
-  return text::encode_utf8(rest.substr(0, max_characters)) + "\u2026";
+  return text::cut_with_ellipsis(text::encode_utf8(trimmed_scalars(rest)), 80);
 }
 
 std::string unescape_json_scalar(std::string_view text) {

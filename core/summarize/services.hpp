@@ -15,6 +15,11 @@ namespace minutari::summarize {
 // A fraction 0..1 of the call's own work.
 using ProgressCallback = std::function<void(float fraction)>;
 
+// Calls `progress` when there is one.
+inline void report(const ProgressCallback& progress, float fraction) {
+  if (progress) progress(fraction);
+}
+
 enum class ModelState : uint8_t { absent = 0, downloading = 1, ready = 2, failed = 3 };
 
 class Services {
@@ -32,8 +37,7 @@ class Services {
   virtual ModelState variant_status(settings::QwenModel variant) const = 0;
 };
 
-// The summaries of this build. None is built yet: every summary is refused as switched off and there is
-// nothing to suggest; the local models' state is the real one.
+// The summaries through the back end the settings choose, and the local models' real state.
 std::shared_ptr<const Services> services();
 
 }  // namespace minutari::summarize

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes a tiny random-weight language model in the GGUF format (llama architecture, byte-level SentencePiece
-vocabulary, mean pooling) to the path given as the first argument. Any text tokenises (every byte has a token),
+vocabulary, mean pooling) to the path given as the first argument, with the context length given as the second (512 when absent). Any text tokenises (every byte has a token),
 the chat markers of both template families are control tokens, and the replies are random but deterministic.
 """
 import struct
@@ -9,7 +9,7 @@ import sys
 import numpy as np
 
 ALIGNMENT = 32
-N_EMBD, N_HEAD, N_HEAD_KV, N_FF, N_LAYER, N_CTX = 32, 4, 2, 64, 2, 512
+N_EMBD, N_HEAD, N_HEAD_KV, N_FF, N_LAYER = 32, 4, 2, 64, 2
 CONTROL_TOKENS = ["<|im_start|>", "<|im_end|>", "<start_of_turn>", "<end_of_turn>"]
 
 # GGUF value types
@@ -65,13 +65,13 @@ def padded(data):
     return data + b"\0" * (-len(data) % ALIGNMENT)
 
 
-def main(path):
+def main(path, n_ctx):
     tokens, types = vocabulary()
     metadata = [
         ("general.architecture", string_value("llama")),
         ("general.name", string_value("tiny")),
         ("general.alignment", struct.pack("<II", UINT32, ALIGNMENT)),
-        ("llama.context_length", struct.pack("<II", UINT32, N_CTX)),
+        ("llama.context_length", struct.pack("<II", UINT32, n_ctx)),
         ("llama.embedding_length", struct.pack("<II", UINT32, N_EMBD)),
         ("llama.feed_forward_length", struct.pack("<II", UINT32, N_FF)),
         ("llama.block_count", struct.pack("<II", UINT32, N_LAYER)),
@@ -103,4 +103,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 512)

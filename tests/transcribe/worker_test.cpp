@@ -310,7 +310,7 @@ TEST_F(Worker, SummaryJobRunsUnderItsOwnStageWithThePlainIdentifier) {
   EXPECT_THAT(out.text(), ::testing::Not(HasSubstr("transcribe queued")));
 }
 
-TEST_F(Worker, SummaryOfThisBuildFailsTheJobAsSwitchedOff) {
+TEST_F(Worker, TheBuildsSummaryFailsTheJobWithItsCause) {
   configure([](settings::Settings& s) { s.summary_backend = SummaryBackend::anthropic; });
   settings::set_api_key("anthropic", "sk-test");
   set_jobs({.transcribe = {}, .summaries = summarize::services()});
@@ -318,7 +318,7 @@ TEST_F(Worker, SummaryOfThisBuildFailsTheJobAsSwitchedOff) {
   ASSERT_TRUE(summarize_meeting("plain"));
   ASSERT_TRUE(ended("plain"));
   EXPECT_EQ(stage(), stage_failed);
-  EXPECT_EQ(last_error(), "re-summarize meeting: summarization is disabled in settings");
+  EXPECT_EQ(last_error(), "re-summarize meeting: meeting has no segments to summarize");
 }
 
 TEST(WorkerStart, ThreadThatCannotStartFailsTheCallAndTheNextCallRetries) {
