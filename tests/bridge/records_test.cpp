@@ -152,11 +152,13 @@ TEST_F(RecordsTest, AHandedOverTextIsNoLongerOwnedByTheCaller) {
 TEST_F(RecordsTest, SuggestionsSearchHitsAndSettingsReadAsStored) {
   add_meeting("m1", 1'700'000'000);
   auto& db = library_.database();
-  ok(db.replace_speaker_suggestions("m1", std::vector<db::NewSpeakerSuggestion>{{"Speaker 1", "Ada", 0.1, {}}}));
+  ok(db.replace_speaker_suggestions("m1", std::vector<db::NewSpeakerSuggestion>{{"Speaker 1", "Ada", 0.1, "said hi"},
+                                                                                 {"Speaker 2", "Bob", 0.5, ""}}));
   auto suggestions = ffi::library_list_speaker_suggestions("m1");
-  ASSERT_EQ(suggestions.len(), 1);
+  ASSERT_EQ(suggestions.len(), 2);
   EXPECT_EQ(suggestions[0].confidence(), 0.1F);
-  EXPECT_EQ(suggestions[0].evidence().toString(), "");
+  EXPECT_EQ(suggestions[0].evidence().toString(), "said hi");
+  EXPECT_EQ(suggestions[1].evidence().toString(), "");
 
   ok(db.replace_transcript("m1", std::vector<db::NewSegment>{{0, 1000, "Ada", "hello"}, {1000, 2000, "Adam", "hi"}}));
   auto hits = ffi::library_search_meetings("ada", -1);

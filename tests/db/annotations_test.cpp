@@ -109,6 +109,7 @@ TEST_F(Annotations, SpeakerSuggestionsListReplaceAndStatus) {
 
   const auto rows = db_.list_speaker_suggestions("m1", false).value();
   EXPECT_EQ(rows[1].evidence, "");  // stored as text, not NULL
+  EXPECT_EQ(rows[0].evidence, "said hi");
   EXPECT_EQ(rows[0].confidence, 0.9);
   ASSERT_TRUE(db_.set_speaker_suggestion_status(rows[0].id, "dismissed"));
   EXPECT_THAT(speaker_suggestions("m1", true), ElementsAre("Speaker 2>Bob:pending"));

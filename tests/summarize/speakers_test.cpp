@@ -1,6 +1,5 @@
 #include "core/summarize/speakers.hpp"
 
-#include "core/paths.hpp"
 #include "tests/support/summary_library.hpp"
 
 #include <gmock/gmock.h>
@@ -29,17 +28,13 @@ std::string reply_of(const std::vector<Proposal>& proposals) {
   return nlohmann::json{{"speakers", speakers}}.dump();
 }
 
-// "<label>=<name> [<evidence>]" of each stored suggestion, by label. Read with a connection of its own: in
-// this program Db::list_speaker_suggestions gave the evidence as absent while the row held it.
-std::vector<std::string> stored(db::Db&, const std::string& meeting) {
-  auto raw = db::sqlite::Connection::open(paths::db_path()->c_str(), SQLITE_OPEN_READONLY);
-  if (!raw) throw std::runtime_error(raw.error().text());
-  const auto rows = raw->query(
-      "SELECT old_label || '=' || suggested_name || ' [' || evidence || ']' FROM speaker_suggestions "
-      "WHERE meeting_id = ?1 ORDER BY old_label",
-      db::sqlite::first_column<std::string>, meeting);
+// "<label>=<name> [<evidence>]" of each stored suggestion, by label.
+std::vector<std::string> stored(db::Db& db, const std::string& meeting) {
+  const auto rows = db.list_speaker_suggestions(meeting, false);
   if (!rows) throw std::runtime_error(rows.error().text());
-  return *rows;
+  std::vector<std::string> out;
+  for (const auto& row : *rows) out.push_back(row.old_label + "=" + row.suggested_name + " [" + row.evidence.value_or("") + "]");
+  return out;
 }
 
 class SpeakerNames : public ::testing::Test {
