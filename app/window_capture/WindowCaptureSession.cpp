@@ -13,6 +13,7 @@ namespace minutari::app {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 constexpr auto frameInterval = std::chrono::milliseconds(100);
 
 }  // namespace
@@ -57,8 +58,9 @@ bool WindowCaptureSession::finish() {
   return finished;
 }
 
+CaptureStatistics WindowCaptureSession::statistics() const { return {dropped_, encodeMicros_}; }
+
 void WindowCaptureSession::captureLoop() {
-  using Clock = std::chrono::steady_clock;
   std::optional<Clock::time_point> first;
   auto next = Clock::now();
   std::unique_lock lock(mutex_);
@@ -82,7 +84,9 @@ void WindowCaptureSession::captureLoop() {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - *first).count();
     encoder_.post([this, pixels = std::move(pixels), stride = picture.stride, size = picture.size, micros] {
       if (!writeFailed_) {
+        const auto began = Clock::now();
         const auto written = writer_->write(reinterpret_cast<const uchar*>(pixels.constData()), stride, size, micros);
+        encodeMicros_.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began).count());
         if (!written) {
           qCWarning(lcWindowRecorder).noquote() << QStringLiteral("WindowRecorder: frame not written: %1").arg(written.error());
           writeFailed_ = true;

@@ -11,8 +11,15 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace minutari::app {
+
+// How a capture went, for measuring it.
+struct CaptureStatistics {
+  int dropped = 0;                   // complete pictures dropped while the encoder was busy
+  std::vector<qint64> encodeMicros;  // the time each written picture took to scale and encode
+};
 
 class HevcFileWriter;
 class X11WindowGrabber;
@@ -30,7 +37,8 @@ class WindowCaptureSession {
   // Ends the capture and finishes the file; false when no picture was written or finishing failed.
   // Blocks until the encoder is done, so it runs off the GUI thread.
   bool finish();
-  int framesDropped() const { return dropped_; }
+  // Complete once `finish` has returned.
+  CaptureStatistics statistics() const;
 
  private:
   WindowCaptureSession(std::unique_ptr<X11WindowGrabber> grabber, std::unique_ptr<HevcFileWriter> writer);
@@ -43,6 +51,7 @@ class WindowCaptureSession {
   std::atomic<bool> encoderBusy_ = false;
   std::atomic<bool> writeFailed_ = false;
   std::atomic<int> dropped_ = 0;
+  std::vector<qint64> encodeMicros_;  // on the encoder queue only
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
