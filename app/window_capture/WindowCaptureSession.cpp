@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <chrono>
 
 namespace minutari::app {
@@ -65,7 +66,8 @@ void WindowCaptureSession::captureLoop() {
   auto next = Clock::now();
   std::unique_lock lock(mutex_);
   while (!wake_.wait_until(lock, next, [this] { return stopping_; })) {
-    next += frameInterval;
+    // After a slow read the schedule restarts from now, so reads never come in a burst.
+    next = std::max(next + frameInterval, Clock::now());
     const auto grabbed = grabber_->grab();
     if (!grabbed) {
       qCWarning(lcWindowRecorder).noquote()
