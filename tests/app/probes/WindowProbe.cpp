@@ -1,6 +1,7 @@
 // A plain X11 window of a given title and size, for the window capture tests:
-//   app_window_probe TITLE WIDTH HEIGHT [--no-pid] [--unmapped] [--animate]
-// --no-pid leaves out _NET_WM_PID; --unmapped never shows the window; --animate repaints it in a new colour 30 times a second. It prints
+//   app_window_probe TITLE WIDTH HEIGHT [--no-pid] [--unmapped] [--icon] [--animate]
+// --no-pid leaves out _NET_WM_PID; --unmapped never shows the window; --icon gives it a 2 × 1 icon, one
+// opaque red and one opaque blue pixel; --animate repaints it in a new colour 30 times a second. It prints
 // its window id once the window is made and runs until it is killed.
 #include <xcb/xcb.h>
 
@@ -31,9 +32,11 @@ int main(int argc, char** argv) {
   bool withPid = true;
   bool animate = false;
   bool mapped = true;
+  bool icon = false;
   for (int i = 4; i < argc; ++i) {
     withPid = withPid && std::string_view(argv[i]) != "--no-pid";
     mapped = mapped && std::string_view(argv[i]) != "--unmapped";
+    icon = icon || std::string_view(argv[i]) == "--icon";
     animate = animate || std::string_view(argv[i]) == "--animate";
   }
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -51,6 +54,11 @@ int main(int argc, char** argv) {
     const uint32_t pid = static_cast<uint32_t>(getpid());
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_PID"),
                         XCB_ATOM_CARDINAL, 32, 1, &pid);
+  }
+  if (icon) {
+    const uint32_t pixels[] = {2, 1, 0xffff0000u, 0xff0000ffu};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_ICON"),
+                        XCB_ATOM_CARDINAL, 32, 4, pixels);
   }
   if (mapped) xcb_map_window(connection, window);
   xcb_flush(connection);

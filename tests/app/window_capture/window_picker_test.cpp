@@ -1,4 +1,5 @@
 // The window picker, offscreen with injected thumbnails, and one real thumbnail under Xvfb.
+#include "app/platform/x11/X11WindowList.h"
 #include "app/window_capture/WindowCard.h"
 #include "app/window_capture/WindowPicker.h"
 #include "app/window_capture/WindowThumbnail.h"
@@ -125,6 +126,16 @@ TEST_F(WindowPickerTest, TextsAreShownAsTheyAre) {
     test::waitFor([] { return false; }, 500);
     picker.grab().save(screenshot);
   }
+}
+
+TEST(WindowIcon, IsReadFromTheWindow) {
+  TestWindow withIcon(QStringLiteral("Iconic"), 400, 300, {QStringLiteral("--icon")});
+  const QImage icon = x11WindowIcon(withIcon.id());
+  ASSERT_EQ(icon.size(), QSize(2, 1));
+  EXPECT_EQ(icon.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(icon.pixel(1, 0), qRgb(0, 0, 255));
+  // (openbox gives every window without an icon one of its own, so only a missing window has none here.)
+  EXPECT_TRUE(x11WindowIcon(0x7fffff).isNull());
 }
 
 TEST(WindowThumbnail, IsTakenFromARealWindow480Wide) {
