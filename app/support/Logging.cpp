@@ -9,6 +9,8 @@
 Q_LOGGING_CATEGORY(lcApplication, "minutari.Application")
 Q_LOGGING_CATEGORY(lcSystemTap, "minutari.SystemTap")
 Q_LOGGING_CATEGORY(lcSystemAudioRecorder, "minutari.SystemAudioRecorder")
+Q_LOGGING_CATEGORY(lcWindowRecorder, "minutari.WindowRecorder")
+Q_LOGGING_CATEGORY(lcWindowPicker, "minutari.WindowPicker")
 
 namespace minutari::app {
 

@@ -7,6 +7,8 @@
 Q_DECLARE_LOGGING_CATEGORY(lcApplication)
 Q_DECLARE_LOGGING_CATEGORY(lcSystemTap)
 Q_DECLARE_LOGGING_CATEGORY(lcSystemAudioRecorder)
+Q_DECLARE_LOGGING_CATEGORY(lcWindowRecorder)
+Q_DECLARE_LOGGING_CATEGORY(lcWindowPicker)
 
 namespace minutari::app {
 

@@ -1,0 +1,102 @@
+#include "app/window_capture/WindowCaptureSession.h"
+
+#include "app/platform/x11/X11WindowGrabber.h"
+#include "app/support/Logging.h"
+#include "app/window_capture/HevcFileWriter.h"
+#include "app/window_capture/WindowRanking.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <chrono>
+
+namespace minutari::app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto frameInterval = std::chrono::milliseconds(100);
+
+}  // namespace
+
+std::expected<std::unique_ptr<WindowCaptureSession>, QString> WindowCaptureSession::start(
+    std::unique_ptr<X11WindowGrabber> grabber, QSize pixels, const QString& path) {
+  auto writer = HevcFileWriter::create(path, pixels, videoBitRate(pixels));
+  if (!writer) return std::unexpected(QStringLiteral("Video writer failed: %1").arg(writer.error()));
+  std::unique_ptr<WindowCaptureSession> session(new WindowCaptureSession(std::move(grabber), std::move(*writer)));
+  session->capture_ = std::thread([raw = session.get()] { raw->captureLoop(); });
+  return session;
+}
+
+WindowCaptureSession::WindowCaptureSession(std::unique_ptr<X11WindowGrabber> grabber,
+                                           std::unique_ptr<HevcFileWriter> writer)
+    : grabber_(std::move(grabber)), writer_(std::move(writer)) {}
+
+WindowCaptureSession::~WindowCaptureSession() { stopCapture(); }
+
+void WindowCaptureSession::stopCapture() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (capture_.joinable()) capture_.join();
+}
+
+bool WindowCaptureSession::finish() {
+  stopCapture();
+  bool finished = false;
+  encoder_.runAndWait([&] {
+    if (writeFailed_) return;
+    if (writer_->framesWritten() == 0) {
+      qCInfo(lcWindowRecorder) << "WindowRecorder: no frames captured, discarding";
+      return;
+    }
+    const auto done = writer_->finish();
+    if (!done) qCWarning(lcWindowRecorder).noquote() << QStringLiteral("WindowRecorder: finishWriting failed: %1").arg(done.error());
+    finished = done.has_value();
+  });
+  return finished;
+}
+
+CaptureStatistics WindowCaptureSession::statistics() const { return {dropped_, encodeMicros_}; }
+
+void WindowCaptureSession::captureLoop() {
+  std::optional<Clock::time_point> first;
+  auto next = Clock::now();
+  std::unique_lock lock(mutex_);
+  while (!wake_.wait_until(lock, next, [this] { return stopping_; })) {
+    // After a slow read the schedule restarts from now, so reads never come in a burst.
+    next = std::max(next + frameInterval, Clock::now());
+    const auto grabbed = grabber_->grab();
+    if (!grabbed) {
+      qCWarning(lcWindowRecorder).noquote()
+          << QStringLiteral("WindowRecorder: stream stopped with error: %1").arg(grabbed.error());
+      return;
+    }
+    if (!*grabbed) continue;
+    const auto now = Clock::now();
+    if (encoderBusy_.exchange(true)) {
+      ++dropped_;
+      continue;
+    }
+    if (!first) first = now;
+    const GrabbedPicture& picture = **grabbed;
+    QByteArray pixels(reinterpret_cast<const char*>(picture.bgra), qsizetype{picture.stride} * picture.size.height());
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - *first).count();
+    encoder_.post([this, pixels = std::move(pixels), stride = picture.stride, size = picture.size, micros] {
+      if (!writeFailed_) {
+        const auto began = Clock::now();
+        const auto written = writer_->write(reinterpret_cast<const uchar*>(pixels.constData()), stride, size, micros);
+        encodeMicros_.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began).count());
+        if (!written) {
+          qCWarning(lcWindowRecorder).noquote() << QStringLiteral("WindowRecorder: frame not written: %1").arg(written.error());
+          writeFailed_ = true;
+        }
+      }
+      encoderBusy_ = false;
+    });
+  }
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/support/SerialQueue.h"
+
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace minutari::app {
+
+// How a capture went, for measuring it.
+struct CaptureStatistics {
+  int dropped = 0;                   // complete pictures dropped while the encoder was busy
+  std::vector<qint64> encodeMicros;  // the time each written picture took to scale and encode
+};
+
+class HevcFileWriter;
+class X11WindowGrabber;
+
+// One running capture of a window into a video file: a capture thread reads the window at most 10 times
+// a second and hands each complete picture to the encoder queue, dropping it while the encoder is busy.
+class WindowCaptureSession {
+ public:
+  static std::expected<std::unique_ptr<WindowCaptureSession>, QString> start(
+      std::unique_ptr<X11WindowGrabber> grabber, QSize pixels, const QString& path);
+  ~WindowCaptureSession();
+  WindowCaptureSession(const WindowCaptureSession&) = delete;
+  WindowCaptureSession& operator=(const WindowCaptureSession&) = delete;
+
+  // Ends the capture and finishes the file; false when no picture was written or finishing failed.
+  // Blocks until the encoder is done, so it runs off the GUI thread.
+  bool finish();
+  // Complete once `finish` has returned.
+  CaptureStatistics statistics() const;
+
+ private:
+  WindowCaptureSession(std::unique_ptr<X11WindowGrabber> grabber, std::unique_ptr<HevcFileWriter> writer);
+  void captureLoop();
+  void stopCapture();
+
+  std::unique_ptr<X11WindowGrabber> grabber_;
+  std::shared_ptr<HevcFileWriter> writer_;
+  SerialQueue encoder_{QStringLiteral("WindowRecorder.encoder")};
+  std::atomic<bool> encoderBusy_ = false;
+  std::atomic<bool> writeFailed_ = false;
+  std::atomic<int> dropped_ = 0;
+  std::vector<qint64> encodeMicros_;  // on the encoder queue only
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread capture_;
+};
+
+}  // namespace minutari::app

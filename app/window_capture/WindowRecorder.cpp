@@ -1,0 +1,82 @@
+#include "app/window_capture/WindowRecorder.h"
+
+#include "app/platform/x11/X11WindowGrabber.h"
+#include "app/support/Logging.h"
+#include "app/support/PoolJob.h"
+#include "app/window_capture/WindowCaptureSession.h"
+#include "app/window_capture/WindowListing.h"
+#include "app/window_capture/WindowRanking.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace minutari::app {
+
+WindowRecorder::WindowRecorder(QObject* parent) : QObject(parent) {}
+
+WindowRecorder::~WindowRecorder() = default;
+
+void WindowRecorder::start(const WindowCandidate& candidate, const QString& path, StartDone done) {
+  if (stopsFinishing_ > 0) {
+    afterStops_.append([this, candidate, path, done = std::move(done)] { done(startNow(candidate, path)); });
+    return;
+  }
+  done(startNow(candidate, path));
+}
+
+std::optional<QString> WindowRecorder::startNow(const WindowCandidate& candidate, const QString& path) {
+  if (session_) return QStringLiteral("Window recording already in progress.");
+  auto grabber = X11WindowGrabber::open(candidate.id);
+  if (!grabber) return grabber.error();
+  const auto frame = (*grabber)->size();
+  if (!frame) return frame.error();
+  const QSize pixels = videoPixelSize(QSizeF(*frame) / devicePixelRatio());
+  QFile::remove(path);
+  auto session = WindowCaptureSession::start(std::move(*grabber), pixels, path);
+  if (!session) {
+    QFile::remove(path);
+    return session.error();
+  }
+  session_ = std::move(*session);
+  outputPath_ = path;
+  setRecordingFlag(true);
+  qCInfo(lcWindowRecorder).noquote() << QStringLiteral("WindowRecorder: capturing '%1' (%2x%3) → %4")
+                                            .arg(candidate.title.isEmpty() ? QStringLiteral("?") : candidate.title)
+                                            .arg(pixels.width())
+                                            .arg(pixels.height())
+                                            .arg(QFileInfo(path).fileName());
+  return std::nullopt;
+}
+
+void WindowRecorder::stop(StopDone done) {
+  if (!session_) {
+    done(std::nullopt);
+    return;
+  }
+  setRecordingFlag(false);
+  ++stopsFinishing_;
+  std::shared_ptr<WindowCaptureSession> session = std::move(session_);
+  const QString path = std::exchange(outputPath_, QString());
+  runOnPool(
+      this, [session] { return session->finish(); },
+      [this, path, done = std::move(done)](bool finished) {
+        if (finished) {
+          qCInfo(lcWindowRecorder).noquote() << QStringLiteral("WindowRecorder: finalized %1").arg(QFileInfo(path).fileName());
+        } else {
+          QFile::remove(path);
+        }
+        --stopsFinishing_;
+        done(finished ? std::optional(path) : std::nullopt);
+        if (stopsFinishing_ == 0) {
+          for (const auto& start : std::exchange(afterStops_, {})) start();
+        }
+      });
+}
+
+void WindowRecorder::setRecordingFlag(bool recording) {
+  if (recordingFlag_ == recording) return;
+  recordingFlag_ = recording;
+  Q_EMIT recordingFlagChanged(recording);
+}
+
+}  // namespace minutari::app

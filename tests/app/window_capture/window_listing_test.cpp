@@ -1,0 +1,79 @@
+// The window listings against real windows under Xvfb and openbox.
+#include "app/platform/x11/X11WindowList.h"
+#include "app/window_capture/WindowListing.h"
+#include "tests/app/support/PulseSinks.h"
+#include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace minutari::app {
+namespace {
+
+const QString probeName = QStringLiteral("app_window_probe");
+
+// The listed windows among `ids`, front to back, once all of them are listed and viewable.
+QList<X11Window> listedAmong(const QList<quint32>& ids) {
+  QList<X11Window> found;
+  test::waitFor([&] {
+    found.clear();
+    for (const X11Window& window : listX11Windows().value_or(QList<X11Window>())) {
+      if (ids.contains(window.id) && window.onScreen) found.append(window);
+    }
+    return found.size() == ids.size();
+  });
+  return found;
+}
+
+template <class Item>
+QList<quint32> idsAmong(const QList<Item>& items, const QList<quint32>& ids) {
+  QList<quint32> found;
+  for (const Item& item : items) {
+    if (ids.contains(item.id)) found.append(item.id);
+  }
+  return found;
+}
+
+TEST(WindowListing, ListsRealWindowsInStackingOrder) {
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
+  TestWindow back(QStringLiteral("Quarterly plan"), 640, 480);
+  listedAmong({back.id()});
+  TestWindow middle(QStringLiteral("Standup call"), 400, 300);
+  listedAmong({back.id(), middle.id()});
+  TestWindow front(QStringLiteral("Ünnamed scratch"), 500, 400, {QStringLiteral("--no-pid")});
+  const QList<quint32> ids{back.id(), middle.id(), front.id()};
+
+  const QList<X11Window> windows = listedAmong(ids);
+  ASSERT_EQ(idsAmong(windows, ids), (QList<quint32>{front.id(), middle.id(), back.id()}));
+  EXPECT_EQ(windows[0].title, QStringLiteral("Ünnamed scratch"));
+  EXPECT_EQ(windows[0].pid, front.pid()) << "the pid of a window without _NET_WM_PID comes from the X server";
+  EXPECT_EQ(windows[0].pixels, QSize(500, 400));
+  EXPECT_EQ(windows[2].pid, back.pid());
+  EXPECT_EQ(windows[2].pixels, QSize(640, 480));
+
+  const auto candidates = candidateWindows(probeName);
+  ASSERT_TRUE(candidates) << candidates.error().toStdString();
+  EXPECT_EQ(idsAmong(*candidates, ids), (QList<quint32>{middle.id(), front.id(), back.id()}));
+  const auto all = allCandidateWindows([](qint64) { return std::nullopt; });
+  ASSERT_TRUE(all) << all.error().toStdString();
+  EXPECT_EQ(idsAmong(*all, ids), (QList<quint32>{front.id(), middle.id(), back.id()}));
+  const auto other = candidateWindows(QStringLiteral("no-such-application"));
+  ASSERT_TRUE(other);
+  EXPECT_TRUE(idsAmong(*other, ids).isEmpty());
+}
+
+TEST(WindowListing, WithoutADisplayGivesAnError) {
+  const QByteArray display = qgetenv("DISPLAY");
+  qputenv("DISPLAY", ":4711");
+  const auto windows = listX11Windows();
+  const auto candidates = allCandidateWindows();
+  qputenv("DISPLAY", display);
+  ASSERT_FALSE(windows);
+  EXPECT_TRUE(windows.error().contains(QStringLiteral(":4711"))) << windows.error().toStdString();
+  EXPECT_FALSE(candidates);
+}
+
+}  // namespace
+}  // namespace minutari::app

@@ -1,0 +1,186 @@
+// The window recorder against real windows under Xvfb, checked with ffprobe and the core's MP4 export.
+#include "app/window_capture/WindowRecorder.h"
+#include "core/audio/mp4mux.hpp"
+#include "tests/app/support/PulseSinks.h"
+#include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <mutex>
+#include <vector>
+
+namespace minutari::app {
+namespace {
+
+// The messages logged while it lives, from any thread.
+class LoggedMessages {
+ public:
+  LoggedMessages() {
+    current() = this;
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+      std::lock_guard lock(current()->mutex_);
+      current()->texts_.append(text);
+    });
+  }
+  ~LoggedMessages() {
+    qInstallMessageHandler(previous_);
+    current() = nullptr;
+  }
+  bool contains(const QString& part) {
+    std::lock_guard lock(mutex_);
+    return std::ranges::any_of(texts_, [&](const QString& text) { return text.contains(part); });
+  }
+
+ private:
+  static LoggedMessages*& current() {
+    static LoggedMessages* instance = nullptr;
+    return instance;
+  }
+  QtMessageHandler previous_;
+  std::mutex mutex_;
+  QStringList texts_;
+};
+
+struct Probe {
+  QJsonArray streams;
+  double duration = 0;
+  int frames = 0;
+};
+
+Probe probe(const QString& path) {
+  QProcess ffprobe;
+  ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_packets"),
+                                            QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
+                                            QStringLiteral("-of"), QStringLiteral("json"), path});
+  ffprobe.waitForFinished(30000);
+  const QJsonObject json = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+  Probe result{json.value(QStringLiteral("streams")).toArray(),
+               json.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble()};
+  if (!result.streams.isEmpty()) {
+    result.frames = result.streams.first().toObject().value(QStringLiteral("nb_read_packets")).toString().toInt();
+  }
+  return result;
+}
+
+class WindowRecorderTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  WindowRecorder recorder;
+
+  QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+  std::optional<QString> start(const TestWindow& window, const QString& file) {
+    std::optional<std::optional<QString>> error;
+    recorder.start({window.id(), QStringLiteral("Test"), QSizeF(640, 480)}, file,
+                   [&](std::optional<QString> result) { error = std::move(result); });
+    EXPECT_TRUE(test::waitFor([&] { return error.has_value(); }));
+    return error.value_or(QStringLiteral("start never completed"));
+  }
+
+  std::optional<QString> stop() {
+    std::optional<std::optional<QString>> path;
+    recorder.stop([&](std::optional<QString> result) { path = std::move(result); });
+    EXPECT_TRUE(test::waitFor([&] { return path.has_value(); }, 30000));
+    return path.value_or(std::nullopt);
+  }
+};
+
+TEST_F(WindowRecorderTest, RecordsAnHevcVideoTheExportAccepts) {
+  TestWindow window(QStringLiteral("Animated"), 640, 480, {QStringLiteral("--animate")});
+  const QString file = path("meeting.window.mp4");
+  QFile existing(file);
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.write("an older file that is replaced");
+  existing.close();
+
+  ASSERT_EQ(start(window, file), std::nullopt);
+  EXPECT_TRUE(recorder.recordingFlag());
+  EXPECT_EQ(start(window, path("second.mp4")), QStringLiteral("Window recording already in progress."));
+  EXPECT_FALSE(QFile::exists(path("second.mp4")));
+  QTest::qWait(3000);
+  EXPECT_EQ(stop(), file);
+  EXPECT_FALSE(recorder.recordingFlag());
+
+  const Probe video = probe(file);
+  ASSERT_EQ(video.streams.size(), 1) << "one video stream, no audio";
+  const QJsonObject stream = video.streams.first().toObject();
+  EXPECT_EQ(stream.value(QStringLiteral("codec_name")).toString(), QStringLiteral("hevc"));
+  EXPECT_EQ(stream.value(QStringLiteral("codec_tag_string")).toString(), QStringLiteral("hev1"));
+  EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), 1280);
+  EXPECT_EQ(stream.value(QStringLiteral("height")).toInt(), 960);
+  EXPECT_EQ(stream.value(QStringLiteral("has_b_frames")).toInt(), 0);
+  // How many pictures the encoder keeps up with depends on the machine's load; the rate never exceeds 10.
+  EXPECT_GE(video.frames, 2);
+  EXPECT_LE(video.frames, video.duration * 10 + 1) << "at most 10 frames a second";
+
+  const std::vector<int16_t> silence(48000, 0);
+  const auto exported = audio::mp4mux::remux_video_with_audio(file.toStdString(), silence,
+                                                               path("export.mp4").toStdString());
+  EXPECT_TRUE(exported) << exported.error().text();
+}
+
+TEST_F(WindowRecorderTest, WithoutACompleteFrameStopLeavesNoFile) {
+  TestWindow hidden(QStringLiteral("Never shown"), 640, 480, {QStringLiteral("--unmapped")});
+  const QString file = path("empty.mp4");
+  ASSERT_EQ(start(hidden, file), std::nullopt);
+  QTest::qWait(500);
+  EXPECT_EQ(stop(), std::nullopt);
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_EQ(stop(), std::nullopt) << "stop when idle";
+}
+
+TEST_F(WindowRecorderTest, AWindowDestroyedMidCaptureKeepsTheFramesSoFar) {
+  LoggedMessages logged;
+  TestWindow window(QStringLiteral("Closing"), 640, 480, {QStringLiteral("--animate")});
+  const QString file = path("closing.mp4");
+  ASSERT_EQ(start(window, file), std::nullopt);
+  QTest::qWait(1000);
+  window.close();
+  EXPECT_TRUE(test::waitFor([&] { return logged.contains(QStringLiteral("WindowRecorder: stream stopped with error: ")); }));
+  EXPECT_TRUE(recorder.recordingFlag());
+  EXPECT_EQ(stop(), file);
+  EXPECT_GE(probe(file).frames, 1);
+}
+
+TEST_F(WindowRecorderTest, AFailedStartLeavesNoFileAndReleasesTheWindow) {
+  TestWindow window(QStringLiteral("Target"), 640, 480, {QStringLiteral("--animate")});
+  QFile notAFolder(path("plain-file"));
+  ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+  notAFolder.close();
+  const QString unwritable = path("plain-file/video.mp4");
+  const auto error = start(window, unwritable);
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->startsWith(QStringLiteral("Video writer failed: "))) << error->toStdString();
+  EXPECT_FALSE(recorder.recordingFlag());
+  EXPECT_FALSE(QFile::exists(unwritable));
+  ASSERT_EQ(start(window, path("after.mp4")), std::nullopt) << "the failed start held nothing";
+  QTest::qWait(300);
+  EXPECT_TRUE(stop());
+}
+
+TEST_F(WindowRecorderTest, AStartDuringAStopWaitsForIt) {
+  TestWindow window(QStringLiteral("Twice"), 640, 480, {QStringLiteral("--animate")});
+  ASSERT_EQ(start(window, path("first.mp4")), std::nullopt);
+  QTest::qWait(500);
+  QStringList order;
+  recorder.stop([&](std::optional<QString> file) { order.append(file ? QStringLiteral("stopped") : QStringLiteral("lost")); });
+  recorder.start({window.id(), QStringLiteral("Twice"), QSizeF(640, 480)}, path("second.mp4"),
+                 [&](std::optional<QString> error) { order.append(error ? *error : QStringLiteral("started")); });
+  ASSERT_TRUE(test::waitFor([&] { return order.size() == 2; }, 30000));
+  EXPECT_EQ(order, (QStringList{QStringLiteral("stopped"), QStringLiteral("started")}));
+  QTest::qWait(500);
+  EXPECT_EQ(stop(), path("second.mp4"));
+  EXPECT_GE(probe(path("first.mp4")).frames, 1);
+}
+
+}  // namespace
+}  // namespace minutari::app
