@@ -575,7 +575,7 @@ const std::vector<SeedRecord>& table() {
               {
                   {"Felix", "The renewal is nine percent higher on the dome cover, mainly because of Dome 7."},
                   {"Me", "We're putting pressure sensors on every seal now. Does that count?"},
-                  {"Felix", "It should. Send me the specification and I'll ask the underwriter."},
+                  {"Felix", "It should. Send me the contract and I'll ask the underwriter."},
                   {"Me", "And the crop cover?"},
                   {"Felix", "Unchanged, but I'd understand if you compared it with another insurer."},
                   {"Me", "We will. Thanks, Felix."},
