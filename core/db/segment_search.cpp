@@ -3,18 +3,46 @@
 namespace minutari::db {
 namespace {
 
-// The best `limit` matches first, then the snippets of those only: SQLite computes every selected column
-// before sorting, and making a snippet for each of tens of thousands of matches took most of the time. The
-// CROSS JOINs keep that order: each kept match is looked up in the index by its rowid.
-constexpr std::string_view search_sql =
-    "WITH best AS ("
-    " SELECT s.id AS id, m.started_at AS started_at, s.start_ms AS start_ms"
-    " FROM segments_fts JOIN segments s ON s.id = segments_fts.rowid JOIN meetings m ON m.id = s.meeting_id"
-    " WHERE segments_fts MATCH ?1 ORDER BY m.started_at DESC, s.start_ms ASC LIMIT ?2) "
+// The kept matches' rows and snippets, in the kept order. SQLite computes every selected column before
+// sorting, and making a snippet for each of tens of thousands of matches took most of the time, so the
+// snippets are made for the kept matches only; the CROSS JOINs look each one up in the index by its rowid.
+constexpr std::string_view rows_of_best =
     "SELECT s.meeting_id, s.id, s.start_ms, s.end_ms, s.speaker, s.text, "
     "snippet(segments_fts, 0, char(2), char(3), '…', 12) "
     "FROM best CROSS JOIN segments_fts ON segments_fts.rowid = best.id CROSS JOIN segments s ON s.id = best.id "
     "WHERE segments_fts MATCH ?1 ORDER BY best.started_at DESC, best.start_ms ASC";
+
+// Every match, sorted, then the first `limit`: right while matches are few.
+const std::string sorted_search_sql =
+    "WITH best AS ("
+    " SELECT s.id AS id, m.started_at AS started_at, s.start_ms AS start_ms"
+    " FROM segments_fts JOIN segments s ON s.id = segments_fts.rowid JOIN meetings m ON m.id = s.meeting_id"
+    " WHERE segments_fts MATCH ?1 ORDER BY m.started_at DESC, s.start_ms ASC LIMIT ?2) " +
+    std::string(rows_of_best);
+
+// Meetings newest first, each one's segments in order, each looked up in the index, stopping at the limit:
+// a word found in a large part of the library is met again within a few segments, where sorting all of its
+// matches would take hundreds of milliseconds.
+const std::string walking_search_sql =
+    "WITH best AS ("
+    " SELECT s.id AS id, m.started_at AS started_at, s.start_ms AS start_ms"
+    " FROM meetings m INDEXED BY meetings_started_at_idx CROSS JOIN segments s INDEXED BY segments_meeting_idx"
+    " ON s.meeting_id = m.id"
+    " WHERE EXISTS (SELECT 1 FROM segments_fts WHERE segments_fts MATCH ?1 AND segments_fts.rowid = s.id)"
+    " ORDER BY m.started_at DESC, s.start_ms ASC LIMIT ?2) " +
+    std::string(rows_of_best);
+
+// The walk pays off once matches far outnumber the hits asked for; counting stops at this many.
+constexpr int64_t walk_from_matches = 20'000;
+constexpr int64_t walk_up_to_limit = 1'000;
+
+// Whether the query matches at least `walk_from_matches` segments; false when it cannot be run.
+bool matches_widely(sqlite::Connection& c, std::string_view query) {
+  auto counted = c.query_value<int64_t>(
+      "SELECT count(*) FROM (SELECT rowid FROM segments_fts WHERE segments_fts MATCH ?1 LIMIT ?2)", query,
+      walk_from_matches);
+  return counted && *counted >= walk_from_matches;
+}
 
 Result<SegmentSearchHit> read_hit(const sqlite::Statement& row) {
   SegmentSearchHit hit;
@@ -40,6 +68,8 @@ std::string as_phrase(std::string_view query) {
 
 Result<std::vector<SegmentSearchHit>> Db::search_segments(std::string_view query, int64_t limit) {
   return locked("search segments", [&](sqlite::Connection& c) -> Result<std::vector<SegmentSearchHit>> {
+    const bool walk = limit >= 0 && limit <= walk_up_to_limit && matches_widely(c, query);
+    const std::string& search_sql = walk ? walking_search_sql : sorted_search_sql;
     auto hits = c.query(search_sql, read_hit, query, limit);
     // FTS5 reports a query it cannot parse as a plain SQLITE_ERROR. Users type words with hyphens,
     // apostrophes and stray quotes ("follow-up", "don't"), which are such errors as operators but fine as

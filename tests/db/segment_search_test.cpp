@@ -45,6 +45,32 @@ TEST_F(SegmentSearch, NewestMeetingFirstThenByTimeInAnyStatus) {
   EXPECT_THAT(found("budget NOT review"), ElementsAre("new@5000", "old@1000"));
 }
 
+// A word in most segments is found by walking meetings newest first; the hits, their order and their snippets
+// must be those of sorting every match, which a limit above the walk's range still does.
+TEST_F(SegmentSearch, AWordInMostSegmentsGivesTheHitsOfSortingEveryMatch) {
+  for (int m = 0; m < 250; ++m) {
+    const std::string id = "m" + std::to_string(m);
+    add_meeting(id, 1'700'000'000 + m * 3600);
+    std::vector<db::NewSegment> segments;
+    for (int s = 0; s < 100; ++s) {
+      segments.push_back({.start_ms = (99 - s) * 1000, .end_ms = (99 - s) * 1000 + 900, .speaker = std::nullopt,
+                          .text = (s % 5 == 0 ? "nothing " : "a common word ") + std::to_string(s)});
+    }
+    ASSERT_TRUE(db_.replace_transcript(id, segments));
+  }
+  const auto walked = db_.search_segments("common", 50).value();
+  const auto sorted = db_.search_segments("common", -1).value();
+  ASSERT_EQ(walked.size(), 50u);
+  ASSERT_EQ(sorted.size(), 20'000u);
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    EXPECT_EQ(walked[i].segment_id, sorted[i].segment_id) << i;
+    EXPECT_EQ(walked[i].snippet, sorted[i].snippet) << i;
+  }
+  EXPECT_EQ(walked.front().meeting_id, "m249");
+  EXPECT_EQ(walked.front().start_ms, 0);
+  EXPECT_THAT(found("common", 0), IsEmpty());
+}
+
 TEST_F(SegmentSearch, SnippetMarksMatchesInATwelveTokenExcerpt) {
   add_meeting("m1");
   insert("m1", 0,
