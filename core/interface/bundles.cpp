@@ -28,9 +28,8 @@ CoreResult export_meetings_bundle(std::string_view meeting_ids, std::string_view
 }
 
 CoreResult import_meetings_bundle(std::string_view bundle_path) {
-  auto imported = transfer::import_meetings_bundle(std::filesystem::path(std::string(bundle_path)));
-  if (!imported) return {.message = imported.error().text(), .ok = false};
-  return {.message = std::to_string(imported->size()), .ok = true};
+  return core_result(transfer::import_meetings_bundle(std::filesystem::path(std::string(bundle_path))),
+                     [](const std::vector<std::string>& ids) { return decimal(ids.size()); });
 }
 
 }  // namespace minutari::interface

@@ -19,4 +19,14 @@ inline CoreResult core_result(const Status& status) {
   return {.message = status.error().text(), .ok = false};
 }
 
+// Success with `payload(value)` as the message, or the failure's whole text.
+template <class T, class Payload>
+CoreResult core_result(const Result<T>& outcome, Payload payload) {
+  if (!outcome) return {.message = outcome.error().text(), .ok = false};
+  return {.message = payload(*outcome), .ok = true};
+}
+
+// A count or an id as the message: plain decimal digits.
+inline std::string decimal(auto number) { return std::to_string(number); }
+
 }  // namespace minutari::interface

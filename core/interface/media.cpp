@@ -19,10 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view imported_app_name = "Imported";
 
-CoreResult payload_or_error(Result<std::string> result) {
-  if (!result) return {.message = result.error().text(), .ok = false};
-  return {.message = std::move(*result), .ok = true};
-}
+std::string as_is(const std::string& text) { return text; }
 
 // Files an import has written so far; unless kept, they are removed when the import gives up.
 class WrittenFiles {
@@ -106,7 +103,7 @@ Result<std::string> import_files_and_row(db::Db& db, std::string_view wav_path, 
 }  // namespace
 
 CoreResult recording_convert_opus_track(std::string_view wav_path) {
-  return payload_or_error(recording::recording_convert_opus_track(wav_path));
+  return core_result(recording::recording_convert_opus_track(wav_path), as_is);
 }
 
 CoreResult recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
@@ -121,9 +118,9 @@ void recording_fail_meeting(std::string_view meeting_id, std::string_view messag
 
 CoreResult import_recording(std::string_view wav_path, std::string_view video_path, std::string_view title,
                             int64_t started_at, int64_t duration_secs) {
-  db::Db* db = db::try_db();
-  if (db == nullptr) return {.message = std::string(db_unavailable), .ok = false};
-  return payload_or_error(import_files_and_row(*db, wav_path, video_path, title, started_at, duration_secs));
+  return on_database(
+      [&](db::Db& db) { return import_files_and_row(db, wav_path, video_path, title, started_at, duration_secs); },
+      as_is);
 }
 
 CoreResult export_meeting_mp3(std::string_view meeting_id, std::string_view destination) {

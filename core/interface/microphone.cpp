@@ -34,9 +34,9 @@ CoreResult mic_start() {
 }
 
 CoreResult mic_stop() {
-  auto stopped = capture::recorder().stop();
-  if (!stopped) return {.message = stopped.error().text(), .ok = false};
-  return {.message = *stopped ? path_text(**stopped) : std::string(), .ok = true};
+  return core_result(capture::recorder().stop(), [](const std::optional<std::filesystem::path>& wav) {
+    return wav ? path_text(*wav) : std::string();
+  });
 }
 
 std::optional<std::string> mic_path() {

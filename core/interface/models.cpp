@@ -83,9 +83,8 @@ int64_t local_model_size_bytes() {
 
 CoreResult model_prefetch_default() {
   search::maybe_resume_backfill();
-  auto whisper = models::prefetch_default();
-  if (!whisper) return {.message = whisper.error().text(), .ok = false};
-  return {.message = text::valid_utf8(whisper->encoder.native()), .ok = true};
+  return core_result(models::prefetch_default(),
+                     [](const models::WhisperPaths& whisper) { return text::valid_utf8(whisper.encoder.native()); });
 }
 
 uint8_t model_download_status() {

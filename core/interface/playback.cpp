@@ -22,9 +22,8 @@ std::vector<float> waveform_buckets(std::string_view track, uint32_t buckets) {
 }
 
 CoreResult playback_wav_for_opus(std::string_view track) {
-  auto copy = audio::playback_wav_for_opus(paths::path(std::string(track)));
-  if (!copy) return {.message = copy.error().text(), .ok = false};
-  return {.message = text::valid_utf8(copy->native()), .ok = true};
+  return core_result(audio::playback_wav_for_opus(paths::path(std::string(track))),
+                     [](const paths::path& copy) { return text::valid_utf8(copy.native()); });
 }
 
 }  // namespace minutari::interface

@@ -38,21 +38,23 @@ void remove_files_of(const db::MeetingRow& meeting) {
 }  // namespace
 
 CoreResult library_delete_meeting(std::string_view meeting_id) {
-  db::Db* db = db::try_db();
-  if (db == nullptr) return {.message = std::string(db_unavailable), .ok = false};
-  auto deleted = db->delete_meeting(meeting_id);
-  if (!deleted) return {.message = deleted.error().text(), .ok = false};
-  if (*deleted) remove_files_of(**deleted);
-  return {.message = {}, .ok = true};
+  return change([&](db::Db& db) -> Status {
+    auto deleted = db.delete_meeting(meeting_id);
+    if (!deleted) return std::unexpected(std::move(deleted.error()));
+    if (*deleted) remove_files_of(**deleted);
+    return {};
+  });
 }
 
 CoreResult library_delete_failed_meetings() {
-  db::Db* db = db::try_db();
-  if (db == nullptr) return {.message = std::string(db_unavailable), .ok = false};
-  auto deleted = db->delete_failed_meetings();
-  if (!deleted) return {.message = deleted.error().text(), .ok = false};
-  for (const auto& meeting : *deleted) remove_files_of(meeting);
-  return {.message = std::to_string(deleted->size()), .ok = true};
+  return on_database(
+      [](db::Db& db) -> Result<std::size_t> {
+        auto deleted = db.delete_failed_meetings();
+        if (!deleted) return std::unexpected(std::move(deleted.error()));
+        for (const auto& meeting : *deleted) remove_files_of(meeting);
+        return deleted->size();
+      },
+      [](std::size_t count) { return decimal(count); });
 }
 
 }  // namespace minutari::interface

@@ -26,22 +26,24 @@ auto read_or_empty(Query query) -> typename std::invoke_result_t<Query, db::Db&>
   return std::move(*result);
 }
 
+// The call's result (its value written by `payload`), or "db unavailable" without calling it.
+template <class Apply, class... Payload>
+CoreResult on_database(Apply apply, Payload... payload) {
+  db::Db* db = db::try_db();
+  if (db == nullptr) return {.message = std::string(db_unavailable), .ok = false};
+  return core_result(apply(*db), payload...);
+}
+
 // Success, or the failure's whole text.
 template <class Change>
 CoreResult change(Change apply) {
-  db::Db* db = db::try_db();
-  if (db == nullptr) return {.message = std::string(db_unavailable), .ok = false};
-  return core_result(apply(*db));
+  return on_database(apply);
 }
 
 // Success with the new id in decimal, or the failure's whole text.
 template <class Create>
 CoreResult create(Create apply) {
-  db::Db* db = db::try_db();
-  if (db == nullptr) return {.message = std::string(db_unavailable), .ok = false};
-  Result<int64_t> created = apply(*db);
-  if (!created) return {.message = created.error().text(), .ok = false};
-  return {.message = std::to_string(*created), .ok = true};
+  return on_database(apply, [](int64_t id) { return decimal(id); });
 }
 
 // 0 or less is no folder.
