@@ -13,8 +13,9 @@ QString minutesAndSeconds(int64_t ms) {
 
 }  // namespace
 
+// In single precision, as the progress is published: 0.005 is 0.5 there, and rounds up.
 QString percent(float progress) {
-  return QString::number(std::lround(static_cast<double>(progress) * 100.0)) + QLatin1Char('%');
+  return QString::number(std::lround(progress * 100.0F)) + QLatin1Char('%');
 }
 
 QString trayStatusLabel(Phase phase, TranscribeStage stage) {

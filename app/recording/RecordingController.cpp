@@ -311,6 +311,7 @@ void RecordingController::startTranscribeIfEnabled(const QString& meetingID) {
     publish(lastError_, QStringLiteral("transcribe queue: ") + queued.message, &RecordingController::lastErrorChanged);
     return;
   }
+  workerJobs_.queued();
   qCInfo(lcRecordingController).noquote()
       << QStringLiteral("transcribe queued: %1 (depth=%2)").arg(meetingID).arg(ffi::transcribe_queue_depth());
   startTranscribePolling();
@@ -374,9 +375,12 @@ void RecordingController::finishProcessing(const QString& justTranscribed) {
 
 void RecordingController::requestSummary(const QString& meetingID) {
   const auto requested = takeResult(ffi::library_summarize(utf8(meetingID)));
-  if (!requested.ok)
+  if (requested.ok) {
+    workerJobs_.queued();
+  } else {
     qCInfo(lcRecordingController).noquote()
         << QStringLiteral("summarize enqueue skipped for %1: %2").arg(meetingID, requested.message);
+  }
   Q_EMIT AppEvents::instance().videoNamesUpdated(meetingID);
   if (!transcribePoll_) startTranscribePolling();
 }
