@@ -1,0 +1,175 @@
+// The window video of a recording, with real windows under Xvfb and a picker the test answers: which
+// window is recorded, when the picker is asked, what is remembered, and where the finished video goes.
+#include "app/recording/MeetingApplication.h"
+#include "app/support/UserDefaults.h"
+#include "app/window_capture/WindowChoiceMemory.h"
+#include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/RecordingFixtures.h"
+#include "tests/app/support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace minutari::app {
+namespace {
+
+using test::waitFor;
+
+const QString probeApp = QStringLiteral("app_window_probe");
+
+// A picker the test answers; it notes what it was shown.
+struct ScriptedPicker {
+  MeetingWindowCapture::PresentPicker present() {
+    return [this](const QList<WindowCandidate>& candidates, const QString& appName, WindowPicker::Done done) {
+      shown.append(candidates);
+      shownFor.append(appName);
+      answer = std::move(done);
+    };
+  }
+  void choose(const QString& title) {
+    for (const auto& candidate : shown.last()) {
+      if (candidate.title == title) return std::exchange(answer, nullptr)(candidate);
+    }
+    FAIL() << "not shown: " << title.toStdString();
+  }
+  QList<QList<WindowCandidate>> shown;
+  QStringList shownFor;
+  WindowPicker::Done answer;
+};
+
+class RecordingWindowCapture : public ::testing::Test {
+ protected:
+  RecordingWindowCapture() { scene_.saving.core.setRecordWindow(true); }
+
+  MeetingWindowCapture::Services services() {
+    return {.presentPicker = picker_.present(), .defaults = &defaults_};
+  }
+
+  // A recording the detector starts for the probe's windows.
+  bool startForProbe(const TestWindow& window) {
+    // The meeting's window is up before its call starts.
+    if (!waitFor([&] { return !MeetingApplication::frontWindowTitle(window.pid()).isEmpty(); })) return false;
+    auto& controller = scene_.controller;
+    controller.setPendingTargetPID(static_cast<qint32>(window.pid()));
+    controller.setPendingTargetBundleID(probeApp);
+    controller.setPendingTargetAppName(QStringLiteral("Probe"));
+    return scene_.startRecording();
+  }
+
+  std::optional<std::vector<std::string>> storedVideo() const {
+    std::optional<std::vector<std::string>> stored;
+    for (const auto& call : scene_.saving.core.calls()) {
+      if (call.function == "library_set_window_path") stored = call.arguments;
+    }
+    return stored;
+  }
+
+  bool stopAndWaitForVideo() {
+    scene_.controller.stop();
+    return scene_.waitUntilSaved() && waitFor([&] { return storedVideo().has_value(); }, 30000);
+  }
+
+  QTemporaryDir settings_;
+  UserDefaults defaults_{settings_.filePath(QStringLiteral("defaults.ini"))};
+  ScriptedPicker picker_;
+  test::RecordingScene scene_{services()};
+};
+
+TEST_F(RecordingWindowCapture, TheOnlyWindowIsRecordedWithoutAskingAndStoredWithItsMeeting) {
+  TestWindow window(QStringLiteral("Weekly sync"), 640, 480);
+  ASSERT_TRUE(startForProbe(window));
+  auto& controller = scene_.controller;
+  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
+  EXPECT_EQ(controller.windowCaptureTitle(), QStringLiteral("Weekly sync"));
+  EXPECT_TRUE(picker_.shown.isEmpty());
+  EXPECT_FALSE(WindowChoiceMemory::match({{window.id(), QStringLiteral("Weekly sync"), {}}}, probeApp, defaults_));
+  // The meeting application is stored with its front window's title.
+  const QString id = *controller.recordingId();
+  const auto calls = scene_.saving.core.calls();
+  const auto app = std::find_if(calls.begin(), calls.end(), [](const auto& call) { return call.function == "library_set_meeting_app"; });
+  ASSERT_NE(app, calls.end());
+  EXPECT_EQ(app->arguments, (std::vector<std::string>{id.toStdString(), probeApp.toStdString(), "Probe", "Weekly sync"}));
+
+  QTest::qWait(500);
+  ASSERT_TRUE(stopAndWaitForVideo());
+  EXPECT_FALSE(controller.windowCaptureActive());
+  const auto stored = *storedVideo();
+  EXPECT_EQ(stored[0], id.toStdString());
+  EXPECT_EQ(QString::fromStdString(stored[1]), *controller.currentVideoURL());
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(stored[1])).size() > 0);
+}
+
+TEST_F(RecordingWindowCapture, OfSeveralWindowsTheRememberedOneIsRecorded) {
+  TestWindow meeting(QStringLiteral("Meeting"), 640, 480);
+  TestWindow chat(QStringLiteral("Chat"), 640, 480);
+  WindowChoiceMemory::remember(QStringLiteral("chat"), probeApp, defaults_);
+  ASSERT_TRUE(startForProbe(meeting));
+  ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCaptureActive(); }));
+  EXPECT_EQ(scene_.controller.windowCaptureTitle(), QStringLiteral("Chat"));
+  EXPECT_TRUE(picker_.shown.isEmpty());
+  ASSERT_TRUE(stopAndWaitForVideo());
+}
+
+TEST_F(RecordingWindowCapture, OfSeveralWindowsThePickedOneIsRecordedAndRemembered) {
+  TestWindow meeting(QStringLiteral("Meeting"), 640, 480);
+  TestWindow chat(QStringLiteral("Chat"), 640, 480);
+  ASSERT_TRUE(startForProbe(meeting));
+  ASSERT_TRUE(waitFor([&] { return bool(picker_.answer); }));
+  EXPECT_EQ(picker_.shown.last().size(), 2);
+  EXPECT_EQ(picker_.shownFor.last(), QStringLiteral("Probe"));
+  picker_.choose(QStringLiteral("Meeting"));
+  ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCaptureActive(); }));
+  EXPECT_EQ(scene_.controller.windowCaptureTitle(), QStringLiteral("Meeting"));
+  ASSERT_TRUE(stopAndWaitForVideo());
+
+  // The next recording takes the same window by itself.
+  scene_.controller.acknowledgeFinished();
+  ASSERT_TRUE(startForProbe(chat));
+  ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCaptureActive(); }));
+  EXPECT_EQ(scene_.controller.windowCaptureTitle(), QStringLiteral("Meeting"));
+  EXPECT_EQ(picker_.shown.size(), 1);
+  scene_.controller.stop();
+  ASSERT_TRUE(scene_.waitUntilSaved());
+}
+
+TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
+  TestWindow meeting(QStringLiteral("Meeting"), 640, 480);
+  TestWindow chat(QStringLiteral("Chat"), 640, 480);
+  ASSERT_TRUE(startForProbe(meeting));
+  ASSERT_TRUE(waitFor([&] { return bool(picker_.answer); }));
+  scene_.controller.stop();
+  ASSERT_TRUE(scene_.waitUntilSaved());
+  picker_.choose(QStringLiteral("Chat"));
+  QTest::qWait(300);
+  EXPECT_FALSE(scene_.controller.windowCaptureActive());
+  EXPECT_FALSE(QFileInfo::exists(*scene_.controller.currentVideoURL()));
+  EXPECT_FALSE(storedVideo());
+
+  // Nor does a capture by hand once the recording is over.
+  scene_.controller.captureWindow();
+  EXPECT_EQ(picker_.shown.size(), 1);
+}
+
+TEST_F(RecordingWindowCapture, ByHandAnyWindowIsOfferedAndTheChoiceIsNotRemembered) {
+  TestWindow other(QStringLiteral("Notes"), 640, 480);
+  auto& controller = scene_.controller;
+  ASSERT_TRUE(scene_.startRecording());
+  controller.captureWindow();
+  ASSERT_TRUE(bool(picker_.answer));
+  EXPECT_EQ(picker_.shownFor.last(), QString());
+  picker_.choose(QStringLiteral("Notes"));
+  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
+  EXPECT_EQ(controller.windowCaptureTitle(), QStringLiteral("Notes"));
+  EXPECT_FALSE(WindowChoiceMemory::match({{other.id(), QStringLiteral("Notes"), {}}}, QString(), defaults_));
+  // While a window is recorded, another capture by hand does nothing.
+  controller.captureWindow();
+  EXPECT_EQ(picker_.shown.size(), 1);
+  ASSERT_TRUE(stopAndWaitForVideo());
+  EXPECT_EQ(storedVideo()->front(), controller.recordingId()->toStdString());
+}
+
+}  // namespace
+}  // namespace minutari::app
