@@ -4,6 +4,7 @@
 #include "app/recording/MeetingApplication.h"
 #include "app/system_audio/SystemTap.h"
 #include "tests/app/support/AudioFixtures.h"
+#include "tests/app/support/Gate.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/RecordingFixtures.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <condition_variable>
 #include <functional>
 
 namespace minutari::app {
@@ -225,29 +225,10 @@ TEST(RecordingLifeCycle, TheFinalisationMessageNamesTheFinalTracksWhereItHasThem
   }
 }
 
-// A conversion that waits until the test lets it go on.
-class Gate {
- public:
-  void wait() {
-    std::unique_lock lock(mutex_);
-    opened_.wait(lock, [&] { return open_; });
-  }
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    opened_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool open_ = false;
-};
-
 TEST(RecordingLifeCycle, ASecondRecordingStartedBeforeTheFirstIsSavedKeepsItsOwnState) {
   test::RecordingScene scene;
   auto& controller = scene.controller;
-  Gate gate;
+  test::Gate gate;
   auto convert = scene.saving.core.handlers().recording_convert_opus_track;
   scene.saving.core.handlers().recording_convert_opus_track = [&gate, convert](const std::string& wav) {
     gate.wait();
