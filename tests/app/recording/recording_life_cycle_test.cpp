@@ -4,7 +4,7 @@
 #include "app/recording/MeetingApplication.h"
 #include "app/system_audio/SystemTap.h"
 #include "tests/app/support/AudioFixtures.h"
-#include "tests/app/support/Gate.h"
+#include "tests/support/gate.hpp"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/RecordingFixtures.h"
 
@@ -231,7 +231,7 @@ TEST(RecordingLifeCycle, ASecondRecordingStartedBeforeTheFirstIsSavedKeepsItsOwn
   test::Gate gate;
   auto convert = scene.saving.core.handlers().recording_convert_opus_track;
   scene.saving.core.handlers().recording_convert_opus_track = [&gate, convert](const std::string& wav) {
-    gate.wait();
+    gate.pass();
     return convert(wav);
   };
   ASSERT_TRUE(scene.startRecording());

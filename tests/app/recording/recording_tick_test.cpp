@@ -1,6 +1,6 @@
 // What the controller publishes between start and stop, on a clock the test moves, and the prefetch of
 // the default model on its own queue.
-#include "tests/app/support/Gate.h"
+#include "tests/support/gate.hpp"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/RecordingFixtures.h"
 
@@ -49,7 +49,7 @@ TEST(ModelPrefetch, OnePrefetchRunsAtATimeAndItsOutcomeIsPublished) {
   std::atomic<float> progress = 0.0F;
   CoreResult outcome{"/models/whisper-base", true};
   handlers.model_prefetch_default = [&] {
-    gate.wait();
+    gate.pass();
     return outcome;
   };
   handlers.model_download_status = [&] { return status.load(); };
