@@ -88,6 +88,12 @@ void RecordingController::dropPreArmedTap() {
 }
 
 void RecordingController::start() {
+  // The core would refuse a second recording, and taking its refusal for this one's failure would leave
+  // the running capture with no way to stop it.
+  if (isActive(phase_)) {
+    qCWarning(lcRecordingController) << "recording start ignored: a recording is in progress";
+    return;
+  }
   const auto now = services_.clock->now();
   publish(lastError_, std::nullopt, &RecordingController::lastErrorChanged);
   publish(lastSavedMic_, std::nullopt, &RecordingController::lastSavedChanged);

@@ -259,6 +259,33 @@ TEST(RecordingLifeCycle, ASecondRecordingStartedBeforeTheFirstIsSavedKeepsItsOwn
   EXPECT_EQ(controller.phase(), Phase::done);
 }
 
+TEST(RecordingLifeCycle, AStartDuringARecordingLeavesItRunningAndStoppable) {
+  test::RecordingScene scene;
+  auto& controller = scene.controller;
+  ASSERT_TRUE(scene.startRecording());
+  const auto id = controller.recordingId();
+  controller.start();
+  EXPECT_EQ(controller.phase(), Phase::recording);
+  EXPECT_EQ(controller.recordingId(), id);
+  EXPECT_FALSE(controller.lastError());
+  EXPECT_EQ(scene.saving.core.callCount("recording_start"), 1U);
+  controller.stop();
+  ASSERT_TRUE(scene.waitUntilSaved());
+  EXPECT_EQ(controller.phase(), Phase::done);
+}
+
+TEST(RecordingLifeCycle, AStopRightAfterTheStartLeavesNoCaptureRunning) {
+  test::RecordingScene scene;
+  auto& controller = scene.controller;
+  controller.start();
+  controller.stop();
+  EXPECT_FALSE(controller.recorder().isRecording());
+  QTest::qWait(500);
+  EXPECT_FALSE(controller.recorder().isRecording());
+  ASSERT_TRUE(scene.waitUntilSaved());
+  EXPECT_EQ(controller.phase(), Phase::done);
+}
+
 TEST(RecordingLifeCycle, AFailedStartKeepsTheMeetingApplicationForTheNextTry) {
   test::RecordingScene scene;
   auto& controller = scene.controller;
