@@ -42,8 +42,7 @@ TEST_F(OutputDevices, TheCaptureFollowsTheDefaultOutputToSoundCardsOnly) {
   ASSERT_TRUE(waitFor([&] { return controller.captureDeviceID() == headset_.deviceId() && tapDevice() == headset_.deviceId(); }));
 
   // After the stop the listener is gone.
-  controller.stop();
-  ASSERT_TRUE(scene_.waitUntilSaved());
+  ASSERT_TRUE(scene_.stopRecording());
   makeDefault(dock_);
   letTheServerSpeak();
   EXPECT_EQ(controller.captureDeviceID(), headset_.deviceId());
@@ -60,8 +59,7 @@ TEST_F(OutputDevices, APickedDeviceHoldsUntilTheNextRecording) {
   letTheServerSpeak();
   EXPECT_EQ(controller.captureDeviceID(), headset_.deviceId());
   EXPECT_EQ(tapDevice(), headset_.deviceId());
-  controller.stop();
-  ASSERT_TRUE(scene_.waitUntilSaved());
+  ASSERT_TRUE(scene_.stopRecording());
 
   // Outside a recording a choice is only noted.
   controller.selectOutputDevice(scene_.audio.speakers().deviceId());
@@ -73,8 +71,7 @@ TEST_F(OutputDevices, APickedDeviceHoldsUntilTheNextRecording) {
   EXPECT_EQ(controller.captureDeviceID(), dock_.deviceId());
   makeDefault(headset_);
   ASSERT_TRUE(waitFor([&] { return tapDevice() == headset_.deviceId(); }));
-  controller.stop();
-  ASSERT_TRUE(scene_.waitUntilSaved());
+  ASSERT_TRUE(scene_.stopRecording());
 }
 
 TEST_F(OutputDevices, MicrophonesAreTheCoresNonEmptyLines) {

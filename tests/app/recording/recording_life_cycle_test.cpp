@@ -75,8 +75,7 @@ TEST(RecordingLifeCycle, ARecordingIsCapturedSavedAsOpusAndQueuedForTranscriptio
   const QString micWav = QString::fromStdString(meeting->mic_path);
   const QString sysWav = QString::fromStdString(meeting->sys_path);
   touch(micWav);
-  controller.stop();
-  ASSERT_TRUE(scene.waitUntilSaved());
+  ASSERT_TRUE(scene.stopRecording());
 
   EXPECT_EQ(phases.values(), (QList<Phase>{Phase::idle, Phase::preparing, Phase::recording, Phase::stopping,
                                            Phase::finalizing, Phase::done}));
@@ -102,8 +101,7 @@ TEST(RecordingLifeCycle, WithoutTranscriptionASavedRecordingIsNotQueued) {
   test::ScopedEnv noTranscribe("MNUTA_NO_TRANSCRIBE", "");
   test::RecordingScene scene;
   ASSERT_TRUE(scene.startRecording());
-  scene.controller.stop();
-  ASSERT_TRUE(scene.waitUntilSaved());
+  ASSERT_TRUE(scene.stopRecording());
   EXPECT_EQ(scene.controller.phase(), Phase::done);
   EXPECT_EQ(scene.saving.core.callCount("transcribe_meeting"), 0U);
   EXPECT_FALSE(scene.controller.isTranscribePolling());
@@ -188,8 +186,7 @@ TEST(RecordingLifeCycle, AFailedSavingKeepsTheWavFilesAndConvertsNoMore) {
   ASSERT_TRUE(scene.startRecording());
   const auto meeting = *scene.saving.core.meeting(controller.recordingId()->toStdString());
   touch(QString::fromStdString(meeting.mic_path));
-  controller.stop();
-  ASSERT_TRUE(scene.waitUntilSaved());
+  ASSERT_TRUE(scene.stopRecording());
   EXPECT_EQ(saving.values(), (QList<float>{0.0F, 0.5F, 0.0F}));
   EXPECT_EQ(scene.saving.core.callCount("recording_convert_opus_track"), 1U);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(meeting.mic_path)));
@@ -218,8 +215,7 @@ TEST(RecordingLifeCycle, TheFinalisationMessageNamesTheFinalTracksWhereItHasThem
     ASSERT_TRUE(scene.startRecording());
     const auto meeting = *scene.saving.core.meeting(scene.controller.recordingId()->toStdString());
     const auto opus = [](const std::string& wav) { return QString::fromStdString(wav).replace(QStringLiteral(".wav"), QStringLiteral(".opus")); };
-    scene.controller.stop();
-    ASSERT_TRUE(scene.waitUntilSaved());
+    ASSERT_TRUE(scene.stopRecording());
     EXPECT_EQ(scene.controller.lastSavedMic(), qstrcmp(row.mic, "opus") == 0 ? opus(meeting.mic_path) : QString::fromUtf8(row.mic));
     EXPECT_EQ(scene.controller.lastSavedSys(), qstrcmp(row.sys, "opus") == 0 ? opus(meeting.sys_path) : QString::fromUtf8(row.sys));
   }
@@ -254,8 +250,7 @@ TEST(RecordingLifeCycle, ASecondRecordingStartedBeforeTheFirstIsSavedKeepsItsOwn
   EXPECT_EQ(controller.saveProgress(), 0.0F);
   EXPECT_FALSE(controller.lastSavedMic());
   EXPECT_FALSE(controller.lastSavedSys());
-  controller.stop();
-  ASSERT_TRUE(scene.waitUntilSaved());
+  ASSERT_TRUE(scene.stopRecording());
   EXPECT_EQ(controller.phase(), Phase::done);
 }
 
@@ -269,8 +264,7 @@ TEST(RecordingLifeCycle, AStartDuringARecordingLeavesItRunningAndStoppable) {
   EXPECT_EQ(controller.recordingId(), id);
   EXPECT_FALSE(controller.lastError());
   EXPECT_EQ(scene.saving.core.callCount("recording_start"), 1U);
-  controller.stop();
-  ASSERT_TRUE(scene.waitUntilSaved());
+  ASSERT_TRUE(scene.stopRecording());
   EXPECT_EQ(controller.phase(), Phase::done);
 }
 
@@ -325,8 +319,7 @@ TEST(RecordingLifeCycle, APreArmedTapIsTakenOverOnlyWhenItListensToTheCapturedDe
     controller.preArm();
     QTest::qWait(200);
     EXPECT_FALSE(controller.preArmedTap());
-    controller.stop();
-    ASSERT_TRUE(scene.waitUntilSaved());
+    ASSERT_TRUE(scene.stopRecording());
   }
 }
 
@@ -359,8 +352,7 @@ TEST(RecordingLifeCycle, TheMeetingApplicationsOwnSoundCardIsCapturedButNotAVirt
     const auto stored = lastCall(scene.saving.core, "library_set_meeting_app");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->arguments, (std::vector<std::string>{controller.recordingId()->toStdString(), "pacat", "Player", ""}));
-    controller.stop();
-    ASSERT_TRUE(scene.waitUntilSaved());
+    ASSERT_TRUE(scene.stopRecording());
   }
 }
 

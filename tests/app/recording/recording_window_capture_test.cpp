@@ -67,9 +67,10 @@ class RecordingWindowCapture : public ::testing::Test {
     return stored;
   }
 
+  // After some frames: a capture stopped before its first frame leaves no video.
   bool stopAndWaitForVideo() {
-    scene_.controller.stop();
-    return scene_.waitUntilSaved() && waitFor([&] { return storedVideo().has_value(); }, 30000);
+    QTest::qWait(700);
+    return scene_.stopRecording() && waitFor([&] { return storedVideo().has_value(); }, 30000);
   }
 
   QTemporaryDir settings_;
@@ -93,7 +94,6 @@ TEST_F(RecordingWindowCapture, TheOnlyWindowIsRecordedWithoutAskingAndStoredWith
   ASSERT_NE(app, calls.end());
   EXPECT_EQ(app->arguments, (std::vector<std::string>{id.toStdString(), probeApp.toStdString(), "Probe", "Weekly sync"}));
 
-  QTest::qWait(500);
   ASSERT_TRUE(stopAndWaitForVideo());
   EXPECT_FALSE(controller.windowCaptureActive());
   const auto stored = *storedVideo();
@@ -131,8 +131,7 @@ TEST_F(RecordingWindowCapture, OfSeveralWindowsThePickedOneIsRecordedAndRemember
   ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCaptureActive(); }));
   EXPECT_EQ(scene_.controller.windowCaptureTitle(), QStringLiteral("Meeting"));
   EXPECT_EQ(picker_.shown.size(), 1);
-  scene_.controller.stop();
-  ASSERT_TRUE(scene_.waitUntilSaved());
+  ASSERT_TRUE(scene_.stopRecording());
 }
 
 TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
@@ -140,8 +139,7 @@ TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
   TestWindow chat(QStringLiteral("Chat"), 640, 480);
   ASSERT_TRUE(startForProbe(meeting));
   ASSERT_TRUE(waitFor([&] { return bool(picker_.answer); }));
-  scene_.controller.stop();
-  ASSERT_TRUE(scene_.waitUntilSaved());
+  ASSERT_TRUE(scene_.stopRecording());
   picker_.choose(QStringLiteral("Chat"));
   QTest::qWait(300);
   EXPECT_FALSE(scene_.controller.windowCaptureActive());
@@ -155,6 +153,7 @@ TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
 
 TEST_F(RecordingWindowCapture, ByHandAnyWindowIsOfferedAndTheChoiceIsNotRemembered) {
   TestWindow other(QStringLiteral("Notes"), 640, 480);
+  ASSERT_TRUE(waitFor([&] { return !MeetingApplication::frontWindowTitle(other.pid()).isEmpty(); }));
   auto& controller = scene_.controller;
   ASSERT_TRUE(scene_.startRecording());
   controller.captureWindow();

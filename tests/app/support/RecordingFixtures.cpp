@@ -39,4 +39,9 @@ bool RecordingScene::waitUntilSaved() {
   return waitFor([&] { return controller.phase() == app::Phase::done || controller.phase() == app::Phase::failed; });
 }
 
+bool RecordingScene::stopRecording() {
+  controller.stop();
+  return waitUntilSaved();
+}
+
 }  // namespace minutari::test

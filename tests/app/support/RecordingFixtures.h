@@ -46,6 +46,8 @@ class RecordingScene {
   bool startRecording();
   // Waits until the saving of the last stop has ended, one way or the other.
   bool waitUntilSaved();
+  // Stops the recording and waits for its saving to end.
+  bool stopRecording();
 
   QTemporaryDir home;
   ScopedEnv dataHome{"XDG_DATA_HOME", home.path().toStdString()};
