@@ -10,7 +10,6 @@
 #include "app/support/Logging.h"
 #include "app/system_audio/SystemTap.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -59,12 +59,16 @@ class RecordingWindowCapture : public ::testing::Test {
     return scene_.startRecording();
   }
 
-  std::optional<std::vector<std::string>> storedVideo() const {
-    std::optional<std::vector<std::string>> stored;
+  std::vector<std::vector<std::string>> storedVideos() const {
+    std::vector<std::vector<std::string>> stored;
     for (const auto& call : scene_.saving.core.calls()) {
-      if (call.function == "library_set_window_path") stored = call.arguments;
+      if (call.function == "library_set_window_path") stored.push_back(call.arguments);
     }
     return stored;
+  }
+  std::optional<std::vector<std::string>> storedVideo() const {
+    const auto stored = storedVideos();
+    return stored.empty() ? std::nullopt : std::optional(stored.back());
   }
 
   // After some frames: a capture stopped before its first frame leaves no video.
@@ -149,6 +153,31 @@ TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
   // Nor does a capture by hand once the recording is over.
   scene_.controller.captureWindow();
   EXPECT_EQ(picker_.shown.size(), 1);
+}
+
+TEST_F(RecordingWindowCapture, BackToBackRecordingsEachStoreTheirOwnVideo) {
+  TestWindow window(QStringLiteral("Standup"), 640, 480);
+  auto& controller = scene_.controller;
+  ASSERT_TRUE(startForProbe(window));
+  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
+  QTest::qWait(700);
+  const QString first = *controller.recordingId();
+  const QString firstVideo = *controller.currentVideoURL();
+  // The next recording starts while the first one's video may still be finishing.
+  ASSERT_TRUE(scene_.stopRecording());
+  ASSERT_TRUE(startForProbe(window));
+  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
+  const QString second = *controller.recordingId();
+  const QString secondVideo = *controller.currentVideoURL();
+  ASSERT_TRUE(stopAndWaitForVideo());
+  ASSERT_TRUE(waitFor([&] { return storedVideos().size() == 2; }, 30000));
+
+  const auto stored = storedVideos();
+  const std::vector firstStored{first.toStdString(), firstVideo.toStdString()};
+  const std::vector secondStored{second.toStdString(), secondVideo.toStdString()};
+  EXPECT_TRUE(std::ranges::count(stored, firstStored) == 1 && std::ranges::count(stored, secondStored) == 1);
+  EXPECT_GT(QFileInfo(firstVideo).size(), 0);
+  EXPECT_GT(QFileInfo(secondVideo).size(), 0);
 }
 
 TEST_F(RecordingWindowCapture, ByHandAnyWindowIsOfferedAndTheChoiceIsNotRemembered) {
