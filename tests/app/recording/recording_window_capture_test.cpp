@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,7 +19,9 @@ namespace {
 
 using test::waitFor;
 
-const QString probeApp = QStringLiteral("app_window_probe");
+// The application the test's own windows belong to; windows other tests show on the same display belong
+// to none, so they are never candidates here.
+const QString probeApp = QStringLiteral("minutari-test-meeting-app");
 
 // A picker the test answers; it notes what it was shown.
 struct ScriptedPicker {
@@ -45,7 +48,15 @@ class RecordingWindowCapture : public ::testing::Test {
   RecordingWindowCapture() { scene_.saving.core.setRecordWindow(true); }
 
   MeetingWindowCapture::Services services() {
-    return {.presentPicker = picker_.present(), .defaults = &defaults_};
+    return {.ownerOf = [pids = ownWindows_](qint64 pid) { return pids->contains(pid) ? std::optional(probeApp) : std::nullopt; },
+            .presentPicker = picker_.present(),
+            .defaults = &defaults_};
+  }
+
+  const TestWindow& openWindow(const QString& title) {
+    windows_.push_back(std::make_unique<TestWindow>(title, 640, 480));
+    ownWindows_->insert(windows_.back()->pid());
+    return *windows_.back();
   }
 
   // A recording the detector starts for the probe's windows.
@@ -77,6 +88,8 @@ class RecordingWindowCapture : public ::testing::Test {
     return scene_.stopRecording() && waitFor([&] { return storedVideo().has_value(); }, 30000);
   }
 
+  std::shared_ptr<QSet<qint64>> ownWindows_ = std::make_shared<QSet<qint64>>();
+  std::vector<std::unique_ptr<TestWindow>> windows_;
   QTemporaryDir settings_;
   UserDefaults defaults_{settings_.filePath(QStringLiteral("defaults.ini"))};
   ScriptedPicker picker_;
@@ -84,7 +97,7 @@ class RecordingWindowCapture : public ::testing::Test {
 };
 
 TEST_F(RecordingWindowCapture, TheOnlyWindowIsRecordedWithoutAskingAndStoredWithItsMeeting) {
-  TestWindow window(QStringLiteral("Weekly sync"), 640, 480);
+  const auto& window = openWindow(QStringLiteral("Weekly sync"));
   ASSERT_TRUE(startForProbe(window));
   auto& controller = scene_.controller;
   ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
@@ -107,8 +120,8 @@ TEST_F(RecordingWindowCapture, TheOnlyWindowIsRecordedWithoutAskingAndStoredWith
 }
 
 TEST_F(RecordingWindowCapture, OfSeveralWindowsTheRememberedOneIsRecorded) {
-  TestWindow meeting(QStringLiteral("Meeting"), 640, 480);
-  TestWindow chat(QStringLiteral("Chat"), 640, 480);
+  const auto& meeting = openWindow(QStringLiteral("Meeting"));
+  openWindow(QStringLiteral("Chat"));
   WindowChoiceMemory::remember(QStringLiteral("chat"), probeApp, defaults_);
   ASSERT_TRUE(startForProbe(meeting));
   ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCaptureActive(); }));
@@ -118,8 +131,8 @@ TEST_F(RecordingWindowCapture, OfSeveralWindowsTheRememberedOneIsRecorded) {
 }
 
 TEST_F(RecordingWindowCapture, OfSeveralWindowsThePickedOneIsRecordedAndRemembered) {
-  TestWindow meeting(QStringLiteral("Meeting"), 640, 480);
-  TestWindow chat(QStringLiteral("Chat"), 640, 480);
+  const auto& meeting = openWindow(QStringLiteral("Meeting"));
+  const auto& chat = openWindow(QStringLiteral("Chat"));
   ASSERT_TRUE(startForProbe(meeting));
   ASSERT_TRUE(waitFor([&] { return bool(picker_.answer); }));
   EXPECT_EQ(picker_.shown.last().size(), 2);
@@ -139,8 +152,8 @@ TEST_F(RecordingWindowCapture, OfSeveralWindowsThePickedOneIsRecordedAndRemember
 }
 
 TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
-  TestWindow meeting(QStringLiteral("Meeting"), 640, 480);
-  TestWindow chat(QStringLiteral("Chat"), 640, 480);
+  const auto& meeting = openWindow(QStringLiteral("Meeting"));
+  openWindow(QStringLiteral("Chat"));
   ASSERT_TRUE(startForProbe(meeting));
   ASSERT_TRUE(waitFor([&] { return bool(picker_.answer); }));
   ASSERT_TRUE(scene_.stopRecording());
@@ -156,7 +169,7 @@ TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
 }
 
 TEST_F(RecordingWindowCapture, BackToBackRecordingsEachStoreTheirOwnVideo) {
-  TestWindow window(QStringLiteral("Standup"), 640, 480);
+  const auto& window = openWindow(QStringLiteral("Standup"));
   auto& controller = scene_.controller;
   ASSERT_TRUE(startForProbe(window));
   ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
@@ -181,7 +194,7 @@ TEST_F(RecordingWindowCapture, BackToBackRecordingsEachStoreTheirOwnVideo) {
 }
 
 TEST_F(RecordingWindowCapture, ByHandAnyWindowIsOfferedAndTheChoiceIsNotRemembered) {
-  TestWindow other(QStringLiteral("Notes"), 640, 480);
+  const auto& other = openWindow(QStringLiteral("Notes"));
   ASSERT_TRUE(waitFor([&] { return !MeetingApplication::frontWindowTitle(other.pid()).isEmpty(); }));
   auto& controller = scene_.controller;
   ASSERT_TRUE(scene_.startRecording());
