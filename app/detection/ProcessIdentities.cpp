@@ -1,5 +1,7 @@
 #include "app/detection/ProcessIdentities.h"
 
+#include "app/platform/proc/ProcessLineage.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -91,20 +93,7 @@ QString ProcessIdentities::flatpakIdOf(int64_t pid) const {
   return match.hasMatch() ? match.captured(1) : QString();
 }
 
-std::optional<int64_t> ProcessIdentities::parentOf(int64_t pid) const {
-  QFile stat(entry(pid, "stat"));
-  if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
-  // "pid (name) state ppid ...": the name may hold spaces and parentheses, so read after the last ')'.
-  const QByteArray line = stat.read(4096);
-  const auto close = line.lastIndexOf(')');
-  if (close < 0) return std::nullopt;
-  const QList<QByteArray> fields = line.mid(close + 1).simplified().split(' ');
-  if (fields.size() < 2) return std::nullopt;
-  bool numeric = false;
-  const int64_t parent = fields[1].toLongLong(&numeric);
-  if (!numeric) return std::nullopt;
-  return parent;
-}
+std::optional<int64_t> ProcessIdentities::parentOf(int64_t pid) const { return parentProcessOf(pid, procRoot_); }
 
 std::optional<QString> windowOwnerOf(qint64 pid) {
   const QString identity = ProcessIdentities().identityOf(pid);
