@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace minutari::app {
 namespace {
 
 // The detector's start reaches the controller with its meeting application, and is seen as a start.
 TEST(ControllerRecordingControl, AStartNamesTheMeetingApplicationAndIsReportedOnce) {
+  QTemporaryDir home;
+  test::ScopedEnv dataHome("XDG_DATA_HOME", home.path().toStdString());
   fake::FakeCore core;
   RecordingController controller;
   ControllerRecordingControl control(controller);
