@@ -64,14 +64,16 @@ void BM_WatcherPoll50Streams(benchmark::State& state) {
   const AudioActivitySources sources = AudioActivitySources::system();
   const QSet<QString> listed{QStringLiteral("us.zoom.xos"), QStringLiteral("com.google.Chrome")};
   AudioActivity activity;
+  const auto pollsBegan = std::chrono::steady_clock::now();
   for (auto _ : state) {
     auto reports = activity.judge(listed, sources.processes(), sources.clock(), sources.responsible);
     benchmark::DoNotOptimize(reports);
   }
+  const double pollSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pollsBegan).count() /
+                             static_cast<double>(state.iterations());
   state.counters["streams"] = static_cast<double>(seen);
   state.counters["listing_ms"] = listingSeconds * 1000.0;
-  state.counters["poll_vs_listing"] = benchmark::Counter(static_cast<double>(state.iterations()) * listingSeconds,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["poll_vs_listing"] = pollSeconds / listingSeconds;
   for (auto& call : calls) call->kill();
   for (auto& call : calls) call->waitForFinished();
 }
