@@ -15,7 +15,8 @@ namespace {
 const SecretSchema* apiKeySchema() {
   static const SecretSchema schema = {
       "app.minutari.Minutari.ApiKey",
-      SECRET_SCHEMA_NONE,
+      // Items match by their service and account alone, whichever program stored them.
+      SECRET_SCHEMA_DONT_MATCH_NAME,
       {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
       0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   return &schema;
