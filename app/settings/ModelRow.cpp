@@ -111,7 +111,7 @@ void ModelRow::showContent(const Content& content) {
   const RamFit fit = ramFitFor(content.ramRequired, content.physicalMemory);
   ram_->setText(ramFitLine(content.ramRequired, content.physicalMemory));
   ramMark_->setVisible(fit != RamFit::fits);
-  ramMark_->setText(fit == RamFit::tight ? QStringLiteral("\u26a0") : QStringLiteral("\u26d4"));
+  ramMark_->setText(fit == RamFit::tight ? QStringLiteral("\u26a0") : QStringLiteral("\u2716"));
   const Tone ramTone = fit == RamFit::fits ? Tone::secondary : (fit == RamFit::tight ? Tone::orange : Tone::red);
   setTone(ram_, ramTone);
   setTone(ramMark_, ramTone);
