@@ -4,7 +4,6 @@
 #include "app/settings/SettingsWidgets.h"
 #include "app/support/DesktopWording.h"
 
-#include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -37,18 +36,14 @@ DiarizationSection::DiarizationSection(SettingsModel& model, QWidget* parent)
                              this)) {
   auto* localLayout = new QVBoxLayout(local_);
   localLayout->setContentsMargins(0, 0, 0, 0);
-  auto* modelForm = new QFormLayout;
-  modelForm->addRow(QStringLiteral("Speaker model"), model_);
-  localLayout->addLayout(modelForm);
+  addLabelled(localLayout, QStringLiteral("Speaker model"), model_);
   localLayout->addWidget(modelDescription_);
   localLayout->addWidget(captionLabel(QStringLiteral("Switching downloads the new model on the next transcription."),
                                       local_, Tone::tertiary));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* picker = new QFormLayout;
-  picker->addRow(QStringLiteral("Separate speakers with"), backend_);
-  layout->addLayout(picker);
+  addLabelled(layout, QStringLiteral("Separate speakers with"), backend_);
   layout->addWidget(description_);
   layout->addWidget(local_);
   layout->addWidget(missingKey_);

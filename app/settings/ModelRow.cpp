@@ -2,6 +2,7 @@
 
 #include "app/settings/ModelRowTexts.h"
 #include "app/settings/SettingsWidgets.h"
+#include "app/support/DesktopWording.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,17 +107,18 @@ void ModelRow::showContent(const Content& content) {
   select_->setToolTip(ready ? QStringLiteral("Use this model") : QStringLiteral("Download to use this model"));
   title_->setText(content.title);
   badge_->setVisible(content.active);
-  description_->setText(content.description);
+  description_->setText(desktopWording(QString::fromUtf8(content.facts.description)));
 
-  const RamFit fit = ramFitFor(content.ramRequired, content.physicalMemory);
-  ram_->setText(ramFitLine(content.ramRequired, content.physicalMemory));
+  const int64_t need = content.download.ramRequired;
+  const RamFit fit = ramFitFor(need, content.physicalMemory);
+  ram_->setText(ramFitLine(need, content.physicalMemory));
   ramMark_->setVisible(fit != RamFit::fits);
   ramMark_->setText(fit == RamFit::tight ? QStringLiteral("\u26a0") : QStringLiteral("\u2716"));
   const Tone ramTone = fit == RamFit::fits ? Tone::secondary : (fit == RamFit::tight ? Tone::orange : Tone::red);
   setTone(ram_, ramTone);
   setTone(ramMark_, ramTone);
 
-  status_->setText(downloadStatusLine(content.download, content.approxMegabytes));
+  status_->setText(downloadStatusLine(content.download, content.facts.approxMegabytes));
   setTone(status_, toneOf(status));
   progress_->setVisible(status == LocalModelStatus::downloading);
   progress_->setValue(static_cast<int>(clampedProgress(content.download.progress) * 1000.0F));

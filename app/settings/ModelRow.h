@@ -18,14 +18,17 @@ class ModelRow : public QWidget {
   Q_OBJECT
 
  public:
+  // What a row says of its model whatever the core reports: a description and the nominal download size.
+  struct Facts {
+    const char* description;
+    int approxMegabytes;
+  };
   struct Content {
     QString title;
-    QString description;
+    Facts facts;
     bool active = false;
-    int64_t ramRequired = 0;
-    int64_t physicalMemory = 0;
     ModelDownload download;
-    int approxMegabytes = 0;
+    int64_t physicalMemory = 0;
   };
 
   explicit ModelRow(QWidget* parent = nullptr);

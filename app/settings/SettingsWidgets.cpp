@@ -1,5 +1,6 @@
 #include "app/settings/SettingsWidgets.h"
 
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,6 +58,12 @@ QVBoxLayout* addSection(QVBoxLayout* tab, const QString& title, QGroupBox** box)
   tab->addWidget(group);
   if (box != nullptr) *box = group;
   return layout;
+}
+
+void addLabelled(QVBoxLayout* layout, const QString& label, QWidget* field) {
+  auto* form = new QFormLayout;
+  form->addRow(label, field);
+  layout->addLayout(form);
 }
 
 QScrollArea* scrollingTab(QWidget* content) {

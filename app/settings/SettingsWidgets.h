@@ -24,6 +24,9 @@ QColor colourOf(Tone tone, const QWidget* widget);
 // A titled section whose content is laid out top to bottom in the returned layout.
 QVBoxLayout* addSection(QVBoxLayout* tab, const QString& title, QGroupBox** box = nullptr);
 
+// "Label  [field]" as one row of `layout`.
+void addLabelled(QVBoxLayout* layout, const QString& label, QWidget* field);
+
 // The tab page: `content` inside a scroll area that only scrolls vertically.
 QScrollArea* scrollingTab(QWidget* content);
 

@@ -29,11 +29,7 @@ QString descriptionOf(SummaryBackend backend) {
   return desktopWording(QString::fromUtf8(descriptions.at(codeOf(backend))));
 }
 
-struct LocalModelFacts {
-  const char* description;
-  int approxMegabytes;
-};
-constexpr std::array<LocalModelFacts, 7> localModelFacts{{
+constexpr std::array<ModelRow::Facts, 7> localModelFacts{{
     {"Fastest. Works for short meetings; sometimes flubs JSON formatting.", 950},
     {"Default. Reasonable speed + quality balance.", 1830},
     {"Slowest. Cleaner summaries and tighter action points; best on long meetings.", 4400},
@@ -60,9 +56,7 @@ SummarySection::SummarySection(SettingsModel& model, QWidget* parent)
   makeServerFields();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* picker = new QFormLayout;
-  picker->addRow(QStringLiteral("Generate summaries with"), backend_);
-  layout->addLayout(picker);
+  addLabelled(layout, QStringLiteral("Generate summaries with"), backend_);
   layout->addWidget(description_);
   layout->addWidget(local_);
   layout->addWidget(anthropic_);
@@ -159,15 +153,11 @@ void SummarySection::showValues() {
 
 void SummarySection::showLocalModels() {
   for (auto [variant, row] : rows_.asKeyValueRange()) {
-    const ModelDownload download = downloadOf(model_.qwenDownloads(), variant);
-    const auto& facts = localModelFacts.at(codeOf(variant));
     row->showContent({.title = displayName(variant),
-                      .description = desktopWording(QString::fromUtf8(facts.description)),
+                      .facts = localModelFacts.at(codeOf(variant)),
                       .active = model_.values().qwenModel == variant,
-                      .ramRequired = download.ramRequired,
-                      .physicalMemory = model_.physicalMemory(),
-                      .download = download,
-                      .approxMegabytes = facts.approxMegabytes});
+                      .download = downloadOf(model_.qwenDownloads(), variant),
+                      .physicalMemory = model_.physicalMemory()});
   }
 }
 

@@ -6,7 +6,6 @@
 #include "app/settings/SettingsWidgets.h"
 #include "app/support/DesktopWording.h"
 
-#include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -16,11 +15,7 @@ namespace minutari::app {
 
 namespace {
 
-struct WhisperRowFacts {
-  const char* description;
-  int approxMegabytes;
-};
-constexpr std::array<WhisperRowFacts, 4> whisperRowFacts{{
+constexpr std::array<ModelRow::Facts, 4> whisperRowFacts{{
     {"Lowest latency. Fine for English, weaker on non-English languages.", 574},
     {"Slightly better than Turbo Q5 at minor speed cost.", 874},
     {"Noticeably better recognition of non-English languages.", 1081},
@@ -54,9 +49,7 @@ TranscriptionTab::TranscriptionTab(SettingsModel& model, QWidget* parent)
 
   auto* tab = new QVBoxLayout(this);
   auto* section = addSection(tab, QStringLiteral("Transcription"));
-  auto* picker = new QFormLayout;
-  picker->addRow(QStringLiteral("Transcribe with"), backend_);
-  section->addLayout(picker);
+  addLabelled(section, QStringLiteral("Transcribe with"), backend_);
   section->addWidget(description_);
   section->addWidget(local_);
   section->addWidget(openai_);
@@ -83,15 +76,11 @@ void TranscriptionTab::showValues() {
 
 void TranscriptionTab::showWhisperRows() {
   for (auto [variant, row] : rows_.asKeyValueRange()) {
-    const ModelDownload download = downloadOf(model_.whisperDownloads(), variant);
-    const auto& facts = whisperRowFacts.at(codeOf(variant));
     row->showContent({.title = displayName(variant),
-                      .description = QString::fromUtf8(facts.description),
+                      .facts = whisperRowFacts.at(codeOf(variant)),
                       .active = model_.values().whisperModel == variant,
-                      .ramRequired = download.ramRequired,
-                      .physicalMemory = model_.physicalMemory(),
-                      .download = download,
-                      .approxMegabytes = facts.approxMegabytes});
+                      .download = downloadOf(model_.whisperDownloads(), variant),
+                      .physicalMemory = model_.physicalMemory()});
   }
 }
 
