@@ -6,6 +6,7 @@
 
 #include "app/settings/ModelChoices.h"
 #include "app/settings/SettingsModel.h"
+#include "app/settings/SettingsWidgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,6 +27,7 @@ template <class Choice>
 QComboBox* choicePicker(SettingsModel& model, Choice SettingsValues::*member, QWidget* parent,
                         std::function<void(Choice)> afterSave = {}) {
   auto* picker = new QComboBox(parent);
+  ignoreWheelUnlessFocused(picker);
   for (Choice choice : allChoices<Choice>()) picker->addItem(titleOf(choice));
   QObject::connect(picker, &QComboBox::currentIndexChanged, picker, [&model, member, picker, afterSave](int index) {
     if (index < 0) return;

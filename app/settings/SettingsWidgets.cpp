@@ -1,5 +1,6 @@
 #include "app/settings/SettingsWidgets.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,6 +9,22 @@
 #include <QVBoxLayout>
 
 namespace minutari::app {
+
+namespace {
+
+class WheelGuard : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Wheel) return false;
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->hasFocus()) return false;
+    event->ignore();
+    return true;
+  }
+};
+
+}  // namespace
 
 QColor colourOf(Tone tone, const QWidget* widget) {
   const QPalette& palette = widget->palette();
@@ -64,6 +81,11 @@ void addLabelled(QVBoxLayout* layout, const QString& label, QWidget* field) {
   auto* form = new QFormLayout;
   form->addRow(label, field);
   layout->addLayout(form);
+}
+
+void ignoreWheelUnlessFocused(QWidget* picker) {
+  picker->setFocusPolicy(Qt::StrongFocus);
+  picker->installEventFilter(new WheelGuard(picker));
 }
 
 QScrollArea* scrollingTab(QWidget* content) {

@@ -27,6 +27,10 @@ QVBoxLayout* addSection(QVBoxLayout* tab, const QString& title, QGroupBox** box 
 // "Label  [field]" as one row of `layout`.
 void addLabelled(QVBoxLayout* layout, const QString& label, QWidget* field);
 
+// Leaves the mouse wheel to the scrolling tab while `picker` has no focus, so scrolling past a picker
+// never changes (and saves) a setting.
+void ignoreWheelUnlessFocused(QWidget* picker);
+
 // The tab page: `content` inside a scroll area that only scrolls vertically.
 QScrollArea* scrollingTab(QWidget* content);
 

@@ -109,6 +109,7 @@ QWidget* SummarySection::makeServerFields() {
   serverMark_ = new QLabel(server_);
   serverState_ = captionLabel({}, server_, Tone::secondary, false);
   serverModels_ = new QComboBox(server_);
+  ignoreWheelUnlessFocused(serverModels_);
   serverModelRow_ = new QWidget(server_);
 
   auto* layout = new QVBoxLayout(server_);

@@ -31,6 +31,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace minutari::app {
 namespace {
@@ -264,6 +265,17 @@ TEST_F(SettingsWindowTest, PickersSaveOnAChangeAndFieldsOnReturn) {
   EXPECT_EQ(core.settings().transcription_backend, 1);
   EXPECT_FALSE(shown(window().transcription()->whisperRows()));
   EXPECT_TRUE(shown(window().transcription()->openaiFields()));
+}
+
+TEST_F(SettingsWindowTest, ScrollingPastAPickerChangesNothing) {
+  window().show();
+  QComboBox* picker = window().summary()->summary()->backendPicker();
+  ASSERT_FALSE(picker->hasFocus());
+  QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(picker, &wheel);
+  EXPECT_EQ(picker->currentIndex(), 0);
+  EXPECT_EQ(core.callCount("settings_set"), 0U);
 }
 
 TEST_F(SettingsWindowTest, ChoosingLMStudioSavesAndProbes) {
