@@ -11,6 +11,8 @@ Q_LOGGING_CATEGORY(lcSystemTap, "minutari.SystemTap")
 Q_LOGGING_CATEGORY(lcSystemAudioRecorder, "minutari.SystemAudioRecorder")
 Q_LOGGING_CATEGORY(lcWindowRecorder, "minutari.WindowRecorder")
 Q_LOGGING_CATEGORY(lcWindowPicker, "minutari.WindowPicker")
+Q_LOGGING_CATEGORY(lcMeetingVideoNames, "minutari.MeetingVideoNames")
+Q_LOGGING_CATEGORY(lcRemindersExporter, "minutari.RemindersExporter")
 
 namespace minutari::app {
 
