@@ -19,13 +19,15 @@ namespace minutari::app {
 class RemindersExporter : public QObject {
   Q_OBJECT
   Q_PROPERTY(Access access READ access NOTIFY accessChanged)
-  Q_PROPERTY(QList<TaskList> lists READ lists NOTIFY listsChanged)
+  Q_PROPERTY(QList<ListChoice> lists READ lists NOTIFY listsChanged)
 
  public:
   // Authorized once connected to the task lists' registry; denied after a failed attempt while the
   // registry is still absent from the session bus; unknown before the first attempt.
   enum class Access { unknown, authorized, denied };
   Q_ENUM(Access)
+  // A list a task can be written to.
+  using ListChoice = TaskList;
 
   struct Error {
     QString domain;
@@ -44,7 +46,7 @@ class RemindersExporter : public QObject {
   Access access() const { return access_; }
   // The writable lists in menu order: the default list first, then by title ignoring case. Empty while
   // access is not authorized.
-  const QList<TaskList>& lists() const { return lists_; }
+  const QList<ListChoice>& lists() const { return lists_; }
 
   void refreshAccess();
   void refreshLists();
