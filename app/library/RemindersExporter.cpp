@@ -112,22 +112,25 @@ void RemindersExporter::requestAccessIfNeeded(std::function<void(bool authorized
   });
 }
 
+std::expected<QString, RemindersExporter::Error> RemindersExporter::createTask(const QString& listID, const QString& title,
+                                                                              const QString& notes) {
+  auto created = taskLists().createTask(listID, title, notes);
+  if (created) return *created;
+  if (created.error().listUnavailable) {
+    return std::unexpected(Error{errorDomain, listNotAvailable, QStringLiteral("Selected list is not available.")});
+  }
+  const EdsError& failure = created.error().error;
+  return std::unexpected(Error{failure.domain, failure.code, failure.message});
+}
+
 void RemindersExporter::exportReminder(const QString& text, const QString& meetingTitle, const QString& assignee,
                                        const QString& listID, std::function<void(std::expected<QString, Error>)> done) {
   worker_.post([this, text, meetingTitle, assignee, listID, done = std::move(done)] {
     const Snapshot answered = requestAccess();
-    std::expected<QString, Error> outcome = std::unexpected(Error{errorDomain, accessNotGranted, QStringLiteral("Reminders access not granted.")});
-    if (answered.access == Access::authorized) {
-      auto created = taskLists().createTask(listID, text, notes(meetingTitle, assignee));
-      if (created) {
-        outcome = *created;
-      } else if (created.error().listUnavailable) {
-        outcome = std::unexpected(Error{errorDomain, listNotAvailable, QStringLiteral("Selected list is not available.")});
-      } else {
-        const EdsError& failure = created.error().error;
-        outcome = std::unexpected(Error{failure.domain, failure.code, failure.message});
-      }
-    }
+    const std::expected<QString, Error> outcome =
+        answered.access == Access::authorized
+            ? createTask(listID, text, notes(meetingTitle, assignee))
+            : std::unexpected(Error{errorDomain, accessNotGranted, QStringLiteral("Reminders access not granted.")});
     postTo(this, [this, answered, outcome, done] {
       publish(answered);
       done(outcome);

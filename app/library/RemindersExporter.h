@@ -72,6 +72,7 @@ class RemindersExporter : public QObject {
   Access currentAccess();
   Snapshot snapshot(Access access);
   Snapshot requestAccess();
+  std::expected<QString, Error> createTask(const QString& listID, const QString& title, const QString& notes);
 
   // On the GUI thread.
   void setAccess(Access access);
