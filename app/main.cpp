@@ -3,10 +3,12 @@
 #include "app/core/CoreValues.h"
 #include "app/library/MeetingVideoNames.h"
 #include "app/support/Logging.h"
+#include "app/support/ProcessMemory.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+  minutari::app::keepFreedMemoryForReuse();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Minutari"));
   QApplication::setOrganizationName(QStringLiteral("Minutari"));

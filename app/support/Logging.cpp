@@ -13,6 +13,8 @@ Q_LOGGING_CATEGORY(lcWindowRecorder, "minutari.WindowRecorder")
 Q_LOGGING_CATEGORY(lcWindowPicker, "minutari.WindowPicker")
 Q_LOGGING_CATEGORY(lcMeetingVideoNames, "minutari.MeetingVideoNames")
 Q_LOGGING_CATEGORY(lcRemindersExporter, "minutari.RemindersExporter")
+Q_LOGGING_CATEGORY(lcRecordingController, "minutari.RecordingController")
+Q_LOGGING_CATEGORY(lcLibraryModel, "minutari.LibraryModel")
 
 namespace minutari::app {
 

@@ -11,6 +11,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcWindowRecorder)
 Q_DECLARE_LOGGING_CATEGORY(lcWindowPicker)
 Q_DECLARE_LOGGING_CATEGORY(lcMeetingVideoNames)
 Q_DECLARE_LOGGING_CATEGORY(lcRemindersExporter)
+Q_DECLARE_LOGGING_CATEGORY(lcRecordingController)
+Q_DECLARE_LOGGING_CATEGORY(lcLibraryModel)
 
 namespace minutari::app {
 
