@@ -1,6 +1,7 @@
 // Minutari's entry point: sets the application up and reports which core it runs on. The tray item, the
 // popover and the library window join here as they are built.
 #include "app/core/CoreValues.h"
+#include "app/library/MeetingVideoNames.h"
 #include "app/support/Logging.h"
 #include "app/support/ProcessMemory.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Minutari"));
   QApplication::setApplicationVersion(QStringLiteral(MINUTARI_APP_VERSION));
   minutari::app::applyLogFilterFromEnvironment();
+  minutari::app::installVideoNameReading(std::make_unique<minutari::app::MeetingVideoNames>());
   qCInfo(lcApplication).noquote() << QStringLiteral("Minutari %1, core %2")
                                          .arg(QApplication::applicationVersion(),
                                               minutari::app::takeText(minutari::ffi::core_version()));

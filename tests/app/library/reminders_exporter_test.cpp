@@ -1,0 +1,254 @@
+// Exporting action points as tasks, against the test session's Evolution Data Server, and on a session bus
+// that has none.
+#include "app/library/RemindersExporter.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QCollator>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <libecal/libecal.h>
+
+namespace minutari::app {
+namespace {
+
+QString unique(const char* text) {
+  return QString::fromLatin1(text) + QLatin1Char(' ') + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+}
+
+// The test's own view of the task lists, as another client of the server sees them.
+class ServerTaskLists {
+ public:
+  ServerTaskLists() : registry_(e_source_registry_new_sync(nullptr, nullptr)) {}
+  ~ServerTaskLists() {
+    for (const QString& id : made_) remove(id);
+    if (registry_ != nullptr) g_object_unref(registry_);
+  }
+  bool connected() const { return registry_ != nullptr; }
+
+  // A local task list of that title, under `parent` (none for a list without an account).
+  QString make(const QString& title, const char* parent = "local-stub", bool enabled = true) {
+    ESource* source = e_source_new(nullptr, nullptr, nullptr);
+    e_source_set_display_name(source, title.toUtf8().constData());
+    if (parent != nullptr) e_source_set_parent(source, parent);
+    e_source_backend_set_backend_name(E_SOURCE_BACKEND(e_source_get_extension(source, E_SOURCE_EXTENSION_TASK_LIST)), "local");
+    e_source_set_enabled(source, enabled);
+    GError* error = nullptr;
+    EXPECT_TRUE(e_source_registry_commit_source_sync(registry_, source, nullptr, &error)) << (error ? error->message : "");
+    const QString id = QString::fromUtf8(e_source_get_uid(source));
+    g_object_unref(source);
+    made_.append(id);
+    return id;
+  }
+
+  void remove(const QString& id) {
+    made_.removeAll(id);
+    if (ESource* source = e_source_registry_ref_source(registry_, id.toUtf8().constData())) {
+      e_source_remove_sync(source, nullptr, nullptr);
+      g_object_unref(source);
+    }
+  }
+
+  QString displayName(const char* id) {
+    ESource* source = e_source_registry_ref_source(registry_, id);
+    const QString name = source != nullptr ? QString::fromUtf8(e_source_get_display_name(source)) : QString();
+    if (source != nullptr) g_object_unref(source);
+    return name;
+  }
+
+  // The summary and description of the task `uid` of the list; none when there is no such task.
+  std::optional<std::pair<QString, QString>> task(const QString& listID, const QString& uid) {
+    ECalClient* client = connect(listID);
+    if (client == nullptr) return std::nullopt;
+    ICalComponent* component = nullptr;
+    std::optional<std::pair<QString, QString>> found;
+    if (e_cal_client_get_object_sync(client, uid.toUtf8().constData(), nullptr, &component, nullptr, nullptr)) {
+      found = std::pair(QString::fromUtf8(i_cal_component_get_summary(component)),
+                        QString::fromUtf8(i_cal_component_get_description(component)));
+      g_object_unref(component);
+    }
+    g_object_unref(client);
+    return found;
+  }
+
+  // How many tasks of that summary the enabled task lists hold.
+  int tasksCalled(const QString& summary) {
+    int count = 0;
+    GList* sources = e_source_registry_list_enabled(registry_, E_SOURCE_EXTENSION_TASK_LIST);
+    for (GList* item = sources; item != nullptr; item = item->next) {
+      ECalClient* client = connect(QString::fromUtf8(e_source_get_uid(E_SOURCE(item->data))));
+      if (client == nullptr) continue;
+      GSList* tasks = nullptr;
+      const QByteArray query = QStringLiteral("(contains? \"summary\" \"%1\")").arg(summary).toUtf8();
+      if (e_cal_client_get_object_list_sync(client, query.constData(), &tasks, nullptr, nullptr)) {
+        count += static_cast<int>(g_slist_length(tasks));
+        g_slist_free_full(tasks, g_object_unref);
+      }
+      g_object_unref(client);
+    }
+    g_list_free_full(sources, g_object_unref);
+    return count;
+  }
+
+ private:
+  ECalClient* connect(const QString& listID) {
+    ESource* source = e_source_registry_ref_source(registry_, listID.toUtf8().constData());
+    if (source == nullptr) return nullptr;
+    EClient* client = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, static_cast<guint32>(-1), nullptr, nullptr);
+    g_object_unref(source);
+    return client != nullptr ? E_CAL_CLIENT(client) : nullptr;
+  }
+
+  ESourceRegistry* registry_;
+  QStringList made_;
+};
+
+bool requestAccess(RemindersExporter& exporter) {
+  std::optional<bool> granted;
+  exporter.requestAccessIfNeeded([&](bool authorized) { granted = authorized; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return granted.has_value(); }, 20000));
+  return granted.value_or(false);
+}
+
+std::expected<QString, RemindersExporter::Error> exportTo(RemindersExporter& exporter, const QString& text,
+                                                          const QString& assignee, const QString& listID) {
+  std::optional<std::expected<QString, RemindersExporter::Error>> answer;
+  exporter.exportReminder(text, QStringLiteral("Weekly sync"), assignee, listID, [&](auto exported) { answer = exported; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 20000));
+  return answer.value_or(std::unexpected(RemindersExporter::Error{}));
+}
+
+bool listed(const RemindersExporter& exporter, const QString& id) {
+  return std::ranges::any_of(exporter.lists(), [&](const TaskList& list) { return list.id == id; });
+}
+
+class RemindersExporterOnServer : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.connected()) << "the test session's Evolution Data Server"; }
+
+  ServerTaskLists server_;
+  RemindersExporter exporter_;
+};
+
+TEST_F(RemindersExporterOnServer, ListsTheWritableListsDefaultFirstThenByTitle) {
+  const QString upper = server_.make(unique("Zeta"));
+  const QString lower = server_.make(unique("alpha"));
+  const QString orphan = server_.make(unique("Beta"), nullptr);
+  const QString off = server_.make(unique("Gamma"), "local-stub", false);
+  EXPECT_EQ(exporter_.access(), RemindersExporter::Access::unknown);
+  EXPECT_TRUE(exporter_.lists().isEmpty());
+
+  QSignalSpy accessChanges(&exporter_, &RemindersExporter::accessChanged);
+  ASSERT_TRUE(requestAccess(exporter_));
+  EXPECT_EQ(exporter_.access(), RemindersExporter::Access::authorized);
+  EXPECT_EQ(accessChanges.count(), 1);
+  // The exporter may have connected before the registry told everyone of the new lists.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    exporter_.refreshLists();
+    QTest::qWait(100);
+    return listed(exporter_, upper) && listed(exporter_, lower) && listed(exporter_, orphan);
+  }, 10000));
+
+  const QList<TaskList> lists = exporter_.lists();
+  ASSERT_FALSE(lists.isEmpty());
+  EXPECT_EQ(lists.first().id, QStringLiteral("system-task-list"));
+  EXPECT_TRUE(lists.first().isDefault);
+  EXPECT_EQ(std::ranges::count_if(lists, &TaskList::isDefault), 1);
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  for (qsizetype i = 2; i < lists.size(); ++i) {
+    EXPECT_LE(collator.compare(lists[i - 1].title, lists[i].title), 0) << lists[i - 1].title.toStdString() << " before " << lists[i].title.toStdString();
+  }
+  EXPECT_FALSE(listed(exporter_, off)) << "a list switched off is not offered";
+  const QString computer = server_.displayName("local-stub");
+  for (const TaskList& list : lists) {
+    if (list.id == orphan) {
+      EXPECT_EQ(list.sourceTitle, QString());
+    } else if (list.id == upper || list.id == lower || list.id == lists.first().id) {
+      EXPECT_EQ(list.sourceTitle, computer) << list.title.toStdString();
+    }
+  }
+}
+
+TEST_F(RemindersExporterOnServer, ExportedTaskReadsBackWithItsNotes) {
+  const QString list = server_.make(unique("Exports"));
+  const QString text = unique("Send the minutes");
+  auto exported = exportTo(exporter_, text, QStringLiteral("Мария"), list);
+  ASSERT_TRUE(exported) << exported.error().message.toStdString();
+  EXPECT_EQ(exporter_.access(), RemindersExporter::Access::authorized);
+  EXPECT_EQ(server_.task(list, *exported),
+            std::pair(text, QStringLiteral("From: Weekly sync\nAssignee: Мария")));
+
+  const QString alone = unique("Book the room");
+  exported = exportTo(exporter_, alone, {}, QStringLiteral("system-task-list"));
+  ASSERT_TRUE(exported) << exported.error().message.toStdString();
+  EXPECT_EQ(server_.task(QStringLiteral("system-task-list"), *exported), std::pair(alone, QStringLiteral("From: Weekly sync")));
+}
+
+TEST_F(RemindersExporterOnServer, ADeletedListIsNotAvailableAndGetsNothing) {
+  const QString list = server_.make(unique("Soon gone"));
+  ASSERT_TRUE(requestAccess(exporter_));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    exporter_.refreshLists();
+    QTest::qWait(100);
+    return listed(exporter_, list);
+  }, 10000));
+
+  server_.remove(list);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    exporter_.refreshLists();
+    QTest::qWait(100);
+    return !listed(exporter_, list);
+  }, 10000));
+  const QString text = unique("Never written");
+  const auto exported = exportTo(exporter_, text, {}, list);
+  ASSERT_FALSE(exported);
+  EXPECT_EQ(exported.error().domain, QStringLiteral("RemindersExporter"));
+  EXPECT_EQ(exported.error().code, 2);
+  EXPECT_EQ(exported.error().message, QStringLiteral("Selected list is not available."));
+  EXPECT_EQ(exportTo(exporter_, text, {}, QStringLiteral("no-such-list")).error().code, 2);
+  EXPECT_EQ(server_.tasksCalled(text), 0);
+}
+
+TEST(RemindersExporterWithoutServer, AccessIsDeniedAndExportRefused) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  const QString config = runtime.filePath(QStringLiteral("bus.conf"));
+  QFile file(config);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:path=%1/bus</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>)")
+                 .arg(runtime.path())
+                 .toUtf8());
+  file.close();
+  QProcess bus;
+  bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config});
+  ASSERT_TRUE(bus.waitForStarted());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(runtime.filePath(QStringLiteral("bus"))); }, 10000));
+
+  QProcess probe;
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtime.filePath(QStringLiteral("bus")));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  probe.setProcessEnvironment(environment);
+  probe.start(QStringLiteral(MINUTARI_REMINDERS_PROBE), QStringList());
+  ASSERT_TRUE(probe.waitForFinished(30000));
+  bus.terminate();
+  bus.waitForFinished();
+  const QString answered = QString::fromUtf8(probe.readAllStandardOutput());
+  const QString logged = QString::fromUtf8(probe.readAllStandardError());
+  // Access::denied is 2.
+  EXPECT_EQ(answered, QStringLiteral("access 2\nexport 1 Reminders access not granted.\naccess 2\n")) << logged.toStdString();
+  EXPECT_EQ(logged.count(QStringLiteral("Reminders access request failed: ")), 1) << logged.toStdString();
+}
+
+}  // namespace
+}  // namespace minutari::app
