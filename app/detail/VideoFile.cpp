@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <array>
+#include <cmath>
 
 namespace minutari::app {
 
@@ -61,24 +62,29 @@ VideoFile::~VideoFile() {
 }
 
 const VideoFile::Frame& VideoFile::frameAt(double secs) {
-  const bool behind = !current_.image.isNull() && secs < current_.secs;
-  const bool farAhead = upcoming_ && secs > upcoming_->secs + forwardDecodeLimitSecs;
-  if (behind || farAhead) seekTo(secs);
+  const int64_t target = ptsAt(secs);
+  const bool behind = !current_.image.isNull() && target < current_.pts;
+  const bool farAhead = upcoming_ && target > upcoming_->pts + ptsAt(forwardDecodeLimitSecs);
+  if (behind || farAhead) seekTo(target);
   if (current_.image.isNull() && !ended_) {
     if (auto first = decodeNext()) current_ = std::move(*first);
   }
   while (!ended_) {
     if (!upcoming_) upcoming_ = decodeNext();
-    if (!upcoming_ || upcoming_->secs > secs) break;
+    if (!upcoming_ || upcoming_->pts > target) break;
     current_ = std::move(*upcoming_);
     upcoming_.reset();
   }
   return current_;
 }
 
-void VideoFile::seekTo(double secs) {
-  const auto target = static_cast<int64_t>(secs / timeBase_);
-  av_seek_frame(format_, stream_, target, AVSEEK_FLAG_BACKWARD);
+int64_t VideoFile::ptsAt(double secs) const {
+  constexpr double roundingSlack = 1e-6;
+  return static_cast<int64_t>(std::floor(secs / timeBase_ + roundingSlack));
+}
+
+void VideoFile::seekTo(int64_t pts) {
+  av_seek_frame(format_, stream_, pts, AVSEEK_FLAG_BACKWARD);
   avcodec_flush_buffers(codec_);
   current_ = {};
   upcoming_.reset();
@@ -90,7 +96,7 @@ std::optional<VideoFile::Frame> VideoFile::decodeNext() {
     const int received = avcodec_receive_frame(codec_, decoded_);
     if (received == 0) {
       const int64_t pts = decoded_->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : decoded_->best_effort_timestamp;
-      Frame frame{convert(decoded_), static_cast<double>(pts) * timeBase_};
+      Frame frame{convert(decoded_), pts};
       av_frame_unref(decoded_);
       if (frame.image.isNull()) break;
       return frame;

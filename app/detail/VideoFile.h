@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -30,7 +31,8 @@ class VideoFile {
 
   struct Frame {
     QImage image;
-    double secs = 0;
+    // In the stream's time base.
+    int64_t pts = 0;
   };
   // The last frame starting at or before `secs` (the first frame before it starts); empty when the file
   // yields no frame.
@@ -40,7 +42,9 @@ class VideoFile {
   VideoFile() = default;
   // The next frame in decoding order; none at the end or on an error.
   std::optional<Frame> decodeNext();
-  void seekTo(double secs);
+  void seekTo(int64_t pts);
+  // A time in the stream's time base; a time that falls on a frame's start (within rounding) is that frame's.
+  int64_t ptsAt(double secs) const;
   QImage convert(const AVFrame* frame);
 
   AVFormatContext* format_ = nullptr;
