@@ -2,10 +2,12 @@
 // popover and the library window join here as they are built.
 #include "app/core/CoreValues.h"
 #include "app/support/Logging.h"
+#include "app/support/ProcessMemory.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+  minutari::app::keepFreedMemoryForReuse();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Minutari"));
   QApplication::setOrganizationName(QStringLiteral("Minutari"));

@@ -1,5 +1,6 @@
 // Meeting list and meeting search over a library of 10,000 meetings with 100 transcript segments each.
 // Each benchmark runs in repetitions and reports the median time per call (target: under 20 ms).
+#include "app/support/ProcessMemory.h"
 #include "bench/library_fixture.hpp"
 
 #include <fmt/format.h>
@@ -72,9 +73,18 @@ void BM_list_recent_meetings(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ok(db.list_recent_meetings(state.range(0))));
 }
 
-// The library list asks for 200; -1 lists all 10,000.
+// The library list asks for 200; -1 lists all 10,000. Under glibc's default settings most of the unlimited
+// list's time goes into handing its freed pages back to the system and faulting them in again.
 BENCHMARK(BM_list_recent_meetings)->Arg(200)->Arg(-1)->Unit(benchmark::kMillisecond)->Repetitions(9)
     ->ReportAggregatesOnly(true);
+
+// The same with the allocator settings the application starts with (target for the unlimited list: under
+// 20 ms). Registered after every other benchmark here: the setting lasts for the rest of the process.
+void BM_list_recent_meetings_app_allocator(benchmark::State& state) {
+  static const bool applied = (minutari::app::keepFreedMemoryForReuse(), true);
+  benchmark::DoNotOptimize(applied);
+  BM_list_recent_meetings(state);
+}
 
 void search(benchmark::State& state, std::string_view query) {
   auto& db = library().db();
@@ -128,5 +138,8 @@ void search_after_speaker_rename(benchmark::State& state) {
   }
 }
 BENCHMARK(search_after_speaker_rename)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_list_recent_meetings_app_allocator)->Arg(200)->Arg(-1)->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "app/detail/MeetingAudioPlayer.h"
 #include "app/detail/MeetingVideo.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/ManualAudioOutput.h"
+#include "tests/app/support/ManualOutputClock.h"
 #include "tests/app/support/PlayerFixture.h"
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
@@ -30,7 +30,7 @@ class MeetingAudioPlayerTest : public ::testing::Test {
 
   fake::FakeCore core;
   test::ScriptedPlayback playback{core};
-  test::ManualClock clock;
+  test::ManualOutputClock clock;
   MeetingAudioPlayer player{clock.factory()};
 };
 

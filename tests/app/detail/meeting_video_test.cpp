@@ -3,7 +3,7 @@
 #include "app/detail/VideoFile.h"
 #include "app/detail/VideoView.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/ManualAudioOutput.h"
+#include "tests/app/support/ManualOutputClock.h"
 #include "tests/app/support/PlayerFixture.h"
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
@@ -107,7 +107,7 @@ TEST_F(MeetingVideoTest, TheThreadShowsTheFrameOfTheClocksTime) {
 TEST_F(MeetingVideoTest, ThePlayerKeepsTheVideoInStepAndLastsAsLongAsItsLongestTrack) {
   fake::FakeCore core;
   test::ScriptedPlayback playback(core);
-  test::ManualClock clock;
+  test::ManualOutputClock clock;
   MeetingAudioPlayer player(clock.factory());
   auto meeting = playback.meeting(QStringLiteral("A"), 1.0, 1.5);
   meeting.windowPath = counterVideo(dir.filePath(QStringLiteral("window.mp4")), 30);

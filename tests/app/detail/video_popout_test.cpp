@@ -4,7 +4,7 @@
 #include "app/detail/VideoView.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/ManualAudioOutput.h"
+#include "tests/app/support/ManualOutputClock.h"
 #include "tests/app/support/PlayerFixture.h"
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
@@ -42,7 +42,7 @@ class VideoPopoutTest : public ::testing::Test {
   UserDefaults defaults{settingsDir.filePath(QStringLiteral("defaults.ini"))};
   fake::FakeCore core;
   test::ScriptedPlayback playback{core};
-  test::ManualClock clock;
+  test::ManualOutputClock clock;
   MeetingAudioPlayer player{clock.factory()};
 };
 

@@ -292,10 +292,24 @@ CoreResult FakeCore::queueJob(const std::string& meetingId, bool summaryOnly) {
 }
 
 void FakeCore::startNextJob() {
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) return;
+  }
+  takeNextJob();
+  beginTakenJob();
+}
+
+void FakeCore::takeNextJob() {
   std::lock_guard lock(mutex_);
   if (queue_.empty()) return;
   running_ = queue_.front();
   queue_.erase(queue_.begin());
+}
+
+void FakeCore::beginTakenJob() {
+  std::lock_guard lock(mutex_);
+  if (!running_) return;
   currentMeeting_ = running_->meetingId;
   stage_ = running_->summaryOnly ? stageSummary : stagePreparing;
   progress_ = 0.0F;

@@ -57,6 +57,10 @@ class FakeCore {
 
   // The worker's timeline: jobs wait in the queue until the test moves the worker on.
   void startNextJob();
+  // The two halves of starting a job, with the moment between them in which the job has left the queue
+  // and the worker still shows the previous job's stage.
+  void takeNextJob();
+  void beginTakenJob();
   void setStage(uint8_t stage, float progress);
   void finishJob();
   void failJob(std::string message);

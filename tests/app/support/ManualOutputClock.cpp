@@ -1,10 +1,10 @@
-#include "tests/app/support/ManualAudioOutput.h"
+#include "tests/app/support/ManualOutputClock.h"
 
 #include <mutex>
 
 namespace minutari::test {
 
-struct ManualClock::Shared {
+struct ManualOutputClock::Shared {
   std::mutex mutex;
   const void* current = nullptr;
   app::AudioOutput::Render render;
@@ -18,7 +18,7 @@ namespace {
 
 class ManualAudioOutput final : public app::AudioOutput {
  public:
-  explicit ManualAudioOutput(std::shared_ptr<ManualClock::Shared> shared) : shared_(std::move(shared)) {}
+  explicit ManualAudioOutput(std::shared_ptr<ManualOutputClock::Shared> shared) : shared_(std::move(shared)) {}
   ~ManualAudioOutput() override {
     const std::lock_guard lock(shared_->mutex);
     if (shared_->current != this) return;
@@ -44,18 +44,18 @@ class ManualAudioOutput final : public app::AudioOutput {
   int64_t queuedFrames() const override { return 0; }
 
  private:
-  std::shared_ptr<ManualClock::Shared> shared_;
+  std::shared_ptr<ManualOutputClock::Shared> shared_;
 };
 
 }  // namespace
 
-ManualClock::ManualClock() : shared_(std::make_shared<Shared>()) {}
+ManualOutputClock::ManualOutputClock() : shared_(std::make_shared<Shared>()) {}
 
-app::MeetingAudioPlayer::OutputFactory ManualClock::factory() {
+app::MeetingAudioPlayer::OutputFactory ManualOutputClock::factory() {
   return [shared = shared_] { return std::make_unique<ManualAudioOutput>(shared); };
 }
 
-void ManualClock::advance(double secs) {
+void ManualOutputClock::advance(double secs) {
   constexpr int64_t blockFrames = 480;
   app::AudioOutput::Render render;
   {
@@ -75,22 +75,22 @@ void ManualClock::advance(double secs) {
   }
 }
 
-bool ManualClock::playing() const {
+bool ManualOutputClock::playing() const {
   const std::lock_guard lock(shared_->mutex);
   return shared_->playing;
 }
 
-std::vector<float> ManualClock::takeRendered() {
+std::vector<float> ManualOutputClock::takeRendered() {
   const std::lock_guard lock(shared_->mutex);
   return std::exchange(shared_->rendered, {});
 }
 
-int ManualClock::outputsOpened() const {
+int ManualOutputClock::outputsOpened() const {
   const std::lock_guard lock(shared_->mutex);
   return shared_->opened;
 }
 
-void ManualClock::failOpens(QString reason) {
+void ManualOutputClock::failOpens(QString reason) {
   const std::lock_guard lock(shared_->mutex);
   shared_->failure = std::move(reason);
 }

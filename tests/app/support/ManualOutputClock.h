@@ -13,9 +13,9 @@ namespace minutari::test {
 // The player's output under the test's control: nothing is heard until the test moves the clock on, and
 // then exactly that much is rendered, at once. Outputs made for loads that were superseded are counted
 // but only the last one opened is driven.
-class ManualClock {
+class ManualOutputClock {
  public:
-  ManualClock();
+  ManualOutputClock();
 
   app::MeetingAudioPlayer::OutputFactory factory();
 

@@ -1,0 +1,195 @@
+#include "app/library/LibraryReads.h"
+
+namespace minutari::app {
+
+namespace {
+
+// The core reports -1 where a bookmark has no segment or no marked range.
+std::optional<int64_t> unlessNegative(int64_t value) {
+  return value < 0 ? std::nullopt : std::optional<int64_t>(value);
+}
+
+// The core reports 0 for "top level", "unfiled" and "not ended".
+std::optional<int64_t> unlessZero(int64_t value) { return value == 0 ? std::nullopt : std::optional<int64_t>(value); }
+
+QDateTime fromUnixSeconds(int64_t seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
+
+// Both kinds of meeting record carry the same getters.
+template <class Record>
+Meeting meetingFromRecord(const Record& record) {
+  const int64_t endedAt = record.ended_at();
+  return {.id = toQString(record.id()),
+          .startedAt = fromUnixSeconds(record.started_at()),
+          .endedAt = endedAt == 0 ? std::nullopt : std::optional<QDateTime>(fromUnixSeconds(endedAt)),
+          .durationSecs = record.duration_secs(),
+          .appName = toQString(record.app_name()),
+          .appBundleID = toQString(record.app_bundle_id()),
+          .title = toQString(record.title()),
+          .micPath = toQString(record.mic_path()),
+          .playbackMicPath = toQString(record.playback_mic_path()),
+          .sysPath = toQString(record.sys_path()),
+          .status = toQString(record.status()),
+          .error = toQString(record.error()),
+          .windowPath = toQString(record.window_path()),
+          .audioBytes = record.audio_bytes(),
+          .videoBytes = record.video_bytes(),
+          .cacheBytes = record.cache_bytes()};
+}
+
+template <class Node, class Record>
+Node folderNodeOf(const Record& record) {
+  return {.id = record.id(), .name = toQString(record.name()), .parentID = unlessZero(record.parent_id())};
+}
+
+}  // namespace
+
+Meeting meetingOf(const ffi::MeetingFfiRef& record) { return meetingFromRecord(record); }
+
+Meeting meetingOf(const ffi::MeetingSearchHitFfiRef& record) { return meetingFromRecord(record); }
+
+Segment segmentOf(const ffi::SegmentFfiRef& record) {
+  return {.id = record.id(),
+          .meetingID = toQString(record.meeting_id()),
+          .startMs = record.start_ms(),
+          .endMs = record.end_ms(),
+          .speaker = toQString(record.speaker()),
+          .text = toQString(record.text())};
+}
+
+Tag tagOf(const ffi::TagFfiRef& record) { return {.id = record.id(), .name = toQString(record.name())}; }
+
+Folder folderOf(const ffi::FolderFfiRef& record) { return folderNodeOf<Folder>(record); }
+
+BookmarkFolder bookmarkFolderOf(const ffi::BookmarkFolderFfiRef& record) {
+  return folderNodeOf<BookmarkFolder>(record);
+}
+
+Bookmark bookmarkOf(const ffi::BookmarkFfiRef& record) {
+  return {.id = record.id(),
+          .meetingID = toQString(record.meeting_id()),
+          .segmentID = unlessNegative(record.segment_id()),
+          .startMs = record.start_ms(),
+          .charStart = unlessNegative(record.char_start()),
+          .charEnd = unlessNegative(record.char_end()),
+          .speaker = toQString(record.speaker()),
+          .quote = toQString(record.quote()),
+          .note = toQString(record.note()),
+          .folderID = unlessZero(record.folder_id()),
+          .createdAt = QDateTime::fromMSecsSinceEpoch(record.created_at(), Qt::UTC),
+          .meetingTitle = toQString(record.meeting_title())};
+}
+
+ActionPoint actionPointOf(const ffi::ActionPointFfiRef& record) {
+  return {.id = record.id(),
+          .meetingID = toQString(record.meeting_id()),
+          .text = toQString(record.text()),
+          .assignee = toQString(record.assignee()),
+          .done = record.done(),
+          .reminderID = toQString(record.reminder_id())};
+}
+
+SpeakerSuggestion speakerSuggestionOf(const ffi::SpeakerSuggestionFfiRef& record) {
+  return {.id = record.id(),
+          .meetingID = toQString(record.meeting_id()),
+          .oldLabel = toQString(record.old_label()),
+          .suggestedName = toQString(record.suggested_name()),
+          .confidence = record.confidence(),
+          .evidence = toQString(record.evidence())};
+}
+
+CategorySuggestion categorySuggestionOf(const ffi::CategorySuggestionFfiRef& record) {
+  return {.id = record.id(),
+          .meetingID = toQString(record.meeting_id()),
+          .kind = toQString(record.kind()),
+          .targetID = record.target_id(),
+          .targetName = toQString(record.target_name())};
+}
+
+SpeakerCount speakerCountOf(const ffi::SpeakerCountFfiRef& record) {
+  return {.speaker = toQString(record.speaker()), .meetingCount = record.meeting_count()};
+}
+
+SearchHit keywordHitOf(const ffi::SearchHitFfiRef& record) {
+  return {.id = record.segment_id(),
+          .meetingID = toQString(record.meeting_id()),
+          .startMs = record.start_ms(),
+          .endMs = record.end_ms(),
+          .speaker = toQString(record.speaker()),
+          .text = toQString(record.text()),
+          .snippet = toQString(record.snippet()),
+          .bySemantic = false};
+}
+
+SearchHit semanticHitOf(const ffi::SemanticHitFfiRef& record) {
+  QString text = toQString(record.text());
+  return {.id = record.segment_id(),
+          .meetingID = toQString(record.meeting_id()),
+          .startMs = record.start_ms(),
+          .endMs = record.end_ms(),
+          .speaker = toQString(record.speaker()),
+          .text = text,
+          .snippet = text,
+          .bySemantic = true};
+}
+
+SearchResultGroup searchGroupOf(const ffi::MeetingSearchHitFfiRef& record) {
+  const QString speakers = toQString(record.matched_speakers());
+  return {.meeting = meetingOf(record),
+          .matchedTitle = record.matched_title(),
+          .matchedSummary = record.matched_summary(),
+          // Empty pieces are kept: they stand for labels the core matched as empty.
+          .matchedSpeakers = speakers.isEmpty() ? QStringList() : speakers.split(QLatin1Char(',')),
+          .snippets = {}};
+}
+
+QList<Meeting> materializeMeetings(ffi::CoreVec<ffi::MeetingFfi>&& list) {
+  return takeList(std::move(list), [](const ffi::MeetingFfiRef& record) { return meetingOf(record); });
+}
+
+QList<Bookmark> materializeBookmarks(ffi::CoreVec<ffi::BookmarkFfi>&& list) {
+  return takeList(std::move(list), bookmarkOf);
+}
+
+std::optional<Meeting> fetchMeeting(const QString& meetingID) {
+  return takeOptional(ffi::library_get_meeting(meetingID.toStdString()),
+                      [](const ffi::MeetingFfiRef& record) { return meetingOf(record); });
+}
+
+QList<Segment> fetchSegments(const QString& meetingID) {
+  return takeList(ffi::library_list_segments(meetingID.toStdString()), segmentOf);
+}
+
+QList<Tag> fetchTags(const QString& meetingID) {
+  return takeList(ffi::library_list_tags_for_meeting(meetingID.toStdString()), tagOf);
+}
+
+MeetingSummary fetchSummary(const QString& meetingID) {
+  const auto summary =
+      takeOptional(ffi::library_get_meeting(meetingID.toStdString()), [](const ffi::MeetingFfiRef& record) {
+        return MeetingSummary{.text = toQString(record.summary()), .source = toQString(record.summary_source())};
+      });
+  return summary.value_or(MeetingSummary());
+}
+
+QList<ActionPoint> fetchActionPoints(const QString& meetingID) {
+  return takeList(ffi::library_list_action_points(meetingID.toStdString()), actionPointOf);
+}
+
+QList<SpeakerSuggestion> fetchSpeakerSuggestions(const QString& meetingID) {
+  return takeList(ffi::library_list_speaker_suggestions(meetingID.toStdString()), speakerSuggestionOf);
+}
+
+QList<CategorySuggestion> fetchCategorySuggestions(const QString& meetingID) {
+  return takeList(ffi::library_list_category_suggestions(meetingID.toStdString()), categorySuggestionOf);
+}
+
+QList<Bookmark> fetchBookmarks(const QString& meetingID) {
+  return materializeBookmarks(ffi::library_list_bookmarks_for_meeting(meetingID.toStdString()));
+}
+
+QStringList fetchVideoParticipants(const QString& meetingID) {
+  return takeText(ffi::library_meeting_participants(meetingID.toStdString()))
+      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+}  // namespace minutari::app

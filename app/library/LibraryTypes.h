@@ -1,0 +1,260 @@
+#pragma once
+
+// The library's plain values: what the core reports about meetings, transcripts, folders, bookmarks and
+// suggestions, copied out of the core's records so views and threads can hold them freely. Equality and
+// hashing cover every field; relations between values go by identifier only.
+
+#include <QDateTime>
+#include <QHashFunctions>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+namespace minutari::app {
+
+struct Meeting {
+  QString id;
+  QDateTime startedAt;
+  // Absent while the meeting has no end.
+  std::optional<QDateTime> endedAt;
+  int64_t durationSecs = 0;
+  QString appName;
+  QString appBundleID;
+  QString title;
+  QString micPath;
+  // The echo-cancelled microphone track when there is one, else the microphone track.
+  QString playbackMicPath;
+  QString sysPath;
+  QString status;
+  QString error;
+  // Empty when the meeting has no window video.
+  QString windowPath;
+  int64_t audioBytes = 0;
+  int64_t videoBytes = 0;
+  int64_t cacheBytes = 0;
+
+  // The title, else the application's name, else "Recording".
+  QString displayTitle() const;
+  // "42s" under a minute, else minutes and seconds ("61:40"); hours are not split off.
+  QString durationFormatted() const;
+
+  bool operator==(const Meeting&) const = default;
+};
+
+struct Segment {
+  int64_t id = 0;
+  QString meetingID;
+  int64_t startMs = 0;
+  int64_t endMs = 0;
+  // Empty when the line has no speaker.
+  QString speaker;
+  QString text;
+
+  bool operator==(const Segment&) const = default;
+};
+
+struct Tag {
+  int64_t id = 0;
+  QString name;
+
+  bool operator==(const Tag&) const = default;
+};
+
+// A node of one of the library's two folder trees; the kind keeps a meeting folder and a bookmark folder
+// apart as types.
+template <class Kind>
+struct FolderNode {
+  int64_t id = 0;
+  QString name;
+  // Absent at the top level.
+  std::optional<int64_t> parentID;
+
+  bool operator==(const FolderNode&) const = default;
+};
+using Folder = FolderNode<struct MeetingFolderKind>;
+using BookmarkFolder = FolderNode<struct BookmarkFolderKind>;
+
+struct Bookmark {
+  int64_t id = 0;
+  QString meetingID;
+  // Absent once the segment no longer exists.
+  std::optional<int64_t> segmentID;
+  int64_t startMs = 0;
+  // The marked characters of the segment's text (UTF-16 positions); both absent when no range was marked.
+  std::optional<int64_t> charStart;
+  std::optional<int64_t> charEnd;
+  QString speaker;
+  QString quote;
+  QString note;
+  // Absent when unfiled.
+  std::optional<int64_t> folderID;
+  QDateTime createdAt;
+  QString meetingTitle;
+
+  bool operator==(const Bookmark&) const = default;
+};
+
+struct ActionPoint {
+  int64_t id = 0;
+  QString meetingID;
+  QString text;
+  QString assignee;
+  bool done = false;
+  // Empty until the action point was exported as a reminder.
+  QString reminderID;
+
+  bool operator==(const ActionPoint&) const = default;
+};
+
+struct SpeakerSuggestion {
+  int64_t id = 0;
+  QString meetingID;
+  QString oldLabel;
+  QString suggestedName;
+  float confidence = 0.0F;
+  QString evidence;
+
+  bool operator==(const SpeakerSuggestion&) const = default;
+};
+
+struct CategorySuggestion {
+  int64_t id = 0;
+  QString meetingID;
+  // "tag" or "folder".
+  QString kind;
+  // Below 1 when a tag or folder of `targetName` is still to be created.
+  int64_t targetID = 0;
+  QString targetName;
+
+  bool operator==(const CategorySuggestion&) const = default;
+};
+
+struct SpeakerCount {
+  QString speaker;
+  int64_t meetingCount = 0;
+
+  bool operator==(const SpeakerCount&) const = default;
+};
+
+struct SearchHit {
+  // The segment found.
+  int64_t id = 0;
+  QString meetingID;
+  int64_t startMs = 0;
+  int64_t endMs = 0;
+  QString speaker;
+  QString text;
+  // A keyword hit's excerpt with each match between U+0002 and U+0003; a semantic hit's whole text.
+  QString snippet;
+  bool bySemantic = false;
+
+  bool operator==(const SearchHit&) const = default;
+};
+
+struct SearchResultGroup {
+  Meeting meeting;
+  bool matchedTitle = false;
+  bool matchedSummary = false;
+  QStringList matchedSpeakers;
+  QList<SearchHit> snippets;
+
+  bool operator==(const SearchResultGroup&) const = default;
+};
+
+// What the library browser shows: meetings of a folder (with its subfolders), of a tag or of a speaker,
+// all or unfiled meetings; or bookmarks of a folder, all or unfiled bookmarks.
+class LibraryFilter {
+ public:
+  struct Folder {
+    int64_t id = 0;
+    bool operator==(const Folder&) const = default;
+  };
+  struct Tag {
+    int64_t id = 0;
+    bool operator==(const Tag&) const = default;
+  };
+  struct Speaker {
+    QString name;
+    bool operator==(const Speaker&) const = default;
+  };
+  struct BookmarkFolder {
+    int64_t id = 0;
+    bool operator==(const BookmarkFolder&) const = default;
+  };
+  struct All {
+    bool operator==(const All&) const = default;
+  };
+  struct Unfiled {
+    bool operator==(const Unfiled&) const = default;
+  };
+  struct AllBookmarks {
+    bool operator==(const AllBookmarks&) const = default;
+  };
+  struct UnfiledBookmarks {
+    bool operator==(const UnfiledBookmarks&) const = default;
+  };
+  using Case = std::variant<Folder, Tag, Speaker, BookmarkFolder, All, Unfiled, AllBookmarks, UnfiledBookmarks>;
+
+  LibraryFilter() : case_(All{}) {}
+  LibraryFilter(Case filterCase) : case_(std::move(filterCase)) {}
+
+  static LibraryFilter folder(int64_t id) { return Case(Folder{id}); }
+  static LibraryFilter tag(int64_t id) { return Case(Tag{id}); }
+  static LibraryFilter speaker(QString name) { return Case(Speaker{std::move(name)}); }
+  static LibraryFilter bookmarkFolder(int64_t id) { return Case(BookmarkFolder{id}); }
+  static LibraryFilter all() { return Case(All{}); }
+  static LibraryFilter unfiled() { return Case(Unfiled{}); }
+  static LibraryFilter allBookmarks() { return Case(AllBookmarks{}); }
+  static LibraryFilter unfiledBookmarks() { return Case(UnfiledBookmarks{}); }
+
+  const Case& value() const { return case_; }
+  template <class C>
+  const C* as() const {
+    return std::get_if<C>(&case_);
+  }
+  // Under these the browser lists bookmarks instead of meetings.
+  bool isBookmarkFilter() const;
+
+  bool operator==(const LibraryFilter&) const = default;
+
+ private:
+  Case case_;
+};
+
+// The bookmark list's order; the raw value is the core's order code.
+enum class BookmarkSort : int {
+  added = 0,        // newest bookmark first
+  meetingDate = 1,  // newest meeting first, then by position in the meeting
+  speaker = 2,      // by speaker, case-insensitive
+  alpha = 3,        // by quote, case-insensitive
+};
+inline constexpr std::array allBookmarkSorts{BookmarkSort::added, BookmarkSort::meetingDate, BookmarkSort::speaker,
+                                             BookmarkSort::alpha};
+// None for any value outside 0 to 3.
+std::optional<BookmarkSort> bookmarkSortFromRaw(int64_t raw);
+
+// A size on disk in kilobytes, megabytes or gigabytes (never bytes), decimal units.
+QString formatByteCount(int64_t bytes);
+
+size_t qHash(const Meeting& value, size_t seed = 0);
+size_t qHash(const Segment& value, size_t seed = 0);
+size_t qHash(const Tag& value, size_t seed = 0);
+template <class Kind>
+size_t qHash(const FolderNode<Kind>& value, size_t seed = 0) {
+  return qHashMulti(seed, value.id, value.name, value.parentID.has_value(), value.parentID.value_or(0));
+}
+size_t qHash(const Bookmark& value, size_t seed = 0);
+size_t qHash(const ActionPoint& value, size_t seed = 0);
+size_t qHash(const SpeakerSuggestion& value, size_t seed = 0);
+size_t qHash(const CategorySuggestion& value, size_t seed = 0);
+size_t qHash(const SpeakerCount& value, size_t seed = 0);
+size_t qHash(const SearchHit& value, size_t seed = 0);
+size_t qHash(const SearchResultGroup& value, size_t seed = 0);
+size_t qHash(const LibraryFilter& value, size_t seed = 0);
+
+}  // namespace minutari::app

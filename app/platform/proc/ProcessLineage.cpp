@@ -1,0 +1,40 @@
+#include "app/platform/proc/ProcessLineage.h"
+
+#include <QFile>
+
+#include <optional>
+
+namespace minutari::app {
+
+namespace {
+
+// The fourth field of /proc/<pid>/stat. The second, the command name in parentheses, may itself hold
+// spaces and parentheses, so the fields after it are counted from its last ')'.
+std::optional<qint64> parentOf(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray line = stat.readAll();
+  const auto nameEnd = line.lastIndexOf(')');
+  if (nameEnd < 0) return std::nullopt;
+  const QList<QByteArray> fields = line.mid(nameEnd + 1).trimmed().split(' ');
+  if (fields.size() < 2) return std::nullopt;
+  bool ok = false;
+  const qint64 parent = fields[1].toLongLong(&ok);
+  return ok ? std::optional(parent) : std::nullopt;
+}
+
+}  // namespace
+
+QList<qint64> processLineage(qint64 pid) {
+  QList<qint64> lineage;
+  // Bounded, so that a process table changing under the walk cannot loop it.
+  for (int depth = 0; pid > 1 && depth < 64; ++depth) {
+    const auto parent = parentOf(pid);
+    if (!parent) break;
+    lineage.append(pid);
+    pid = *parent;
+  }
+  return lineage;
+}
+
+}  // namespace minutari::app

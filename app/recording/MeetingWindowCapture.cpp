@@ -1,0 +1,85 @@
+#include "app/recording/MeetingWindowCapture.h"
+
+#include "app/core/CoreValues.h"
+#include "app/support/Logging.h"
+#include "app/support/UserDefaults.h"
+#include "app/window_capture/WindowChoiceMemory.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace minutari::app {
+
+namespace {
+
+void logSkipped(const QString& error) {
+  qCWarning(lcRecordingController).noquote() << QStringLiteral("window capture skipped: %1").arg(error);
+}
+
+void logFailedByHand(const QString& error) {
+  qCWarning(lcRecordingController).noquote() << QStringLiteral("window capture failed (%1)").arg(error);
+}
+
+}  // namespace
+
+MeetingWindowCapture::MeetingWindowCapture(Services services, StillWanted stillWanted, QObject* parent)
+    : QObject(parent), services_(std::move(services)), stillWanted_(std::move(stillWanted)) {
+  if (!services_.presentPicker) {
+    services_.presentPicker = [](const QList<WindowCandidate>& candidates, const QString& appName, WindowPicker::Done done) {
+      WindowPicker::shared().present(candidates, appName, std::move(done));
+    };
+  }
+  if (services_.defaults == nullptr) services_.defaults = &UserDefaults::standard();
+}
+
+void MeetingWindowCapture::startAutomatic(const QString& meetingID, const QString& bundleID, const QString& appName,
+                                          const QString& path) {
+  const auto candidates = candidateWindows(bundleID, services_.ownerOf);
+  if (!candidates) return logSkipped(candidates.error());
+  if (candidates->isEmpty()) return;
+  if (candidates->size() == 1) return record(meetingID, candidates->first(), path, logSkipped);
+  if (auto remembered = WindowChoiceMemory::match(*candidates, bundleID, *services_.defaults))
+    return record(meetingID, *remembered, path, logSkipped);
+  QPointer<MeetingWindowCapture> self(this);
+  services_.presentPicker(*candidates, appName, [self, meetingID, bundleID, path](std::optional<WindowCandidate> chosen) {
+    if (!self || !chosen) return;
+    WindowChoiceMemory::remember(chosen->title, bundleID, *self->services_.defaults);
+    self->record(meetingID, *chosen, path, logSkipped);
+  });
+}
+
+void MeetingWindowCapture::startByHand(const QString& meetingID, const QString& path) {
+  if (isRecording()) return;
+  const auto candidates = allCandidateWindows(services_.ownerOf);
+  if (!candidates) return logFailedByHand(candidates.error());
+  if (candidates->isEmpty()) return;
+  QPointer<MeetingWindowCapture> self(this);
+  services_.presentPicker(*candidates, QString(), [self, meetingID, path](std::optional<WindowCandidate> chosen) {
+    if (self && chosen) self->record(meetingID, *chosen, path, logFailedByHand);
+  });
+}
+
+void MeetingWindowCapture::record(const QString& meetingID, const WindowCandidate& window, const QString& path,
+                                  LogFailure logFailure) {
+  if (!stillWanted_(meetingID)) return;
+  QPointer<MeetingWindowCapture> self(this);
+  recorder_.start(window, path, [self, meetingID, title = window.title, logFailure](std::optional<QString> error) {
+    if (!self) return;
+    if (error) return logFailure(*error);
+    self->capturedMeetingID_ = meetingID;
+    // The recording may have ended while this start waited for a previous capture to finish.
+    if (!self->stillWanted_(meetingID)) return self->stop(true);
+    Q_EMIT self->started(meetingID, title);
+  });
+}
+
+void MeetingWindowCapture::stop(bool keepVideo) {
+  if (!isRecording()) return;
+  recorder_.stop([meetingID = capturedMeetingID_, keepVideo](std::optional<QString> path) {
+    if (!path || !keepVideo) return;
+    takeResult(ffi::library_set_window_path(meetingID.toStdString(), path->toStdString()));
+    qCInfo(lcRecordingController).noquote() << QStringLiteral("window capture saved: %1").arg(QFileInfo(*path).fileName());
+  });
+}
+
+}  // namespace minutari::app

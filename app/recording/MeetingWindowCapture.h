@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/window_capture/WindowCandidate.h"
+#include "app/window_capture/WindowListing.h"
+#include "app/window_capture/WindowPicker.h"
+#include "app/window_capture/WindowRecorder.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace minutari::app {
+
+class UserDefaults;
+
+// The window video of a recording: chooses the window (by itself, from the remembered choice or through
+// the picker), records it, and stores the finished video with the meeting it was started for. A capture
+// starts, also after a wait for the picker or for a previous stop, only while its recording still wants it.
+class MeetingWindowCapture : public QObject {
+  Q_OBJECT
+
+ public:
+  using PresentPicker =
+      std::function<void(const QList<WindowCandidate>& candidates, const QString& appName, WindowPicker::Done done)>;
+  struct Services {
+    // The application identifier of a window's process, as the meeting detector names applications.
+    OwnerIdentifier ownerOf = executableNameOf;
+    // The shared picker unless a test answers instead.
+    PresentPicker presentPicker;
+    // The standard defaults unless given.
+    UserDefaults* defaults = nullptr;
+  };
+  // Whether the recording of that meeting is still preparing or recording.
+  using StillWanted = std::function<bool(const QString& meetingID)>;
+
+  MeetingWindowCapture(Services services, StillWanted stillWanted, QObject* parent = nullptr);
+
+  // The meeting application's window, for a recording the detector started.
+  void startAutomatic(const QString& meetingID, const QString& bundleID, const QString& appName, const QString& path);
+  // Any titled window, always through the picker, for a capture the user asked for.
+  void startByHand(const QString& meetingID, const QString& path);
+  // Ends the capture; with `keepVideo` the finished video is stored with the meeting it was recorded for.
+  void stop(bool keepVideo);
+  bool isRecording() const { return recorder_.recordingFlag(); }
+
+ Q_SIGNALS:
+  void started(const QString& meetingID, const QString& title);
+
+ private:
+  using LogFailure = void (*)(const QString& error);
+  void record(const QString& meetingID, const WindowCandidate& window, const QString& path, LogFailure logFailure);
+
+  Services services_;
+  StillWanted stillWanted_;
+  WindowRecorder recorder_;
+  QString capturedMeetingID_;
+};
+
+}  // namespace minutari::app

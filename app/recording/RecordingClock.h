@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace minutari::app {
+
+// The recording controller's time: the moment now and its repeating timers. Tests put a clock of their own
+// in its place, whose time and timers they move by hand.
+class RecordingClock {
+ public:
+  using Instant = std::chrono::steady_clock::time_point;
+
+  // A running timer; destroying it stops it.
+  class Timer {
+   public:
+    virtual ~Timer() = default;
+  };
+
+  virtual ~RecordingClock() = default;
+  virtual Instant now() const = 0;
+  // Calls `fire` on the GUI thread every `interval` until the returned timer is destroyed.
+  virtual std::unique_ptr<Timer> repeat(std::chrono::milliseconds interval, std::function<void()> fire) = 0;
+
+  // Wall-clock time and Qt timers on the GUI thread.
+  static std::shared_ptr<RecordingClock> system();
+};
+
+}  // namespace minutari::app

@@ -1,0 +1,523 @@
+#include "app/recording/RecordingController.h"
+
+#include "app/core/CoreRecords.h"
+#include "app/library/VideoNameReading.h"
+#include "app/platform/pulse/DefaultOutputWatcher.h"
+#include "app/recording/MeetingApplication.h"
+#include "app/recording/ProcessingTexts.h"
+#include "app/support/AppEvents.h"
+#include "app/support/GuiThread.h"
+#include "app/support/Logging.h"
+#include "app/system_audio/SystemTap.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+
+#include <cmath>
+
+namespace minutari::app {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto tickInterval = 50ms;
+constexpr auto transcribePollInterval = 500ms;
+constexpr auto modelPollInterval = 500ms;
+constexpr int videoNamesBaseline = 70;
+constexpr int videoNamesMaxFrames = 320;
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+std::optional<AudioOutputDevice> deviceWithId(const QList<AudioOutputDevice>& devices, uint32_t id) {
+  for (const auto& device : devices) {
+    if (device.id == id) return device;
+  }
+  return std::nullopt;
+}
+
+QString videoPathBeside(const QString& trackPath, const QString& meetingID) {
+  return QFileInfo(trackPath).dir().filePath(meetingID + QStringLiteral(".window.mp4"));
+}
+
+bool isActive(Phase phase) { return phase == Phase::preparing || phase == Phase::recording; }
+
+}  // namespace
+
+RecordingController::RecordingController(Services services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      windowCapture_(services_.windows, [this](const QString& meetingID) { return isCapturing(meetingID); }) {
+  if (!services_.clock) services_.clock = RecordingClock::system();
+  connect(&windowCapture_, &MeetingWindowCapture::started, this, [this](const QString& meetingID, const QString& title) {
+    if (isCapturing(meetingID)) setWindowCapture(true, title);
+  });
+}
+
+RecordingController::~RecordingController() = default;
+
+// ---- life cycle ----
+
+void RecordingController::preArm() {
+  if (preArmedTap_ && preArmedTap_->activated()) return;
+  if (isActive(phase_) || phase_ == Phase::stopping || phase_ == Phase::finalizing) return;
+  startQueue_.post([this] {
+    auto tap = std::make_shared<SystemTap>();
+    if (auto activated = tap->activate(TapTarget::allOutput()); !activated) {
+      qCWarning(lcRecordingController).noquote() << QStringLiteral("pre-arm failed: %1").arg(activated.error());
+      return;
+    }
+    postTo(this, [this, tap] {
+      const bool busy = phase_ != Phase::idle && phase_ != Phase::done && phase_ != Phase::failed;
+      if (busy || recorder_.isRecording()) {
+        tap->invalidate();
+        return;
+      }
+      preArmedTap_ = tap;
+      qCInfo(lcRecordingController) << "recording: tap pre-armed";
+    });
+  });
+}
+
+void RecordingController::dropPreArmedTap() {
+  if (auto tap = std::exchange(preArmedTap_, nullptr)) tap->invalidate();
+}
+
+void RecordingController::start() {
+  const auto now = services_.clock->now();
+  publish(lastError_, std::nullopt, &RecordingController::lastErrorChanged);
+  publish(lastSavedMic_, std::nullopt, &RecordingController::lastSavedChanged);
+  publish(lastSavedSys_, std::nullopt, &RecordingController::lastSavedChanged);
+  startedAtClock_ = now;
+  publish(elapsedSinceStartSecs_, 0.0, &RecordingController::elapsedSinceStartSecsChanged);
+  health_.begin(now);
+  publish(warnings_, CaptureHealth::Warnings{}, &RecordingController::captureWarningsChanged);
+
+  auto handle = takeRecord(ffi::recording_start());
+  if (!handle) {
+    const QString reason = takeText(ffi::recording_last_error());
+    publish(phase_, Phase::failed, &RecordingController::phaseChanged);
+    publish(lastError_, reason.isEmpty() ? QStringLiteral("recording_start returned nil") : reason,
+            &RecordingController::lastErrorChanged);
+    qCWarning(lcRecordingController).noquote() << QStringLiteral("recording_start failed: %1").arg(*lastError_);
+    return;
+  }
+  const QString meetingID = handle->id;
+  publish(recordingId_, meetingID, &RecordingController::recordingIdChanged);
+  publish(phase_, Phase::preparing, &RecordingController::phaseChanged);
+  qCInfo(lcRecordingController).noquote() << QStringLiteral("recording start id=%1 sys=%2").arg(meetingID, handle->sysPath);
+  startPolling();
+
+  if (pendingTargetBundleID_) {
+    const QString bundleID = *pendingTargetBundleID_;
+    const QString appName = pendingTargetAppName_.value_or(QString());
+    const QString title = pendingTargetPID_ ? MeetingApplication::frontWindowTitle(*pendingTargetPID_) : QString();
+    takeResult(ffi::library_set_meeting_app(utf8(meetingID), utf8(bundleID), utf8(appName), utf8(title)));
+    if (ffi::settings_record_window()) {
+      const QString videoPath = videoPathBeside(handle->micPath, meetingID);
+      QMetaObject::invokeMethod(
+          this, [this, meetingID, bundleID, appName, videoPath] {
+            windowCapture_.startAutomatic(meetingID, bundleID, appName, videoPath);
+          },
+          Qt::QueuedConnection);
+    }
+  }
+  pendingTargetBundleID_.reset();
+  pendingTargetAppName_.reset();
+  currentVideoURL_ = videoPathBeside(handle->sysPath, meetingID);
+  setWindowCapture(false, QString());
+
+  auto tap = std::exchange(preArmedTap_, nullptr);
+  uint32_t meetingDevice = 0;
+  if (pendingTargetPID_) {
+    meetingDevice = MeetingApplication::outputDevice(*pendingTargetPID_);
+    const auto named = deviceWithId(AudioDevices::outputs(), meetingDevice);
+    const QString name = meetingDevice == 0 ? QStringLiteral("?") : named ? named->name : QString();
+    qCInfo(lcRecordingController).noquote()
+        << QStringLiteral("system tap: meeting pid=%1 device=%2 '%3'").arg(*pendingTargetPID_).arg(meetingDevice).arg(name);
+    pendingTargetPID_.reset();
+  }
+  const uint32_t device = chooseCaptureDevice(meetingDevice, tap);
+
+  followsDefaultOutput_ = true;
+  refreshOutputDevices(device, meetingDevice);
+  refreshMicDevices();
+  startOutputDeviceListener();
+  startSystemCapture(meetingID, handle->sysPath, device, std::move(tap));
+}
+
+// The meeting's own device when it is a real one, else the default output; a pre-armed tap is kept only
+// when it already listens to that device.
+uint32_t RecordingController::chooseCaptureDevice(uint32_t meetingDevice, std::shared_ptr<SystemTap>& tap) const {
+  const auto defaultOutput = AudioDevices::defaultOutput();
+  uint32_t device = defaultOutput ? defaultOutput->id : 0;
+  const auto meeting = deviceWithId(AudioDevices::outputs(), meetingDevice);
+  if (meetingDevice != 0 && meeting && !meeting->isVirtual) {
+    device = meetingDevice;
+  } else if (device == 0 && tap) {
+    tap->invalidate();
+    tap.reset();
+  }
+  if (tap && tap->wrappedOutputDevice() != device) {
+    tap->invalidate();
+    tap.reset();
+  }
+  return device;
+}
+
+void RecordingController::startSystemCapture(const QString& meetingID, const QString& sysPath, uint32_t device,
+                                             std::shared_ptr<SystemTap> tap) {
+  QPointer<RecordingController> self(this);
+  auto onFirstBuffer = [self] {
+    if (self) self->handleFirstSysBuffer();
+  };
+  startQueue_.post([this, meetingID, sysPath, device, tap = std::move(tap), onFirstBuffer] {
+    auto started = recorder_.start(sysPath, TapTarget::allOutput(), device, onFirstBuffer, tap);
+    if (started) return;
+    postTo(this, [this, meetingID, error = started.error()] {
+      // A recording stopped meanwhile has gone its own way; its missing system track fails its saving.
+      if (isCapturing(meetingID)) failCapture(QStringLiteral("sys start failed: ") + error);
+    });
+  });
+}
+
+void RecordingController::handleFirstSysBuffer() {
+  Q_ASSERT(QThread::currentThread() == thread());
+  if (phase_ != Phase::preparing) return;
+  const auto marked = takeResult(ffi::recording_mark_sys_started());
+  if (!marked.ok) return failCapture(QStringLiteral("mark_sys_started failed: ") + marked.message);
+  publish(phase_, Phase::recording, &RecordingController::phaseChanged);
+  qCInfo(lcRecordingController) << "recording: first sys buffer → mic started";
+}
+
+void RecordingController::failCapture(const QString& error) {
+  publish(phase_, Phase::failed, &RecordingController::phaseChanged);
+  publish(lastError_, error, &RecordingController::lastErrorChanged);
+  recorder_.stop();
+  ffi::recording_mark_failed(utf8(error));
+  pollTimer_.reset();
+  stopOutputDeviceListener();
+  windowCapture_.stop(false);
+  setWindowCapture(false, QString());
+}
+
+void RecordingController::stop() {
+  if (!isActive(phase_)) return;
+  publish(phase_, Phase::stopping, &RecordingController::phaseChanged);
+  stopOutputDeviceListener();
+  publish(warnings_, CaptureHealth::Warnings{}, &RecordingController::captureWarningsChanged);
+  setWindowCapture(false, QString());
+  if (recordingId_) windowCapture_.stop(true);
+  // After a system capture still waiting to start, so that none begins once its recording has stopped.
+  startQueue_.runAndWait([this] { recorder_.stop(); });
+
+  auto handle = takeRecord(ffi::recording_finish());
+  pollTimer_.reset();
+  if (!handle) {
+    const QString reason = takeText(ffi::recording_last_error());
+    publish(phase_, Phase::failed, &RecordingController::phaseChanged);
+    publish(lastError_, reason.isEmpty() ? QStringLiteral("recording_finish returned nil") : reason,
+            &RecordingController::lastErrorChanged);
+    return;
+  }
+  finalizeOpus(handle->id, handle->micPath, handle->sysPath);
+}
+
+void RecordingController::finalizeOpus(const QString& meetingID, const QString& micPCM, const QString& sysPCM) {
+  if (recordingId_ == meetingID) {
+    publish(phase_, Phase::finalizing, &RecordingController::phaseChanged);
+    publish(saveProgress_, 0.0F, &RecordingController::saveProgressChanged);
+  }
+  // One job, in sequence; its steps reach the GUI thread in the order they were posted.
+  QThreadPool::globalInstance()->start([this, meetingID, micPCM, sysPCM] {
+    const auto progress = [this, meetingID](float value) {
+      postTo(this, [this, meetingID, value] {
+        if (recordingId_ == meetingID) publish(saveProgress_, value, &RecordingController::saveProgressChanged);
+      });
+    };
+    const auto fail = [this, meetingID](const QString& message) {
+      postTo(this, [this, meetingID, message] { failOpus(meetingID, message); });
+    };
+    const auto mic = takeResult(ffi::recording_convert_opus_track(utf8(micPCM)));
+    progress(0.5F);
+    if (!mic.ok) return fail(mic.message);
+    const auto sys = takeResult(ffi::recording_convert_opus_track(utf8(sysPCM)));
+    progress(1.0F);
+    if (!sys.ok) return fail(sys.message);
+    const auto finalized =
+        takeResult(ffi::recording_finalize_meeting(utf8(meetingID), utf8(mic.message), utf8(sys.message)));
+    if (!finalized.ok) return fail(finalized.message);
+    postTo(this, [=, this] { completeOpus(meetingID, micPCM, sysPCM, mic.message, sys.message, finalized.message); });
+  });
+}
+
+void RecordingController::completeOpus(const QString& meetingID, const QString& micPCM, const QString& sysPCM,
+                                       const QString& micOpus, const QString& sysOpus, const QString& finalPaths) {
+  const auto lineBreak = finalPaths.indexOf(QLatin1Char('\n'));
+  const QString firstLine = lineBreak < 0 ? finalPaths : finalPaths.left(lineBreak);
+  const QString secondLine = lineBreak < 0 ? QString() : finalPaths.mid(lineBreak + 1);
+  const QString finalMic = firstLine.isEmpty() ? micOpus : firstLine;
+  const QString finalSys = secondLine.isEmpty() ? sysOpus : secondLine;
+  QFile::remove(micPCM);
+  QFile::remove(sysPCM);
+  if (recordingId_ == meetingID) {
+    publish(lastSavedMic_, finalMic, &RecordingController::lastSavedChanged);
+    publish(lastSavedSys_, finalSys, &RecordingController::lastSavedChanged);
+    publish(phase_, Phase::done, &RecordingController::phaseChanged);
+    publish(saveProgress_, 0.0F, &RecordingController::saveProgressChanged);
+  }
+  qCInfo(lcRecordingController).noquote() << QStringLiteral("recording done: mic=%1 sys=%2").arg(finalMic, finalSys);
+  startTranscribeIfEnabled(meetingID);
+}
+
+void RecordingController::failOpus(const QString& meetingID, const QString& message) {
+  qCWarning(lcRecordingController).noquote() << QStringLiteral("opus failed: %1").arg(message);
+  const QString error = QStringLiteral("opus: ") + message;
+  ffi::recording_fail_meeting(utf8(meetingID), utf8(error));
+  if (recordingId_ != meetingID) return;
+  publish(phase_, Phase::failed, &RecordingController::phaseChanged);
+  publish(lastError_, error, &RecordingController::lastErrorChanged);
+  publish(saveProgress_, 0.0F, &RecordingController::saveProgressChanged);
+}
+
+void RecordingController::acknowledgeFinished() {
+  if (phase_ == Phase::done || phase_ == Phase::failed) publish(phase_, Phase::idle, &RecordingController::phaseChanged);
+}
+
+bool RecordingController::isCapturing(const QString& meetingID) const {
+  return recordingId_ == meetingID && isActive(phase_);
+}
+
+void RecordingController::setWindowCapture(bool active, const QString& title) {
+  publish(windowCaptureActive_, active, &RecordingController::windowCaptureChanged);
+  publish(windowCaptureTitle_, title, &RecordingController::windowCaptureChanged);
+}
+
+void RecordingController::setExportStatus(std::optional<QString> status) {
+  publish(exportStatus_, std::move(status), &RecordingController::exportStatusChanged);
+}
+
+// ---- processing follow-up ----
+
+void RecordingController::startTranscribeIfEnabled(const QString& meetingID) {
+  if (qEnvironmentVariableIsSet("MNUTA_NO_TRANSCRIBE")) return;
+  const auto queued = takeResult(ffi::transcribe_meeting(utf8(meetingID)));
+  if (!queued.ok) {
+    qCWarning(lcRecordingController).noquote() << QStringLiteral("transcribe enqueue failed: %1").arg(queued.message);
+    publish(lastError_, QStringLiteral("transcribe queue: ") + queued.message, &RecordingController::lastErrorChanged);
+    return;
+  }
+  workerJobs_.queued();
+  qCInfo(lcRecordingController).noquote()
+      << QStringLiteral("transcribe queued: %1 (depth=%2)").arg(meetingID).arg(ffi::transcribe_queue_depth());
+  startTranscribePolling();
+}
+
+void RecordingController::startTranscribePolling() {
+  transcribePoll_.reset();
+  workerJobs_.restart();
+  transcribePoll_ = services_.clock->repeat(transcribePollInterval, [this] { tickTranscribe(); });
+}
+
+void RecordingController::tickTranscribe() {
+  publish(transcribeProgress_, ffi::transcribe_progress(), &RecordingController::transcribeProgressChanged);
+  publish(transcribeQueueDepth_, quint64{ffi::transcribe_queue_depth()}, &RecordingController::transcribeQueueDepthChanged);
+  const auto current = takeText(ffi::transcribe_current_meeting());
+  publish(transcribeMeetingID_, current, &RecordingController::transcribeMeetingIDChanged);
+  const auto stage = transcribeStageFromRaw(ffi::transcribe_stage());
+  const auto outcome = workerJobs_.observe(current, stage, transcribeQueueDepth_);
+  for (const auto& ended : outcome.ended) onWorkerFinished(ended.meetingID, !ended.wasTranscription);
+  if (stage) publish(transcribeStage_, *stage, &RecordingController::transcribeStageChanged);
+
+  if (transcribeStage_ == TranscribeStage::transcribingMic || transcribeStage_ == TranscribeStage::transcribingSys) {
+    publish(transcribePhrase_, takeText(ffi::transcribe_current_text()), &RecordingController::transcribePhraseChanged);
+    publish(transcribePositionMs_, ffi::transcribe_position_ms(), &RecordingController::transcribePositionChanged);
+    publish(transcribeTrackTotalMs_, ffi::transcribe_track_total_ms(), &RecordingController::transcribePositionChanged);
+  } else {
+    publish(transcribePhrase_, QString(), &RecordingController::transcribePhraseChanged);
+  }
+  if (transcribeStage_ == TranscribeStage::failed) {
+    const QString error = takeText(ffi::transcribe_last_error());
+    if (!error.isEmpty()) publish(lastError_, error, &RecordingController::lastErrorChanged);
+  }
+  if (outcome.stopPolling) {
+    publish(transcribeMeetingID_, std::nullopt, &RecordingController::transcribeMeetingIDChanged);
+    transcribePoll_.reset();
+  }
+}
+
+void RecordingController::onWorkerFinished(const QString& meetingID, bool wasSummaryJob) {
+  if (wasSummaryJob) {
+    Q_EMIT AppEvents::instance().videoNamesUpdated(meetingID);
+    return;
+  }
+  finishProcessing(meetingID);
+}
+
+void RecordingController::finishProcessing(const QString& justTranscribed) {
+  const auto meeting = takeRecord(ffi::library_get_meeting(utf8(justTranscribed)));
+  if (!meeting || meeting->status != QStringLiteral("done")) return;
+  QPointer<RecordingController> self(this);
+  auto summarize = [self, justTranscribed] {
+    if (self) self->requestSummary(justTranscribed);
+  };
+  if (meeting->windowPath.isEmpty()) {
+    QMetaObject::invokeMethod(this, summarize, Qt::QueuedConnection);
+    return;
+  }
+  videoNameReading().attribute(justTranscribed, meeting->windowPath, videoNamesBaseline, videoNamesMaxFrames,
+                               [summarize](std::optional<int>) { summarize(); });
+}
+
+void RecordingController::requestSummary(const QString& meetingID) {
+  const auto requested = takeResult(ffi::library_summarize(utf8(meetingID)));
+  if (requested.ok) {
+    workerJobs_.queued();
+  } else {
+    qCInfo(lcRecordingController).noquote()
+        << QStringLiteral("summarize enqueue skipped for %1: %2").arg(meetingID, requested.message);
+  }
+  Q_EMIT AppEvents::instance().videoNamesUpdated(meetingID);
+  if (!transcribePoll_) startTranscribePolling();
+}
+
+QString RecordingController::trayStatusLabel() const { return ProcessingTexts::trayStatusLabel(phase_, transcribeStage_); }
+
+std::optional<QString> RecordingController::transcribeStageLabel() const {
+  return ProcessingTexts::stageLabel(transcribeStage_);
+}
+
+std::optional<QString> RecordingController::detailedStatusText() const {
+  return ProcessingTexts::detailedStatusText(phase_, saveProgress_, transcribeStage_, transcribeProgress_);
+}
+
+std::optional<QString> RecordingController::transcribeTimecode() const {
+  return ProcessingTexts::timecode(transcribeStage_, transcribePositionMs_, transcribeTrackTotalMs_);
+}
+
+std::optional<QString> RecordingController::transcribePreviewPhrase() const {
+  return ProcessingTexts::previewPhrase(transcribePhrase_);
+}
+
+bool RecordingController::isProcessing(const QString& meetingID) const {
+  if (transcribeMeetingID_ == meetingID && isRunningStage(transcribeStage_)) return true;
+  return recordingId_ == meetingID && (phase_ == Phase::stopping || phase_ == Phase::finalizing);
+}
+
+// ---- capture health, devices and models ----
+
+void RecordingController::startPolling() {
+  pollTimer_.reset();
+  pollTimer_ = services_.clock->repeat(tickInterval, [this] { tick(); });
+}
+
+void RecordingController::tick() {
+  const float level = recorder_.level();
+  ffi::recording_update_sys_level(level);
+  publish(sysLevel_, level, &RecordingController::sysLevelChanged);
+  if (auto snapshot = takeRecord(ffi::recording_snapshot())) {
+    publish(micLevel_, snapshot->micLevel, &RecordingController::micLevelChanged);
+    publish(durationSecs_, quint64{snapshot->durationSecs}, &RecordingController::durationSecsChanged);
+  }
+  const auto now = services_.clock->now();
+  if (startedAtClock_) {
+    const double since = std::chrono::duration<double>(now - *startedAtClock_).count();
+    if (std::trunc(since * 10) != std::trunc(elapsedSinceStartSecs_ * 10))
+      publish(elapsedSinceStartSecs_, since, &RecordingController::elapsedSinceStartSecsChanged);
+  }
+  publish(warnings_, health_.evaluate(phase_ == Phase::recording, level, micLevel_, now, warnings_),
+          &RecordingController::captureWarningsChanged);
+  if (auto tap = recorder_.tap()) {
+    const uint32_t device = tap->wrappedOutputDevice();
+    if (device != 0) publish(captureDeviceID_, device, &RecordingController::captureDeviceIDChanged);
+  }
+}
+
+void RecordingController::refreshOutputDevices(uint32_t capture, uint32_t meetingApp) {
+  const auto devices = AudioDevices::outputs();
+  const auto meeting = meetingApp == 0 ? std::nullopt : deviceWithId(devices, meetingApp);
+  publish(outputDevices_, devices, &RecordingController::outputDevicesChanged);
+  if (capture != 0) publish(captureDeviceID_, capture, &RecordingController::captureDeviceIDChanged);
+  publish(meetingAppDeviceName_, meeting ? meeting->name : QString(), &RecordingController::meetingAppDeviceNameChanged);
+}
+
+void RecordingController::refreshMicDevices() {
+  publish(micDevices_, takeText(ffi::mic_input_devices()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+          &RecordingController::micDevicesChanged);
+  publish(selectedMicDevice_, takeText(ffi::mic_selected_input_device()), &RecordingController::selectedMicDeviceChanged);
+}
+
+void RecordingController::startOutputDeviceListener() {
+  stopOutputDeviceListener();
+  outputListener_ = std::make_unique<DefaultOutputWatcher>();
+  connect(outputListener_.get(), &DefaultOutputWatcher::defaultOutputChanged, this,
+          &RecordingController::handleDefaultOutputChanged, Qt::QueuedConnection);
+}
+
+void RecordingController::stopOutputDeviceListener() { outputListener_.reset(); }
+
+void RecordingController::handleDefaultOutputChanged() {
+  const auto devices = AudioDevices::outputs();
+  publish(outputDevices_, devices, &RecordingController::outputDevicesChanged);
+  const auto defaultOutput = AudioDevices::defaultOutput();
+  if (!followsDefaultOutput_ || !isActive(phase_) || !defaultOutput) return;
+  const auto device = deviceWithId(devices, defaultOutput->id);
+  if (!device || device->isVirtual || device->id == captureDeviceID_) return;
+  qCInfo(lcRecordingController).noquote()
+      << QStringLiteral("output device changed → retargeting system tap to new default #%1 '%2'").arg(device->id).arg(device->name);
+  publish(captureDeviceID_, device->id, &RecordingController::captureDeviceIDChanged);
+  recorder_.retarget(device->id);
+}
+
+void RecordingController::selectOutputDevice(uint32_t id) {
+  if (id == 0 || id == captureDeviceID_) return;
+  followsDefaultOutput_ = false;
+  publish(captureDeviceID_, id, &RecordingController::captureDeviceIDChanged);
+  if (isActive(phase_)) recorder_.retarget(id);
+}
+
+void RecordingController::prefetchModel() {
+  // Also while a prefetch is on its way and the core does not report it yet.
+  if (prefetchInFlight_ || modelDownloadStatus_ == ModelDownloadStatus::checking ||
+      modelDownloadStatus_ == ModelDownloadStatus::downloading)
+    return;
+  prefetchInFlight_ = true;
+  startModelPolling();
+  transcribeQueue_.post([this] {
+    const auto prefetched = takeResult(ffi::model_prefetch_default());
+    postTo(this, [this, prefetched] {
+      prefetchInFlight_ = false;
+      readModelDownload();
+      modelPoll_.reset();
+      if (prefetched.ok) {
+        publish(modelDownloadError_, std::nullopt, &RecordingController::modelDownloadChanged);
+        qCInfo(lcRecordingController).noquote() << QStringLiteral("model ready at %1").arg(prefetched.message);
+      } else {
+        publish(modelDownloadError_, prefetched.message, &RecordingController::modelDownloadChanged);
+        qCWarning(lcRecordingController).noquote() << QStringLiteral("model prefetch failed: %1").arg(prefetched.message);
+      }
+    });
+  });
+}
+
+void RecordingController::startModelPolling() {
+  modelPoll_.reset();
+  modelPoll_ = services_.clock->repeat(modelPollInterval, [this] { readModelDownload(); });
+}
+
+void RecordingController::readModelDownload() {
+  publish(modelDownloadProgress_, ffi::model_download_progress(), &RecordingController::modelDownloadChanged);
+  if (auto status = modelDownloadStatusFromRaw(ffi::model_download_status()))
+    publish(modelDownloadStatus_, *status, &RecordingController::modelDownloadChanged);
+}
+
+void RecordingController::captureWindow() {
+  if (windowCapture_.isRecording() || !currentVideoURL_ || !recordingId_ || !isCapturing(*recordingId_)) return;
+  windowCapture_.startByHand(*recordingId_, *currentVideoURL_);
+}
+
+}  // namespace minutari::app

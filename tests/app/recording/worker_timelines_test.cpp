@@ -1,0 +1,195 @@
+// The follow-up of processing against the stand-in core's worker, moved step by step between polls: which
+// job ends are seen, what kind of job they were, and what the controller does after each.
+#include "app/core/CoreValues.h"
+#include "app/library/VideoNameReading.h"
+#include "app/recording/RecordingController.h"
+#include "app/support/AppEvents.h"
+#include "tests/app/fake_core/FakeCore.h"
+#include "tests/app/support/ManualClock.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMap>
+
+namespace minutari::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The stand-in core with meetings "A" and "B" saved, a controller on a clock the test moves, and the
+// "VideoNamesUpdated" count of each meeting.
+class Timeline {
+ public:
+  Timeline() {
+    for (const char* id : {"A", "B"}) {
+      MeetingFfi meeting;
+      meeting.id = id;
+      meeting.status = "done";
+      core.addMeeting(meeting);
+    }
+    QObject::connect(&AppEvents::instance(), &AppEvents::videoNamesUpdated, &controller,
+                     [this](const QString& meetingID) { ++namesUpdated[meetingID]; });
+  }
+
+  // Steps separated by spaces: "qA" queues meeting A's transcription (and starts the poll if none runs),
+  // "start" starts the next job, "take" and "begin" do so in two halves, "s<code>" sets the stage,
+  // "finish", "fail", and "poll" is one tick of the poll.
+  void play(const QString& steps) {
+    for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      if (step.startsWith(QLatin1Char('q'))) {
+        ASSERT_TRUE(takeResult(ffi::transcribe_meeting(step.mid(1).toStdString())).ok) << step.toStdString();
+        if (!controller.isTranscribePolling()) controller.startTranscribePolling();
+      } else if (step == QStringLiteral("start")) {
+        core.startNextJob();
+      } else if (step == QStringLiteral("take")) {
+        core.takeNextJob();
+      } else if (step == QStringLiteral("begin")) {
+        core.beginTakenJob();
+      } else if (step.startsWith(QLatin1Char('s'))) {
+        core.setStage(static_cast<uint8_t>(step.mid(1).toInt()), 0.5F);
+      } else if (step == QStringLiteral("finish")) {
+        core.finishJob();
+      } else if (step == QStringLiteral("fail")) {
+        core.failJob("decoder broke");
+      } else if (step == QStringLiteral("poll")) {
+        clock->fire(500ms);
+        settle();
+      } else {
+        FAIL() << "unknown step " << step.toStdString();
+      }
+    }
+  }
+
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+  fake::FakeCore core;
+  std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
+  RecordingController controller{{.clock = clock}};
+  QMap<QString, int> namesUpdated;
+};
+
+TEST(WorkerTimeline, EachJobEndIsSeenOnceAndOnlyATranscriptionAsksForASummary) {
+  struct Row {
+    const char* name;
+    const char* steps;
+    QMap<QString, int> namesUpdated;
+    std::size_t summaryRequests;
+    bool stillPolling;
+  };
+  const Row rows[] = {
+      {"worker goes straight from A to B", "qA qB start s3 poll finish start s3 poll finish poll poll",
+       {{QStringLiteral("A"), 1}, {QStringLiteral("B"), 1}}, 2, true},
+      {"A again with no poll between its jobs", "qA start s3 poll finish qA start s4 poll finish poll",
+       {{QStringLiteral("A"), 1}}, 1, true},
+      {"one job, the worker keeps its meeting", "qA poll start s3 poll s5 poll finish poll",
+       {{QStringLiteral("A"), 1}}, 1, true},
+      {"a summary seen running", "qA start s3 poll finish poll start poll finish poll poll poll",
+       {{QStringLiteral("A"), 2}}, 1, false},
+      {"a summary too fast to see", "qA start s3 poll finish poll start finish poll poll poll poll",
+       {{QStringLiteral("A"), 2}}, 1, false},
+      {"a failed transcription", "qA start s3 poll fail poll", {{QStringLiteral("A"), 1}}, 1, true},
+      {"a stage above 9", "qA start s3 poll s12 poll finish poll", {{QStringLiteral("A"), 1}}, 1, true},
+      {"the worker takes a job and shows its stage a poll later",
+       "qA start s3 poll finish poll take poll begin poll finish poll poll poll", {{QStringLiteral("A"), 2}}, 1,
+       false},
+      {"a job over before any poll saw it", "qA start finish poll poll poll", {{QStringLiteral("A"), 1}}, 0, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Timeline timeline;
+    timeline.play(QString::fromUtf8(row.steps));
+    EXPECT_EQ(timeline.namesUpdated, row.namesUpdated);
+    EXPECT_EQ(timeline.core.callCount("library_summarize"), row.summaryRequests);
+    EXPECT_EQ(timeline.controller.isTranscribePolling(), row.stillPolling);
+  }
+}
+
+TEST(WorkerTimeline, PollPublishesTheWorkersStateAndKeepsItWhenStopped) {
+  Timeline timeline;
+  auto& controller = timeline.controller;
+  timeline.core.handlers().transcribe_current_text = [] { return std::string("  so we agreed\n"); };
+  timeline.core.handlers().transcribe_position_ms = [] { return int64_t{83500}; };
+  timeline.core.handlers().transcribe_track_total_ms = [] { return int64_t{600000}; };
+
+  timeline.play(QStringLiteral("qA qB poll"));
+  EXPECT_EQ(controller.transcribeQueueDepth(), 2U);
+  EXPECT_FALSE(controller.transcribeMeetingID());
+
+  timeline.play(QStringLiteral("start s3 poll"));
+  EXPECT_EQ(controller.transcribeMeetingID(), QStringLiteral("A"));
+  EXPECT_EQ(controller.transcribeStage(), TranscribeStage::transcribingMic);
+  EXPECT_EQ(controller.transcribeProgress(), 0.5F);
+  EXPECT_EQ(controller.transcribePreviewPhrase(), QStringLiteral("so we agreed"));
+  EXPECT_EQ(controller.transcribeTimecode(), QStringLiteral("1:23 / 10:00"));
+  EXPECT_EQ(controller.detailedStatusText(), QStringLiteral("Transcribing your microphone — 50%"));
+  EXPECT_EQ(controller.trayStatusLabel(), QStringLiteral("Mic"));
+  EXPECT_TRUE(controller.isProcessing(QStringLiteral("A")));
+  EXPECT_FALSE(controller.isProcessing(QStringLiteral("B")));
+
+  // An unknown stage leaves the published one as it was.
+  timeline.play(QStringLiteral("s12 poll"));
+  EXPECT_EQ(controller.transcribeStage(), TranscribeStage::transcribingMic);
+
+  // Out of recognition the phrase empties; position and length stay.
+  timeline.play(QStringLiteral("s5 poll"));
+  EXPECT_EQ(controller.transcribePhrase(), QString());
+  EXPECT_EQ(controller.transcribePositionMs(), 83500);
+  EXPECT_EQ(controller.detailedStatusText(), QStringLiteral("Writing transcript to library…"));
+
+  // A failure's message reaches lastError.
+  timeline.core.handlers().library_summarize = [](const std::string&) { return CoreResult{"summaries are off", false}; };
+  timeline.play(QStringLiteral("fail poll start s3 finish poll poll poll"));
+  EXPECT_EQ(controller.lastError(), QStringLiteral("decoder broke"));
+  EXPECT_EQ(controller.transcribeStage(), TranscribeStage::done);
+  EXPECT_FALSE(controller.isTranscribePolling());
+  EXPECT_FALSE(controller.transcribeMeetingID());
+  EXPECT_EQ(controller.transcribeProgress(), 1.0F);
+  EXPECT_FALSE(controller.isProcessing(QStringLiteral("B")));
+  // A refused summary is still followed by the notice, for both meetings.
+  EXPECT_EQ(timeline.namesUpdated, (QMap<QString, int>{{QStringLiteral("A"), 1}, {QStringLiteral("B"), 1}}));
+}
+
+// Names a meeting's video holds, read before the summary is asked for.
+class ScriptedReading final : public VideoNameReading {
+ public:
+  void attribute(const QString& meetingID, const QString& videoPath, int baseline, int maxFrames, Done done) override {
+    calls.append(QStringLiteral("%1 %2 %3 %4").arg(meetingID, videoPath).arg(baseline).arg(maxFrames));
+    pending = std::move(done);
+  }
+  QStringList calls;
+  Done pending;
+};
+
+TEST(WorkerTimeline, AMeetingWithAVideoHasItsNamesReadBeforeTheSummaryIsRequested) {
+  Timeline timeline;
+  MeetingFfi withVideo;
+  withVideo.id = "V";
+  withVideo.status = "done";
+  withVideo.window_path = "/library/V.window.mp4";
+  timeline.core.addMeeting(withVideo);
+  MeetingFfi unfinished;
+  unfinished.id = "F";
+  unfinished.status = "failed";
+  timeline.core.addMeeting(unfinished);
+  auto scripted = std::make_unique<ScriptedReading>();
+  auto* reading = scripted.get();
+  installVideoNameReading(std::move(scripted));
+
+  timeline.play(QStringLiteral("qF start s3 poll finish poll qV start s3 poll finish poll"));
+  // A meeting that is not done gets nothing after its transcription.
+  EXPECT_EQ(timeline.namesUpdated.value(QStringLiteral("F")), 0);
+  EXPECT_EQ(reading->calls, QStringList{QStringLiteral("V /library/V.window.mp4 70 320")});
+  EXPECT_EQ(timeline.core.callCount("library_summarize"), 0U);
+
+  reading->pending(std::optional<int>(2));
+  EXPECT_EQ(timeline.core.callCount("library_summarize"), 1U);
+  EXPECT_EQ(timeline.namesUpdated.value(QStringLiteral("V")), 1);
+  installVideoNameReading(nullptr);
+}
+
+}  // namespace
+}  // namespace minutari::app
