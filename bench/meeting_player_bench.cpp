@@ -81,14 +81,17 @@ bool waitFor(const std::function<bool()>& condition, int limitMs = 60000) {
 void BM_TimeToPlayable(benchmark::State& state) {
   auto& environment = Environment::get();
   const bool cached = state.range(0) == 1;
-  int meeting = 0;
+  int loads = 0;
   MeetingAudioPlayer player;
   for (auto _ : state) {
     state.PauseTiming();
     if (!cached) environment.dropCaches();
     state.ResumeTiming();
-    player.load(QString::number(++meeting), QString::fromStdString(environment.mic.string()),
-                QString::fromStdString(environment.sys.string()), {});
+    minutari::app::Meeting meeting;
+    meeting.id = QString::number(++loads);
+    meeting.playbackMicPath = QString::fromStdString(environment.mic.string());
+    meeting.sysPath = QString::fromStdString(environment.sys.string());
+    player.load(meeting);
     if (!waitFor([&] { return player.isPlayable() || player.loadError(); }) || player.loadError())
       return state.SkipWithError("the meeting did not load");
     state.PauseTiming();
@@ -157,8 +160,11 @@ void BM_SeekToAudible(benchmark::State& state) {
     return state.SkipWithError("cannot record the monitor");
 
   MeetingAudioPlayer player;
-  const QString path = QString::fromStdString(track.string());
-  player.load(QStringLiteral("seek"), path, path, {});
+  minutari::app::Meeting meeting;
+  meeting.id = QStringLiteral("seek");
+  meeting.playbackMicPath = QString::fromStdString(track.string());
+  meeting.sysPath = meeting.playbackMicPath;
+  player.load(meeting);
   if (!waitFor([&] { return player.isPlayable() || player.loadError(); }) || player.loadError())
     return state.SkipWithError("the meeting did not load");
   player.togglePlayPause();

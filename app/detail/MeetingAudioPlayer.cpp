@@ -65,30 +65,28 @@ MeetingAudioPlayer::~MeetingAudioPlayer() {
   engine_.reset();
 }
 
-void MeetingAudioPlayer::load(const QString& meetingID, const QString& playbackMicPath, const QString& sysPath,
-                              const QString& windowPath) {
-  if (isCurrent(meetingID)) return;
+void MeetingAudioPlayer::load(const Meeting& meeting) {
+  if (isCurrent(meeting.id)) return;
   tearDown();
   setLoadError(std::nullopt);
   setVideoPoppedOut(false);
-  setLoadedMeetingID(meetingID);
-  if (!QFileInfo::exists(playbackMicPath) || !QFileInfo::exists(sysPath)) {
+  setLoadedMeetingID(meeting.id);
+  if (!QFileInfo::exists(meeting.playbackMicPath) || !QFileInfo::exists(meeting.sysPath)) {
     setLoadError(QStringLiteral("audio files missing"));
     return;
   }
   setIsLoadingWaveforms(true);
   runOnPool(
-      this, [playbackMicPath, sysPath] { return decodeTracks(playbackMicPath, sysPath); },
-      [this, meetingID, playbackMicPath, sysPath, windowPath](std::expected<PlaybackCopies, DecodeError> copies) {
-        if (!isCurrent(meetingID)) return;
+      this, [mic = meeting.playbackMicPath, sys = meeting.sysPath] { return decodeTracks(mic, sys); },
+      [this, meeting](std::expected<PlaybackCopies, DecodeError> copies) {
+        if (!isCurrent(meeting.id)) return;
         if (!copies) return failLoad(copies.error().diagnostic());
-        openComposition(meetingID, copies->mic, copies->sys, windowPath, playbackMicPath, sysPath);
+        openComposition(meeting, copies->mic, copies->sys);
       });
 }
 
-void MeetingAudioPlayer::openComposition(const QString& meetingID, const QString& micWav, const QString& sysWav,
-                                         const QString& windowPath, const QString& micPath, const QString& sysPath) {
-  auto open = [this, micWav, sysWav, windowPath, factory = outputFactory_] {
+void MeetingAudioPlayer::openComposition(const Meeting& meeting, const QString& micWav, const QString& sysWav) {
+  auto open = [this, micWav, sysWav, windowPath = meeting.windowPath, factory = outputFactory_] {
     auto opened = std::make_shared<Opened>();
     auto mic = openTrack(micWav);
     if (!mic) {
@@ -116,10 +114,10 @@ void MeetingAudioPlayer::openComposition(const QString& meetingID, const QString
     opened->engine = std::move(engine);
     return opened;
   };
-  runOnPool(this, std::move(open), [this, meetingID, micPath, sysPath](const std::shared_ptr<Opened>& opened) {
-    if (!isCurrent(meetingID)) return;
-    install(*opened, meetingID);
-    if (engine_) loadWaveforms(meetingID, micPath, sysPath);
+  runOnPool(this, std::move(open), [this, meeting](const std::shared_ptr<Opened>& opened) {
+    if (!isCurrent(meeting.id)) return;
+    install(*opened, meeting.id);
+    if (engine_) loadWaveforms(meeting);
   });
 }
 
@@ -143,12 +141,14 @@ void MeetingAudioPlayer::install(Opened& opened, const QString& meetingID) {
   }
 }
 
-void MeetingAudioPlayer::loadWaveforms(const QString& meetingID, const QString& micPath, const QString& sysPath) {
+void MeetingAudioPlayer::loadWaveforms(const Meeting& meeting) {
   runOnPool(
       this,
-      [micPath, sysPath] { return std::pair(normalized(peaks(micPath)), normalized(peaks(sysPath))); },
-      [this, meetingID](const std::pair<QList<float>, QList<float>>& waveforms) {
-        if (!isCurrent(meetingID)) return;
+      [mic = meeting.playbackMicPath, sys = meeting.sysPath] {
+        return std::pair(normalized(peaks(mic)), normalized(peaks(sys)));
+      },
+      [this, id = meeting.id](const std::pair<QList<float>, QList<float>>& waveforms) {
+        if (!isCurrent(id)) return;
         setWaveforms(waveforms.first, waveforms.second);
         setIsLoadingWaveforms(false);
       });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/detail/AudioTrackMode.h"
+#include "app/library/LibraryTypes.h"
 #include "app/platform/pulse/AudioOutput.h"
 
 #include <QList>
@@ -46,8 +47,9 @@ class MeetingAudioPlayer : public QObject {
   explicit MeetingAudioPlayer(OutputFactory outputFactory = {}, QObject* parent = nullptr);
   ~MeetingAudioPlayer() override;
 
-  void load(const QString& meetingID, const QString& playbackMicPath, const QString& sysPath,
-            const QString& windowPath);
+  // Plays the meeting's playback microphone track, its system track and its window video; nothing
+  // happens when that meeting is the one loaded last.
+  void load(const Meeting& meeting);
   void seek(int64_t ms);
   // The same seek in seconds: clamped to the meeting, not-a-number taken as 0.
   void seekToSecs(double secs);
@@ -95,10 +97,10 @@ class MeetingAudioPlayer : public QObject {
   struct Opened;
 
   bool isCurrent(const QString& meetingID) const { return loadedMeetingID_ == meetingID; }
-  void openComposition(const QString& meetingID, const QString& micWav, const QString& sysWav,
-                       const QString& windowPath, const QString& micPath, const QString& sysPath);
+  // `micWav` and `sysWav`: the WAV copies the core made of the meeting's two stored tracks.
+  void openComposition(const Meeting& meeting, const QString& micWav, const QString& sysWav);
   void install(Opened& opened, const QString& meetingID);
-  void loadWaveforms(const QString& meetingID, const QString& micPath, const QString& sysPath);
+  void loadWaveforms(const Meeting& meeting);
   void failLoad(const QString& reason);
   void tearDown();
   void applyTrackMode();

@@ -17,8 +17,8 @@ namespace {
 class MeetingAudioPlayerTest : public ::testing::Test {
  protected:
   // Loads and waits until the meeting plays and its waveforms are in (or the load failed).
-  void loadFully(const test::PlayerMeeting& meeting) {
-    test::load(player, meeting);
+  void loadFully(const Meeting& meeting) {
+    player.load(meeting);
     ASSERT_TRUE(test::waitForLoad(player));
     ASSERT_TRUE(test::waitFor([&] { return !player.isLoadingWaveforms(); }));
   }
@@ -36,7 +36,7 @@ class MeetingAudioPlayerTest : public ::testing::Test {
 
 TEST_F(MeetingAudioPlayerTest, LoadPublishesTheLongestTrackAndNormalisedPeaksOfTheStoredTracks) {
   const auto meeting = playback.meeting(QStringLiteral("A"), 2.0, 3.5);
-  playback.setPeaks(meeting.micPath, {0.1F, 0.5F, 0.25F});
+  playback.setPeaks(meeting.playbackMicPath, {0.1F, 0.5F, 0.25F});
   QSignalSpy loading(&player, &MeetingAudioPlayer::isLoadingWaveformsChanged);
   loadFully(meeting);
   EXPECT_EQ(player.loadedMeetingID(), QStringLiteral("A"));
@@ -50,7 +50,7 @@ TEST_F(MeetingAudioPlayerTest, LoadPublishesTheLongestTrackAndNormalisedPeaksOfT
   const auto calls = core.calls();
   const auto peaks = std::count_if(calls.begin(), calls.end(), [&](const fake::Call& call) {
     return call.function == "waveform_buckets" && call.arguments.at(1) == "800" &&
-           (call.arguments.at(0) == meeting.micPath.toStdString() || call.arguments.at(0) == meeting.sysPath.toStdString());
+           (call.arguments.at(0) == meeting.playbackMicPath.toStdString() || call.arguments.at(0) == meeting.sysPath.toStdString());
   });
   EXPECT_EQ(peaks, 2);
 }
@@ -58,11 +58,11 @@ TEST_F(MeetingAudioPlayerTest, LoadPublishesTheLongestTrackAndNormalisedPeaksOfT
 TEST_F(MeetingAudioPlayerTest, LoadingTheLoadedMeetingAgainDoesNothingEvenAfterMissingFiles) {
   auto meeting = playback.meeting(QStringLiteral("A"), 1, 1);
   QFile::remove(meeting.sysPath);
-  test::load(player, meeting);
+  player.load(meeting);
   EXPECT_EQ(player.loadError(), QStringLiteral("audio files missing"));
   EXPECT_FALSE(player.isLoadingWaveforms());
   QFile(meeting.sysPath).open(QIODevice::WriteOnly);
-  test::load(player, meeting);
+  player.load(meeting);
   EXPECT_EQ(player.loadError(), QStringLiteral("audio files missing"));
   EXPECT_EQ(core.callCount("playback_wav_for_opus"), 0U);
 
@@ -76,9 +76,9 @@ TEST_F(MeetingAudioPlayerTest, LoadingTheLoadedMeetingAgainDoesNothingEvenAfterM
 
 TEST_F(MeetingAudioPlayerTest, ASupersededLoadLeavesNoTrace) {
   const auto first = playback.meeting(QStringLiteral("A"), 9, 9);
-  playback.setPeaks(first.micPath, {1.0F});
-  auto gate = playback.latch(first.micPath);
-  test::load(player, first);
+  playback.setPeaks(first.playbackMicPath, {1.0F});
+  auto gate = playback.latch(first.playbackMicPath);
+  player.load(first);
   const auto second = playback.meeting(QStringLiteral("B"), 2, 2);
   playback.setPeaks(second.sysPath, {0.5F, 1.0F});
   loadFully(second);
@@ -96,9 +96,9 @@ TEST_F(MeetingAudioPlayerTest, ASupersededLoadLeavesNoTrace) {
 
 TEST_F(MeetingAudioPlayerTest, AFailureOfASupersededLoadIsDropped) {
   const auto first = playback.meeting(QStringLiteral("A"), 1, 1);
-  playback.failDecoding(first.micPath, "corrupt");
-  auto gate = playback.latch(first.micPath);
-  test::load(player, first);
+  playback.failDecoding(first.playbackMicPath, "corrupt");
+  auto gate = playback.latch(first.playbackMicPath);
+  player.load(first);
   loadFully(playback.meeting(QStringLiteral("B"), 1, 1));
   gate->open();
   test::waitFor([] { return false; }, 300);
@@ -117,10 +117,10 @@ TEST_F(MeetingAudioPlayerTest, DecodingFailuresNameTheTrackAsADiagnostic) {
 
   // A failing microphone track stops before the system track is tried.
   const auto other = playback.meeting(QStringLiteral("B"), 1, 1);
-  playback.failDecoding(other.micPath, "gone");
+  playback.failDecoding(other.playbackMicPath, "gone");
   loadFully(other);
   EXPECT_EQ(player.loadError(), QStringLiteral(R"(audio load failed: DecodeError(message: "mic decode failed: gone"))"));
-  EXPECT_EQ(core.calls().back().arguments.at(0), other.micPath.toStdString());
+  EXPECT_EQ(core.calls().back().arguments.at(0), other.playbackMicPath.toStdString());
 }
 
 TEST_F(MeetingAudioPlayerTest, CopiesThatDoNotParseOrAnOutputThatCannotOpenFailTheLoad) {
@@ -207,8 +207,8 @@ TEST_F(MeetingAudioPlayerTest, ScheduledSeeksWaitForTheirMeeting) {
   EXPECT_DOUBLE_EQ(player.positionSecs(), 7.0);
 
   // Queued for the meeting being loaded while its duration is still 0.
-  auto gate = playback.latch(a.micPath);
-  test::load(player, a);
+  auto gate = playback.latch(a.playbackMicPath);
+  player.load(a);
   player.scheduleSeek(4000, QStringLiteral("A"));
   EXPECT_EQ(player.positionSecs(), 0);
   gate->open();
@@ -272,8 +272,8 @@ TEST_F(MeetingAudioPlayerTest, LoadResetsThePopOutAndTearsTheLastMeetingDown) {
   player.seek(1000);
   player.setTrackMode(AudioTrackMode::sys);
   const auto next = playback.meeting(QStringLiteral("B"), 1, 1);
-  auto gate = playback.latch(next.micPath);
-  test::load(player, next);
+  auto gate = playback.latch(next.playbackMicPath);
+  player.load(next);
   EXPECT_FALSE(player.videoPoppedOut());
   EXPECT_FALSE(player.isPlaying());
   EXPECT_EQ(player.positionSecs(), 0);

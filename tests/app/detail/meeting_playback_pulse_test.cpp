@@ -65,9 +65,9 @@ class SinkRecording {
 
 class MeetingPlaybackPulseTest : public ::testing::Test {
  protected:
-  test::PlayerMeeting toneMeeting(double secs) {
+  Meeting toneMeeting(double secs) {
     auto meeting = playback.meeting(QStringLiteral("A"), secs, secs);
-    for (const auto& [track, hz] : {std::pair(meeting.micPath, 440.0), std::pair(meeting.sysPath, 880.0)}) {
+    for (const auto& [track, hz] : {std::pair(meeting.playbackMicPath, 440.0), std::pair(meeting.sysPath, 880.0)}) {
       const QString copy = track + QStringLiteral(".wav");
       const auto frames = static_cast<size_t>(secs * 48000);
       test::write_wav_i16(copy.toStdString(), 48000, 1, test::tone_i16(frames, 1, hz, 0.4));
@@ -90,7 +90,7 @@ class MeetingPlaybackPulseTest : public ::testing::Test {
 };
 
 TEST_F(MeetingPlaybackPulseTest, EachModeIsHeardAndAChangeDuringPlayTakesEffect) {
-  test::load(player, toneMeeting(6));
+  player.load(toneMeeting(6));
   ASSERT_TRUE(test::waitForLoad(player));
   ASSERT_FALSE(player.loadError()) << player.loadError()->toStdString();
   SinkRecording recording(speakers);
@@ -108,7 +108,7 @@ TEST_F(MeetingPlaybackPulseTest, EachModeIsHeardAndAChangeDuringPlayTakesEffect)
 }
 
 TEST_F(MeetingPlaybackPulseTest, TheEndOfTheMeetingStopsPlaying) {
-  test::load(player, toneMeeting(1));
+  player.load(toneMeeting(1));
   ASSERT_TRUE(test::waitForLoad(player));
   ASSERT_FALSE(player.loadError());
   player.seek(700);

@@ -111,7 +111,7 @@ TEST_F(MeetingVideoTest, ThePlayerKeepsTheVideoInStepAndLastsAsLongAsItsLongestT
   MeetingAudioPlayer player(clock.factory());
   auto meeting = playback.meeting(QStringLiteral("A"), 1.0, 1.5);
   meeting.windowPath = counterVideo(dir.filePath(QStringLiteral("window.mp4")), 30);
-  test::load(player, meeting);
+  player.load(meeting);
   ASSERT_TRUE(test::waitForLoad(player));
   EXPECT_TRUE(player.hasVideo());
   ASSERT_NE(player.video(), nullptr);

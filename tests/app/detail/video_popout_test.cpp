@@ -23,7 +23,7 @@ namespace {
 class VideoPopoutTest : public ::testing::Test {
  protected:
   // A meeting with a second of grey window video.
-  test::PlayerMeeting videoMeeting(const QString& id) {
+  Meeting videoMeeting(const QString& id) {
     auto meeting = playback.meeting(id, 1, 1);
     meeting.windowPath = playback.dir() + QStringLiteral("/%1.mp4").arg(id);
     const int made = QProcess::execute(
@@ -33,8 +33,8 @@ class VideoPopoutTest : public ::testing::Test {
     if (made != 0) throw std::runtime_error("ffmpeg failed");
     return meeting;
   }
-  void loadAndWait(const test::PlayerMeeting& meeting) {
-    test::load(player, meeting);
+  void loadAndWait(const Meeting& meeting) {
+    player.load(meeting);
     ASSERT_TRUE(test::waitForLoad(player));
   }
 

@@ -67,12 +67,15 @@ ScriptedPlayback::ScriptedPlayback(fake::FakeCore& core) {
   };
 }
 
-PlayerMeeting ScriptedPlayback::meeting(const QString& id, double micSecs, double sysSecs, float micLevel,
-                                        float sysLevel) {
-  PlayerMeeting meeting{id, dir_.filePath(id + QStringLiteral(".mic.opus")),
-                        dir_.filePath(id + QStringLiteral(".sys.opus")), {}};
+app::Meeting ScriptedPlayback::meeting(const QString& id, double micSecs, double sysSecs, float micLevel,
+                                       float sysLevel) {
+  app::Meeting meeting;
+  meeting.id = id;
+  meeting.micPath = dir_.filePath(id + QStringLiteral(".mic.opus"));
+  meeting.playbackMicPath = meeting.micPath;
+  meeting.sysPath = dir_.filePath(id + QStringLiteral(".sys.opus"));
   const std::lock_guard lock(mutex_);
-  for (const auto& [track, secs, level] : {std::tuple(meeting.micPath, micSecs, micLevel),
+  for (const auto& [track, secs, level] : {std::tuple(meeting.playbackMicPath, micSecs, micLevel),
                                            std::tuple(meeting.sysPath, sysSecs, sysLevel)}) {
     QFile(track).open(QIODevice::WriteOnly);
     const QString copy = QString(track).replace(QStringLiteral(".opus"), QStringLiteral(".wav"));
@@ -102,10 +105,6 @@ void ScriptedPlayback::replaceCopy(const QString& track, const QString& copy) {
 void ScriptedPlayback::setPeaks(const QString& track, std::vector<float> peaks) {
   const std::lock_guard lock(mutex_);
   peaks_[track.toStdString()] = std::move(peaks);
-}
-
-void load(app::MeetingAudioPlayer& player, const PlayerMeeting& meeting) {
-  player.load(meeting.id, meeting.micPath, meeting.sysPath, meeting.windowPath);
 }
 
 bool waitForLoad(const app::MeetingAudioPlayer& player) {

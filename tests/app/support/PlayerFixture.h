@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/detail/MeetingAudioPlayer.h"
+#include "app/library/LibraryTypes.h"
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/support/gate.hpp"
 
@@ -18,21 +19,14 @@ namespace minutari::test {
 // the mix); silent copies are written sparse, so long meetings cost nothing.
 void writeSteadyWav(const QString& path, double secs, float level, uint16_t channels = 1);
 
-// The stored tracks of a test meeting. The core's decoding is scripted: each track's copy is a WAV made
-// up front, handed out at once, after a latch opens, or refused.
-struct PlayerMeeting {
-  QString id;
-  QString micPath;
-  QString sysPath;
-  QString windowPath;
-};
-
+// The stored tracks of test meetings. The core's decoding is scripted: each track's copy is a WAV made up
+// front, handed out at once, after a latch opens, or refused.
 class ScriptedPlayback {
  public:
   explicit ScriptedPlayback(fake::FakeCore& core);
 
   // Tracks of these lengths whose copies hold the given steady levels.
-  PlayerMeeting meeting(const QString& id, double micSecs, double sysSecs, float micLevel = 0.25F,
+  app::Meeting meeting(const QString& id, double micSecs, double sysSecs, float micLevel = 0.25F,
                         float sysLevel = 0.5F);
   // The copy of `track` is handed out only once the returned gate opens.
   std::shared_ptr<Gate> latch(const QString& track);
@@ -50,8 +44,6 @@ class ScriptedPlayback {
   std::map<std::string, std::string> failures_;
   std::map<std::string, std::vector<float>> peaks_;
 };
-
-void load(app::MeetingAudioPlayer& player, const PlayerMeeting& meeting);
 
 // Until the player is playable or has failed.
 bool waitForLoad(const app::MeetingAudioPlayer& player);
