@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QString>
-
 #include <array>
-#include <optional>
 
 namespace minutari::app {
 
@@ -12,9 +9,6 @@ enum class AudioTrackMode { mic, sys, both };
 
 inline constexpr std::array<AudioTrackMode, 3> allAudioTrackModes{AudioTrackMode::mic, AudioTrackMode::sys,
                                                                   AudioTrackMode::both};
-
-QString rawValue(AudioTrackMode mode);
-std::optional<AudioTrackMode> audioTrackModeFromRaw(const QString& raw);
 
 struct TrackGains {
   float mic = 1.0F;

@@ -229,7 +229,7 @@ TEST_F(MeetingAudioPlayerTest, TrackModeSetsTheMixLiveAndIsKeptAcrossLoads) {
                                     {AudioTrackMode::both, 0.75F}}) {
     player.setTrackMode(mode);
     clock.advance(0.05);
-    EXPECT_NEAR(heardLevel(), level, 1e-3) << rawValue(mode).toStdString();
+    EXPECT_NEAR(heardLevel(), level, 1e-3) << static_cast<int>(mode);
   }
   EXPECT_EQ(changes.count(), 3);
 }

@@ -11,6 +11,7 @@ struct ManualOutputClock::Shared {
   bool playing = false;
   std::vector<float> rendered;
   int opened = 0;
+  int discards = 0;
   std::optional<QString> failure;
 };
 
@@ -40,7 +41,10 @@ class ManualAudioOutput final : public app::AudioOutput {
     const std::lock_guard lock(shared_->mutex);
     if (shared_->current == this) shared_->playing = playing;
   }
-  void discardQueued() override {}
+  void discardQueued() override {
+    const std::lock_guard lock(shared_->mutex);
+    ++shared_->discards;
+  }
   int64_t queuedFrames() const override { return 0; }
 
  private:
@@ -88,6 +92,11 @@ std::vector<float> ManualOutputClock::takeRendered() {
 int ManualOutputClock::outputsOpened() const {
   const std::lock_guard lock(shared_->mutex);
   return shared_->opened;
+}
+
+int ManualOutputClock::discards() const {
+  const std::lock_guard lock(shared_->mutex);
+  return shared_->discards;
 }
 
 void ManualOutputClock::failOpens(QString reason) {

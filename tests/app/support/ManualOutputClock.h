@@ -25,6 +25,8 @@ class ManualOutputClock {
   // What was rendered since the last call, interleaved stereo.
   std::vector<float> takeRendered();
   int outputsOpened() const;
+  // How often the output was told to drop its queue: once per seek.
+  int discards() const;
   // Every later output fails to open with `reason`.
   void failOpens(QString reason);
 
