@@ -47,17 +47,7 @@ std::expected<void, QString> PulseAudioOutput::open(Render render) {
                                                     PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
   if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0)
     return std::unexpected(connection_->failure("pa_stream_connect_playback"));
-  bool failed = false;
-  auto settled = connection_->waitFor(
-      [&] {
-        const auto state = pa_stream_get_state(stream_);
-        failed = !PA_STREAM_IS_GOOD(state);
-        return state == PA_STREAM_READY || failed;
-      },
-      "pa_stream_connect_playback");
-  if (!settled) return settled;
-  if (failed) return std::unexpected(connection_->failure("pa_stream_connect_playback"));
-  return {};
+  return connection_->waitUntilReady(stream_, "pa_stream_connect_playback");
 }
 
 void PulseAudioOutput::setPlaying(bool playing) {

@@ -16,12 +16,7 @@ namespace {
 
 class MeetingAudioPlayerTest : public ::testing::Test {
  protected:
-  // Loads and waits until the meeting plays and its waveforms are in (or the load failed).
-  void loadFully(const Meeting& meeting) {
-    player.load(meeting);
-    ASSERT_TRUE(test::waitForLoad(player));
-    ASSERT_TRUE(test::waitFor([&] { return !player.isLoadingWaveforms(); }));
-  }
+  void loadFully(const Meeting& meeting) { ASSERT_TRUE(test::loadFully(player, meeting)); }
   // The left channel's value in the middle of what was rendered since the last look.
   float heardLevel() {
     const auto samples = clock.takeRendered();

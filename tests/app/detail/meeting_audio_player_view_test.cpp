@@ -61,9 +61,7 @@ TEST(PlayerTimeline, TheFirstSegmentInListOrderCoveringTheMomentGivesTheSpeaker)
 class MeetingAudioPlayerViewTest : public ::testing::Test {
  protected:
   void loadFully(const Meeting& meeting) {
-    player.load(meeting);
-    ASSERT_TRUE(test::waitForLoad(player));
-    ASSERT_TRUE(test::waitFor([&] { return !player.isLoadingWaveforms(); }));
+    ASSERT_TRUE(test::loadFully(player, meeting));
     settle();
   }
   // Lets the view's coalesced redraw run.

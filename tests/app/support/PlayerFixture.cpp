@@ -111,4 +111,9 @@ bool waitForLoad(const app::MeetingAudioPlayer& player) {
   return waitFor([&] { return player.isPlayable() || player.loadError().has_value(); });
 }
 
+bool loadFully(app::MeetingAudioPlayer& player, const app::Meeting& meeting) {
+  player.load(meeting);
+  return waitForLoad(player) && waitFor([&] { return !player.isLoadingWaveforms(); });
+}
+
 }  // namespace minutari::test

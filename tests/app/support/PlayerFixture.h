@@ -47,5 +47,7 @@ class ScriptedPlayback {
 
 // Until the player is playable or has failed.
 bool waitForLoad(const app::MeetingAudioPlayer& player);
+// Loads the meeting and waits until it plays and its waveforms are in, or the load failed.
+bool loadFully(app::MeetingAudioPlayer& player, const app::Meeting& meeting);
 
 }  // namespace minutari::test
