@@ -85,40 +85,52 @@ void MeetingAudioPlayer::load(const Meeting& meeting) {
       });
 }
 
-void MeetingAudioPlayer::openComposition(const Meeting& meeting, const QString& micWav, const QString& sysWav) {
-  auto open = [this, micWav, sysWav, windowPath = meeting.windowPath, factory = outputFactory_] {
-    auto opened = std::make_shared<Opened>();
-    auto mic = openTrack(micWav);
-    if (!mic) {
-      opened->engine = std::unexpected(mic.error());
-      return opened;
-    }
-    auto sys = openTrack(sysWav);
-    if (!sys) {
-      opened->engine = std::unexpected(sys.error());
-      return opened;
-    }
-    if (!windowPath.isEmpty() && QFileInfo::exists(windowPath)) {
-      auto video = VideoFile::open(windowPath);
-      if (video) opened->video = std::move(*video);
-      else opened->videoSkipped = video.error();
-    }
-    const auto videoFrames =
-        opened->video ? std::llround(opened->video->durationSecs() * AudioOutput::sampleRate) : int64_t{0};
-    auto engine = std::make_unique<CompositionEngine>(std::move(*mic), std::move(*sys), videoFrames, factory());
-    const CompositionEngine* raw = engine.get();
-    if (auto started = engine->start([this, raw] { postTo(this, [this, raw] { reachedEnd(raw); }); }); !started) {
-      opened->engine = std::unexpected(started.error());
-      return opened;
-    }
-    opened->engine = std::move(engine);
+std::shared_ptr<MeetingAudioPlayer::Opened> MeetingAudioPlayer::openOnPool(const QString& micWav,
+                                                                           const QString& sysWav,
+                                                                           const QString& windowPath,
+                                                                           const OutputFactory& factory,
+                                                                           EndHandler onEnd) {
+  auto opened = std::make_shared<Opened>();
+  auto mic = openTrack(micWav);
+  if (!mic) {
+    opened->engine = std::unexpected(mic.error());
     return opened;
-  };
-  runOnPool(this, std::move(open), [this, meeting](const std::shared_ptr<Opened>& opened) {
-    if (!isCurrent(meeting.id)) return;
-    install(*opened, meeting.id);
-    if (engine_) loadWaveforms(meeting);
-  });
+  }
+  auto sys = openTrack(sysWav);
+  if (!sys) {
+    opened->engine = std::unexpected(sys.error());
+    return opened;
+  }
+  if (!windowPath.isEmpty() && QFileInfo::exists(windowPath)) {
+    auto video = VideoFile::open(windowPath);
+    if (video) opened->video = std::move(*video);
+    else opened->videoSkipped = video.error();
+  }
+  const auto videoFrames =
+      opened->video ? std::llround(opened->video->durationSecs() * AudioOutput::sampleRate) : int64_t{0};
+  auto engine = std::make_unique<CompositionEngine>(std::move(*mic), std::move(*sys), videoFrames, factory());
+  const CompositionEngine* raw = engine.get();
+  if (auto started = engine->start([onEnd = std::move(onEnd), raw] { onEnd(raw); }); !started) {
+    opened->engine = std::unexpected(started.error());
+    return opened;
+  }
+  opened->engine = std::move(engine);
+  return opened;
+}
+
+void MeetingAudioPlayer::openComposition(const Meeting& meeting, const QString& micWav, const QString& sysWav) {
+  // The end is heard on the output's thread; only the engine of that moment may act on it.
+  EndHandler onEnd = [this](const CompositionEngine* engine) { postTo(this, [this, engine] { reachedEnd(engine); }); };
+  runOnPool(
+      this,
+      [micWav, sysWav, windowPath = meeting.windowPath, factory = outputFactory_, onEnd] {
+        return openOnPool(micWav, sysWav, windowPath, factory, onEnd);
+      },
+      [this, meeting](const std::shared_ptr<Opened>& opened) {
+        if (!isCurrent(meeting.id)) return;
+        install(*opened, meeting.id);
+        if (engine_) loadWaveforms(meeting);
+      });
 }
 
 void MeetingAudioPlayer::install(Opened& opened, const QString& meetingID) {

@@ -95,6 +95,11 @@ class MeetingAudioPlayer : public QObject {
 
  private:
   struct Opened;
+  using EndHandler = std::function<void(const CompositionEngine* engine)>;
+
+  // The slow part of a load, on a pool thread: the two copies read, the video opened, the output opened.
+  static std::shared_ptr<Opened> openOnPool(const QString& micWav, const QString& sysWav, const QString& windowPath,
+                                            const OutputFactory& factory, EndHandler onEnd);
 
   bool isCurrent(const QString& meetingID) const { return loadedMeetingID_ == meetingID; }
   // `micWav` and `sysWav`: the WAV copies the core made of the meeting's two stored tracks.
