@@ -61,10 +61,7 @@ MeetingVideoBlock::MeetingVideoBlock(MeetingAudioPlayer& player, UserDefaults& d
   refresh();
 }
 
-MeetingVideoBlock::~MeetingVideoBlock() {
-  // The window's closing must not reach back into a block that is going.
-  if (popout_) popout_->onClose = nullptr;
-}
+MeetingVideoBlock::~MeetingVideoBlock() = default;
 
 void MeetingVideoBlock::togglePopout() {
   if (player_.videoPoppedOut()) {
@@ -88,10 +85,11 @@ void MeetingVideoBlock::refresh() {
   const bool poppedOut = player_.videoPoppedOut();
   setVisible(player_.hasVideo());
   view_->setVideo(player_.video());
-  view_->setVisible(!poppedOut && player_.video() != nullptr);
+  const bool showsVideo = !poppedOut && player_.video() != nullptr;
+  view_->setVisible(showsVideo);
   placeholder_->setVisible(poppedOut);
   // Without content the block is only as tall as its button.
-  setMinimumHeight(view_->isVisibleTo(this) || poppedOut ? 0 : button_->height() + 2 * buttonInset);
+  setMinimumHeight(showsVideo || poppedOut ? 0 : button_->height() + 2 * buttonInset);
   button_->setIcon(style()->standardIcon(poppedOut ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
   button_->setToolTip(poppedOut ? QStringLiteral("Return video to the window")
                                 : QStringLiteral("Open video in a separate window"));
