@@ -5,6 +5,7 @@
 #include "app/detail/DecodeError.h"
 #include "app/detail/MeetingVideo.h"
 #include "app/platform/pulse/PulseAudioOutput.h"
+#include "app/support/GuiThread.h"
 #include "app/support/Logging.h"
 #include "app/support/PoolJob.h"
 
