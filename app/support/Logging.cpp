@@ -17,6 +17,7 @@ Q_LOGGING_CATEGORY(lcRecordingController, "minutari.RecordingController")
 Q_LOGGING_CATEGORY(lcLibraryModel, "minutari.LibraryModel")
 Q_LOGGING_CATEGORY(lcSettingsModel, "minutari.SettingsModel")
 Q_LOGGING_CATEGORY(lcKeychainStore, "minutari.KeychainStore")
+Q_LOGGING_CATEGORY(lcMeetingAudioPlayer, "minutari.MeetingAudioPlayer")
 
 namespace minutari::app {
 

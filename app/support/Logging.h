@@ -15,6 +15,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcRecordingController)
 Q_DECLARE_LOGGING_CATEGORY(lcLibraryModel)
 Q_DECLARE_LOGGING_CATEGORY(lcSettingsModel)
 Q_DECLARE_LOGGING_CATEGORY(lcKeychainStore)
+Q_DECLARE_LOGGING_CATEGORY(lcMeetingAudioPlayer)
 
 namespace minutari::app {
 

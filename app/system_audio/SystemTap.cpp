@@ -121,16 +121,7 @@ std::expected<void, QString> SystemTap::openStream(uint32_t outputDevice) {
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
   if (pa_stream_connect_record(stream_, monitor.constData(), &attributes, flags) < 0)
     return std::unexpected(connection_->failure("pa_stream_connect_record"));
-  bool failed = false;
-  auto settled = connection_->waitFor(
-      [&] {
-        const auto state = pa_stream_get_state(stream_);
-        failed = !PA_STREAM_IS_GOOD(state);
-        return state == PA_STREAM_READY || failed;
-      },
-      "pa_stream_connect_record");
-  if (!settled) return settled;
-  if (failed) return std::unexpected(connection_->failure("pa_stream_connect_record"));
+  if (auto ready = connection_->waitUntilReady(stream_, "pa_stream_connect_record"); !ready) return ready;
   qCInfo(lcSystemTap).noquote() << QStringLiteral("Created tap stream %1 target=%2 on %3")
                                        .arg(streamName_, target_.label(), device->monitorSource);
   return {};

@@ -89,6 +89,20 @@ std::expected<void, QString> PulseConnection::waitFor(const std::function<bool()
   return {};
 }
 
+std::expected<void, QString> PulseConnection::waitUntilReady(pa_stream* stream, const char* call) {
+  bool failed = false;
+  auto settled = waitFor(
+      [&] {
+        const auto state = pa_stream_get_state(stream);
+        failed = !PA_STREAM_IS_GOOD(state);
+        return state == PA_STREAM_READY || failed;
+      },
+      call);
+  if (!settled) return settled;
+  if (failed) return std::unexpected(failure(call));
+  return {};
+}
+
 void PulseConnection::signal() const { pa_threaded_mainloop_signal(loop_, 0); }
 
 QString PulseConnection::failure(const char* call) const {

@@ -8,6 +8,7 @@
 
 struct pa_context;
 struct pa_operation;
+struct pa_stream;
 struct pa_threaded_mainloop;
 
 namespace minutari::app {
@@ -43,6 +44,9 @@ class PulseConnection {
   std::expected<void, QString> wait(pa_operation* operation, const char* call);
   // With the lock held: waits until `ready` holds or the time-out passes; `call` names it in the error.
   std::expected<void, QString> waitFor(const std::function<bool()>& ready, const char* call);
+  // With the lock held: waits until `stream`, just connected by `call`, is ready; fails when the server
+  // refuses it. The stream's state callback must call `signal`.
+  std::expected<void, QString> waitUntilReady(pa_stream* stream, const char* call);
   // Wakes a waiter; callbacks on the client thread call it after changing what a waiter looks at.
   void signal() const;
 

@@ -1,0 +1,65 @@
+#include "app/detail/CompositionEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace minutari::app {
+
+namespace {
+
+int64_t framesOf(const std::unique_ptr<WavTrack>& track) { return track ? track->frames() : 0; }
+
+}  // namespace
+
+CompositionEngine::CompositionEngine(std::unique_ptr<WavTrack> mic, std::unique_ptr<WavTrack> sys,
+                                     int64_t minimumFrames, std::unique_ptr<AudioOutput> output)
+    : mic_(std::move(mic)),
+      sys_(std::move(sys)),
+      totalFrames_(std::max({framesOf(mic_), framesOf(sys_), minimumFrames})),
+      output_(std::move(output)) {}
+
+// The output goes first: its thread must stop calling `render` before the tracks go.
+CompositionEngine::~CompositionEngine() { output_.reset(); }
+
+std::expected<void, QString> CompositionEngine::start(std::function<void()> onEnd) {
+  onEnd_ = std::move(onEnd);
+  return output_->open([this](std::span<float> interleaved) { render(interleaved); });
+}
+
+double CompositionEngine::positionSecs() const {
+  const int64_t heard = std::clamp<int64_t>(handedOut_.load() - output_->queuedFrames(), 0, totalFrames_);
+  return static_cast<double>(heard) / WavTrack::sampleRate;
+}
+
+void CompositionEngine::setGains(TrackGains gains) {
+  micGain_ = gains.mic;
+  sysGain_ = gains.sys;
+}
+
+void CompositionEngine::setPlaying(bool playing) { output_->setPlaying(playing); }
+
+void CompositionEngine::seek(double secs) {
+  output_->discardQueued();
+  const auto frame = std::clamp<int64_t>(std::llround(secs * WavTrack::sampleRate), 0, totalFrames_);
+  const std::lock_guard lock(mutex_);
+  handedOut_ = frame;
+  endReported_ = false;
+}
+
+void CompositionEngine::render(std::span<float> interleaved) {
+  std::ranges::fill(interleaved, 0.0F);
+  {
+    const std::lock_guard lock(mutex_);
+    const int64_t from = handedOut_.load();
+    if (from < totalFrames_) {
+      if (mic_) mic_->mixInto(from, interleaved, micGain_.load());
+      if (sys_) sys_->mixInto(from, interleaved, sysGain_.load());
+    }
+    handedOut_ = from + static_cast<int64_t>(interleaved.size() / 2);
+  }
+  for (float& sample : interleaved) sample = std::clamp(sample, -1.0F, 1.0F);
+  // Past the end the output is fed silence until what was queued has been heard.
+  if (handedOut_.load() - output_->queuedFrames() >= totalFrames_ && !endReported_.exchange(true) && onEnd_) onEnd_();
+}
+
+}  // namespace minutari::app
