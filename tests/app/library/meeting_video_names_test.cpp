@@ -258,7 +258,7 @@ TEST_F(MeetingVideoNamesReading, TheCoresAnswerIsTheCount) {
     coreAnswer_ = CoreResult{message, true};
     EXPECT_EQ(attribute(videoPath_), count) << message;
   }
-  LoggedMessages logged;
+  minutari::test::LoggedMessages logged;
   coreAnswer_ = CoreResult{"parse video frame samples: bad", false};
   EXPECT_EQ(attribute(videoPath_), std::nullopt);
   EXPECT_TRUE(logged.contains(QStringLiteral("MeetingVideoNames: attribute failed: parse video frame samples: bad")));
