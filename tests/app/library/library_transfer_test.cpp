@@ -4,6 +4,7 @@
 #include "app/library/LibraryTransfer.h"
 #include "app/recording/RecordingController.h"
 #include "tests/app/fake_core/FakeCore.h"
+#include "tests/app/library/ScriptedTransferDialogs.h"
 #include "tests/app/library/LibraryModelFixture.h"
 #include "tests/app/support/ManualClock.h"
 #include "tests/app/support/QtPrinting.h"
@@ -19,47 +20,6 @@
 
 namespace minutari::app {
 namespace {
-
-struct Alert {
-  QString kind;
-  QString title;
-  QString text;
-  // The status line while the alert was up.
-  std::optional<QString> status;
-};
-
-// Panels answer what the test set; every alert is noted with the status line it was shown under.
-class ScriptedDialogs : public TransferDialogs {
- public:
-  explicit ScriptedDialogs(const RecordingController& recording) : recording_(recording) {}
-
-  std::optional<QString> chooseRecording() override { return answer(recording); }
-  std::optional<QString> chooseBundleDestination(const QString& proposedName) override {
-    proposed = proposedName;
-    return answer(destination);
-  }
-  std::optional<QString> chooseBundle() override { return answer(bundle); }
-  void warn(const QString& title, const QString& text) override {
-    alerts.push_back({QStringLiteral("warning"), title, text, recording_.exportStatus()});
-  }
-  void inform(const QString& title, const QString& text) override {
-    alerts.push_back({QStringLiteral("information"), title, text, recording_.exportStatus()});
-  }
-
-  std::optional<QString> recording;
-  std::optional<QString> destination;
-  std::optional<QString> bundle;
-  std::optional<QString> proposed;
-  int panels = 0;
-  std::vector<Alert> alerts;
-
- private:
-  std::optional<QString> answer(const std::optional<QString>& chosen) {
-    ++panels;
-    return chosen;
-  }
-  const RecordingController& recording_;
-};
 
 MeetingFfi listedMeeting(const char* id, const char* title) {
   MeetingFfi meeting;
@@ -99,7 +59,7 @@ class Transfer : public test::LibraryModelTest {
   QTemporaryDir dir;
   std::shared_ptr<minutari::test::ManualClock> clock = std::make_shared<minutari::test::ManualClock>();
   RecordingController recording{{.clock = clock}};
-  ScriptedDialogs dialogs{recording};
+  test::ScriptedTransferDialogs dialogs{recording};
   std::vector<QString> revealed;
   std::unique_ptr<LibraryTransfer> transfer = std::make_unique<LibraryTransfer>(
       *model_, recording, dialogs, [this](const QString& path) { revealed.push_back(path); });
