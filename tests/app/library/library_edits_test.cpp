@@ -8,14 +8,8 @@
 namespace minutari::app {
 namespace {
 
+using test::doneMeeting;
 using test::settleBackgroundReads;
-
-MeetingFfi doneMeeting(const char* id) {
-  MeetingFfi meeting;
-  meeting.id = id;
-  meeting.status = "done";
-  return meeting;
-}
 
 Bookmark bookmark(int64_t id, const char* meetingID, std::optional<int64_t> segmentID, int64_t startMs) {
   Bookmark result;

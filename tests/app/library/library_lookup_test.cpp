@@ -6,14 +6,8 @@
 namespace minutari::app {
 namespace {
 
+using test::doneMeeting;
 using test::settleBackgroundReads;
-
-MeetingFfi doneMeeting(const char* id) {
-  MeetingFfi meeting;
-  meeting.id = id;
-  meeting.status = "done";
-  return meeting;
-}
 
 class Lookup : public test::LibraryModelTest {
  protected:

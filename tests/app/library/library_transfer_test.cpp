@@ -21,14 +21,6 @@
 namespace minutari::app {
 namespace {
 
-MeetingFfi listedMeeting(const char* id, const char* title) {
-  MeetingFfi meeting;
-  meeting.id = id;
-  meeting.title = title;
-  meeting.status = "done";
-  return meeting;
-}
-
 class Transfer : public test::LibraryModelTest {
  protected:
   Transfer() {
@@ -86,7 +78,7 @@ TEST_F(Transfer, AnImportedRecordingIsQueuedListedAndSelected) {
   core_.handlers().import_recording = [&](std::string wav, std::string video, std::string title, int64_t, int64_t seconds) {
     scratchExisted = QFile::exists(QString::fromStdString(wav));
     importArguments = {wav, video, title, std::to_string(seconds)};
-    core_.addMeeting(listedMeeting("new", "Team sync"));
+    core_.addMeeting(test::doneMeeting("new", "Team sync"));
     return CoreResult{"new", true};
   };
   dialogs.recording = soundFile("Team sync.wav");
@@ -144,7 +136,7 @@ TEST_F(Transfer, ImportFailuresClearTheStatusBeforeTheAlertAndLeaveNoScratchFile
 
 TEST_F(Transfer, ARefusedTranscriptionIsShownAndTheImportedMeetingStaysSelected) {
   core_.handlers().import_recording = [&](std::string, std::string, std::string, int64_t, int64_t) {
-    core_.addMeeting(listedMeeting("new", "Standup"));
+    core_.addMeeting(test::doneMeeting("new", "Standup"));
     return CoreResult{"new", true};
   };
   core_.handlers().transcribe_meeting = [](const std::string&) { return CoreResult{"no API key for the cloud service", false}; };
@@ -165,7 +157,7 @@ TEST_F(Transfer, ExportingNothingSaysSoAndOpensNoPanel) {
 }
 
 TEST_F(Transfer, AnExportProposesANameShowsItsStatusAndRevealsTheFile) {
-  core_.addMeeting(listedMeeting("a", "Q3: plan/review"));
+  core_.addMeeting(test::doneMeeting("a", "Q3: plan/review"));
   model_->refreshMeetings();
   std::vector<std::pair<std::string, std::string>> exports;
   core_.handlers().export_meetings_bundle = [&](std::string ids, std::string destination) {
