@@ -1,83 +1,97 @@
-// The library model over the real core and a library of 10,000 finished meetings with 30 transcript lines
-// each: one meeting list reload with a selected meeting (target: under 100 ms) and the keyword search run
-// on each keystroke of a typed query (target: under 50 ms a keystroke).
+// The library window's list refresh over a library of 10,000 finished meetings in 500 folders: the 200
+// newest meetings turned into the model's values, and the sidebar counts with each folder's subfolders
+// rolled up. Times are per refresh in ms; "target_ms" is the library list's 100 ms target and "of_target"
+// the share of it used.
 #include "app/library/LibraryModel.h"
+#include "app/library/LibraryReads.h"
 #include "bench/library_fixture.hpp"
-
-#include <QCoreApplication>
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cstdlib>
+#include <QtGlobal>
 
 namespace {
 
-using minutari::app::LibraryModel;
+using namespace minutari;
 
-constexpr int meeting_count = 10'000;
-constexpr int segments_per_meeting = 30;
+constexpr int meetingCount = 10'000;
+constexpr int folderCount = 500;
+constexpr int topLevelFolders = 50;
+constexpr double targetMs = 100.0;
 
-// The core finds the library in the scratch folder: its database is written before the core's first call.
+// The library lives where the core looks for it: under XDG_DATA_HOME of this process.
 class Library {
  public:
-  Library() : folder_("minutari-library-model-bench") {
-    setenv("XDG_DATA_HOME", folder_.path().c_str(), 1);
-    const std::filesystem::path library = folder_.path() / "Minutari";
-    std::filesystem::create_directories(library);
-    auto connection = minutari::bench::bulk_connection(library / "db.sqlite");
-    minutari::bench::BulkTranscripts transcripts(connection);
-    for (int m = 0; m < meeting_count; ++m) {
-      const std::string id = fmt::format("{:08x}-0000-4000-8000-{:012x}", m, m);
-      transcripts.meeting(id, 1'700'000'000 + int64_t{m} * 3600);
-      for (int s = 0; s < segments_per_meeting; ++s) {
-        transcripts.segment(id, s * 5000, s * 5000 + 4500, s % 3 == 0 ? "Me" : fmt::format("Speaker {}", 1 + (s + m) % 4),
-                            fmt::format("Line {} of meeting {}: we should check the numbers before Friday.", s, m));
-      }
+  Library() : home_("minutari-library-model-bench") {
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home_.path().string()));
+    const auto folder = home_.path() / "Minutari";
+    std::filesystem::create_directories(folder);
+    auto connection = bench::bulk_connection(folder / "db.sqlite");
+    bench::BulkTranscripts writer(connection);
+    for (int m = 0; m < meetingCount; ++m) {
+      writer.meeting(fmt::format("{:08x}-0000-4000-8000-{:012x}", m, m), 1'700'000'000 + int64_t{m} * 3600);
     }
-    transcripts.commit();
+    writer.commit();
+    // 50 top-level folders, each holding nine of the others.
+    std::string folders;
+    for (int f = 1; f <= folderCount; ++f) {
+      const std::string parent = f <= topLevelFolders ? "NULL" : std::to_string((f - 1) % topLevelFolders + 1);
+      folders += fmt::format("INSERT INTO folders (id, name, parent_id) VALUES ({}, 'Folder {}', {});", f, f, parent);
+    }
+    bench::ok(connection.execute_batch(folders));
+    bench::ok(connection.execute_batch(fmt::format("UPDATE meetings SET folder_id = (rowid % {}) + 1;", folderCount)));
   }
 
  private:
-  minutari::bench::ScratchFolder folder_;
+  bench::ScratchFolder home_;
 };
 
-LibraryModel& model() {
-  static int argc = 1;
-  static char name[] = "library_model_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication application(argc, argv);
-  static Library library;
-  static LibraryModel instance;
-  return instance;
+Library& library() {
+  static Library shared;
+  return shared;
 }
 
-void BM_refreshMeetings(benchmark::State& state) {
-  LibraryModel& library = model();
-  library.refreshMeetings();
-  for (auto _ : state) library.refreshMeetings();
-  state.counters["listed"] = static_cast<double>(library.meetings().size());
+// Runs `refresh` once per iteration and puts its time beside the target.
+template <class Refresh>
+void timeAgainstTarget(benchmark::State& state, Refresh refresh) {
+  const double seconds = bench::seconds([&] {
+    for (auto _ : state) refresh();
+  });
+  const double ms = seconds * 1000.0 / static_cast<double>(state.iterations());
+  state.counters["ms"] = ms;
+  state.counters["target_ms"] = targetMs;
+  state.counters["of_target"] = ms / targetMs;
 }
-BENCHMARK(BM_refreshMeetings)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Every prefix of the query is one keystroke; reports the mean and the slowest keystroke.
-void BM_runSearch_per_keystroke(benchmark::State& state) {
-  LibraryModel& library = model();
-  const QString typed = QStringLiteral("check the numbers");
-  double total = 0;
-  double slowest = 0;
-  for (auto _ : state) {
-    for (qsizetype length = 1; length <= typed.size(); ++length) {
-      library.setSearchQuery(typed.left(length));
-      const double took = minutari::bench::seconds([&] { library.runSearch(); });
-      total += took;
-      slowest = std::max(slowest, took);
-    }
-  }
-  state.counters["groups"] = static_cast<double>(library.searchGroups().size());
-  state.counters["mean_ms_per_keystroke"] = 1000.0 * total / static_cast<double>(state.iterations() * typed.size());
-  state.counters["slowest_keystroke_ms"] = 1000.0 * slowest;
+void BM_ConvertNewest200Meetings(benchmark::State& state) {
+  library();
+  timeAgainstTarget(state, [&] {
+    auto meetings = app::materializeMeetings(ffi::library_list_meetings(200));
+    if (meetings.size() != 200) state.SkipWithError("the library holds fewer meetings");
+    benchmark::DoNotOptimize(meetings);
+  });
 }
-BENCHMARK(BM_runSearch_per_keystroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConvertNewest200Meetings)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshCounts(benchmark::State& state) {
+  library();
+  app::LibraryModel model;
+  model.refreshAllFolders();
+  if (model.allFolders().size() != folderCount) state.SkipWithError("folders missing");
+  timeAgainstTarget(state, [&] { model.refreshCounts(); });
+  if (model.allCount() != meetingCount) state.SkipWithError("counts wrong");
+}
+BENCHMARK(BM_RefreshCounts)->Unit(benchmark::kMillisecond);
+
+void BM_ListRefreshConvertAndCount(benchmark::State& state) {
+  library();
+  app::LibraryModel model;
+  model.refreshAllFolders();
+  timeAgainstTarget(state, [&] {
+    benchmark::DoNotOptimize(app::materializeMeetings(ffi::library_list_meetings(200)));
+    model.refreshCounts();
+  });
+}
+BENCHMARK(BM_ListRefreshConvertAndCount)->Unit(benchmark::kMillisecond);
 
 }  // namespace

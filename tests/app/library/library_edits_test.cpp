@@ -78,7 +78,7 @@ TEST_F(Edits, RefusedEditsLogTheirLineAndChangeNothing) {
   const auto before = core_.calls().size();
   const ActionPoint point = model_->selectedMeetingActionPoints().first();
 
-  LoggedMessages logged;
+  minutari::test::LoggedMessages logged;
   model_->moveBookmark(1, 4);
   model_->deleteBookmark(bookmark(1, "m1", 1, 0));
   model_->updateBookmarkNote(1, QStringLiteral("note"));
@@ -301,7 +301,7 @@ TEST_F(Edits, AcceptAllGoesOnPastAFailureAndReloadsOnceAtTheEnd) {
   h.library_accept_category_suggestion = accept;
   select("m1");
 
-  LoggedMessages logged;
+  minutari::test::LoggedMessages logged;
   auto before = core_.calls().size();
   model_->acceptAllSpeakerSuggestions();
   EXPECT_EQ(callsSince(before, {"library_list_segments", "library_list_speaker_suggestions"}),
@@ -328,7 +328,7 @@ TEST_F(Edits, AcceptAllGoesOnPastAFailureAndReloadsOnceAtTheEnd) {
 TEST_F(Edits, ARefusedResummaryIsPublishedAndAnAcceptedOneKeepsSummarizing) {
   std::string answer = "summaries are switched off";
   core_.handlers().library_summarize = [&](const std::string&) { return CoreResult{answer, answer.empty()}; };
-  LoggedMessages logged;
+  minutari::test::LoggedMessages logged;
   model_->resummarize(QStringLiteral("m1"));
   EXPECT_FALSE(model_->isSummarizing());
   EXPECT_EQ(model_->lastSummaryError(), QStringLiteral("summaries are switched off"));

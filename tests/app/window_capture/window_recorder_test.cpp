@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <mutex>
 #include <vector>
 
 namespace minutari::app {
@@ -111,7 +110,7 @@ TEST_F(WindowRecorderTest, WithoutACompleteFrameStopLeavesNoFile) {
 }
 
 TEST_F(WindowRecorderTest, AWindowDestroyedMidCaptureKeepsTheFramesSoFar) {
-  LoggedMessages logged;
+  test::LoggedMessages logged;
   TestWindow window(QStringLiteral("Closing"), 640, 480, {QStringLiteral("--animate")});
   const QString file = path("closing.mp4");
   ASSERT_EQ(start(window, file), std::nullopt);
