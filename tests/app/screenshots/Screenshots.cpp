@@ -1,0 +1,20 @@
+#include "tests/app/screenshots/Screenshots.h"
+
+namespace minutari::app {
+
+const std::vector<Screenshot>& allScreenshots() {
+  // One line per window or state to look at.
+  static const std::vector<Screenshot> screenshots{
+      {"settings-general", [](fake::FakeCore& core) { return settingsScene(core, 0, 1); }},
+      {"settings-transcription", [](fake::FakeCore& core) { return settingsScene(core, 1, 1); }},
+      {"settings-summary-off", [](fake::FakeCore& core) { return settingsScene(core, 2, 0); }},
+      {"settings-summary-local", [](fake::FakeCore& core) { return settingsScene(core, 2, 1); }},
+      {"settings-summary-anthropic", [](fake::FakeCore& core) { return settingsScene(core, 2, 2); }},
+      {"settings-summary-openai", [](fake::FakeCore& core) { return settingsScene(core, 2, 3); }},
+      {"settings-summary-lmstudio", [](fake::FakeCore& core) { return settingsScene(core, 2, 4); }},
+      {"settings-integrations", [](fake::FakeCore& core) { return settingsScene(core, 3, 1); }},
+  };
+  return screenshots;
+}
+
+}  // namespace minutari::app
