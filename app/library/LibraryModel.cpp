@@ -46,6 +46,16 @@ bool succeeded(const CoreOutcome& outcome, const QString& what) {
   return outcome.ok;
 }
 
+// A copy of `list` with its first element that `matches` edited; none when no element matches.
+template <class T, class Match, class Edit>
+std::optional<QList<T>> withFirstEdited(const QList<T>& list, Match matches, Edit edit) {
+  QList<T> edited = list;
+  const auto found = std::ranges::find_if(edited, matches);
+  if (found == edited.end()) return std::nullopt;
+  edit(*found);
+  return edited;
+}
+
 }  // namespace
 
 LibraryModel::LibraryModel(QObject* parent)
@@ -90,6 +100,16 @@ void LibraryModel::setPendingScrollSegmentID(std::optional<int64_t> segmentID) {
 void LibraryModel::setBookmarkSort(BookmarkSort sort) {
   publish(bookmarkSort_, sort, &LibraryModel::bookmarkSortChanged);
 }
+void LibraryModel::setWindowActive(bool active) { publish(windowActive_, active, &LibraryModel::windowActiveChanged); }
+void LibraryModel::setIsSummarizing(bool summarizing) {
+  publish(isSummarizing_, summarizing, &LibraryModel::isSummarizingChanged);
+}
+void LibraryModel::setLastSummaryError(QString message) {
+  publish(lastSummaryError_, std::move(message), &LibraryModel::lastSummaryErrorChanged);
+}
+void LibraryModel::setPendingSeekMs(std::optional<int64_t> ms) {
+  publish(pendingSeekMs_, ms, &LibraryModel::pendingSeekMsChanged);
+}
 
 // Meeting list and selection.
 
@@ -131,6 +151,7 @@ void LibraryModel::refreshMeetings() {
   const bool stillListed = selectedMeetingID_ && std::ranges::any_of(meetings_, [this](const Meeting& meeting) {
                              return meeting.id == *selectedMeetingID_;
                            });
+  const std::optional<QString> previouslySelected = selectedMeetingID_;
   if (!stillListed) {
     publish(selectedMeetingID_, meetings_.isEmpty() ? std::nullopt : std::optional(meetings_.first().id),
             &LibraryModel::selectedMeetingIDChanged);
@@ -144,7 +165,50 @@ void LibraryModel::refreshMeetings() {
     publish(selectedMeetingActionPoints_, fetchActionPoints(meetingID),
             &LibraryModel::selectedMeetingActionPointsChanged);
   }
+  if (selectedMeetingID_ != previouslySelected) loadMovedSelection();
   refreshCounts();
+}
+
+// A selection the list moved is read whole here, and a load still running for the meeting selected before
+// may no longer land on it.
+void LibraryModel::loadMovedSelection() {
+  ++loadGeneration_;
+  if (selectedMeetingID_) {
+    const QString meetingID = *selectedMeetingID_;
+    refreshSelectedMeetingBookmarks();
+    refreshSpeakerSuggestions(meetingID);
+    refreshCategorySuggestions(meetingID);
+    publish(videoParticipants_, fetchVideoParticipants(meetingID), &LibraryModel::videoParticipantsChanged);
+  }
+  publish(isLoadingSegments_, false, &LibraryModel::isLoadingSegmentsChanged);
+}
+
+// The listed meeting first: a search result or a cached meeting may be an older copy.
+std::optional<Meeting> LibraryModel::meeting(const QString& meetingID) const {
+  if (const auto listed = std::ranges::find(meetings_, meetingID, &Meeting::id); listed != meetings_.end()) {
+    return *listed;
+  }
+  const auto found = std::ranges::find_if(searchGroups_,
+                                          [&](const SearchResultGroup& group) { return group.meeting.id == meetingID; });
+  if (found != searchGroups_.end()) return found->meeting;
+  if (const auto cached = meetingCache_.constFind(meetingID); cached != meetingCache_.cend()) return *cached;
+  return std::nullopt;
+}
+
+void LibraryModel::deleteMeeting(const QString& meetingID) {
+  if (!takeResult(ffi::library_delete_meeting(utf8(meetingID))).ok) return;
+  if (isSelected(meetingID)) publish(selectedMeetingID_, std::optional<QString>(), &LibraryModel::selectedMeetingIDChanged);
+  QSet<QString> ids = selectedMeetingIDs_;
+  ids.remove(meetingID);
+  setSelectedMeetingIDs(std::move(ids));
+  refreshMeetings();
+}
+
+std::optional<int64_t> LibraryModel::segmentID(int64_t ms) const {
+  // A pause after a segment, or the time after the last one, still belongs to it.
+  const auto after = std::ranges::upper_bound(segments_, ms, std::less<>(), &Segment::startMs);
+  if (after == segments_.begin()) return std::nullopt;
+  return std::prev(after)->id;
 }
 
 void LibraryModel::refreshBookmarks() {
@@ -153,6 +217,44 @@ void LibraryModel::refreshBookmarks() {
   if (filter_.as<LibraryFilter::UnfiledBookmarks>()) folderFilter = unfiledBookmarksFilter;
   publish(bookmarks_, materializeBookmarks(ffi::library_list_bookmarks(folderFilter, static_cast<int64_t>(bookmarkSort_))),
           &LibraryModel::bookmarksChanged);
+}
+
+void LibraryModel::openBookmark(const Bookmark& bookmark) {
+  if (!meeting(bookmark.meetingID)) {
+    if (std::optional<Meeting> fetched = fetchMeeting(bookmark.meetingID)) meetingCache_.insert(fetched->id, *fetched);
+  }
+  setPendingScrollSegmentID(bookmark.segmentID);
+  setPendingSeekMs(bookmark.startMs);
+  selectMeeting(bookmark.meetingID);
+}
+
+void LibraryModel::moveBookmark(int64_t bookmarkID, std::optional<int64_t> folderID) {
+  if (!succeeded(takeResult(ffi::library_move_bookmark(bookmarkID, folderID.value_or(0))),
+                 QStringLiteral("library_move_bookmark"))) {
+    return;
+  }
+  refreshCounts();
+  if (filter_.isBookmarkFilter()) refreshBookmarks();
+}
+
+void LibraryModel::deleteBookmark(const Bookmark& bookmark) {
+  if (!succeeded(takeResult(ffi::library_delete_bookmark(bookmark.id)), QStringLiteral("library_delete_bookmark"))) return;
+  QList<Bookmark> kept = bookmarks_;
+  kept.removeIf([&](const Bookmark& listed) { return listed.id == bookmark.id; });
+  publish(bookmarks_, std::move(kept), &LibraryModel::bookmarksChanged);
+  refreshCounts();
+  refreshSelectedMeetingBookmarks();
+}
+
+void LibraryModel::updateBookmarkNote(int64_t bookmarkID, const QString& note) {
+  if (!succeeded(takeResult(ffi::library_update_bookmark_note(bookmarkID, utf8(note))),
+                 QStringLiteral("library_update_bookmark_note"))) {
+    return;
+  }
+  if (auto edited = withFirstEdited(bookmarks_, [&](const Bookmark& listed) { return listed.id == bookmarkID; },
+                                    [&](Bookmark& listed) { listed.note = note.trimmed(); })) {
+    publish(bookmarks_, std::move(*edited), &LibraryModel::bookmarksChanged);
+  }
 }
 
 void LibraryModel::clearSelectedMeeting() {
@@ -446,7 +548,37 @@ void LibraryModel::clearSearch() {
   setTranscriptMatchIndex(0);
 }
 
-// Speakers.
+// Tags, speakers and suggestions.
+
+bool LibraryModel::addTag(const QString& name) {
+  if (!selectedMeetingID_) return false;
+  const QString meetingID = *selectedMeetingID_;
+  if (!succeeded(takeResult(ffi::library_add_tag(utf8(meetingID), utf8(name))), QStringLiteral("library_add_tag"))) {
+    return false;
+  }
+  refreshTagsFor(meetingID);
+  refreshAllTags();
+  return true;
+}
+
+void LibraryModel::setSpeakerColor(const QString& speaker, const QString& hex) {
+  if (!succeeded(takeResult(ffi::library_set_speaker_color(utf8(speaker), utf8(hex))),
+                 QStringLiteral("set speaker color"))) {
+    return;
+  }
+  SpeakerColors colors = speakerColors_;
+  colors.insert(speaker, hex);
+  publish(speakerColors_, std::move(colors), &LibraryModel::speakerColorsChanged);
+}
+
+void LibraryModel::clearSpeakerColor(const QString& speaker) {
+  if (!succeeded(takeResult(ffi::library_clear_speaker_color(utf8(speaker))), QStringLiteral("clear speaker color"))) {
+    return;
+  }
+  SpeakerColors colors = speakerColors_;
+  colors.remove(speaker);
+  publish(speakerColors_, std::move(colors), &LibraryModel::speakerColorsChanged);
+}
 
 void LibraryModel::renameSpeaker(const QString& meetingID, const QString& from, const QString& to) {
   const QString name = trimBlanks(to);
@@ -485,6 +617,116 @@ void LibraryModel::onVideoNamesUpdated(const QString& meetingID) {
   if (!isSelected(meetingID)) return;
   refreshSpeakerSuggestions();
   refreshSegments(meetingID);
+}
+
+bool LibraryModel::acceptOneSpeakerSuggestion(const SpeakerSuggestion& suggestion) {
+  return succeeded(takeResult(ffi::library_accept_speaker_suggestion(suggestion.id)),
+                   QStringLiteral("accept speaker suggestion"));
+}
+
+void LibraryModel::acceptSpeakerSuggestion(const SpeakerSuggestion& suggestion) {
+  if (!acceptOneSpeakerSuggestion(suggestion)) return;
+  refreshSegments(suggestion.meetingID);
+  refreshSpeakerSuggestions(suggestion.meetingID);
+}
+
+// Every suggestion is tried, also after a refusal; the meeting is read again once.
+void LibraryModel::acceptAllSpeakerSuggestions() {
+  if (speakerSuggestions_.isEmpty()) return;
+  const QList<SpeakerSuggestion> suggestions = speakerSuggestions_;
+  for (const SpeakerSuggestion& suggestion : suggestions) acceptOneSpeakerSuggestion(suggestion);
+  const QString meetingID = suggestions.first().meetingID;
+  refreshSegments(meetingID);
+  refreshSpeakerSuggestions(meetingID);
+}
+
+void LibraryModel::dismissSpeakerSuggestion(const SpeakerSuggestion& suggestion) {
+  if (!succeeded(takeResult(ffi::library_dismiss_speaker_suggestion(suggestion.id)),
+                 QStringLiteral("dismiss speaker suggestion"))) {
+    return;
+  }
+  refreshSpeakerSuggestions(suggestion.meetingID);
+}
+
+bool LibraryModel::acceptOneCategorySuggestion(const CategorySuggestion& suggestion) {
+  return succeeded(takeResult(ffi::library_accept_category_suggestion(suggestion.id)),
+                   QStringLiteral("accept category suggestion"));
+}
+
+void LibraryModel::acceptCategorySuggestion(const CategorySuggestion& suggestion) {
+  if (!acceptOneCategorySuggestion(suggestion)) return;
+  const bool folder = suggestion.kind == QLatin1String("folder");
+  reloadAfterCategoriesAccepted(suggestion.meetingID, !folder, folder);
+}
+
+void LibraryModel::acceptAllCategorySuggestions() {
+  if (categorySuggestions_.isEmpty()) return;
+  const QList<CategorySuggestion> suggestions = categorySuggestions_;
+  bool tags = false;
+  bool folders = false;
+  for (const CategorySuggestion& suggestion : suggestions) {
+    if (!acceptOneCategorySuggestion(suggestion)) continue;
+    (suggestion.kind == QLatin1String("folder") ? folders : tags) = true;
+  }
+  reloadAfterCategoriesAccepted(suggestions.first().meetingID, tags, folders);
+}
+
+// An accepted tag changes the meeting's tags and the library's; a folder moves the meeting in the list.
+void LibraryModel::reloadAfterCategoriesAccepted(const QString& meetingID, bool tags, bool folders) {
+  if (tags) {
+    refreshTagsFor(meetingID);
+    refreshAllTags();
+  }
+  if (folders) refreshMeetings();
+  refreshCounts();
+  refreshCategorySuggestions(meetingID);
+}
+
+void LibraryModel::dismissCategorySuggestion(const CategorySuggestion& suggestion) {
+  if (!succeeded(takeResult(ffi::library_dismiss_category_suggestion(suggestion.id)),
+                 QStringLiteral("dismiss category suggestion"))) {
+    return;
+  }
+  refreshCategorySuggestions(suggestion.meetingID);
+}
+
+// Summary and action points.
+
+// The summary itself is written later by the core's worker; only a refusal is known here.
+void LibraryModel::resummarize(const QString& meetingID) {
+  setLastSummaryError({});
+  setIsSummarizing(true);
+  const CoreOutcome outcome = takeResult(ffi::library_summarize(utf8(meetingID)));
+  if (outcome.ok) return;
+  setLastSummaryError(outcome.message);
+  setIsSummarizing(false);
+  succeeded(outcome, QStringLiteral("library_summarize(%1)").arg(meetingID));
+}
+
+// The new state comes from the value handed in, so a stale one stores the same state again.
+void LibraryModel::toggleActionPointDone(const ActionPoint& point) {
+  const bool done = !point.done;
+  if (!succeeded(takeResult(ffi::library_action_point_set_done(point.id, done)),
+                 QStringLiteral("library_action_point_set_done"))) {
+    return;
+  }
+  editListedActionPoint(point, [done](ActionPoint& listed) { listed.done = done; });
+}
+
+void LibraryModel::attachReminderID(const QString& reminderID, const ActionPoint& point) {
+  if (!succeeded(takeResult(ffi::library_action_point_set_reminder(point.id, utf8(reminderID))),
+                 QStringLiteral("library_action_point_set_reminder"))) {
+    return;
+  }
+  editListedActionPoint(point, [&reminderID](ActionPoint& listed) { listed.reminderID = reminderID; });
+}
+
+// Only an action point still listed exactly as handed in changes; a reloaded one keeps what the core said.
+void LibraryModel::editListedActionPoint(const ActionPoint& point, const std::function<void(ActionPoint&)>& edit) {
+  if (auto edited = withFirstEdited(selectedMeetingActionPoints_, [&](const ActionPoint& listed) { return listed == point; },
+                                    edit)) {
+    publish(selectedMeetingActionPoints_, std::move(*edited), &LibraryModel::selectedMeetingActionPointsChanged);
+  }
 }
 
 }  // namespace minutari::app

@@ -24,6 +24,7 @@ class LibraryModel : public QObject {
   Q_PROPERTY(std::optional<QString> selectedMeetingID READ selectedMeetingID NOTIFY selectedMeetingIDChanged)
   Q_PROPERTY(QSet<QString> selectedMeetingIDs READ selectedMeetingIDs WRITE setSelectedMeetingIDs NOTIFY
                  selectedMeetingIDsChanged)
+  Q_PROPERTY(bool windowActive READ windowActive WRITE setWindowActive NOTIFY windowActiveChanged)
   Q_PROPERTY(LibraryFilter filter READ filter WRITE setFilter NOTIFY filterChanged)
   Q_PROPERTY(bool showAllStatuses READ showAllStatuses WRITE setShowAllStatuses NOTIFY showAllStatusesChanged)
   Q_PROPERTY(int64_t failedCount READ failedCount NOTIFY failedCountChanged)
@@ -36,7 +37,8 @@ class LibraryModel : public QObject {
                  transcriptMatchIndexChanged)
   Q_PROPERTY(std::optional<int64_t> pendingScrollSegmentID READ pendingScrollSegmentID WRITE
                  setPendingScrollSegmentID NOTIFY pendingScrollSegmentIDChanged)
-  Q_PROPERTY(QString lastSummaryError READ lastSummaryError NOTIFY lastSummaryErrorChanged)
+  Q_PROPERTY(bool isSummarizing READ isSummarizing WRITE setIsSummarizing NOTIFY isSummarizingChanged)
+  Q_PROPERTY(QString lastSummaryError READ lastSummaryError WRITE setLastSummaryError NOTIFY lastSummaryErrorChanged)
   Q_PROPERTY(bool videoNamesBusy READ videoNamesBusy NOTIFY videoNamesBusyChanged)
   Q_PROPERTY(QList<Segment> segments READ segments NOTIFY segmentsChanged)
   Q_PROPERTY(bool isLoadingSegments READ isLoadingSegments NOTIFY isLoadingSegmentsChanged)
@@ -66,6 +68,7 @@ class LibraryModel : public QObject {
   Q_PROPERTY(SpeakerColors speakerColors READ speakerColors NOTIFY speakerColorsChanged)
   Q_PROPERTY(QList<Bookmark> bookmarks READ bookmarks NOTIFY bookmarksChanged)
   Q_PROPERTY(BookmarkSort bookmarkSort READ bookmarkSort WRITE setBookmarkSort NOTIFY bookmarkSortChanged)
+  Q_PROPERTY(std::optional<int64_t> pendingSeekMs READ pendingSeekMs WRITE setPendingSeekMs NOTIFY pendingSeekMsChanged)
 
  public:
   // Folder, tag or bookmark-folder identifier to its number of meetings or bookmarks.
@@ -84,6 +87,9 @@ class LibraryModel : public QObject {
   const std::optional<QString>& selectedMeetingID() const { return selectedMeetingID_; }
   const QSet<QString>& selectedMeetingIDs() const { return selectedMeetingIDs_; }
   void setSelectedMeetingIDs(QSet<QString> ids);
+  // Written by the library window: false while it is closed.
+  bool windowActive() const { return windowActive_; }
+  void setWindowActive(bool active);
   const LibraryFilter& filter() const { return filter_; }
   void setFilter(LibraryFilter filter);
   bool showAllStatuses() const { return showAllStatuses_; }
@@ -99,7 +105,11 @@ class LibraryModel : public QObject {
   void setTranscriptMatchIndex(int index);
   const std::optional<int64_t>& pendingScrollSegmentID() const { return pendingScrollSegmentID_; }
   void setPendingScrollSegmentID(std::optional<int64_t> segmentID);
+  // From a summary request on, until the core refuses it or processing fails.
+  bool isSummarizing() const { return isSummarizing_; }
+  void setIsSummarizing(bool summarizing);
   const QString& lastSummaryError() const { return lastSummaryError_; }
+  void setLastSummaryError(QString message);
   bool videoNamesBusy() const { return videoNamesBusy_; }
 
   const QList<Segment>& segments() const { return segments_; }
@@ -128,6 +138,9 @@ class LibraryModel : public QObject {
   const QList<Bookmark>& bookmarks() const { return bookmarks_; }
   BookmarkSort bookmarkSort() const { return bookmarkSort_; }
   void setBookmarkSort(BookmarkSort sort);
+  // Where the player is to seek once the opened meeting is loaded.
+  const std::optional<int64_t>& pendingSeekMs() const { return pendingSeekMs_; }
+  void setPendingSeekMs(std::optional<int64_t> ms);
 
   // The folder the last bookmark from the transcript went into, offered again for the next one.
   const std::optional<int64_t>& lastBookmarkFolderID() const { return lastBookmarkFolderID_; }
@@ -139,6 +152,18 @@ class LibraryModel : public QObject {
   void refreshMeetings();
   void refreshBookmarks();
   void selectMeeting(const QString& meetingID);
+  // The listed meeting, else one of the search results, else one opened from a bookmark; no core call.
+  std::optional<Meeting> meeting(const QString& meetingID) const;
+  // A refused deletion changes nothing.
+  void deleteMeeting(const QString& meetingID);
+  // The transcript segment playing at `ms`: the last one that starts at or before it.
+  std::optional<int64_t> segmentID(int64_t ms) const;
+
+  // Bookmarks.
+  void openBookmark(const Bookmark& bookmark);
+  void moveBookmark(int64_t bookmarkID, std::optional<int64_t> folderID);
+  void deleteBookmark(const Bookmark& bookmark);
+  void updateBookmarkNote(int64_t bookmarkID, const QString& note);
 
   // Sidebar lists, counts and folder edits.
   void refreshCounts();
@@ -171,14 +196,29 @@ class LibraryModel : public QObject {
   void runSearch();
   void clearSearch();
 
-  // Speakers.
+  // Tags, speakers and suggestions.
+  bool addTag(const QString& name);
+  void setSpeakerColor(const QString& speaker, const QString& hex);
+  void clearSpeakerColor(const QString& speaker);
   void renameSpeaker(const QString& meetingID, const QString& from, const QString& to);
   void recognizeNamesFromVideo(const Meeting& meeting);
+  void acceptSpeakerSuggestion(const SpeakerSuggestion& suggestion);
+  void acceptAllSpeakerSuggestions();
+  void dismissSpeakerSuggestion(const SpeakerSuggestion& suggestion);
+  void acceptCategorySuggestion(const CategorySuggestion& suggestion);
+  void acceptAllCategorySuggestions();
+  void dismissCategorySuggestion(const CategorySuggestion& suggestion);
+
+  // Summary and action points.
+  void resummarize(const QString& meetingID);
+  void toggleActionPointDone(const ActionPoint& point);
+  void attachReminderID(const QString& reminderID, const ActionPoint& point);
 
  Q_SIGNALS:
   void meetingsChanged();
   void selectedMeetingIDChanged();
   void selectedMeetingIDsChanged();
+  void windowActiveChanged();
   void filterChanged();
   void showAllStatusesChanged();
   void failedCountChanged();
@@ -188,6 +228,7 @@ class LibraryModel : public QObject {
   void transcriptMatchCountChanged();
   void transcriptMatchIndexChanged();
   void pendingScrollSegmentIDChanged();
+  void isSummarizingChanged();
   void lastSummaryErrorChanged();
   void videoNamesBusyChanged();
   void segmentsChanged();
@@ -214,6 +255,7 @@ class LibraryModel : public QObject {
   void speakerColorsChanged();
   void bookmarksChanged();
   void bookmarkSortChanged();
+  void pendingSeekMsChanged();
 
  private:
   // The pending semantic search: set once a newer search makes it pointless.
@@ -243,10 +285,16 @@ class LibraryModel : public QObject {
   void scheduleSemanticSearch(const QString& query);
   void mergeSemanticHits(const QList<SearchHit>& hits, const QString& query, const QSet<int64_t>& shown);
   void forgetUnlistedBookmarkFolder();
+  void loadMovedSelection();
+  bool acceptOneSpeakerSuggestion(const SpeakerSuggestion& suggestion);
+  bool acceptOneCategorySuggestion(const CategorySuggestion& suggestion);
+  void reloadAfterCategoriesAccepted(const QString& meetingID, bool tags, bool folders);
+  void editListedActionPoint(const ActionPoint& point, const std::function<void(ActionPoint&)>& edit);
 
   QList<Meeting> meetings_;
   std::optional<QString> selectedMeetingID_;
   QSet<QString> selectedMeetingIDs_;
+  bool windowActive_ = true;
   LibraryFilter filter_;
   bool showAllStatuses_ = false;
   int64_t failedCount_ = 0;
@@ -256,6 +304,7 @@ class LibraryModel : public QObject {
   int transcriptMatchCount_ = 0;
   int transcriptMatchIndex_ = 0;
   std::optional<int64_t> pendingScrollSegmentID_;
+  bool isSummarizing_ = false;
   QString lastSummaryError_;
   bool videoNamesBusy_ = false;
 
@@ -284,6 +333,9 @@ class LibraryModel : public QObject {
   SpeakerColors speakerColors_;
   QList<Bookmark> bookmarks_;
   BookmarkSort bookmarkSort_ = BookmarkSort::added;
+  std::optional<int64_t> pendingSeekMs_;
+  // Meetings opened from a bookmark that the list does not hold; kept for the rest of the run.
+  QHash<QString, Meeting> meetingCache_;
 
   std::optional<int64_t> lastBookmarkFolderID_;
   int loadGeneration_ = 0;

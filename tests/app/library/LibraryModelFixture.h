@@ -31,6 +31,15 @@ class Gate {
   std::shared_future<void> opened_ = promise_.get_future().share();
 };
 
+// A finished meeting as the core lists it.
+inline MeetingFfi doneMeeting(const char* id, const char* title = "") {
+  MeetingFfi meeting;
+  meeting.id = id;
+  meeting.title = title;
+  meeting.status = "done";
+  return meeting;
+}
+
 // Details of a meeting that name the meeting, so a test sees whose load was applied.
 inline void scriptMeetingDetails(fake::FakeCore& core) {
   auto& h = core.handlers();

@@ -18,7 +18,8 @@ TEST(LibraryTypes, DisplayTitleFallsBackToTheApplicationThenToRecording) {
 }
 
 TEST(LibraryTypes, DurationReadsSecondsUnderAMinuteThenMinutesWithoutHours) {
-  const std::pair<int64_t, const char*> cases[] = {{0, "0s"}, {59, "59s"}, {60, "1:00"}, {61, "1:01"}, {3700, "61:40"}};
+  const std::pair<int64_t, const char*> cases[] = {{0, "0s"}, {59, "59s"}, {60, "1:00"}, {61, "1:01"}, {3700, "61:40"},
+                                                   {3725, "62:05"}, {7200, "120:00"}};
   for (const auto& [seconds, text] : cases) {
     Meeting meeting;
     meeting.durationSecs = seconds;

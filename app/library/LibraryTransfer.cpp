@@ -1,0 +1,116 @@
+#include "app/library/LibraryTransfer.h"
+
+#include "app/core/CoreValues.h"
+#include "app/library/BundleName.h"
+#include "app/library/LibraryModel.h"
+#include "app/library/MediaImport.h"
+#include "app/platform/filemanager/FileManagerReveal.h"
+#include "app/recording/RecordingController.h"
+#include "app/support/PoolJob.h"
+
+#include <QFileInfo>
+
+#include <expected>
+
+namespace minutari::app {
+
+namespace {
+
+// The new meeting's identifier, or what to tell the user.
+std::expected<QString, QString> importMedia(const QString& path, const QString& title) {
+  auto prepared = MediaImport::prepare(path);
+  if (!prepared) return std::unexpected(prepared.error());
+  const CoreOutcome imported = takeResult(ffi::import_recording(
+      prepared->wavPath.toStdString(), prepared->videoPath.value_or(QString()).toStdString(), title.toStdString(),
+      prepared->startedAt, prepared->durationSecs));
+  // The core keeps copies of its own; the scratch files go whatever it answered.
+  prepared->cleanup();
+  if (!imported.ok) return std::unexpected(imported.message);
+  return imported.message;
+}
+
+}  // namespace
+
+LibraryTransfer::LibraryTransfer(LibraryModel& model, RecordingController& recording, TransferDialogs& dialogs,
+                                 Reveal reveal, QObject* parent)
+    : QObject(parent),
+      model_(model),
+      recording_(recording),
+      dialogs_(dialogs),
+      reveal_(reveal ? std::move(reveal) : Reveal([](const QString& path) { revealInFileManager(path); })) {}
+
+void LibraryTransfer::setStatus(std::optional<QString> text) { recording_.setExportStatus(std::move(text)); }
+
+void LibraryTransfer::importRecording() {
+  const std::optional<QString> path = dialogs_.chooseRecording();
+  if (!path) return;
+  const QString title = QFileInfo(*path).completeBaseName();
+  setStatus(QStringLiteral("Importing “%1”…").arg(title));
+  runOnPool(this, [path = *path, title] { return importMedia(path, title); },
+            [this](std::expected<QString, QString> imported) {
+              setStatus(std::nullopt);
+              if (!imported) {
+                dialogs_.warn(QStringLiteral("Import failed"), imported.error());
+                return;
+              }
+              finishRecordingImport(*imported);
+            });
+}
+
+void LibraryTransfer::finishRecordingImport(const QString& meetingID) {
+  const CoreOutcome queued = takeResult(ffi::transcribe_meeting(meetingID.toStdString()));
+  if (!recording_.isTranscribePolling()) recording_.startTranscribePolling();
+  model_.refreshMeetings();
+  model_.selectMeeting(meetingID);
+  // The meeting is in the library either way; the user learns why it will not be transcribed.
+  if (!queued.ok) dialogs_.warn(QStringLiteral("Transcription not started"), queued.message);
+}
+
+void LibraryTransfer::exportBundle(const QStringList& ids) {
+  if (ids.isEmpty()) {
+    dialogs_.warn(QStringLiteral("Nothing selected"), QStringLiteral("Select one or more meetings to export."));
+    return;
+  }
+  const std::optional<QString> destination = dialogs_.chooseBundleDestination(defaultBundleName(ids, model_.meetings()));
+  if (!destination) return;
+  setStatus(ids.size() == 1 ? QStringLiteral("Exporting meeting…") : QStringLiteral("Exporting %1 meetings…").arg(ids.size()));
+  runOnPool(
+      this,
+      [joined = ids.join(QLatin1Char('\n')), destination = *destination] {
+        return takeResult(ffi::export_meetings_bundle(joined.toStdString(), destination.toStdString()));
+      },
+      [this, destination = *destination](const CoreOutcome& exported) {
+        setStatus(std::nullopt);
+        if (!exported.ok) {
+          dialogs_.warn(QStringLiteral("Export failed"), exported.message);
+          return;
+        }
+        reveal_(destination);
+      });
+}
+
+void LibraryTransfer::importBundle() {
+  const std::optional<QString> path = dialogs_.chooseBundle();
+  if (!path) return;
+  setStatus(QStringLiteral("Importing meetings…"));
+  runOnPool(
+      this, [path = *path] { return takeResult(ffi::import_meetings_bundle(path.toStdString())); },
+      [this](const CoreOutcome& imported) {
+        setStatus(std::nullopt);
+        if (!imported.ok) {
+          dialogs_.warn(QStringLiteral("Import failed"), imported.message);
+          return;
+        }
+        const qlonglong restored = imported.message.toLongLong();
+        model_.refreshAllFolders();
+        model_.refreshAllTags();
+        model_.refreshBookmarkFolders();
+        model_.refreshMeetings();
+        dialogs_.inform(QStringLiteral("Import complete"),
+                        QStringLiteral("Restored %1 %2.")
+                            .arg(restored)
+                            .arg(restored == 1 ? QStringLiteral("meeting") : QStringLiteral("meetings")));
+      });
+}
+
+}  // namespace minutari::app

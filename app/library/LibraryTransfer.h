@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/library/TransferDialogs.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+namespace minutari::app {
+
+class LibraryModel;
+class RecordingController;
+
+// The three ways meetings move into and out of the library: a media file becomes a new meeting that is
+// transcribed and selected; meetings are written into one ".mnut" bundle; a bundle's meetings are
+// restored. Each asks for a file, shows its progress in the recording controller's `exportStatus`, does
+// the slow part on the pool and ends with an alert or, for an export, the file shown in the file manager.
+class LibraryTransfer : public QObject {
+  Q_OBJECT
+
+ public:
+  using Reveal = std::function<void(const QString& path)>;
+
+  // `reveal` shows a written bundle; the desktop's file manager when none.
+  LibraryTransfer(LibraryModel& model, RecordingController& recording, TransferDialogs& dialogs,
+                  Reveal reveal = {}, QObject* parent = nullptr);
+
+  void importRecording();
+  void exportBundle(const QStringList& ids);
+  void importBundle();
+
+ private:
+  void finishRecordingImport(const QString& meetingID);
+  void setStatus(std::optional<QString> text);
+
+  LibraryModel& model_;
+  RecordingController& recording_;
+  TransferDialogs& dialogs_;
+  Reveal reveal_;
+};
+
+}  // namespace minutari::app

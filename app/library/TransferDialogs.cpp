@@ -1,0 +1,58 @@
+#include "app/library/TransferDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace minutari::app {
+
+namespace {
+
+std::optional<QString> openOneFile(QWidget* parent, const QString& message, const QStringList& nameFilters) {
+  QFileDialog panel(parent, message);
+  panel.setFileMode(QFileDialog::ExistingFile);
+  panel.setAcceptMode(QFileDialog::AcceptOpen);
+  panel.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
+  panel.setNameFilters(nameFilters);
+  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
+  return panel.selectedFiles().first();
+}
+
+void alert(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+  QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+}  // namespace
+
+std::optional<QString> SystemTransferDialogs::chooseRecording() {
+  return openOneFile(parent_, QStringLiteral("Choose an audio or video recording to import"),
+                     {QStringLiteral("Audio and video (*.mp4 *.m4v *.mov *.mkv *.webm *.avi *.m4a *.mp3 *.wav *.aac "
+                                     "*.ogg *.oga *.opus *.flac)")});
+}
+
+std::optional<QString> SystemTransferDialogs::chooseBundleDestination(const QString& proposedName) {
+  QFileDialog panel(parent_);
+  panel.setAcceptMode(QFileDialog::AcceptSave);
+  panel.setFileMode(QFileDialog::AnyFile);
+  panel.setNameFilters({QStringLiteral("Meeting bundles (*.mnut)")});
+  panel.setDefaultSuffix(QStringLiteral("mnut"));
+  panel.selectFile(proposedName);
+  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
+  return panel.selectedFiles().first();
+}
+
+std::optional<QString> SystemTransferDialogs::chooseBundle() {
+  return openOneFile(parent_, QStringLiteral("Choose a .mnut meeting bundle to import"),
+                     {QStringLiteral("Meeting bundles (*.mnut *.zip)")});
+}
+
+void SystemTransferDialogs::warn(const QString& title, const QString& text) {
+  alert(parent_, QMessageBox::Warning, title, text);
+}
+
+void SystemTransferDialogs::inform(const QString& title, const QString& text) {
+  alert(parent_, QMessageBox::Information, title, text);
+}
+
+}  // namespace minutari::app

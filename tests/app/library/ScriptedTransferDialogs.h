@@ -1,0 +1,54 @@
+#pragma once
+
+// Panels and alerts of the library's transfers as a test scripts them.
+
+#include "app/library/TransferDialogs.h"
+#include "app/recording/RecordingController.h"
+
+#include <optional>
+#include <vector>
+
+namespace minutari::app::test {
+
+struct Alert {
+  QString kind;
+  QString title;
+  QString text;
+  // The status line while the alert was up.
+  std::optional<QString> status;
+};
+
+// Panels answer what the test set; every alert is noted with the status line it was shown under.
+class ScriptedTransferDialogs : public TransferDialogs {
+ public:
+  explicit ScriptedTransferDialogs(const RecordingController& recording) : recording_(recording) {}
+
+  std::optional<QString> chooseRecording() override { return answer(recording); }
+  std::optional<QString> chooseBundleDestination(const QString& proposedName) override {
+    proposed = proposedName;
+    return answer(destination);
+  }
+  std::optional<QString> chooseBundle() override { return answer(bundle); }
+  void warn(const QString& title, const QString& text) override {
+    alerts.push_back({QStringLiteral("warning"), title, text, recording_.exportStatus()});
+  }
+  void inform(const QString& title, const QString& text) override {
+    alerts.push_back({QStringLiteral("information"), title, text, recording_.exportStatus()});
+  }
+
+  std::optional<QString> recording;
+  std::optional<QString> destination;
+  std::optional<QString> bundle;
+  std::optional<QString> proposed;
+  int panels = 0;
+  std::vector<Alert> alerts;
+
+ private:
+  std::optional<QString> answer(const std::optional<QString>& chosen) {
+    ++panels;
+    return chosen;
+  }
+  const RecordingController& recording_;
+};
+
+}  // namespace minutari::app::test
