@@ -1,6 +1,7 @@
 // The window recorder against real windows under Xvfb, checked with ffprobe and the core's MP4 export.
 #include "app/window_capture/WindowRecorder.h"
 #include "core/audio/mp4mux.hpp"
+#include "tests/app/support/LoggedMessages.h"
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/TestWindow.h"
@@ -20,35 +21,6 @@
 
 namespace minutari::app {
 namespace {
-
-// The messages logged while it lives, from any thread.
-class LoggedMessages {
- public:
-  LoggedMessages() {
-    current() = this;
-    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-      std::lock_guard lock(current()->mutex_);
-      current()->texts_.append(text);
-    });
-  }
-  ~LoggedMessages() {
-    qInstallMessageHandler(previous_);
-    current() = nullptr;
-  }
-  bool contains(const QString& part) {
-    std::lock_guard lock(mutex_);
-    return std::ranges::any_of(texts_, [&](const QString& text) { return text.contains(part); });
-  }
-
- private:
-  static LoggedMessages*& current() {
-    static LoggedMessages* instance = nullptr;
-    return instance;
-  }
-  QtMessageHandler previous_;
-  std::mutex mutex_;
-  QStringList texts_;
-};
 
 struct Probe {
   QJsonArray streams;
