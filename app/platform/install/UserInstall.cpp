@@ -140,6 +140,8 @@ std::expected<void, QString> UserInstall::install(const QString& appDir, const Q
   QTemporaryDir staging(parent + QStringLiteral("/.minutari-install-XXXXXX"));
   if (!staging.isValid()) return std::unexpected(QStringLiteral("cannot create a folder in %1").arg(parent));
   if (auto copied = copyTree(appDir, staging.path()); !copied) return copied;
+  if (!QFileInfo(staging.filePath(executableName)).isExecutable())
+    return std::unexpected(QStringLiteral("the copy of %1 holds no program to start").arg(appDir));
   const QString previous = destination + QStringLiteral(".previous");
   QDir(previous).removeRecursively();
   if (QFileInfo::exists(destination) && !QDir().rename(destination, previous))
