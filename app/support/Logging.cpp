@@ -12,6 +12,7 @@ Q_LOGGING_CATEGORY(lcSystemAudioRecorder, "minutari.SystemAudioRecorder")
 Q_LOGGING_CATEGORY(lcWindowRecorder, "minutari.WindowRecorder")
 Q_LOGGING_CATEGORY(lcWindowPicker, "minutari.WindowPicker")
 Q_LOGGING_CATEGORY(lcRecordingController, "minutari.RecordingController")
+Q_LOGGING_CATEGORY(lcLibraryModel, "minutari.LibraryModel")
 
 namespace minutari::app {
 

@@ -10,6 +10,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcSystemAudioRecorder)
 Q_DECLARE_LOGGING_CATEGORY(lcWindowRecorder)
 Q_DECLARE_LOGGING_CATEGORY(lcWindowPicker)
 Q_DECLARE_LOGGING_CATEGORY(lcRecordingController)
+Q_DECLARE_LOGGING_CATEGORY(lcLibraryModel)
 
 namespace minutari::app {
 

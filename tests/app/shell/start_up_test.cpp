@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -64,7 +65,7 @@ TEST_F(StartUp, LaunchAndBootAsOneLoggedSequence) {
   core.setOnboardingComplete(true);
   auto delegate = launch(environmentWith({}));
   EXPECT_TRUE(delegate->isBooted());
-  EXPECT_EQ(log.startingWith(QStringLiteral("start-up: ")),
+  EXPECT_EQ(log.texts().filter(QRegularExpression(QStringLiteral("^start-up: "))),
             (QStringList{QStringLiteral("start-up: menu"), QStringLiteral("start-up: install offer"),
                          QStringLiteral("start-up: tray item"), QStringLiteral("start-up: library"),
                          QStringLiteral("start-up: settings"), QStringLiteral("start-up: model prefetch"),

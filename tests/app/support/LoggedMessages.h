@@ -23,20 +23,13 @@ class LoggedMessages {
     qInstallMessageHandler(previous_);
     current() = nullptr;
   }
-  LoggedMessages(const LoggedMessages&) = delete;
-  LoggedMessages& operator=(const LoggedMessages&) = delete;
-
   bool contains(const QString& part) {
     std::lock_guard lock(mutex_);
     return std::ranges::any_of(texts_, [&](const QString& text) { return text.contains(part); });
   }
-  // The messages that begin with `prefix`, in order.
-  QStringList startingWith(const QString& prefix) {
+  QStringList texts() {
     std::lock_guard lock(mutex_);
-    QStringList found;
-    for (const QString& text : texts_)
-      if (text.startsWith(prefix)) found.append(text);
-    return found;
+    return texts_;
   }
 
  private:

@@ -1,0 +1,27 @@
+#pragma once
+
+// The sidebar's count badges from the core's count rows.
+
+#include "app/core/CoreValues.h"
+#include "app/library/LibraryTypes.h"
+
+#include <QHash>
+
+namespace minutari::app {
+
+struct FolderCountRows {
+  // Items directly in each folder; a folder listed twice keeps its later row.
+  QHash<int64_t, int64_t> direct;
+  // Items in no folder (the row of folder 0).
+  int64_t unfiled = 0;
+  // Every row added up, the unfiled ones included.
+  int64_t total = 0;
+};
+FolderCountRows readFolderCountRows(ffi::CoreVec<ffi::FolderCountFfi>&& rows);
+
+// Each folder's count with the counts of all its subfolders added, along the parent links of `folders`.
+// A parent that is not listed still receives the count but passes it no further; a damaged tree whose
+// links run in a circle adds each count at most once per folder.
+QHash<int64_t, int64_t> rolledUpCounts(const QHash<int64_t, int64_t>& direct, const QList<Folder>& folders);
+
+}  // namespace minutari::app

@@ -1,0 +1,164 @@
+// The library model over the real core: a library written straight into the core's database in a
+// temporary folder, then read and edited through the model. Each case runs in a process of its own.
+#include "app/library/LibraryModel.h"
+#include "app/library/LibraryReads.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace minutari::app {
+namespace {
+
+class LibraryModelOnRealCore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    qputenv("XDG_DATA_HOME", home_.path().toUtf8());
+    // Any read makes the core create its database.
+    (void)materializeMeetings(ffi::library_list_meetings(1));
+    const QString database = QDir(takeText(ffi::audio_dir_path())).filePath(QStringLiteral("../db.sqlite"));
+    ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &db_), SQLITE_OK);
+    sqlite3_busy_timeout(db_, 5000);
+  }
+  void TearDown() override { sqlite3_close(db_); }
+
+  void execute(const std::string& sql) {
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  }
+  void addMeeting(const std::string& id, int64_t startedAt, const std::string& status = "done") {
+    execute("INSERT INTO meetings (id, started_at, ended_at, title, mic_path, sys_path, status, summary, "
+            "summary_source) VALUES ('" + id + "', " + std::to_string(startedAt) + ", " +
+            std::to_string(startedAt + 60) + ", 'Meeting " + id + "', '/m.mic', '/m.sys', '" + status +
+            "', 'summary of " + id + "', 'local')");
+  }
+  int64_t createFolder(LibraryModel& model, const QString& name, std::optional<int64_t> parent) {
+    EXPECT_TRUE(model.createFolder(name, parent));
+    for (const Folder& folder : model.allFolders()) {
+      if (folder.name == name) return folder.id;
+    }
+    ADD_FAILURE() << "no folder " << name.toStdString();
+    return 0;
+  }
+  void file(const std::string& meetingID, int64_t folderID) {
+    ASSERT_TRUE(takeResult(ffi::library_move_meeting_to_folder(meetingID, folderID)).ok);
+  }
+
+  QTemporaryDir home_;
+  sqlite3* db_ = nullptr;
+};
+
+TEST_F(LibraryModelOnRealCore, CountsRollUpThroughTheFolderTreeTheModelBuilt) {
+  LibraryModel model;
+  const int64_t a = createFolder(model, QStringLiteral("A"), std::nullopt);
+  const int64_t b = createFolder(model, QStringLiteral("B"), a);
+  const int64_t c = createFolder(model, QStringLiteral("C"), b);
+  for (int i = 0; i < 6; ++i) addMeeting("m" + std::to_string(i), 1000 + i);
+  addMeeting("failed", 2000, "failed");
+  file("m0", a);
+  file("m1", a);
+  file("m2", c);
+  file("m3", c);
+  file("m4", c);
+  model.refreshCounts();
+  EXPECT_EQ(model.folderCounts(), (LibraryModel::Counts{{a, 5}, {b, 3}, {c, 3}}));
+  EXPECT_EQ(model.unfiledCount(), 1);
+  EXPECT_EQ(model.allCount(), 6) << "finished meetings only";
+
+  // The tree as the model sees it after edits the core accepted.
+  model.renameFolder({.id = b, .name = {}, .parentID = a}, QStringLiteral(" Team "));
+  model.moveFolder({.id = c, .name = {}, .parentID = b}, std::nullopt);
+  EXPECT_EQ(model.allFolders(), (QList<Folder>{{a, QStringLiteral("A"), std::nullopt},
+                                               {c, QStringLiteral("C"), std::nullopt},
+                                               {b, QStringLiteral("Team"), a}}));
+  EXPECT_EQ(model.folderCounts(), (LibraryModel::Counts{{a, 2}, {c, 3}}));
+  EXPECT_EQ(model.meetings().size(), 6) << "the move refreshed the meeting list";
+
+  model.setFilter(LibraryFilter::folder(c));
+  model.refreshMeetings();
+  EXPECT_EQ(model.meetings().size(), 3);
+  model.deleteFolder({.id = c, .name = {}, .parentID = {}});
+  EXPECT_EQ(model.filter(), LibraryFilter::all());
+  EXPECT_EQ(model.unfiledCount(), 4);
+  EXPECT_EQ(model.allFolders().size(), 2);
+}
+
+TEST_F(LibraryModelOnRealCore, BookmarkFoldersCountOnlyWhatTheyHoldDirectly) {
+  LibraryModel model;
+  addMeeting("m1", 1000);
+  ASSERT_TRUE(model.createBookmarkFolder(QStringLiteral("P"), std::nullopt));
+  const int64_t p = model.allBookmarkFolders().first().id;
+  ASSERT_TRUE(model.createBookmarkFolder(QStringLiteral("Q"), p));
+  const int64_t q = model.allBookmarkFolders().last().id;
+  for (int64_t folder : {p, q, q, int64_t{0}}) {
+    ASSERT_TRUE(takeResult(ffi::library_add_bookmark("m1", -1, 0, -1, -1, "", "quote", folder)).ok);
+  }
+  model.refreshCounts();
+  EXPECT_EQ(model.bookmarkFolderCounts(), (LibraryModel::Counts{{p, 1}, {q, 2}}));
+  EXPECT_EQ(model.unfiledBookmarksCount(), 1);
+  EXPECT_EQ(model.allBookmarksCount(), 4);
+
+  model.setLastBookmarkFolderID(q);
+  model.setFilter(LibraryFilter::bookmarkFolder(q));
+  model.deleteBookmarkFolder({.id = q, .name = {}, .parentID = p});
+  EXPECT_EQ(model.filter(), LibraryFilter::allBookmarks());
+  EXPECT_FALSE(model.lastBookmarkFolderID());
+  EXPECT_EQ(model.bookmarks().size(), 4) << "the bookmarks of a deleted folder are unfiled, not lost";
+  EXPECT_EQ(model.unfiledBookmarksCount(), 3);
+}
+
+TEST_F(LibraryModelOnRealCore, RefusedFolderEditsChangeNothing) {
+  LibraryModel model;
+  const int64_t a = createFolder(model, QStringLiteral("A"), std::nullopt);
+  const int64_t b = createFolder(model, QStringLiteral("B"), a);
+  const auto folders = model.allFolders();
+  model.moveFolder({.id = a, .name = {}, .parentID = {}}, b);
+  EXPECT_EQ(model.allFolders(), folders);
+  EXPECT_FALSE(model.createFolder(QStringLiteral("orphan"), 999));
+}
+
+TEST_F(LibraryModelOnRealCore, SelectingAMeetingLoadsEverythingTheDetailShows) {
+  addMeeting("m1", 1000);
+  addMeeting("m2", 2000);
+  execute("INSERT INTO segments (meeting_id, start_ms, end_ms, speaker, text) VALUES "
+          "('m1', 0, 900, 'Speaker 1', 'hello'), ('m1', 900, 2000, NULL, 'there'), ('m2', 0, 10, 'X', 'other')");
+  execute("INSERT INTO action_points (meeting_id, text) VALUES ('m1', 'send the notes')");
+  ASSERT_TRUE(takeResult(ffi::library_add_tag("m1", "budget")).ok);
+  ASSERT_TRUE(takeResult(ffi::library_add_bookmark("m1", -1, 900, -1, -1, "", "there", 0)).ok);
+  LibraryModel model;
+  model.selectMeeting(QStringLiteral("m2"));
+  model.selectMeeting(QStringLiteral("m1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoadingSegments(); }, 10000));
+  ASSERT_EQ(model.segments().size(), 2);
+  EXPECT_EQ(model.segments()[0].speaker, QStringLiteral("Speaker 1"));
+  EXPECT_EQ(model.segments()[1].speaker, QString()) << "no speaker reads as empty";
+  EXPECT_EQ(model.segments()[1].text, QStringLiteral("there"));
+  ASSERT_EQ(model.selectedMeetingTags().size(), 1);
+  EXPECT_EQ(model.selectedMeetingTags()[0].name, QStringLiteral("budget"));
+  EXPECT_EQ(model.selectedMeetingSummary(), QStringLiteral("summary of m1"));
+  EXPECT_EQ(model.selectedMeetingSummarySource(), QStringLiteral("local"));
+  ASSERT_EQ(model.selectedMeetingActionPoints().size(), 1);
+  EXPECT_EQ(model.selectedMeetingActionPoints()[0].text, QStringLiteral("send the notes"));
+  EXPECT_EQ(model.selectedMeetingActionPoints()[0].assignee, QString());
+  ASSERT_EQ(model.selectedMeetingBookmarks().size(), 1);
+  EXPECT_FALSE(model.selectedMeetingBookmarks()[0].segmentID);
+  EXPECT_FALSE(model.selectedMeetingBookmarks()[0].folderID);
+  EXPECT_EQ(model.selectedMeetingBookmarks()[0].meetingTitle, QStringLiteral("Meeting m1"));
+  EXPECT_TRUE(model.speakerSuggestions().isEmpty());
+  EXPECT_TRUE(model.videoParticipants().isEmpty());
+
+  const auto meeting = fetchMeeting(QStringLiteral("m1"));
+  ASSERT_TRUE(meeting);
+  EXPECT_EQ(meeting->endedAt, QDateTime::fromSecsSinceEpoch(1060, Qt::UTC));
+  EXPECT_EQ(meeting->durationSecs, 60);
+  EXPECT_EQ(meeting->displayTitle(), QStringLiteral("Meeting m1"));
+}
+
+}  // namespace
+}  // namespace minutari::app

@@ -1,0 +1,193 @@
+// Loading the selected meeting: the background load, the single refreshes, the reloads after a speaker
+// rename and after names were read from the meeting's video.
+#include "app/library/VideoNameReading.h"
+#include "app/support/AppEvents.h"
+#include "tests/app/library/LibraryModelFixture.h"
+
+#include <atomic>
+
+namespace minutari::app {
+namespace {
+
+using test::Gate;
+using test::LibraryModelTest;
+using test::settleBackgroundReads;
+using test::SignalLog;
+
+const QString A = QStringLiteral("A");
+const QString B = QStringLiteral("B");
+
+class Selection : public LibraryModelTest {
+ protected:
+  void SetUp() override { test::scriptMeetingDetails(core_); }
+
+  // Holds the transcript read of `meetingID` at a gate; every other read answers at once.
+  void holdSegmentsOf(const std::string& meetingID) {
+    auto scripted = core_.handlers().library_list_segments;
+    core_.handlers().library_list_segments = [this, meetingID, scripted](const std::string& id) {
+      if (id == meetingID) gate_.wait();
+      return scripted(id);
+    };
+  }
+
+  bool loaded() { return QTest::qWaitFor([this] { return !model_->isLoadingSegments(); }, 5000); }
+
+  Gate gate_;
+};
+
+TEST_F(Selection, SelectingEmptiesTheMeetingAtOnceAndTheLoadFillsItInOrderWithTheLoadingFlagLast) {
+  model_->selectMeeting(A);
+  ASSERT_TRUE(loaded());
+  holdSegmentsOf("B");
+  SignalLog log(*model_, {{"segments", &LibraryModel::segmentsChanged},
+                          {"selectedMeetingTags", &LibraryModel::selectedMeetingTagsChanged},
+                          {"selectedMeetingSummary", &LibraryModel::selectedMeetingSummaryChanged},
+                          {"selectedMeetingSummarySource", &LibraryModel::selectedMeetingSummarySourceChanged},
+                          {"selectedMeetingActionPoints", &LibraryModel::selectedMeetingActionPointsChanged},
+                          {"speakerSuggestions", &LibraryModel::speakerSuggestionsChanged},
+                          {"categorySuggestions", &LibraryModel::categorySuggestionsChanged},
+                          {"selectedMeetingBookmarks", &LibraryModel::selectedMeetingBookmarksChanged},
+                          {"videoParticipants", &LibraryModel::videoParticipantsChanged},
+                          {"isLoadingSegments", &LibraryModel::isLoadingSegmentsChanged}});
+  model_->setTranscriptMatchCount(4);
+  model_->setPendingScrollSegmentID(9);
+
+  model_->selectMeeting(B);
+  EXPECT_EQ(model_->selectedMeetingID(), B);
+  EXPECT_EQ(model_->selectedMeetingIDs(), QSet<QString>{B});
+  EXPECT_TRUE(model_->isLoadingSegments());
+  EXPECT_TRUE(model_->segments().isEmpty());
+  EXPECT_TRUE(model_->selectedMeetingSummary().isEmpty());
+  EXPECT_TRUE(model_->videoParticipants().isEmpty());
+  EXPECT_EQ(model_->transcriptMatchCount(), 0);
+  EXPECT_EQ(model_->pendingScrollSegmentID(), 9) << "a pending scroll survives the selection";
+  const std::vector<std::string> emptied{"segments",           "selectedMeetingTags",         "selectedMeetingSummary",
+                            "selectedMeetingSummarySource", "selectedMeetingActionPoints", "selectedMeetingBookmarks",
+                            "speakerSuggestions", "videoParticipants",           "categorySuggestions",
+                            "isLoadingSegments"};
+  EXPECT_EQ(log.names, emptied);
+
+  log.names.clear();
+  gate_.open();
+  ASSERT_TRUE(loaded());
+  const std::vector<std::string> filled{"segments",           "selectedMeetingTags", "selectedMeetingSummary",
+                           "selectedMeetingSummarySource", "selectedMeetingActionPoints", "speakerSuggestions",
+                           "categorySuggestions", "selectedMeetingBookmarks", "videoParticipants",
+                           "isLoadingSegments"};
+  EXPECT_EQ(log.names, filled);
+  EXPECT_EQ(model_->segments().first().text, QStringLiteral("B says hello"));
+  EXPECT_EQ(model_->selectedMeetingTags().first().name, QStringLiteral("B-tag"));
+  EXPECT_EQ(model_->selectedMeetingSummary(), QStringLiteral("summary of B"));
+  EXPECT_EQ(model_->selectedMeetingSummarySource(), QStringLiteral("local"));
+  EXPECT_EQ(model_->selectedMeetingActionPoints().first().text, QStringLiteral("follow up B"));
+  EXPECT_EQ(model_->speakerSuggestions().first().suggestedName, QStringLiteral("Ann of B"));
+  EXPECT_EQ(model_->categorySuggestions().first().targetName, QStringLiteral("B-topic"));
+  EXPECT_EQ(model_->selectedMeetingBookmarks().first().quote, QStringLiteral("quote of B"));
+  EXPECT_EQ(model_->videoParticipants(), (QStringList{QStringLiteral("Ann of B"), QStringLiteral("Bob")}));
+}
+
+TEST_F(Selection, AnOlderLoadLandingLastIsDropped) {
+  holdSegmentsOf("A");
+  model_->selectMeeting(A);
+  model_->selectMeeting(B);
+  ASSERT_TRUE(loaded());
+  SignalLog log(*model_, {{"segments", &LibraryModel::segmentsChanged},
+                          {"isLoadingSegments", &LibraryModel::isLoadingSegmentsChanged}});
+  gate_.open();
+  settleBackgroundReads();
+  EXPECT_TRUE(log.names.empty());
+  EXPECT_EQ(model_->segments().first().meetingID, B);
+  EXPECT_EQ(model_->loadGeneration(), 2);
+}
+
+TEST_F(Selection, SelectingTheSameMeetingAgainDropsTheFirstLoad) {
+  std::atomic<int> reads{0};
+  auto scripted = core_.handlers().library_list_segments;
+  core_.handlers().library_list_segments = [this, &reads, scripted](const std::string& id) {
+    if (++reads == 1) {
+      gate_.wait();
+      return scripted(id);
+    }
+    // The second selection's read answers with another text, so the test sees which load wrote.
+    return std::vector<SegmentFfi>{{2, id, 0, 1000, "", "second read"}};
+  };
+  model_->selectMeeting(A);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 1; }, 5000));
+  model_->selectMeeting(A);
+  ASSERT_TRUE(loaded());
+  gate_.open();
+  settleBackgroundReads();
+  ASSERT_EQ(model_->segments().size(), 1);
+  EXPECT_EQ(model_->segments().first().text, QStringLiteral("second read"));
+}
+
+TEST_F(Selection, AModelDestroyedWhileItsMeetingLoadsIsLeftAlone) {
+  holdSegmentsOf("A");
+  model_->selectMeeting(A);
+  model_.reset();
+  gate_.open();
+  settleBackgroundReads();
+  EXPECT_EQ(core_.callCount("library_meeting_participants"), 1U) << "the load ran to its end";
+}
+
+TEST_F(Selection, SingleRefreshesWriteTheirOwnPropertyAndSuggestionsOnlyForTheSelectedMeeting) {
+  model_->selectMeeting(A);
+  ASSERT_TRUE(loaded());
+  core_.handlers().library_list_speaker_suggestions = [](const std::string& id) {
+    return std::vector<SpeakerSuggestionFfi>{{2, id, "Speaker 3", "Cy", 0.4F, ""}};
+  };
+  core_.handlers().library_list_category_suggestions = [](const std::string&) {
+    return std::vector<CategorySuggestionFfi>{};
+  };
+  model_->refreshSpeakerSuggestions(B);
+  model_->refreshCategorySuggestions(B);
+  EXPECT_EQ(model_->speakerSuggestions().first().suggestedName, QStringLiteral("Ann of A"));
+  EXPECT_EQ(model_->categorySuggestions().size(), 1);
+  model_->refreshSpeakerSuggestions(A);
+  model_->refreshCategorySuggestions(A);
+  EXPECT_EQ(model_->speakerSuggestions().first().suggestedName, QStringLiteral("Cy"));
+  EXPECT_TRUE(model_->categorySuggestions().isEmpty());
+
+  core_.handlers().library_get_meeting = [](const std::string&) { return std::optional<MeetingFfi>(); };
+  model_->refreshSummary(A);
+  EXPECT_TRUE(model_->selectedMeetingSummary().isEmpty());
+  EXPECT_TRUE(model_->selectedMeetingSummarySource().isEmpty());
+
+  core_.handlers().library_list_speaker_colors = [] {
+    return std::vector<SpeakerColorFfi>{{"Ann", "#111111"}, {"Bob", "#222222"}, {"Ann", "#333333"}};
+  };
+  model_->refreshSpeakerColors();
+  EXPECT_EQ(model_->speakerColors(), (LibraryModel::SpeakerColors{{QStringLiteral("Ann"), QStringLiteral("#333333")},
+                                                                  {QStringLiteral("Bob"), QStringLiteral("#222222")}}));
+}
+
+TEST_F(Selection, WithNothingSelectedTheMeetingsBookmarksAreEmptiedAndNoSuggestionsAreRead) {
+  LibraryModel fresh;
+  fresh.refreshSelectedMeetingBookmarks();
+  fresh.refreshSpeakerSuggestions();
+  EXPECT_TRUE(fresh.selectedMeetingBookmarks().isEmpty());
+  EXPECT_EQ(core_.callCount("library_list_speaker_suggestions"), 0U);
+  EXPECT_EQ(core_.callCount("library_list_bookmarks_for_meeting"), 0U);
+}
+
+TEST_F(Selection, SuggestionsReadInTheBackgroundAreDroppedOnceAnotherMeetingIsSelected) {
+  model_->selectMeeting(A);
+  ASSERT_TRUE(loaded());
+  std::atomic<bool> holdNext{true};
+  auto scripted = core_.handlers().library_list_speaker_suggestions;
+  core_.handlers().library_list_speaker_suggestions = [this, &holdNext, scripted](const std::string& id) {
+    if (holdNext.exchange(false)) gate_.wait();
+    return scripted(id);
+  };
+  model_->refreshSpeakerSuggestions();
+  model_->selectMeeting(B);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !holdNext; }, 5000));
+  gate_.open();
+  ASSERT_TRUE(loaded());
+  settleBackgroundReads();
+  EXPECT_EQ(model_->speakerSuggestions().first().meetingID, B);
+  EXPECT_EQ(model_->videoParticipants().first(), QStringLiteral("Ann of B"));
+}
+
+}  // namespace
+}  // namespace minutari::app
