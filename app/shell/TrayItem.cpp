@@ -9,7 +9,6 @@
 #include <QCursor>
 #include <QEvent>
 #include <QScreen>
-#include <QTimer>
 
 namespace minutari::app {
 
@@ -76,14 +75,7 @@ void TrayItem::showPopover(const QRect& anchorRect) {
   popover_->show();
 }
 
-void TrayItem::scheduleRefresh() {
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshPending_ = false;
-    refresh();
-  });
-}
+void TrayItem::scheduleRefresh() { coalesced_.schedule(); }
 
 void TrayItem::refresh() {
   const TrayAppearance appearance = phaseAppearance(stateOf(controller_));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/CoalescedRefresh.h"
 #include "app/shell/PopoverState.h"
 #include "app/shell/TrayAppearance.h"
 
@@ -55,7 +56,7 @@ class TrayItem : public QObject {
   std::unique_ptr<QSystemTrayIcon> icon_;
   TrayAppearance appearance_;
   DiskUsage disk_;
-  bool refreshPending_ = false;
+  CoalescedRefresh coalesced_{this, [this] { refresh(); }};
   // When the popover last closed by itself: a click on the item closes it first and then arrives.
   QElapsedTimer closedByItself_;
 };
