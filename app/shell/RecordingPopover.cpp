@@ -54,7 +54,6 @@ RecordingPopover::RecordingPopover(QWidget* parent) : QFrame(parent) {
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(14, 14, 14, 14);
   layout_->setSpacing(12);
-  layout_->setSizeConstraint(QLayout::SetFixedSize);
   buildBanners();
   buildHeader();
   buildCaptureSection();
@@ -264,6 +263,8 @@ void RecordingPopover::apply(const PopoverState& state) {
   processingFooter_->apply(controller);
   modelFooter_->apply(controller, state.settings);
   storageBlock_->apply(state.disk);
+  // The height follows the sections shown.
+  adjustSize();
 }
 
 void RecordingPopover::applyCapture(const ControllerState& state) {
