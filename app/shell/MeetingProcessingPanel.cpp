@@ -33,17 +33,11 @@ MeetingProcessingPanel::MeetingProcessingPanel(RecordingController& recording, Q
   percent_ = PopoverStyle::label(Text::caption, true, this);
   header->addWidget(percent_);
   column->addLayout(header);
-  progress_ = new QProgressBar(this);
-  progress_->setTextVisible(false);
-  progress_->setFixedHeight(6);
+  progress_ = PopoverStyle::progressBar(this, 6);
   column->addWidget(progress_);
   timecode_ = PopoverStyle::label(Text::secondCaption, true, this);
   column->addWidget(timecode_);
-  preview_ = new ElidedLabel(Qt::ElideLeft, 2, this);
-  PopoverStyle::apply(preview_, Text::secondCaption, true);
-  QFont italic = preview_->font();
-  italic.setItalic(true);
-  preview_->setFont(italic);
+  preview_ = previewLabel(2, this);
   column->addWidget(preview_);
   connect(&recording, &RecordingController::changed, this, [this] { coalesced_.schedule(); });
   refresh();
@@ -62,11 +56,10 @@ void MeetingProcessingPanel::refresh() {
   percent_->setText(panel.percentText.value_or(QString()));
   // Without a fraction the bar runs without end.
   progress_->setRange(0, panel.fraction ? 1000 : 0);
-  progress_->setValue(panel.fraction ? static_cast<int>(std::clamp(*panel.fraction, 0.0F, 1.0F) * 1000.0F) : 0);
+  PopoverStyle::setFraction(progress_, panel.fraction.value_or(0.0F));
   timecode_->setVisible(state.transcribeTimecode.has_value());
   timecode_->setText(state.transcribeTimecode.value_or(QString()));
-  preview_->setVisible(state.transcribePreviewPhrase.has_value());
-  preview_->setFullText(QStringLiteral("“") + state.transcribePreviewPhrase.value_or(QString()) + QStringLiteral("”"));
+  showPreview(preview_, state.transcribePreviewPhrase);
 }
 
 }  // namespace minutari::app

@@ -12,18 +12,6 @@ using PopoverStyle::Text;
 
 namespace {
 
-QProgressBar* thinBar(QWidget* parent, int height = 4) {
-  auto* bar = new QProgressBar(parent);
-  bar->setRange(0, 1000);
-  bar->setTextVisible(false);
-  bar->setFixedHeight(height);
-  return bar;
-}
-
-void setFraction(QProgressBar* bar, float fraction) {
-  bar->setValue(static_cast<int>(std::clamp(std::isnan(fraction) ? 0.0F : fraction, 0.0F, 1.0F) * 1000.0F));
-}
-
 QVBoxLayout* column(QWidget* owner, int spacing) {
   auto* layout = new QVBoxLayout(owner);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -37,23 +25,16 @@ ProcessingFooter::ProcessingFooter(QWidget* parent) : QWidget(parent) {
   auto* layout = column(this, 4);
   auto* row = new QHBoxLayout;
   row->setSpacing(6);
-  auto* spinner = thinBar(this, 6);
-  spinner->setRange(0, 0);
-  spinner->setFixedWidth(16);
-  row->addWidget(spinner);
+  row->addWidget(PopoverStyle::spinner(this));
   text_ = new ElidedLabel(Qt::ElideRight, 1, this);
   PopoverStyle::apply(text_, Text::caption);
   row->addWidget(text_, 1);
   timecode_ = PopoverStyle::label(Text::secondCaption, true, this);
   row->addWidget(timecode_);
   layout->addLayout(row);
-  progress_ = thinBar(this);
+  progress_ = PopoverStyle::progressBar(this);
   layout->addWidget(progress_);
-  preview_ = new ElidedLabel(Qt::ElideLeft, 2, this);
-  PopoverStyle::apply(preview_, Text::secondCaption, true);
-  QFont italic = preview_->font();
-  italic.setItalic(true);
-  preview_->setFont(italic);
+  preview_ = previewLabel(2, this);
   layout->addWidget(preview_);
 }
 
@@ -62,10 +43,8 @@ void ProcessingFooter::apply(const ControllerState& state) {
   text_->setFullText(state.detailedStatusText.value_or(QString()));
   timecode_->setVisible(state.transcribeTimecode.has_value());
   timecode_->setText(state.transcribeTimecode.value_or(QString()));
-  setFraction(progress_, PopoverTexts::processingProgress(state));
-  preview_->setVisible(state.transcribePreviewPhrase.has_value());
-  if (state.transcribePreviewPhrase)
-    preview_->setFullText(QStringLiteral("“") + *state.transcribePreviewPhrase + QStringLiteral("”"));
+  PopoverStyle::setFraction(progress_, PopoverTexts::processingProgress(state));
+  showPreview(preview_, state.transcribePreviewPhrase);
 }
 
 ModelFooter::ModelFooter(QWidget* parent) : QWidget(parent) {
@@ -81,7 +60,7 @@ ModelFooter::ModelFooter(QWidget* parent) : QWidget(parent) {
   statusTitle_ = PopoverStyle::label(Text::secondCaption, true, statusRow_);
   statusTitle_->setWordWrap(true);
   titleColumn->addWidget(statusTitle_);
-  statusProgress_ = thinBar(statusRow_);
+  statusProgress_ = PopoverStyle::progressBar(statusRow_);
   titleColumn->addWidget(statusProgress_);
   row->addLayout(titleColumn, 1);
   row->addSpacing(4);
@@ -117,7 +96,7 @@ void ModelFooter::apply(const ControllerState& state, const CoreSettings& settin
   statusIcon_->setPixmap(PopoverStyle::symbol(row.icon, row.colour, 13));
   statusTitle_->setText(row.title);
   statusProgress_->setVisible(row.showsProgress);
-  setFraction(statusProgress_, state.modelDownloadProgress);
+  PopoverStyle::setFraction(statusProgress_, state.modelDownloadProgress);
   percentage_->setVisible(!row.percentage.isEmpty());
   percentage_->setText(row.percentage);
   retry_->setVisible(row.offersRetry);

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace minutari::app {
 
 namespace PopoverStyle {
@@ -52,6 +54,25 @@ QFrame* divider(QWidget* parent) {
   return line;
 }
 
+QProgressBar* progressBar(QWidget* parent, int height) {
+  auto* bar = new QProgressBar(parent);
+  bar->setRange(0, 1000);
+  bar->setTextVisible(false);
+  bar->setFixedHeight(height);
+  return bar;
+}
+
+void setFraction(QProgressBar* bar, float fraction) {
+  bar->setValue(static_cast<int>(std::clamp(std::isnan(fraction) ? 0.0F : fraction, 0.0F, 1.0F) * 1000.0F));
+}
+
+QProgressBar* spinner(QWidget* parent) {
+  QProgressBar* bar = progressBar(parent, 6);
+  bar->setRange(0, 0);
+  bar->setFixedWidth(16);
+  return bar;
+}
+
 }  // namespace PopoverStyle
 
 using PopoverStyle::Text;
@@ -84,10 +105,7 @@ BannerWidget::BannerWidget(QWidget* parent) : QFrame(parent) {
   title_ = PopoverStyle::label(Text::captionBold, false, this);
   text_ = PopoverStyle::label(Text::secondCaption, true, this);
   text_->setWordWrap(true);
-  progress_ = new QProgressBar(this);
-  progress_->setRange(0, 1000);
-  progress_->setTextVisible(false);
-  progress_->setFixedHeight(6);
+  progress_ = PopoverStyle::progressBar(this, 6);
   progressLine_ = PopoverStyle::label(Text::secondCaption, true, this);
   buttons_ = new QWidget(this);
   auto* buttonRow = new QHBoxLayout(buttons_);
@@ -113,7 +131,7 @@ void BannerWidget::apply(const PopoverTexts::Banner& banner) {
   text_->setVisible(banner.text.has_value());
   text_->setText(banner.text.value_or(QString()));
   progress_->setVisible(banner.showsProgress);
-  progress_->setValue(static_cast<int>(std::clamp(banner.progress, 0.0F, 1.0F) * 1000.0F));
+  PopoverStyle::setFraction(progress_, banner.progress);
   progressLine_->setVisible(banner.showsProgress);
   progressLine_->setText(banner.progressLine);
   QColor ground = banner.tint;
@@ -186,6 +204,20 @@ void ElidedLabel::elide() {
     else low = middle + 1;
   }
   setText(QStringLiteral("…") + fullText_.mid(low));
+}
+
+ElidedLabel* previewLabel(int maxLines, QWidget* parent) {
+  auto* label = new ElidedLabel(Qt::ElideLeft, maxLines, parent);
+  PopoverStyle::apply(label, Text::secondCaption, true);
+  QFont italic = label->font();
+  italic.setItalic(true);
+  label->setFont(italic);
+  return label;
+}
+
+void showPreview(ElidedLabel* label, const std::optional<QString>& phrase) {
+  label->setVisible(phrase.has_value());
+  if (phrase) label->setFullText(QStringLiteral("“") + *phrase + QStringLiteral("”"));
 }
 
 RoleLine::RoleLine(const QString& icon, const QString& role, QWidget* parent) : QWidget(parent) {

@@ -21,6 +21,11 @@ QLabel* label(Text style, bool secondary = false, QWidget* parent = nullptr);
 // A symbol of the app's table at the size of a caption.
 QPixmap symbol(const QString& name, const QColor& colour, int size = 14);
 QFrame* divider(QWidget* parent = nullptr);
+// A thin bar over 0 to 1; `setFraction` clamps, and reads NaN as 0.
+QProgressBar* progressBar(QWidget* parent, int height = 4);
+void setFraction(QProgressBar* bar, float fraction);
+// A small busy indicator.
+QProgressBar* spinner(QWidget* parent);
 }  // namespace PopoverStyle
 
 // A filled circle in one colour.
@@ -88,6 +93,10 @@ class ElidedLabel : public QLabel {
   int maxLines_;
   QString fullText_;
 };
+
+// The newest recognised words between quotation marks, in italics, cut at the head when too long.
+ElidedLabel* previewLabel(int maxLines, QWidget* parent);
+void showPreview(ElidedLabel* label, const std::optional<QString>& phrase);
 
 // Icon, role and value on one line: "Audio … 12.3 MB".
 class RoleLine : public QWidget {

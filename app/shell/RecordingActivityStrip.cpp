@@ -38,11 +38,7 @@ RecordingActivityStrip::RecordingActivityStrip(RecordingController& recording, Q
 
   QHBoxLayout* layout = nullptr;
   exportItem_ = item(this, &layout);
-  auto* spinner = new QProgressBar(exportItem_);
-  spinner->setRange(0, 0);
-  spinner->setTextVisible(false);
-  spinner->setFixedSize(16, 6);
-  layout->addWidget(spinner);
+  layout->addWidget(PopoverStyle::spinner(exportItem_));
   exportText_ = PopoverStyle::label(Text::caption, false, exportItem_);
   layout->addWidget(exportText_);
   row->addWidget(exportItem_);
@@ -60,18 +56,12 @@ RecordingActivityStrip::RecordingActivityStrip(RecordingController& recording, Q
   layout->addWidget(bubble);
   transcribeText_ = PopoverStyle::label(Text::caption, false, transcribeItem_);
   layout->addWidget(transcribeText_);
-  progress_ = new QProgressBar(transcribeItem_);
-  progress_->setRange(0, 1000);
-  progress_->setTextVisible(false);
-  progress_->setFixedSize(160, 6);
+  progress_ = PopoverStyle::progressBar(transcribeItem_, 6);
+  progress_->setFixedWidth(160);
   layout->addWidget(progress_);
   timecode_ = PopoverStyle::label(Text::secondCaption, true, transcribeItem_);
   layout->addWidget(timecode_);
-  preview_ = new ElidedLabel(Qt::ElideLeft, 1, transcribeItem_);
-  PopoverStyle::apply(preview_, Text::secondCaption, true);
-  QFont italic = preview_->font();
-  italic.setItalic(true);
-  preview_->setFont(italic);
+  preview_ = previewLabel(1, transcribeItem_);
   layout->addWidget(preview_, 1);
   row->addWidget(transcribeItem_, 1);
   row->addStretch();
@@ -95,11 +85,10 @@ void RecordingActivityStrip::refresh() {
   transcribeItem_->setVisible(transcribing.has_value());
   transcribeText_->setText(transcribing.value_or(QString()));
   progress_->setVisible(isRunningStage(state.transcribeStage));
-  progress_->setValue(static_cast<int>(std::clamp(state.transcribeProgress, 0.0F, 1.0F) * 1000.0F));
+  PopoverStyle::setFraction(progress_, state.transcribeProgress);
   timecode_->setVisible(state.transcribeTimecode.has_value());
   timecode_->setText(state.transcribeTimecode.value_or(QString()));
-  preview_->setVisible(state.transcribePreviewPhrase.has_value());
-  preview_->setFullText(QStringLiteral("“") + state.transcribePreviewPhrase.value_or(QString()) + QStringLiteral("”"));
+  showPreview(preview_, state.transcribePreviewPhrase);
 
   hasContent_ = state.exportStatus || phase || transcribing;
 }
