@@ -22,7 +22,8 @@ using namespace minutari::app;
 
 // One library folder and one application for the whole run: the core keeps its database open.
 struct Session {
-  Session() {
+  // Before the application exists: its platform and the core's library folder.
+  static bool prepare(const QTemporaryDir& folder) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toUtf8());
     const QString audio = folder.filePath(QStringLiteral("data/Minutari/audio"));
@@ -32,8 +33,10 @@ struct Session {
       file.open(QIODevice::WriteOnly);
       file.write(QByteArray(1024, 'x'));
     }
+    return true;
   }
   QTemporaryDir folder;
+  bool prepared = prepare(folder);
   int argc = 1;
   char name[9] = "shell";
   char* argv[2] = {name, nullptr};
