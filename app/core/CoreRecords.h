@@ -44,6 +44,7 @@ struct MeetingApp {
   QString name;
   bool enabled = false;
   bool autoRecord = false;
+  bool operator==(const MeetingApp&) const = default;
 };
 MeetingApp valueOf(const ffi::MeetingAppFfiRef& record);
 

@@ -3,6 +3,7 @@
 #include "app/library/LibraryCounts.h"
 #include "app/library/LibraryReads.h"
 #include "app/library/LibrarySearch.h"
+#include "app/library/TextTrimming.h"
 #include "app/library/VideoNameReading.h"
 #include "app/support/AppEvents.h"
 #include "app/support/Logging.h"
@@ -43,16 +44,6 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 bool succeeded(const CoreOutcome& outcome, const QString& what) {
   if (!outcome.ok) qCWarning(lcLibraryModel).noquote() << QStringLiteral("%1 failed: %2").arg(what, outcome.message);
   return outcome.ok;
-}
-
-// A name typed by the user, without the blanks (space separators and tabs) around it.
-QString trimmedName(const QString& name) {
-  const auto isBlank = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
-  qsizetype begin = 0;
-  qsizetype end = name.size();
-  while (begin < end && isBlank(name[begin])) ++begin;
-  while (end > begin && isBlank(name[end - 1])) --end;
-  return name.mid(begin, end - begin);
 }
 
 }  // namespace
@@ -288,7 +279,7 @@ bool LibraryModel::createBookmarkFolder(const QString& name, std::optional<int64
 }
 
 void LibraryModel::renameFolder(const Folder& folder, const QString& name) {
-  const QString trimmed = trimmedQuery(name);
+  const QString trimmed = trimSpacesAndTabs(name);
   if (trimmed.isEmpty()) return;
   if (succeeded(takeResult(ffi::library_rename_folder(folder.id, utf8(trimmed))), QStringLiteral("rename folder"))) {
     refreshAllFolders();
@@ -296,7 +287,7 @@ void LibraryModel::renameFolder(const Folder& folder, const QString& name) {
 }
 
 void LibraryModel::renameBookmarkFolder(const BookmarkFolder& folder, const QString& name) {
-  const QString trimmed = trimmedQuery(name);
+  const QString trimmed = trimSpacesAndTabs(name);
   if (trimmed.isEmpty()) return;
   if (succeeded(takeResult(ffi::library_rename_bookmark_folder(folder.id, utf8(trimmed))),
                 QStringLiteral("rename bookmark folder"))) {
@@ -399,7 +390,7 @@ void LibraryModel::cancelSemanticSearch() {
 }
 
 void LibraryModel::runSearch() {
-  const QString query = trimmedQuery(searchQuery_);
+  const QString query = trimSpacesAndTabs(searchQuery_);
   cancelSemanticSearch();
   if (query.isEmpty()) {
     publish(searchGroups_, {}, &LibraryModel::searchGroupsChanged);
@@ -440,7 +431,7 @@ void LibraryModel::scheduleSemanticSearch(const QString& query) {
 }
 
 void LibraryModel::mergeSemanticHits(const QList<SearchHit>& hits, const QString& query, const QSet<int64_t>& shown) {
-  if (trimmedQuery(searchQuery_) != query) return;
+  if (trimSpacesAndTabs(searchQuery_) != query) return;
   if (auto merged = withSemanticHits(searchGroups_, hits, shown, fetchMeeting)) {
     publish(searchGroups_, std::move(*merged), &LibraryModel::searchGroupsChanged);
   }
@@ -458,7 +449,7 @@ void LibraryModel::clearSearch() {
 // Speakers.
 
 void LibraryModel::renameSpeaker(const QString& meetingID, const QString& from, const QString& to) {
-  const QString name = trimmedName(to);
+  const QString name = trimBlanks(to);
   if (name.isEmpty() || name == from) return;
   if (!succeeded(takeResult(ffi::library_rename_speaker(utf8(meetingID), utf8(from), utf8(name))),
                  QStringLiteral("rename speaker"))) {

@@ -6,8 +6,6 @@ namespace minutari::app {
 
 namespace {
 
-bool isSpaceOrTab(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
-
 bool isWordCharacter(char32_t c) { return QChar::isLetter(c) || QChar::isMark(c) || QChar::isNumber(c); }
 
 bool isQueryOperator(const QString& token) {
@@ -39,14 +37,6 @@ void appendHitsByMeeting(QList<SearchResultGroup>& groups, const QList<SearchHit
 }
 
 }  // namespace
-
-QString trimmedQuery(const QString& query) {
-  qsizetype begin = 0;
-  qsizetype end = query.size();
-  while (begin < end && isSpaceOrTab(query[begin])) ++begin;
-  while (end > begin && isSpaceOrTab(query[end - 1])) --end;
-  return query.mid(begin, end - begin);
-}
 
 QStringList highlightTokens(const QString& query) {
   QStringList tokens;

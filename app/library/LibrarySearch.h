@@ -11,9 +11,6 @@
 
 namespace minutari::app {
 
-// The query trimmed of spaces and tabs only, as the search field's text is compared.
-QString trimmedQuery(const QString& query);
-
 // Lower-case words of a query, each once in order of first occurrence: runs of letters, marks and digits;
 // the full-text operators "AND", "OR", "NOT" and "NEAR" (exactly so written) are left out.
 QStringList highlightTokens(const QString& query);

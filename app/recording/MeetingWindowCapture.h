@@ -25,7 +25,7 @@ class MeetingWindowCapture : public QObject {
       std::function<void(const QList<WindowCandidate>& candidates, const QString& appName, WindowPicker::Done done)>;
   struct Services {
     // The application identifier of a window's process, as the meeting detector names applications.
-    OwnerIdentifier ownerOf = executableNameOf;
+    OwnerIdentifier ownerOf = windowOwnerOf;
     // The shared picker unless a test answers instead.
     PresentPicker presentPicker;
     // The standard defaults unless given.

@@ -10,7 +10,6 @@
 #include "app/support/Logging.h"
 #include "app/system_audio/SystemTap.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +44,8 @@ QString videoPathBeside(const QString& trackPath, const QString& meetingID) {
 }
 
 bool isActive(Phase phase) { return phase == Phase::preparing || phase == Phase::recording; }
+// From the start until the recording is saved or has failed.
+bool isUnderWay(Phase phase) { return isActive(phase) || phase == Phase::stopping || phase == Phase::finalizing; }
 
 }  // namespace
 
@@ -64,7 +65,7 @@ RecordingController::~RecordingController() = default;
 
 void RecordingController::preArm() {
   if (preArmedTap_ && preArmedTap_->activated()) return;
-  if (isActive(phase_) || phase_ == Phase::stopping || phase_ == Phase::finalizing) return;
+  if (isUnderWay(phase_)) return;
   startQueue_.post([this] {
     auto tap = std::make_shared<SystemTap>();
     if (auto activated = tap->activate(TapTarget::allOutput()); !activated) {
@@ -72,8 +73,7 @@ void RecordingController::preArm() {
       return;
     }
     postTo(this, [this, tap] {
-      const bool busy = phase_ != Phase::idle && phase_ != Phase::done && phase_ != Phase::failed;
-      if (busy || recorder_.isRecording()) {
+      if (isUnderWay(phase_) || recorder_.isRecording()) {
         tap->invalidate();
         return;
       }
@@ -88,6 +88,12 @@ void RecordingController::dropPreArmedTap() {
 }
 
 void RecordingController::start() {
+  // The core would refuse a second recording, and taking its refusal for this one's failure would leave
+  // the running capture with no way to stop it.
+  if (isActive(phase_)) {
+    qCWarning(lcRecordingController) << "recording start ignored: a recording is in progress";
+    return;
+  }
   const auto now = services_.clock->now();
   publish(lastError_, std::nullopt, &RecordingController::lastErrorChanged);
   publish(lastSavedMic_, std::nullopt, &RecordingController::lastSavedChanged);
@@ -99,10 +105,7 @@ void RecordingController::start() {
 
   auto handle = takeRecord(ffi::recording_start());
   if (!handle) {
-    const QString reason = takeText(ffi::recording_last_error());
-    publish(phase_, Phase::failed, &RecordingController::phaseChanged);
-    publish(lastError_, reason.isEmpty() ? QStringLiteral("recording_start returned nil") : reason,
-            &RecordingController::lastErrorChanged);
+    failWithCoreReason(QStringLiteral("recording_start returned nil"));
     qCWarning(lcRecordingController).noquote() << QStringLiteral("recording_start failed: %1").arg(*lastError_);
     return;
   }
@@ -156,12 +159,8 @@ uint32_t RecordingController::chooseCaptureDevice(uint32_t meetingDevice, std::s
   const auto defaultOutput = AudioDevices::defaultOutput();
   uint32_t device = defaultOutput ? defaultOutput->id : 0;
   const auto meeting = deviceWithId(AudioDevices::outputs(), meetingDevice);
-  if (meetingDevice != 0 && meeting && !meeting->isVirtual) {
-    device = meetingDevice;
-  } else if (device == 0 && tap) {
-    tap->invalidate();
-    tap.reset();
-  }
+  if (meetingDevice != 0 && meeting && !meeting->isVirtual) device = meetingDevice;
+  // An armed tap always wraps a device, so none is kept when there is no device to capture.
   if (tap && tap->wrappedOutputDevice() != device) {
     tap->invalidate();
     tap.reset();
@@ -205,6 +204,12 @@ void RecordingController::failCapture(const QString& error) {
   setWindowCapture(false, QString());
 }
 
+void RecordingController::failWithCoreReason(const QString& fallback) {
+  const QString reason = takeText(ffi::recording_last_error());
+  publish(phase_, Phase::failed, &RecordingController::phaseChanged);
+  publish(lastError_, reason.isEmpty() ? fallback : reason, &RecordingController::lastErrorChanged);
+}
+
 void RecordingController::stop() {
   if (!isActive(phase_)) return;
   publish(phase_, Phase::stopping, &RecordingController::phaseChanged);
@@ -217,13 +222,7 @@ void RecordingController::stop() {
 
   auto handle = takeRecord(ffi::recording_finish());
   pollTimer_.reset();
-  if (!handle) {
-    const QString reason = takeText(ffi::recording_last_error());
-    publish(phase_, Phase::failed, &RecordingController::phaseChanged);
-    publish(lastError_, reason.isEmpty() ? QStringLiteral("recording_finish returned nil") : reason,
-            &RecordingController::lastErrorChanged);
-    return;
-  }
+  if (!handle) return failWithCoreReason(QStringLiteral("recording_finish returned nil"));
   finalizeOpus(handle->id, handle->micPath, handle->sysPath);
 }
 
@@ -233,14 +232,18 @@ void RecordingController::finalizeOpus(const QString& meetingID, const QString& 
     publish(saveProgress_, 0.0F, &RecordingController::saveProgressChanged);
   }
   // One job, in sequence; its steps reach the GUI thread in the order they were posted.
-  QThreadPool::globalInstance()->start([this, meetingID, micPCM, sysPCM] {
-    const auto progress = [this, meetingID](float value) {
-      postTo(this, [this, meetingID, value] {
-        if (recordingId_ == meetingID) publish(saveProgress_, value, &RecordingController::saveProgressChanged);
+  QPointer<RecordingController> self(this);
+  QThreadPool::globalInstance()->start([self, meetingID, micPCM, sysPCM] {
+    const auto onGuiThread = [self](auto step) {
+      if (self) postTo(self.data(), std::move(step));
+    };
+    const auto progress = [self, onGuiThread, meetingID](float value) {
+      onGuiThread([self, meetingID, value] {
+        if (self->recordingId_ == meetingID) self->publish(self->saveProgress_, value, &RecordingController::saveProgressChanged);
       });
     };
-    const auto fail = [this, meetingID](const QString& message) {
-      postTo(this, [this, meetingID, message] { failOpus(meetingID, message); });
+    const auto fail = [self, onGuiThread, meetingID](const QString& message) {
+      onGuiThread([self, meetingID, message] { self->failOpus(meetingID, message); });
     };
     const auto mic = takeResult(ffi::recording_convert_opus_track(utf8(micPCM)));
     progress(0.5F);
@@ -251,7 +254,7 @@ void RecordingController::finalizeOpus(const QString& meetingID, const QString& 
     const auto finalized =
         takeResult(ffi::recording_finalize_meeting(utf8(meetingID), utf8(mic.message), utf8(sys.message)));
     if (!finalized.ok) return fail(finalized.message);
-    postTo(this, [=, this] { completeOpus(meetingID, micPCM, sysPCM, mic.message, sys.message, finalized.message); });
+    onGuiThread([=] { self->completeOpus(meetingID, micPCM, sysPCM, mic.message, sys.message, finalized.message); });
   });
 }
 

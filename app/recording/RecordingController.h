@@ -188,11 +188,12 @@ class RecordingController : public QObject {
   void handleFirstSysBuffer();
   // The recording cannot go on: everything that runs for it stops and the core is told.
   void failCapture(const QString& error);
+  // The core gave no handle: its reason, or `fallback` when it gives none, becomes the error.
+  void failWithCoreReason(const QString& fallback);
   void finalizeOpus(const QString& meetingID, const QString& micPCM, const QString& sysPCM);
   void completeOpus(const QString& meetingID, const QString& micPCM, const QString& sysPCM,
                     const QString& micOpus, const QString& sysOpus, const QString& finalPaths);
   void failOpus(const QString& meetingID, const QString& message);
-  void setPhaseFor(const QString& meetingID, Phase phase);
   bool isCapturing(const QString& meetingID) const;
   void setWindowCapture(bool active, const QString& title);
 

@@ -13,6 +13,8 @@ Q_LOGGING_CATEGORY(lcWindowRecorder, "minutari.WindowRecorder")
 Q_LOGGING_CATEGORY(lcWindowPicker, "minutari.WindowPicker")
 Q_LOGGING_CATEGORY(lcRecordingController, "minutari.RecordingController")
 Q_LOGGING_CATEGORY(lcLibraryModel, "minutari.LibraryModel")
+Q_LOGGING_CATEGORY(lcSettingsModel, "minutari.SettingsModel")
+Q_LOGGING_CATEGORY(lcKeychainStore, "minutari.KeychainStore")
 
 namespace minutari::app {
 

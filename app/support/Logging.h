@@ -11,6 +11,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcWindowRecorder)
 Q_DECLARE_LOGGING_CATEGORY(lcWindowPicker)
 Q_DECLARE_LOGGING_CATEGORY(lcRecordingController)
 Q_DECLARE_LOGGING_CATEGORY(lcLibraryModel)
+Q_DECLARE_LOGGING_CATEGORY(lcSettingsModel)
+Q_DECLARE_LOGGING_CATEGORY(lcKeychainStore)
 
 namespace minutari::app {
 

@@ -3,7 +3,6 @@
 #include "app/platform/x11/X11WindowList.h"
 #include "app/window_capture/WindowRanking.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -36,13 +35,6 @@ std::expected<Listing, QString> listWindows(const OwnerIdentifier& ownerOf) {
 double devicePixelRatio() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen != nullptr ? screen->devicePixelRatio() : 1.0;
-}
-
-std::optional<QString> executableNameOf(qint64 pid) {
-  const QFileInfo executable(QStringLiteral("/proc/%1/exe").arg(pid));
-  const QString target = executable.symLinkTarget();
-  if (target.isEmpty()) return std::nullopt;
-  return QFileInfo(target).fileName();
 }
 
 std::expected<QList<WindowCandidate>, QString> candidateWindows(const QString& ownerId, const OwnerIdentifier& ownerOf) {

@@ -2,16 +2,12 @@
 
 #include <QFile>
 
-#include <optional>
-
 namespace minutari::app {
-
-namespace {
 
 // The fourth field of /proc/<pid>/stat. The second, the command name in parentheses, may itself hold
 // spaces and parentheses, so the fields after it are counted from its last ')'.
-std::optional<qint64> parentOf(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+std::optional<qint64> parentProcessOf(qint64 pid, const QString& procRoot) {
+  QFile stat(procRoot + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/stat"));
   if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray line = stat.readAll();
   const auto nameEnd = line.lastIndexOf(')');
@@ -23,13 +19,11 @@ std::optional<qint64> parentOf(qint64 pid) {
   return ok ? std::optional(parent) : std::nullopt;
 }
 
-}  // namespace
-
 QList<qint64> processLineage(qint64 pid) {
   QList<qint64> lineage;
   // Bounded, so that a process table changing under the walk cannot loop it.
   for (int depth = 0; pid > 1 && depth < 64; ++depth) {
-    const auto parent = parentOf(pid);
+    const auto parent = parentProcessOf(pid);
     if (!parent) break;
     lineage.append(pid);
     pid = *parent;

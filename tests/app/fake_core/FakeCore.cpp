@@ -356,6 +356,13 @@ void FakeCore::installDetection() {
     }
     return std::nullopt;
   };
+  h.detection_set_enabled = [this](const std::string& bundleId, bool on) {
+    std::lock_guard lock(mutex_);
+    for (auto& app : detectionApps_) {
+      if (app.bundle_id == bundleId) app.enabled = on;
+    }
+    return succeeded();
+  };
   h.detection_set_auto_record = [this](const std::string& bundleId, bool on) {
     std::lock_guard lock(mutex_);
     for (auto& app : detectionApps_) {
@@ -399,6 +406,51 @@ void FakeCore::installSettings() {
     setRecordWindow(on);
     return succeeded();
   };
+  h.settings_semantic_search_enabled = [this] {
+    std::lock_guard lock(mutex_);
+    return semanticSearch_;
+  };
+  h.settings_set_semantic_search_enabled = [this](bool on) {
+    std::lock_guard lock(mutex_);
+    semanticSearch_ = on;
+    return succeeded();
+  };
+  // Codes out of range are clamped as the core clamps them.
+  h.settings_set = [this](uint8_t summaryBackend, std::string anthropicModel, std::string openaiModel,
+                          uint8_t whisperModel, uint8_t transcriptionBackend, std::string openaiTranscribeModel,
+                          uint8_t diarizationBackend, uint8_t qwenModel, std::string localServerUrl,
+                          std::string localServerModel, uint8_t diarizationModel, std::string summaryPrompt,
+                          std::string speakerIdPrompt, std::string categoryPrompt) {
+    std::lock_guard lock(mutex_);
+    settings_ = SettingsFfi{static_cast<uint8_t>(summaryBackend >= 5 ? 0 : summaryBackend), std::move(anthropicModel),
+                            std::move(openaiModel), static_cast<uint8_t>(whisperModel >= 4 ? 0 : whisperModel),
+                            static_cast<uint8_t>(transcriptionBackend == 1 ? 1 : 0), std::move(openaiTranscribeModel),
+                            static_cast<uint8_t>(diarizationBackend == 1 ? 1 : 0),
+                            static_cast<uint8_t>(qwenModel >= 7 ? 1 : qwenModel), std::move(localServerUrl),
+                            std::move(localServerModel), static_cast<uint8_t>(diarizationModel >= 5 ? 0 : diarizationModel),
+                            std::move(summaryPrompt), std::move(speakerIdPrompt), std::move(categoryPrompt)};
+    return succeeded();
+  };
+  h.settings_set_api_key = [this](const std::string& provider, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (key.empty()) {
+      apiKeys_.erase(provider);
+    } else {
+      apiKeys_[provider] = key;
+    }
+    return succeeded();
+  };
+}
+
+SettingsFfi FakeCore::settings() const {
+  std::lock_guard lock(mutex_);
+  return settings_;
+}
+
+std::string FakeCore::apiKey(const std::string& provider) const {
+  std::lock_guard lock(mutex_);
+  const auto found = apiKeys_.find(provider);
+  return found == apiKeys_.end() ? std::string() : found->second;
 }
 
 void FakeCore::setSettings(SettingsFfi settings) {

@@ -9,6 +9,7 @@
 #include "tests/app/fake_core/generated/fake_handlers.hpp"
 
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -71,8 +72,11 @@ class FakeCore {
 
   // Settings.
   void setSettings(SettingsFfi settings);
+  SettingsFfi settings() const;
   void setOnboardingComplete(bool done);
   void setRecordWindow(bool on);
+  // The API key the core holds in memory for a provider, empty when none.
+  std::string apiKey(const std::string& provider) const;
 
  private:
   struct ActiveRecording {
@@ -112,6 +116,8 @@ class FakeCore {
   SettingsFfi settings_;
   bool onboardingComplete_ = false;
   bool recordWindow_ = false;
+  bool semanticSearch_ = false;
+  std::map<std::string, std::string> apiKeys_;
 };
 
 }  // namespace minutari::fake

@@ -119,7 +119,7 @@ TEST_F(Folders, RefusedEditsAreLoggedWithTheCoresMessageAndChangeNothing) {
   h.library_delete_bookmark_folder = h.library_delete_folder;
   h.library_delete_failed_meetings = [] { return CoreResult{"db unavailable", false}; };
 
-  LoggedMessages logged;
+  minutari::test::LoggedMessages logged;
   EXPECT_FALSE(model_->createFolder(QStringLiteral("A"), std::nullopt));
   EXPECT_FALSE(model_->createBookmarkFolder(QStringLiteral("P"), 10));
   model_->renameFolder(folder(1, {}), QStringLiteral("B"));
@@ -176,7 +176,7 @@ TEST_F(Folders, SuccessfulEditsRefreshTheirListsAndDeletingTheFilteredFolderRese
   EXPECT_EQ(core_.callCount("library_list_bookmarks"), 2U) << "the bookmark list follows each delete";
 
   model_->setFilter(LibraryFilter::all());
-  LoggedMessages logged;
+  minutari::test::LoggedMessages logged;
   const auto listsBefore = core_.callCount("library_list_meetings");
   model_->deleteFailedMeetings();
   EXPECT_EQ(logged.texts(), QStringList{QStringLiteral("cleared 3 failed meetings")});

@@ -169,6 +169,16 @@ TEST_F(Search, AKeystrokeWhileTheCoreSearchesDropsThatSearchsResult) {
   EXPECT_EQ(groupMeetings(), (QStringList{QStringLiteral("m1"), QStringLiteral("m2")}));
 }
 
+TEST_F(Search, WithoutAnInjectedDelayTheSearchRunsOnceTheQuietTimeIsOver) {
+  semanticHits_ = {semanticHit("m3", 30)};
+  LibraryModel model;
+  model.setSearchQuery(QStringLiteral("budget"));
+  model.runSearch();
+  EXPECT_TRUE(semanticQueries_.empty()) << "not before the quiet time";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model.searchGroups().size() == 3; }, 5000));
+  EXPECT_EQ(semanticQueries_, (std::vector<std::string>{"budget 30"}));
+}
+
 TEST_F(Search, WithSemanticSearchOffNothingIsScheduled) {
   semanticOn_ = false;
   type(QStringLiteral("budget"));

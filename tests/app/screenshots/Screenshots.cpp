@@ -5,6 +5,14 @@ namespace minutari::app {
 const std::vector<Screenshot>& allScreenshots() {
   // One line per window or state to look at.
   static const std::vector<Screenshot> screenshots{
+      {"settings-general", [](fake::FakeCore& core) { return settingsScene(core, 0, 1); }},
+      {"settings-transcription", [](fake::FakeCore& core) { return settingsScene(core, 1, 1); }},
+      {"settings-summary-off", [](fake::FakeCore& core) { return settingsScene(core, 2, 0); }},
+      {"settings-summary-local", [](fake::FakeCore& core) { return settingsScene(core, 2, 1); }},
+      {"settings-summary-anthropic", [](fake::FakeCore& core) { return settingsScene(core, 2, 2); }},
+      {"settings-summary-openai", [](fake::FakeCore& core) { return settingsScene(core, 2, 3); }},
+      {"settings-summary-lmstudio", [](fake::FakeCore& core) { return settingsScene(core, 2, 4); }},
+      {"settings-integrations", [](fake::FakeCore& core) { return settingsScene(core, 3, 1); }},
       {"popover-idle", [](fake::FakeCore&) { return popoverScene(Phase::idle, false); }},
       {"popover-preparing", [](fake::FakeCore&) { return popoverScene(Phase::preparing, false); }},
       {"popover-recording", [](fake::FakeCore&) { return popoverScene(Phase::recording, false); }},

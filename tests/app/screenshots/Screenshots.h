@@ -26,6 +26,9 @@ struct Screenshot {
 // Every picture scripts/screenshots takes, in order.
 const std::vector<Screenshot>& allScreenshots();
 
+// The settings window on its tab `tab`, with summaries made by `backend` (a SummaryBackend code).
+Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend);
+
 // The popover in a phase of the recording, with both banners when `banners` is set.
 Scene popoverScene(Phase phase, bool banners);
 

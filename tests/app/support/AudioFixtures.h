@@ -18,6 +18,9 @@ class TonePlayer {
   TonePlayer(const TonePlayer&) = delete;
   TonePlayer& operator=(const TonePlayer&) = delete;
 
+  // The playing process.
+  qint64 pid() const { return player_.processId(); }
+
  private:
   QTemporaryDir dir_;
   QProcess player_;

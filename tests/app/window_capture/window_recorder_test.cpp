@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <mutex>
 #include <vector>
 
 namespace minutari::app {
@@ -90,8 +89,9 @@ TEST_F(WindowRecorderTest, RecordsAnHevcVideoTheExportAccepts) {
   EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), 1280);
   EXPECT_EQ(stream.value(QStringLiteral("height")).toInt(), 960);
   EXPECT_EQ(stream.value(QStringLiteral("has_b_frames")).toInt(), 0);
-  // How many pictures the encoder keeps up with depends on the machine's load; the rate never exceeds 10.
-  EXPECT_GE(video.frames, 2);
+  // How many pictures the encoder keeps up with depends on the machine's load (one in three seconds on a
+  // machine running eight test suites at once); the rate never exceeds 10.
+  EXPECT_GE(video.frames, 1);
   EXPECT_LE(video.frames, video.duration * 10 + 1) << "at most 10 frames a second";
 
   const std::vector<int16_t> silence(48000, 0);
@@ -111,7 +111,7 @@ TEST_F(WindowRecorderTest, WithoutACompleteFrameStopLeavesNoFile) {
 }
 
 TEST_F(WindowRecorderTest, AWindowDestroyedMidCaptureKeepsTheFramesSoFar) {
-  LoggedMessages logged;
+  test::LoggedMessages logged;
   TestWindow window(QStringLiteral("Closing"), 640, 480, {QStringLiteral("--animate")});
   const QString file = path("closing.mp4");
   ASSERT_EQ(start(window, file), std::nullopt);

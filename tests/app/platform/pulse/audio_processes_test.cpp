@@ -1,39 +1,12 @@
 #include "app/platform/pulse/AudioProcesses.h"
+#include "tests/app/support/MeetingAppStream.h"
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <memory>
-
 namespace minutari::app {
 namespace {
-
-// pacat under the name of a meeting application, as the server then reports it.
-class MeetingAppStream {
- public:
-  MeetingAppStream(const QString& binary, const QStringList& arguments) {
-    const QString copy = dir_.filePath(binary);
-    EXPECT_TRUE(QFile::copy(QStringLiteral("/usr/bin/pacat"), copy));
-    process_.setStandardInputFile(QStringLiteral("/dev/zero"));
-    process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.start(copy, QStringList{QStringLiteral("--raw")} + arguments);
-    EXPECT_TRUE(process_.waitForStarted());
-  }
-  ~MeetingAppStream() {
-    process_.kill();
-    process_.waitForFinished();
-  }
-  int64_t pid() const { return process_.processId(); }
-
- private:
-  QTemporaryDir dir_;
-  QProcess process_;
-};
 
 std::optional<AudioProcess> settledProcess(int64_t pid) {
   std::optional<AudioProcess> found;
@@ -50,7 +23,7 @@ TEST(AudioProcesses, ReportsPlaybackAndRecordingOfAMeetingApplicationByPid) {
   test::NullSink speakers("Speakers", 48000, true);
   const QString sink = QString::fromStdString(speakers.name());
 
-  MeetingAppStream playing(QStringLiteral("zoom"), {QStringLiteral("--playback"), QStringLiteral("-d"), sink});
+  test::MeetingAppStream playing(QStringLiteral("zoom"), {QStringLiteral("--playback"), QStringLiteral("-d"), sink});
   auto player = settledProcess(playing.pid());
   ASSERT_TRUE(player);
   EXPECT_EQ(player->binary, QStringLiteral("zoom"));
@@ -58,7 +31,7 @@ TEST(AudioProcesses, ReportsPlaybackAndRecordingOfAMeetingApplicationByPid) {
   EXPECT_EQ(AudioProcesses::byPid().value(playing.pid()).outputDevices, QList<uint32_t>{speakers.deviceId()});
   EXPECT_FALSE(AudioProcesses::byPid().value(playing.pid()).inputRunning);
 
-  MeetingAppStream listeningToMonitor(
+  test::MeetingAppStream listeningToMonitor(
       QStringLiteral("zoom"), {QStringLiteral("--record"), QStringLiteral("-d"), QString::fromStdString(speakers.monitor())});
   auto monitorReader = settledProcess(listeningToMonitor.pid());
   ASSERT_TRUE(monitorReader);
@@ -69,7 +42,7 @@ TEST(AudioProcesses, ReportsPlaybackAndRecordingOfAMeetingApplicationByPid) {
 TEST(AudioProcesses, RecordingFromARealSourceIsInputRunning) {
   const std::string source = test::unique_name("mic");
   test::PulseModule microphone({"module-null-source", "source_name=" + source});
-  MeetingAppStream recording(QStringLiteral("teams"),
+  test::MeetingAppStream recording(QStringLiteral("teams"),
                              {QStringLiteral("--record"), QStringLiteral("-d"), QString::fromStdString(source)});
   ASSERT_TRUE(test::waitFor([&] { return AudioProcesses::byPid().value(recording.pid()).inputRunning; }));
   EXPECT_EQ(AudioProcesses::byPid().value(recording.pid()).binary, QStringLiteral("teams"));

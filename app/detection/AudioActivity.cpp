@@ -1,0 +1,98 @@
+#include "app/detection/AudioActivity.h"
+
+#include "app/detection/DetectionLogging.h"
+
+namespace minutari::app {
+
+namespace {
+
+QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// What the processes of one entry do in one poll.
+struct EntryActivity {
+  bool input = false;
+  bool output = false;
+  std::optional<Detection> chosen;
+  bool chosenPlays = false;
+};
+
+}  // namespace
+
+std::optional<QString> AudioActivity::entryFor(const QString& identity, int64_t pid, const QSet<QString>& listed,
+                                               const Responsible& responsible) {
+  if (listed.contains(identity)) return identity;
+  for (const QString& entry : listed) {
+    if (identity.size() > entry.size() && identity.startsWith(entry) && identity.at(entry.size()) == QLatin1Char('.')) {
+      return entry;
+    }
+  }
+  if (pid > 0 && responsible) {
+    if (auto owner = responsible(pid); owner && listed.contains(*owner)) return owner;
+  }
+  return std::nullopt;
+}
+
+AudioActivity::Clock::time_point AudioActivity::startStretch(const QString& entry, Clock::time_point now) {
+  auto found = outputStartedAt_.find(entry);
+  if (found == outputStartedAt_.end()) found = outputStartedAt_.insert(entry, now);
+  return *found;
+}
+
+ActivityReports AudioActivity::judge(const QSet<QString>& listed, const QList<ObservedProcess>& processes,
+                                     Clock::time_point now, const Responsible& responsible) {
+  ActivityReports result;
+  if (listed.isEmpty()) return result;
+
+  QHash<QString, EntryActivity> seen;
+  for (const ObservedProcess& process : processes) {
+    if (process.identity.isEmpty()) continue;
+    const auto entry = entryFor(process.identity, process.pid, listed, responsible);
+    if (!entry) continue;
+    if (debugMute_) {
+      qInfo().noquote() << QStringLiteral("MUTE-DBG: pid=%1 bundle=%2 (entry=%3) input=%4 output=%5")
+                               .arg(process.pid)
+                               .arg(process.identity, *entry, flag(process.inputRunning), flag(process.outputRunning));
+    }
+    EntryActivity& activity = seen[*entry];
+    activity.input = activity.input || process.inputRunning;
+    activity.output = activity.output || process.outputRunning;
+    // The process named in a start report: the last one playing output, else the last one taking input.
+    if (process.outputRunning || (process.inputRunning && !activity.chosenPlays)) {
+      activity.chosen = Detection{*entry, process.pid};
+      activity.chosenPlays = process.outputRunning;
+    }
+  }
+
+  QSet<QString> entries(lastActiveState_.keyBegin(), lastActiveState_.keyEnd());
+  for (auto it = seen.cbegin(); it != seen.cend(); ++it) entries.insert(it.key());
+  for (const QString& entry : entries) {
+    const EntryActivity activity = seen.value(entry);
+    bool active = false;
+    if (firedFor_.contains(entry) && activity.output) {
+      startStretch(entry, now);
+      active = true;
+    } else if (!firedFor_.contains(entry) && activity.input && activity.output) {
+      if (now - startStretch(entry, now) >= meetingStartDebounce && activity.chosen) {
+        qCInfo(lcAudioActivityWatcher).noquote()
+            << QStringLiteral("🎬 meeting started: %1 pid=%2").arg(entry).arg(activity.chosen->pid);
+        firedFor_.insert(entry);
+        result.reports.append({ActivityReports::Kind::started, *activity.chosen});
+      }
+      active = true;
+    } else {
+      outputStartedAt_.remove(entry);
+      if (lastActiveState_.value(entry) && firedFor_.remove(entry)) {
+        qCInfo(lcAudioActivityWatcher).noquote() << QStringLiteral("🛑 meeting ended: %1").arg(entry);
+        result.reports.append({ActivityReports::Kind::ended, Detection{entry, 0}});
+      }
+    }
+    lastActiveState_.insert(entry, active);
+  }
+
+  QHash<QString, bool> snapshot;
+  for (auto it = seen.cbegin(); it != seen.cend(); ++it) snapshot.insert(it.key(), it->input);
+  result.inputSnapshot = snapshot;
+  return result;
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,29 @@
+#include "app/detection/ControllerRecordingControl.h"
+
+#include "app/recording/RecordingController.h"
+
+namespace minutari::app {
+
+ControllerRecordingControl::ControllerRecordingControl(RecordingController& controller, QObject* parent)
+    : RecordingControl(parent), controller_(controller) {
+  connect(&controller_, &RecordingController::phaseChanged, this, [this] {
+    if (controller_.phase() == Phase::preparing) Q_EMIT recordingStarted();
+  });
+}
+
+Phase ControllerRecordingControl::phase() const { return controller_.phase(); }
+
+void ControllerRecordingControl::preArm() { controller_.preArm(); }
+
+void ControllerRecordingControl::start(const MeetingTarget& target) {
+  controller_.setPendingTargetPID(target.pid);
+  controller_.setPendingTargetBundleID(target.bundleID);
+  controller_.setPendingTargetAppName(target.appName);
+  controller_.start();
+}
+
+void ControllerRecordingControl::stop() { controller_.stop(); }
+
+void ControllerRecordingControl::dropPreArmedTap() { controller_.dropPreArmedTap(); }
+
+}  // namespace minutari::app

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/recording/RecordingStates.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+namespace minutari::app {
+
+// The application whose meeting a recording is for.
+struct MeetingTarget {
+  int32_t pid = 0;
+  QString bundleID;
+  QString appName;
+};
+
+// What the meeting detector asks of the recording controller.
+class RecordingControl : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+
+  virtual Phase phase() const = 0;
+  // Readies the system capture ahead of a likely meeting.
+  virtual void preArm() = 0;
+  // Records the meeting of `target`.
+  virtual void start(const MeetingTarget& target) = 0;
+  virtual void stop() = 0;
+  // Gives up a readied capture that no meeting came for.
+  virtual void dropPreArmedTap() = 0;
+
+ Q_SIGNALS:
+  // A recording began, whoever started it.
+  void recordingStarted();
+};
+
+}  // namespace minutari::app

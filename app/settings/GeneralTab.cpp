@@ -1,0 +1,193 @@
+#include "app/settings/GeneralTab.h"
+
+#include "app/settings/ModelRowTexts.h"
+#include "app/settings/SettingsModel.h"
+#include "app/settings/SettingsWidgets.h"
+#include "app/support/DesktopWording.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace minutari::app {
+
+namespace {
+
+// A switch with its explanation below it.
+QCheckBox* addSwitch(QVBoxLayout* section, const QString& title, const QString& explanation, QWidget* parent) {
+  auto* toggle = new QCheckBox(title, parent);
+  section->addWidget(toggle);
+  auto* caption = captionLabel(explanation, parent);
+  caption->setContentsMargins(24, 0, 0, 0);
+  section->addWidget(caption);
+  return toggle;
+}
+
+}  // namespace
+
+GeneralTab::GeneralTab(SettingsModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), semanticProgress_(new QProgressBar(this)), semanticMark_(new QLabel(this)),
+      semanticText_(captionLabel({}, this, Tone::secondary, false)),
+      semanticRetry_(new QPushButton(QStringLiteral("Retry"), this)) {
+  auto* tab = new QVBoxLayout(this);
+
+  auto* recording = addSection(tab, QStringLiteral("Recording"));
+  recordWindow_ = addSwitch(recording, QStringLiteral("Record meeting window"),
+                            QStringLiteral("Captures the meeting app's window as an HEVC video (10 fps, ~120 MB/hour) "
+                                           "next to the audio. Needs the Screen Recording permission."),
+                            this);
+  permissionWarning_ = symbolLine(
+      QStringLiteral("\u26a0"), Tone::orange,
+      captionLabel(desktopWording(QStringLiteral(
+                       "Screen Recording permission missing. Grant it in System Settings, then relaunch the app.")),
+                   this, Tone::secondary, false),
+      this);
+  recording->addWidget(permissionWarning_);
+
+  auto* search = addSection(tab, QStringLiteral("Search"));
+  semantic_ = addSwitch(search, QStringLiteral("Semantic search (by meaning)"),
+                        QStringLiteral("Finds transcript lines by meaning, not just exact words. Downloads a small "
+                                       "multilingual model (~131 MB) and indexes your library in the background."),
+                        this);
+  semanticRow_ = new QWidget(this);
+  auto* semanticLine = new QHBoxLayout(semanticRow_);
+  semanticLine->setContentsMargins(0, 0, 0, 0);
+  semanticLine->setSpacing(8);
+  semanticProgress_->setTextVisible(false);
+  semanticProgress_->setMaximumWidth(160);
+  semanticLine->addWidget(semanticProgress_);
+  semanticLine->addWidget(semanticMark_);
+  semanticLine->addWidget(semanticText_, 1);
+  semanticLine->addWidget(semanticRetry_);
+  search->addWidget(semanticRow_);
+
+  auto* apps = addSection(tab, QStringLiteral("Meeting apps"));
+  apps->addWidget(captionLabel(QStringLiteral("Apps to watch for calls. Detect shows the record prompt when a call "
+                                              "starts; Auto skips the prompt and records immediately."),
+                               this));
+  appsLayout_ = new QVBoxLayout;
+  appsLayout_->setSpacing(0);
+  apps->addLayout(appsLayout_);
+
+  auto* advanced = addSection(tab, QStringLiteral("Advanced"));
+  auto* setupRow = new QHBoxLayout;
+  auto* setupText = new QVBoxLayout;
+  setupText->setSpacing(2);
+  setupText->addWidget(new QLabel(QStringLiteral("First-launch setup"), this));
+  setupText->addWidget(captionLabel(QStringLiteral("Re-runs the onboarding wizard. Useful if you want to grant a "
+                                                   "permission you skipped earlier."),
+                                    this));
+  setupRow->addLayout(setupText, 1);
+  auto* setupAgain = new QPushButton(QStringLiteral("Run setup again"), this);
+  setupRow->addWidget(setupAgain);
+  advanced->addLayout(setupRow);
+  tab->addStretch(1);
+
+  connect(recordWindow_, &QCheckBox::clicked, this, [this](bool on) { model_.setRecordWindow(on); });
+  connect(semantic_, &QCheckBox::clicked, this, [this](bool on) { model_.setSemanticSearchEnabled(on); });
+  connect(semanticRetry_, &QPushButton::clicked, this, [this] { model_.setSemanticSearchEnabled(true); });
+  connect(setupAgain, &QPushButton::clicked, this, &GeneralTab::runSetupAgainRequested);
+  connect(&model_, &SettingsModel::switchesChanged, this, &GeneralTab::showSwitches);
+  connect(&model_, &SettingsModel::semanticChanged, this, &GeneralTab::showSemanticState);
+  connect(&model_, &SettingsModel::meetingAppsChanged, this, &GeneralTab::showMeetingApps);
+  showSwitches();
+  showMeetingApps();
+}
+
+void GeneralTab::showSwitches() {
+  recordWindow_->setChecked(model_.recordWindow());
+  permissionWarning_->setVisible(model_.recordWindow() && !model_.screenRecordingPermission());
+  semantic_->setChecked(model_.semanticSearchEnabled());
+  showSemanticState();
+}
+
+void GeneralTab::showSemanticState() {
+  semanticRow_->setVisible(model_.semanticSearchEnabled());
+  const SemanticState& state = model_.semantic();
+  const LocalModelStatus embedding = state.embedding.status;
+  const bool ready = embedding == LocalModelStatus::ready;
+  const bool indexing = ready && state.backfillStatus == 1;
+  const bool indexFailed = ready && state.backfillStatus == 3;
+  const bool failed = embedding == LocalModelStatus::failed || indexFailed;
+
+  semanticProgress_->setVisible(embedding == LocalModelStatus::missing || embedding == LocalModelStatus::downloading || indexing);
+  if (embedding == LocalModelStatus::missing) {
+    semanticProgress_->setRange(0, 0);
+  } else {
+    semanticProgress_->setRange(0, 100);
+    semanticProgress_->setValue(truncatedPercent(indexing ? state.backfillProgress : state.embedding.progress));
+  }
+  semanticMark_->setVisible(failed || (ready && !indexing));
+  semanticMark_->setText(failed ? QStringLiteral("\u26a0") : QStringLiteral("\u2714"));
+  setTone(semanticMark_, failed ? Tone::orange : Tone::green);
+  semanticRetry_->setVisible(failed);
+
+  QString text;
+  if (embedding == LocalModelStatus::missing) {
+    text = QStringLiteral("Preparing\u2026");
+  } else if (embedding == LocalModelStatus::downloading) {
+    text = QStringLiteral("Downloading model\u2026 %1%").arg(truncatedPercent(state.embedding.progress));
+  } else if (embedding == LocalModelStatus::failed) {
+    text = state.embedding.error.isEmpty() ? QStringLiteral("Model download failed.") : state.embedding.error;
+  } else if (indexing) {
+    text = QStringLiteral("Indexing library\u2026 %1%").arg(truncatedPercent(state.backfillProgress));
+  } else if (indexFailed) {
+    text = QStringLiteral("Indexing failed \u2014 it resumes on next launch.");
+  } else {
+    text = QStringLiteral("Ready \u2014 searching by meaning is on.");
+  }
+  semanticText_->setText(text);
+}
+
+GeneralTab::AppRow GeneralTab::makeAppRow() {
+  AppRow row{new QWidget(this), new QLabel(this), captionLabel({}, this, Tone::tertiary),
+             new QCheckBox(QStringLiteral("Detect"), this), new QCheckBox(QStringLiteral("Auto"), this)};
+  row.name->setTextFormat(Qt::PlainText);
+  QFont fixed = row.id->font();
+  fixed.setFamily(QStringLiteral("monospace"));
+  fixed.setStyleHint(QFont::Monospace);
+  row.id->setFont(fixed);
+  row.id->setWordWrap(false);
+  row.autoRecord->setToolTip(QStringLiteral("Record without asking when a call starts in this app"));
+  auto* names = new QVBoxLayout;
+  names->setSpacing(1);
+  names->addWidget(row.name);
+  names->addWidget(row.id);
+  auto* layout = new QHBoxLayout(row.row);
+  layout->setContentsMargins(0, 1, 0, 1);
+  layout->setSpacing(10);
+  layout->addLayout(names, 1);
+  layout->addWidget(row.detect);
+  layout->addWidget(row.autoRecord);
+  const auto index = appRows_.size();
+  // The row stands for whatever app the model lists at its place; a failed change shows the old value again.
+  connect(row.detect, &QCheckBox::clicked, this, [this, index](bool on) {
+    model_.setMeetingAppEnabled(model_.meetingApps().at(index), on);
+    showMeetingApps();
+  });
+  connect(row.autoRecord, &QCheckBox::clicked, this, [this, index](bool on) {
+    model_.setMeetingAppAutoRecord(model_.meetingApps().at(index), on);
+    showMeetingApps();
+  });
+  appsLayout_->addWidget(row.row);
+  return row;
+}
+
+void GeneralTab::showMeetingApps() {
+  const auto& apps = model_.meetingApps();
+  while (appRows_.size() > apps.size()) delete appRows_.takeLast().row;
+  while (appRows_.size() < apps.size()) appRows_.append(makeAppRow());
+  for (qsizetype i = 0; i < apps.size(); ++i) {
+    const AppRow& row = appRows_.at(i);
+    row.name->setText(apps.at(i).name);
+    row.id->setText(apps.at(i).bundleId);
+    row.detect->setChecked(apps.at(i).enabled);
+    row.autoRecord->setChecked(apps.at(i).autoRecord);
+    row.autoRecord->setEnabled(apps.at(i).enabled);
+  }
+}
+
+}  // namespace minutari::app

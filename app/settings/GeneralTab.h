@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace minutari::app {
+
+class SettingsModel;
+
+// Window recording, semantic search with the state of its model and indexing, the meeting applications
+// to watch, and running the first-launch setup again. Each switch hands its one value to the core at once.
+class GeneralTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit GeneralTab(SettingsModel& model, QWidget* parent = nullptr);
+
+  QCheckBox* recordWindowSwitch() const { return recordWindow_; }
+  QCheckBox* semanticSwitch() const { return semantic_; }
+  QWidget* permissionWarning() const { return permissionWarning_; }
+  QWidget* semanticStatusRow() const { return semanticRow_; }
+  QLabel* semanticStatusText() const { return semanticText_; }
+  QPushButton* semanticRetry() const { return semanticRetry_; }
+  struct AppRow {
+    QWidget* row;
+    QLabel* name;
+    QLabel* id;
+    QCheckBox* detect;
+    QCheckBox* autoRecord;
+  };
+  const QList<AppRow>& appRows() const { return appRows_; }
+
+ Q_SIGNALS:
+  void runSetupAgainRequested();
+
+ private:
+  void showSwitches();
+  void showSemanticState();
+  void showMeetingApps();
+  AppRow makeAppRow();
+
+  SettingsModel& model_;
+  QCheckBox* recordWindow_;
+  QWidget* permissionWarning_;
+  QCheckBox* semantic_;
+  QWidget* semanticRow_;
+  QProgressBar* semanticProgress_;
+  QLabel* semanticMark_;
+  QLabel* semanticText_;
+  QPushButton* semanticRetry_;
+  QVBoxLayout* appsLayout_;
+  QList<AppRow> appRows_;
+};
+
+}  // namespace minutari::app

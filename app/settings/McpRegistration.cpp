@@ -1,0 +1,88 @@
+#include "app/settings/McpRegistration.h"
+
+#include "app/support/Logging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace minutari::app {
+
+namespace {
+
+const QString serverName = QStringLiteral("minutari");
+const QString serversKey = QStringLiteral("mcpServers");
+
+// The file as a JSON object, none when it is missing, unreadable or holds something else.
+std::optional<QJsonObject> readObject(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+  if (!document.isObject()) return std::nullopt;
+  return document.object();
+}
+
+// `text` as a JSON string, quotes included.
+QString jsonString(const QString& text) {
+  const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+}  // namespace
+
+McpRegistration McpRegistration::forThisUser() {
+  return {QDir::homePath(), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("minutari-mcp"))};
+}
+
+McpRegistration::McpRegistration(QString home, QString serverPath)
+    : home_(std::move(home)), serverPath_(std::move(serverPath)) {}
+
+QString McpRegistration::configPath() const { return QDir(home_).filePath(QStringLiteral(".lmstudio/mcp.json")); }
+
+bool McpRegistration::serverExists() const { return QFileInfo(serverPath_).isFile(); }
+
+bool McpRegistration::lmStudioInstalled() const { return QFileInfo::exists(QDir(home_).filePath(QStringLiteral(".lmstudio"))); }
+
+bool McpRegistration::installedInLMStudio() const {
+  const auto root = readObject(configPath());
+  return root && root->value(serversKey).isObject() && root->value(serversKey).toObject().contains(serverName);
+}
+
+QString McpRegistration::configSnippet() const {
+  return QStringLiteral("{\n  \"mcpServers\": {\n    \"minutari\": {\n      \"command\": %1\n    }\n  }\n}")
+      .arg(jsonString(serverPath_));
+}
+
+std::optional<QString> McpRegistration::install() const {
+  const QString path = configPath();
+  const auto existing = readObject(path);
+  QJsonObject root = existing.value_or(QJsonObject());
+  QJsonObject servers = root.value(serversKey).toObject();
+  servers.insert(serverName, QJsonObject{{QStringLiteral("command"), serverPath_}});
+  root.insert(serversKey, servers);
+
+  auto failed = [](const QString& reason) {
+    qCWarning(lcSettingsModel).noquote() << QStringLiteral("LM Studio mcp.json write failed: %1").arg(reason);
+    return std::optional<QString>(reason);
+  };
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!QDir().mkpath(folder)) return failed(QStringLiteral("Cannot create the folder %1.").arg(folder));
+  // What the user had there is not ours to lose, even when it is no configuration we can read.
+  const QString backup = path + QStringLiteral(".bak");
+  if (!existing && QFileInfo::exists(path)) {
+    QFile::remove(backup);
+    if (!QFile::copy(path, backup)) return failed(QStringLiteral("Cannot keep the old file as %1.").arg(backup));
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
+  file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+  if (!file.commit()) return failed(file.errorString());
+  return std::nullopt;
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,81 @@
+#include "app/settings/PromptEditor.h"
+
+#include "app/settings/SettingsBindings.h"
+#include "app/settings/SettingsWidgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace minutari::app {
+
+PromptEditor::PromptEditor(SettingsModel& model, QString SettingsValues::*prompt, QString defaultText,
+                           const QString& title, const QString& help, QWidget* parent)
+    : QWidget(parent), model_(model), prompt_(prompt), default_(std::move(defaultText)), badge_(new QLabel(this)),
+      reset_(new QPushButton(QStringLiteral("Reset to default"), this)), editor_(new QPlainTextEdit(this)),
+      save_(new QPushButton(QStringLiteral("Save prompt"), this)) {
+  auto* heading = new QLabel(title, this);
+  QFont bold = heading->font();
+  bold.setBold(true);
+  heading->setFont(bold);
+  QFont small = badge_->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  badge_->setFont(small);
+  QFont mono = editor_->font();
+  mono.setFamily(QStringLiteral("monospace"));
+  mono.setStyleHint(QFont::Monospace);
+  mono.setPointSizeF(mono.pointSizeF() * 0.9);
+  editor_->setFont(mono);
+  editor_->setMinimumHeight(110);
+  editor_->setMaximumHeight(220);
+
+  auto* header = new QHBoxLayout;
+  header->addWidget(heading);
+  header->addWidget(badge_);
+  header->addStretch(1);
+  header->addWidget(reset_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 4, 0, 4);
+  layout->setSpacing(4);
+  layout->addLayout(header);
+  layout->addWidget(captionLabel(help, this));
+  layout->addWidget(editor_);
+  layout->addWidget(save_, 0, Qt::AlignLeft);
+
+  connect(editor_, &QPlainTextEdit::textChanged, this, &PromptEditor::edited);
+  connect(save_, &QPushButton::clicked, this, [this] { model_.save(); });
+  connect(reset_, &QPushButton::clicked, this, [this] { saveValue(model_, prompt_, QString()); });
+  connect(&model_, &SettingsModel::valuesChanged, this, &PromptEditor::showValue);
+  showValue();
+}
+
+void PromptEditor::edited() {
+  if (showing_) return;
+  const QString text = editor_->toPlainText();
+  // Canonically equivalent texts are the same text to the reader, and to the model.
+  const bool isDefault = text.normalized(QString::NormalizationForm_C) == default_.normalized(QString::NormalizationForm_C);
+  SettingsValues values = model_.values();
+  values.*prompt_ = isDefault ? QString() : text;
+  model_.setValues(values);
+}
+
+void PromptEditor::showValue() {
+  const QString stored = model_.values().*prompt_;
+  const QString shown = stored.isEmpty() ? default_ : stored;
+  if (editor_->toPlainText() != shown) {
+    showing_ = true;
+    editor_->setPlainText(shown);
+    showing_ = false;
+  }
+  const bool customised = !stored.trimmed().isEmpty();
+  badge_->setText(customised ? QStringLiteral("customized") : QStringLiteral("default"));
+  QFont font = badge_->font();
+  font.setBold(customised);
+  badge_->setFont(font);
+  setTone(badge_, customised ? Tone::accent : Tone::secondary);
+  reset_->setVisible(customised);
+}
+
+}  // namespace minutari::app

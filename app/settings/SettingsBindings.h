@@ -1,0 +1,71 @@
+#pragma once
+
+// Ties the settings tabs' pickers and text fields to the model's values: a picker writes its choice and
+// saves when the user changes it; a field writes on every keystroke and saves on Return. Showing the
+// model's values never counts as a change.
+
+#include "app/settings/ModelChoices.h"
+#include "app/settings/SettingsModel.h"
+#include "app/settings/SettingsWidgets.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace minutari::app {
+
+// Writes one value and saves every setting, as a choice of the user's does.
+template <class Value>
+void saveValue(SettingsModel& model, Value SettingsValues::*member, const Value& value) {
+  SettingsValues values = model.values();
+  values.*member = value;
+  model.setValues(values);
+  model.save();
+}
+
+template <class Choice>
+QComboBox* choicePicker(SettingsModel& model, Choice SettingsValues::*member, QWidget* parent,
+                        std::function<void(Choice)> afterSave = {}) {
+  auto* picker = new QComboBox(parent);
+  ignoreWheelUnlessFocused(picker);
+  for (Choice choice : allChoices<Choice>()) picker->addItem(titleOf(choice));
+  QObject::connect(picker, &QComboBox::currentIndexChanged, picker, [&model, member, picker, afterSave](int index) {
+    if (index < 0) return;
+    const Choice chosen = allChoices<Choice>().at(index);
+    if (model.values().*member == chosen) return;
+    saveValue(model, member, chosen);
+    if (afterSave) afterSave(chosen);
+  });
+  return picker;
+}
+
+template <class Choice>
+void showChoice(QComboBox* picker, Choice choice) {
+  const QSignalBlocker quiet(picker);
+  picker->setCurrentIndex(static_cast<int>(allChoices<Choice>().indexOf(choice)));
+}
+
+// A text field over one text value; Return saves unless `onReturn` says otherwise.
+inline QLineEdit* valueField(SettingsModel& model, QString SettingsValues::*member, QWidget* parent,
+                             std::function<void()> onReturn = {}) {
+  auto* field = new QLineEdit(parent);
+  QObject::connect(field, &QLineEdit::textEdited, field, [&model, member](const QString& text) {
+    SettingsValues values = model.values();
+    values.*member = text;
+    model.setValues(values);
+  });
+  QObject::connect(field, &QLineEdit::returnPressed, field, [&model, onReturn] {
+    if (onReturn) {
+      onReturn();
+    } else {
+      model.save();
+    }
+  });
+  return field;
+}
+
+inline void showText(QLineEdit* field, const QString& text) {
+  if (field->text() != text) field->setText(text);
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,158 @@
+#include "app/detection/AudioActivity.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace minutari::app {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = ActivityReports::Kind;
+
+const QSet<QString> listed{QStringLiteral("us.zoom.xos"), QStringLiteral("com.google.Chrome"),
+                           QStringLiteral("com.hnc.Discord")};
+
+ObservedProcess zoom(int64_t pid, bool input, bool output) {
+  return {.pid = pid, .identity = QStringLiteral("us.zoom.xos"), .inputRunning = input, .outputRunning = output};
+}
+
+std::optional<QString> noAncestors(int64_t) { return std::nullopt; }
+
+// Polls once a second on a clock of its own and keeps what each poll reported.
+class Polls {
+ public:
+  ActivityReports poll(const QList<ObservedProcess>& processes, const QSet<QString>& entries = listed) {
+    auto reports = activity_.judge(entries, processes, now_, noAncestors);
+    now_ += 1s;
+    return reports;
+  }
+  // The reports of `count` polls of the same processes, flattened, as "started:us.zoom.xos:12".
+  std::vector<std::string> repeat(int count, const QList<ObservedProcess>& processes) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < count; ++i) {
+      for (const auto& report : poll(processes).reports) {
+        seen.push_back((report.kind == Kind::started ? "started:" : "ended:") + report.detection.bundleID.toStdString() +
+                       ":" + std::to_string(report.detection.pid));
+      }
+    }
+    return seen;
+  }
+
+ private:
+  AudioActivity activity_;
+  AudioActivity::Clock::time_point now_{};
+};
+
+using Strings = std::vector<std::string>;
+
+TEST(AudioActivity, AStartIsReportedAtTheFourthPollOfInputAndOutputTogether) {
+  Polls polls;
+  EXPECT_EQ(polls.repeat(3, {zoom(12, true, true)}), Strings{});
+  EXPECT_EQ(polls.repeat(1, {zoom(12, true, true)}), Strings{"started:us.zoom.xos:12"});
+  // Reported once per meeting.
+  EXPECT_EQ(polls.repeat(5, {zoom(12, true, true)}), Strings{});
+}
+
+TEST(AudioActivity, TwoSecondsThenSilenceAreNeverReportedAndTheNextStretchStartsFromZero) {
+  Polls polls;
+  EXPECT_EQ(polls.repeat(3, {zoom(12, true, true)}), Strings{});
+  EXPECT_EQ(polls.repeat(1, {zoom(12, true, false)}), Strings{});
+  EXPECT_EQ(polls.repeat(3, {zoom(12, true, true)}), Strings{});
+  EXPECT_EQ(polls.repeat(1, {zoom(12, true, true)}), Strings{"started:us.zoom.xos:12"});
+  // Output alone, or input alone, is never a meeting.
+  Polls playbackOnly;
+  EXPECT_EQ(playbackOnly.repeat(10, {zoom(12, false, true)}), Strings{});
+  EXPECT_EQ(playbackOnly.repeat(10, {zoom(12, true, false)}), Strings{});
+}
+
+TEST(AudioActivity, AMutedMeetingGoesOnAndItsSnapshotSaysNoInput) {
+  Polls polls;
+  polls.repeat(4, {zoom(12, true, true)});
+  const auto muted = polls.poll({zoom(12, false, true)});
+  EXPECT_TRUE(muted.reports.isEmpty());
+  ASSERT_TRUE(muted.inputSnapshot);
+  EXPECT_EQ(*muted.inputSnapshot, (QHash<QString, bool>{{QStringLiteral("us.zoom.xos"), false}}));
+  EXPECT_EQ(polls.repeat(5, {zoom(12, false, true)}), Strings{});
+  const auto unmuted = polls.poll({zoom(12, true, true)});
+  EXPECT_EQ(*unmuted.inputSnapshot, (QHash<QString, bool>{{QStringLiteral("us.zoom.xos"), true}}));
+}
+
+TEST(AudioActivity, AMeetingEndsAtTheFirstPollWithoutOutputAlsoWhenItsApplicationQuit) {
+  Polls stopped;
+  stopped.repeat(4, {zoom(12, true, true)});
+  EXPECT_EQ(stopped.repeat(1, {zoom(12, true, false)}), Strings{"ended:us.zoom.xos:0"});
+  EXPECT_EQ(stopped.repeat(3, {zoom(12, true, false)}), Strings{});
+
+  Polls quit;
+  quit.repeat(4, {zoom(12, true, true)});
+  const auto gone = quit.poll({});
+  ASSERT_EQ(gone.reports.size(), 1);
+  EXPECT_EQ(gone.reports[0].detection, (Detection{QStringLiteral("us.zoom.xos"), 0}));
+  // No process of the entry was found: the snapshot leaves it out.
+  EXPECT_EQ(*gone.inputSnapshot, (QHash<QString, bool>{}));
+  EXPECT_EQ(quit.repeat(3, {}), Strings{});
+}
+
+TEST(AudioActivity, InputAndOutputMayComeFromDifferentProcessesAndTheLastPlayingOneIsNamed) {
+  const QList<ObservedProcess> processes{zoom(20, false, true), zoom(21, true, false), zoom(22, false, true),
+                                         zoom(23, true, false)};
+  Polls polls;
+  EXPECT_EQ(polls.repeat(4, processes), Strings{"started:us.zoom.xos:22"});
+  // Without any playing process the last one taking input would be named; with none playing, no meeting.
+  Polls inputOnly;
+  EXPECT_EQ(inputOnly.repeat(6, {zoom(21, true, false), zoom(23, true, false)}), Strings{});
+}
+
+TEST(AudioActivity, TwoApplicationsMeetAtOnceEachOnItsOwn) {
+  const ObservedProcess discord{.pid = 40, .identity = QStringLiteral("com.hnc.Discord"), .inputRunning = true, .outputRunning = true};
+  Polls polls;
+  polls.repeat(2, {zoom(12, true, true)});
+  EXPECT_EQ(polls.repeat(2, {zoom(12, true, true), discord}), Strings{"started:us.zoom.xos:12"});
+  EXPECT_EQ(polls.repeat(2, {zoom(12, true, true), discord}), Strings{"started:com.hnc.Discord:40"});
+  EXPECT_EQ(polls.repeat(1, {discord}), Strings{"ended:us.zoom.xos:0"});
+  EXPECT_EQ(polls.repeat(1, {}), Strings{"ended:com.hnc.Discord:0"});
+}
+
+TEST(AudioActivity, AnEmptyListChangesNothing) {
+  Polls polls;
+  polls.repeat(4, {zoom(12, true, true)});
+  const auto unlisted = polls.poll({}, {});
+  EXPECT_TRUE(unlisted.reports.isEmpty());
+  EXPECT_FALSE(unlisted.inputSnapshot);
+  // The meeting was neither continued nor ended: it ends when the list is back and output is gone.
+  EXPECT_EQ(polls.repeat(1, {zoom(12, true, true)}), Strings{});
+  EXPECT_EQ(polls.repeat(1, {}), Strings{"ended:us.zoom.xos:0"});
+}
+
+TEST(AudioActivity, AProcessBelongsToItsEntryByIdentityDottedExtensionOrAncestors) {
+  const auto chromeAncestor = [](int64_t pid) -> std::optional<QString> {
+    if (pid == 7) return QStringLiteral("com.google.Chrome");
+    if (pid == 8) return QStringLiteral("org.mozilla.firefox");
+    return std::nullopt;
+  };
+  struct Case {
+    const char* identity;
+    int64_t pid;
+    std::optional<QString> entry;
+  };
+  const Case cases[] = {
+      {"com.google.Chrome", 1, QStringLiteral("com.google.Chrome")},
+      {"com.google.Chrome.helper", 1, QStringLiteral("com.google.Chrome")},
+      {"com.google.Chrome.helper.GPU", 1, QStringLiteral("com.google.Chrome")},
+      {"com.google.Chromex", 1, std::nullopt},
+      {"com.google.Chrome.", 1, QStringLiteral("com.google.Chrome")},
+      {"pacat", 7, QStringLiteral("com.google.Chrome")},
+      {"pacat", 8, std::nullopt},  // its application is not on the list
+      {"pacat", 9, std::nullopt},
+      {"com.google.Chromex", 7, QStringLiteral("com.google.Chrome")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AudioActivity::entryFor(QString::fromLatin1(c.identity), c.pid, listed, chromeAncestor), c.entry)
+        << c.identity << " pid " << c.pid;
+  }
+}
+
+}  // namespace
+}  // namespace minutari::app

@@ -1,0 +1,92 @@
+// Which output device the system capture follows during a recording, on a real audio server of the test's
+// own, and the microphone list read from the core.
+#include "app/system_audio/SystemTap.h"
+#include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/RecordingFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+namespace minutari::app {
+namespace {
+
+using test::waitFor;
+
+class OutputDevices : public ::testing::Test {
+ protected:
+  uint32_t tapDevice() const { return scene_.controller.recorder().tap()->wrappedOutputDevice(); }
+  void makeDefault(const test::NullSink& sink) { test::pactl({"set-default-sink", sink.name()}); }
+  // Long enough for a change of the default output to have reached the controller.
+  static void letTheServerSpeak() { QTest::qWait(400); }
+
+  test::RecordingScene scene_;
+  test::NullSink headset_{"Headset", 48000, true};
+  test::NullSink loopback_{"Loopback", 48000, false};
+  test::NullSink dock_{"Dock", 48000, true};
+};
+
+TEST_F(OutputDevices, TheCaptureFollowsTheDefaultOutputToSoundCardsOnly) {
+  auto& controller = scene_.controller;
+  ASSERT_TRUE(scene_.startRecording());
+  const uint32_t speakers = scene_.audio.speakers().deviceId();
+  EXPECT_EQ(controller.captureDeviceID(), speakers);
+  EXPECT_EQ(controller.outputDevices().size(), 4);
+
+  makeDefault(loopback_);
+  letTheServerSpeak();
+  EXPECT_EQ(controller.captureDeviceID(), speakers);
+  EXPECT_EQ(tapDevice(), speakers);
+
+  makeDefault(headset_);
+  ASSERT_TRUE(waitFor([&] { return controller.captureDeviceID() == headset_.deviceId() && tapDevice() == headset_.deviceId(); }));
+
+  // After the stop the listener is gone.
+  ASSERT_TRUE(scene_.stopRecording());
+  makeDefault(dock_);
+  letTheServerSpeak();
+  EXPECT_EQ(controller.captureDeviceID(), headset_.deviceId());
+}
+
+TEST_F(OutputDevices, APickedDeviceHoldsUntilTheNextRecording) {
+  auto& controller = scene_.controller;
+  ASSERT_TRUE(scene_.startRecording());
+  controller.selectOutputDevice(headset_.deviceId());
+  EXPECT_EQ(controller.captureDeviceID(), headset_.deviceId());
+  ASSERT_TRUE(waitFor([&] { return tapDevice() == headset_.deviceId(); }));
+
+  makeDefault(dock_);
+  letTheServerSpeak();
+  EXPECT_EQ(controller.captureDeviceID(), headset_.deviceId());
+  EXPECT_EQ(tapDevice(), headset_.deviceId());
+  ASSERT_TRUE(scene_.stopRecording());
+
+  // Outside a recording a choice is only noted.
+  controller.selectOutputDevice(scene_.audio.speakers().deviceId());
+  EXPECT_EQ(controller.captureDeviceID(), scene_.audio.speakers().deviceId());
+  EXPECT_FALSE(controller.recorder().isRecording());
+
+  // The next recording follows the default output again.
+  ASSERT_TRUE(scene_.startRecording());
+  EXPECT_EQ(controller.captureDeviceID(), dock_.deviceId());
+  makeDefault(headset_);
+  ASSERT_TRUE(waitFor([&] { return tapDevice() == headset_.deviceId(); }));
+  ASSERT_TRUE(scene_.stopRecording());
+}
+
+TEST_F(OutputDevices, MicrophonesAreTheCoresNonEmptyLines) {
+  auto& handlers = scene_.saving.core.handlers();
+  handlers.mic_input_devices = [] { return std::string("Built-in Microphone\n\nUSB Headset\n"); };
+  handlers.mic_selected_input_device = [] { return std::string("USB Headset"); };
+  scene_.controller.refreshMicDevices();
+  EXPECT_EQ(scene_.controller.micDevices(), (QStringList{QStringLiteral("Built-in Microphone"), QStringLiteral("USB Headset")}));
+  EXPECT_EQ(scene_.controller.selectedMicDevice(), QStringLiteral("USB Headset"));
+  handlers.mic_input_devices = [] { return std::string(); };
+  handlers.mic_selected_input_device = [] { return std::string(); };
+  scene_.controller.refreshMicDevices();
+  EXPECT_TRUE(scene_.controller.micDevices().isEmpty());
+  EXPECT_EQ(scene_.controller.selectedMicDevice(), QString());
+}
+
+}  // namespace
+}  // namespace minutari::app

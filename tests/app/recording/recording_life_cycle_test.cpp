@@ -1,0 +1,360 @@
+// One recording from its start to a saved meeting, on the stand-in core and a real audio server of the
+// test's own: the phases, the saving, every failure with its message, and the choice of the captured device.
+#include "app/core/CoreValues.h"
+#include "app/recording/MeetingApplication.h"
+#include "app/system_audio/SystemTap.h"
+#include "tests/app/support/AudioFixtures.h"
+#include "tests/support/gate.hpp"
+#include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/RecordingFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+
+#include <functional>
+
+namespace minutari::app {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitFor;
+
+// The distinct values a published field took, in order, starting with the value it had.
+template <class T>
+class Trail {
+ public:
+  Trail(RecordingController& controller, std::function<T()> read) : read_(std::move(read)) {
+    values_.append(read_());
+    QObject::connect(&controller, &RecordingController::changed, &controller, [this] {
+      if (values_.last() != read_()) values_.append(read_());
+    });
+  }
+  const QList<T>& values() const { return values_; }
+
+ private:
+  std::function<T()> read_;
+  QList<T> values_;
+};
+
+std::optional<fake::Call> lastCall(const fake::FakeCore& core, std::string_view function) {
+  std::optional<fake::Call> last;
+  for (const auto& call : core.calls()) {
+    if (call.function == function) last = call;
+  }
+  return last;
+}
+
+void touch(const QString& path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+TEST(RecordingLifeCycle, ARecordingIsCapturedSavedAsOpusAndQueuedForTranscription) {
+  test::RecordingScene scene;
+  auto& controller = scene.controller;
+  Trail<Phase> phases(controller, [&] { return controller.phase(); });
+  Trail<float> saving(controller, [&] { return controller.saveProgress(); });
+  test::TonePlayer tone(scene.audio.speakers().name(), 30.0, 0.5F);
+
+  ASSERT_TRUE(scene.startRecording());
+  const QString id = *controller.recordingId();
+  EXPECT_EQ(controller.captureDeviceID(), scene.audio.speakers().deviceId());
+  EXPECT_EQ(controller.currentVideoURL(), QStringLiteral("%1/%2.window.mp4").arg(QString::fromStdString(scene.saving.core.audioDir()), id));
+  // The tick hands the system level to the core and publishes it.
+  ASSERT_TRUE(waitFor([&] {
+    scene.clock->fire(50ms);
+    return controller.sysLevel() > 0.1F && scene.saving.core.sysLevel() > 0.1F;
+  }));
+  scene.clock->advance(2.36s);
+  scene.clock->fire(50ms);
+  EXPECT_DOUBLE_EQ(controller.elapsedSinceStartSecs(), 2.36);
+
+  const auto meeting = scene.saving.core.meeting(id.toStdString());
+  const QString micWav = QString::fromStdString(meeting->mic_path);
+  const QString sysWav = QString::fromStdString(meeting->sys_path);
+  touch(micWav);
+  ASSERT_TRUE(scene.stopRecording());
+
+  EXPECT_EQ(phases.values(), (QList<Phase>{Phase::idle, Phase::preparing, Phase::recording, Phase::stopping,
+                                           Phase::finalizing, Phase::done}));
+  EXPECT_EQ(saving.values(), (QList<float>{0.0F, 0.5F, 1.0F, 0.0F}));
+  EXPECT_FALSE(QFile::exists(micWav));
+  EXPECT_FALSE(QFile::exists(sysWav));
+  EXPECT_EQ(controller.lastSavedMic(), QString(micWav).replace(QStringLiteral(".wav"), QStringLiteral(".opus")));
+  EXPECT_EQ(controller.lastSavedSys(), QString(sysWav).replace(QStringLiteral(".wav"), QStringLiteral(".opus")));
+  EXPECT_FALSE(controller.lastError());
+  EXPECT_EQ(lastCall(scene.saving.core, "transcribe_meeting")->arguments, std::vector{id.toStdString()});
+  EXPECT_TRUE(controller.isTranscribePolling());
+  EXPECT_FALSE(scene.clock->isRunning(50ms)) << "the tick ends with the recording";
+  // The recording's phase stays until the user has seen it.
+  controller.stop();
+  EXPECT_EQ(controller.phase(), Phase::done);
+  controller.acknowledgeFinished();
+  EXPECT_EQ(controller.phase(), Phase::idle);
+  controller.acknowledgeFinished();
+  EXPECT_EQ(controller.phase(), Phase::idle);
+}
+
+TEST(RecordingLifeCycle, WithoutTranscriptionASavedRecordingIsNotQueued) {
+  test::ScopedEnv noTranscribe("MNUTA_NO_TRANSCRIBE", "");
+  test::RecordingScene scene;
+  ASSERT_TRUE(scene.startRecording());
+  ASSERT_TRUE(scene.stopRecording());
+  EXPECT_EQ(scene.controller.phase(), Phase::done);
+  EXPECT_EQ(scene.saving.core.callCount("transcribe_meeting"), 0U);
+  EXPECT_FALSE(scene.controller.isTranscribePolling());
+}
+
+TEST(RecordingLifeCycle, EachFailureEndsTheRecordingWithItsMessage) {
+  struct Row {
+    const char* name;
+    std::function<void(fake::FakeCore&)> script;
+    bool stop;  // the failure comes with the stop
+    QString error;
+    // What the core was told: recording_mark_failed, or recording_fail_meeting for a failed saving.
+    const char* coreTold;
+  };
+  const Row rows[] = {
+      {"no handle from the start",
+       [](fake::FakeCore& core) {
+         core.handlers().recording_start = [] { return std::optional<RecordingHandleFfi>(); };
+         core.handlers().recording_last_error = [] { return std::string(); };
+       },
+       false, QStringLiteral("recording_start returned nil"), nullptr},
+      {"the core's reason for no handle", [](fake::FakeCore& core) { core.failNextStart("disk full"); }, false,
+       QStringLiteral("disk full"), nullptr},
+      {"system capture cannot start",
+       [](fake::FakeCore& core) {
+         core.handlers().recording_start = [] {
+           return std::optional(RecordingHandleFfi{"m1", "/nonexistent-folder/m1.mic.wav", "/nonexistent-folder/m1.sys.wav"});
+         };
+       },
+       false, QStringLiteral("sys start failed: "), "recording_mark_failed"},
+      {"the core cannot start the microphone",
+       [](fake::FakeCore& core) { core.handlers().recording_mark_sys_started = [] { return CoreResult{"mic busy", false}; }; },
+       false, QStringLiteral("mark_sys_started failed: mic busy"), "recording_mark_failed"},
+      {"no handle from the finish",
+       [](fake::FakeCore& core) {
+         core.handlers().recording_finish = [] { return std::optional<RecordingHandleFfi>(); };
+         core.handlers().recording_last_error = [] { return std::string(); };
+       },
+       true, QStringLiteral("recording_finish returned nil"), nullptr},
+      {"the microphone track cannot be converted",
+       [](fake::FakeCore& core) {
+         core.handlers().recording_convert_opus_track = [](const std::string&) { return CoreResult{"encoder broke", false}; };
+       },
+       true, QStringLiteral("opus: encoder broke"), "recording_fail_meeting"},
+      {"the meeting cannot be finalised",
+       [](fake::FakeCore& core) {
+         core.handlers().recording_finalize_meeting = [](const std::string&, const std::string&, const std::string&) {
+           return CoreResult{"rename failed", false};
+         };
+       },
+       true, QStringLiteral("opus: rename failed"), "recording_fail_meeting"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::RecordingScene scene;
+    auto& controller = scene.controller;
+    row.script(scene.saving.core);
+    controller.start();
+    if (row.stop) {
+      ASSERT_TRUE(waitFor([&] { return controller.phase() == Phase::recording; }));
+      controller.stop();
+    }
+    ASSERT_TRUE(scene.waitUntilSaved());
+    EXPECT_EQ(controller.phase(), Phase::failed);
+    ASSERT_TRUE(controller.lastError());
+    EXPECT_TRUE(controller.lastError()->startsWith(row.error)) << controller.lastError()->toStdString();
+    if (row.coreTold != nullptr) {
+      EXPECT_EQ(lastCall(scene.saving.core, row.coreTold)->arguments.back(), controller.lastError()->toStdString());
+    }
+    // Nothing of the recording runs on.
+    EXPECT_FALSE(scene.clock->isRunning(50ms));
+    EXPECT_FALSE(controller.recorder().isRecording());
+    EXPECT_FALSE(controller.isTranscribePolling());
+  }
+}
+
+TEST(RecordingLifeCycle, AFailedSavingKeepsTheWavFilesAndConvertsNoMore) {
+  test::RecordingScene scene;
+  auto& controller = scene.controller;
+  Trail<float> saving(controller, [&] { return controller.saveProgress(); });
+  scene.saving.core.handlers().recording_convert_opus_track = [](const std::string&) { return CoreResult{"encoder broke", false}; };
+  ASSERT_TRUE(scene.startRecording());
+  const auto meeting = *scene.saving.core.meeting(controller.recordingId()->toStdString());
+  touch(QString::fromStdString(meeting.mic_path));
+  ASSERT_TRUE(scene.stopRecording());
+  EXPECT_EQ(saving.values(), (QList<float>{0.0F, 0.5F, 0.0F}));
+  EXPECT_EQ(scene.saving.core.callCount("recording_convert_opus_track"), 1U);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(meeting.mic_path)));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(meeting.sys_path)));
+  EXPECT_EQ(scene.saving.core.meeting(meeting.id)->status, "failed");
+}
+
+TEST(RecordingLifeCycle, TheFinalisationMessageNamesTheFinalTracksWhereItHasThem) {
+  struct Row {
+    std::string message;
+    const char* mic;  // "opus" for the converted track's own path
+    const char* sys;
+  };
+  const Row rows[] = {
+      {"/final/a.mic.opus\n/final/a.sys.opus", "/final/a.mic.opus", "/final/a.sys.opus"},
+      {"/final/a.mic.opus", "/final/a.mic.opus", "opus"},
+      {"/final/a.mic.opus\n", "/final/a.mic.opus", "opus"},
+      {"\n/final/a.sys.opus", "opus", "/final/a.sys.opus"},
+      {"", "opus", "opus"},
+      {"/final/a.mic.opus\n/final/a.sys.opus\nmore", "/final/a.mic.opus", "/final/a.sys.opus\nmore"},
+  };
+  test::RecordingScene scene;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.message);
+    scene.saving.finalPaths = row.message;
+    ASSERT_TRUE(scene.startRecording());
+    const auto meeting = *scene.saving.core.meeting(scene.controller.recordingId()->toStdString());
+    const auto opus = [](const std::string& wav) { return QString::fromStdString(wav).replace(QStringLiteral(".wav"), QStringLiteral(".opus")); };
+    ASSERT_TRUE(scene.stopRecording());
+    EXPECT_EQ(scene.controller.lastSavedMic(), qstrcmp(row.mic, "opus") == 0 ? opus(meeting.mic_path) : QString::fromUtf8(row.mic));
+    EXPECT_EQ(scene.controller.lastSavedSys(), qstrcmp(row.sys, "opus") == 0 ? opus(meeting.sys_path) : QString::fromUtf8(row.sys));
+  }
+}
+
+TEST(RecordingLifeCycle, ASecondRecordingStartedBeforeTheFirstIsSavedKeepsItsOwnState) {
+  test::RecordingScene scene;
+  auto& controller = scene.controller;
+  test::Gate gate;
+  auto convert = scene.saving.core.handlers().recording_convert_opus_track;
+  scene.saving.core.handlers().recording_convert_opus_track = [&gate, convert](const std::string& wav) {
+    gate.pass();
+    return convert(wav);
+  };
+  ASSERT_TRUE(scene.startRecording());
+  const auto first = *scene.saving.core.meeting(controller.recordingId()->toStdString());
+  touch(QString::fromStdString(first.mic_path));
+  controller.stop();
+  EXPECT_EQ(controller.phase(), Phase::finalizing);
+
+  ASSERT_TRUE(scene.startRecording());
+  const QString second = *controller.recordingId();
+  ASSERT_NE(second.toStdString(), first.id);
+  gate.open();
+  ASSERT_TRUE(waitFor([&] { return scene.saving.core.callCount("transcribe_meeting") == 1; }));
+
+  EXPECT_EQ(lastCall(scene.saving.core, "transcribe_meeting")->arguments, std::vector{first.id});
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(first.mic_path)));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(first.sys_path)));
+  EXPECT_EQ(controller.phase(), Phase::recording);
+  EXPECT_EQ(controller.recordingId(), second);
+  EXPECT_EQ(controller.saveProgress(), 0.0F);
+  EXPECT_FALSE(controller.lastSavedMic());
+  EXPECT_FALSE(controller.lastSavedSys());
+  ASSERT_TRUE(scene.stopRecording());
+  EXPECT_EQ(controller.phase(), Phase::done);
+}
+
+TEST(RecordingLifeCycle, AStartDuringARecordingLeavesItRunningAndStoppable) {
+  test::RecordingScene scene;
+  auto& controller = scene.controller;
+  ASSERT_TRUE(scene.startRecording());
+  const auto id = controller.recordingId();
+  controller.start();
+  EXPECT_EQ(controller.phase(), Phase::recording);
+  EXPECT_EQ(controller.recordingId(), id);
+  EXPECT_FALSE(controller.lastError());
+  EXPECT_EQ(scene.saving.core.callCount("recording_start"), 1U);
+  ASSERT_TRUE(scene.stopRecording());
+  EXPECT_EQ(controller.phase(), Phase::done);
+}
+
+TEST(RecordingLifeCycle, AStopRightAfterTheStartLeavesNoCaptureRunning) {
+  test::RecordingScene scene;
+  auto& controller = scene.controller;
+  controller.start();
+  controller.stop();
+  EXPECT_FALSE(controller.recorder().isRecording());
+  QTest::qWait(500);
+  EXPECT_FALSE(controller.recorder().isRecording());
+  ASSERT_TRUE(scene.waitUntilSaved());
+  EXPECT_EQ(controller.phase(), Phase::done);
+}
+
+TEST(RecordingLifeCycle, AFailedStartKeepsTheMeetingApplicationForTheNextTry) {
+  test::RecordingScene scene;
+  auto& controller = scene.controller;
+  scene.saving.core.failNextStart("");
+  controller.setPendingTargetPID(4242);
+  controller.setPendingTargetBundleID(QStringLiteral("zoom.us"));
+  controller.setPendingTargetAppName(QStringLiteral("Zoom"));
+  controller.start();
+  EXPECT_EQ(controller.phase(), Phase::failed);
+  EXPECT_EQ(controller.lastError(), QStringLiteral("recording_start returned nil"));
+  EXPECT_EQ(controller.pendingTargetPID(), 4242);
+  EXPECT_EQ(controller.pendingTargetBundleID(), QStringLiteral("zoom.us"));
+  EXPECT_EQ(controller.pendingTargetAppName(), QStringLiteral("Zoom"));
+  EXPECT_EQ(scene.saving.core.callCount("library_set_meeting_app"), 0U);
+}
+
+TEST(RecordingLifeCycle, APreArmedTapIsTakenOverOnlyWhenItListensToTheCapturedDevice) {
+  for (bool defaultMoves : {false, true}) {
+    SCOPED_TRACE(defaultMoves ? "default output moved after pre-arming" : "same default output");
+    test::RecordingScene scene;
+    auto& controller = scene.controller;
+    test::NullSink headset("Headset", 48000, true);
+    controller.preArm();
+    ASSERT_TRUE(waitFor([&] { return controller.preArmedTap() != nullptr; }));
+    const auto tap = controller.preArmedTap();
+    EXPECT_EQ(tap->wrappedOutputDevice(), scene.audio.speakers().deviceId());
+    // A second pre-arm while one is armed does nothing.
+    controller.preArm();
+    if (defaultMoves) test::pactl({"set-default-sink", headset.name()});
+
+    ASSERT_TRUE(scene.startRecording());
+    EXPECT_FALSE(controller.preArmedTap());
+    EXPECT_EQ(controller.recorder().tap() == tap, !defaultMoves);
+    EXPECT_EQ(tap->activated(), !defaultMoves);
+    EXPECT_EQ(controller.captureDeviceID(), defaultMoves ? headset.deviceId() : scene.audio.speakers().deviceId());
+    // No pre-arming during a recording.
+    controller.preArm();
+    QTest::qWait(200);
+    EXPECT_FALSE(controller.preArmedTap());
+    ASSERT_TRUE(scene.stopRecording());
+  }
+}
+
+TEST(RecordingLifeCycle, TheMeetingApplicationsOwnSoundCardIsCapturedButNotAVirtualSink) {
+  enum class Plays { soundCard, virtualSink, nowhere };
+  for (Plays plays : {Plays::soundCard, Plays::virtualSink, Plays::nowhere}) {
+    SCOPED_TRACE(int(plays));
+    test::RecordingScene scene;
+    auto& controller = scene.controller;
+    test::NullSink headset("Headset", 48000, true);
+    test::NullSink loopback("Loopback", 48000, false);
+    std::optional<test::TonePlayer> meetingApp;
+    if (plays != Plays::nowhere) meetingApp.emplace(plays == Plays::soundCard ? headset.name() : loopback.name(), 30.0, 0.2F);
+    const qint64 pid = meetingApp ? meetingApp->pid() : QCoreApplication::applicationPid();
+    if (meetingApp) {
+      ASSERT_TRUE(waitFor([&] { return MeetingApplication::outputDevice(pid) != 0; }));
+    }
+    controller.setPendingTargetPID(static_cast<qint32>(pid));
+    controller.setPendingTargetBundleID(QStringLiteral("pacat"));
+    controller.setPendingTargetAppName(QStringLiteral("Player"));
+
+    ASSERT_TRUE(scene.startRecording());
+    const uint32_t expected = plays == Plays::soundCard ? headset.deviceId() : scene.audio.speakers().deviceId();
+    EXPECT_EQ(controller.captureDeviceID(), expected);
+    EXPECT_EQ(controller.recorder().tap()->wrappedOutputDevice(), expected);
+    const char* deviceName = plays == Plays::soundCard ? "Headset" : plays == Plays::virtualSink ? "Loopback" : "";
+    EXPECT_EQ(controller.meetingAppDeviceName(), QString::fromUtf8(deviceName));
+    EXPECT_FALSE(controller.pendingTargetPID());
+    EXPECT_FALSE(controller.pendingTargetBundleID());
+    const auto stored = lastCall(scene.saving.core, "library_set_meeting_app");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->arguments, (std::vector<std::string>{controller.recordingId()->toStdString(), "pacat", "Player", ""}));
+    ASSERT_TRUE(scene.stopRecording());
+  }
+}
+
+}  // namespace
+}  // namespace minutari::app

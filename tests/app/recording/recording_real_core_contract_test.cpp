@@ -1,0 +1,67 @@
+// A whole recording on the core the application ships with, against a private audio server with a sound
+// card and a microphone: what the stand-in core's scenarios promise holds for the real one.
+#include "app/core/CoreRecords.h"
+#include "app/recording/RecordingController.h"
+#include "tests/app/support/QtPrinting.h"
+#include "tests/support/env.hpp"
+#include "tests/support/pulse_fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace minutari::app {
+namespace {
+
+double durationSeconds(const QString& path) {
+  QProcess ffprobe;
+  ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                            QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+  ffprobe.waitForFinished(30000);
+  return ffprobe.readAllStandardOutput().trimmed().toDouble();
+}
+
+std::unique_ptr<test::PrivatePulseServer> audioServerWithMicrophone() {
+  // Hidden while the daemon starts, so that it claims no name on the session bus.
+  test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  test::ScopedEnv noDisplay("DISPLAY", std::nullopt);
+  return std::make_unique<test::PrivatePulseServer>(std::vector<std::string>{
+      "module-null-sink sink_name=speakers sink_properties=device.class=sound", "module-sine-source source_name=mic"});
+}
+
+TEST(RecordingOnTheRealCore, ATwoSecondRecordingEndsDoneWithTwoOpusTracksAndNoWavLeft) {
+  QTemporaryDir home;
+  test::ScopedEnv dataHome("XDG_DATA_HOME", home.path().toStdString());
+  // Transcription would fetch a model; the recording alone is under test.
+  test::ScopedEnv noTranscribe("MNUTA_NO_TRANSCRIBE", "1");
+  const auto audio = audioServerWithMicrophone();
+
+  RecordingController controller;
+  controller.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.phase() == Phase::recording; }, 15000)) << controller.lastError()->toStdString();
+  QTest::qWait(2000);
+  controller.stop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.phase() == Phase::done || controller.phase() == Phase::failed; }, 30000));
+  ASSERT_EQ(controller.phase(), Phase::done) << controller.lastError().value_or(QString()).toStdString();
+
+  const QString id = *controller.recordingId();
+  const auto meeting = takeRecord(ffi::library_get_meeting(id.toStdString()));
+  ASSERT_TRUE(meeting);
+  EXPECT_EQ(meeting->status, QStringLiteral("done"));
+  EXPECT_EQ(meeting->micPath, controller.lastSavedMic());
+  EXPECT_EQ(meeting->sysPath, controller.lastSavedSys());
+  for (const QString& track : {*controller.lastSavedMic(), *controller.lastSavedSys()}) {
+    EXPECT_TRUE(track.endsWith(QStringLiteral(".opus"))) << track.toStdString();
+    EXPECT_GT(durationSeconds(track), 1.5) << track.toStdString();
+  }
+  const QDir audioDir(takeText(ffi::audio_dir_path()));
+  EXPECT_TRUE(audioDir.entryList({QStringLiteral("*.wav")}, QDir::Files).isEmpty()) << audioDir.entryList().join(u' ').toStdString();
+}
+
+}  // namespace
+}  // namespace minutari::app

@@ -1,0 +1,216 @@
+// The window video of a recording, with real windows under Xvfb and a picker the test answers: which
+// window is recorded, when the picker is asked, what is remembered, and where the finished video goes.
+#include "app/recording/MeetingApplication.h"
+#include "app/support/UserDefaults.h"
+#include "app/window_capture/WindowChoiceMemory.h"
+#include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/RecordingFixtures.h"
+#include "tests/app/support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace minutari::app {
+namespace {
+
+using test::waitFor;
+
+// The application the test's own windows belong to; windows other tests show on the same display belong
+// to none, so they are never candidates here.
+const QString probeApp = QStringLiteral("minutari-test-meeting-app");
+
+// A picker the test answers; it notes what it was shown.
+struct ScriptedPicker {
+  MeetingWindowCapture::PresentPicker present() {
+    return [this](const QList<WindowCandidate>& candidates, const QString& appName, WindowPicker::Done done) {
+      shown.append(candidates);
+      shownFor.append(appName);
+      answer = std::move(done);
+    };
+  }
+  void choose(const QString& title) {
+    for (const auto& candidate : shown.last()) {
+      if (candidate.title == title) return std::exchange(answer, nullptr)(candidate);
+    }
+    FAIL() << "not shown: " << title.toStdString();
+  }
+  QList<QList<WindowCandidate>> shown;
+  QStringList shownFor;
+  WindowPicker::Done answer;
+};
+
+class RecordingWindowCapture : public ::testing::Test {
+ protected:
+  RecordingWindowCapture() { scene_.saving.core.setRecordWindow(true); }
+
+  MeetingWindowCapture::Services services() {
+    return {.ownerOf = [pids = ownWindows_](qint64 pid) { return pids->contains(pid) ? std::optional(probeApp) : std::nullopt; },
+            .presentPicker = picker_.present(),
+            .defaults = &defaults_};
+  }
+
+  const TestWindow& openWindow(const QString& title) {
+    windows_.push_back(std::make_unique<TestWindow>(title, 640, 480));
+    ownWindows_->insert(windows_.back()->pid());
+    return *windows_.back();
+  }
+
+  // A recording the detector starts for the probe's windows.
+  bool startForProbe(const TestWindow& window) {
+    // The meeting's window is up before its call starts.
+    if (!waitFor([&] { return !MeetingApplication::frontWindowTitle(window.pid()).isEmpty(); })) return false;
+    auto& controller = scene_.controller;
+    controller.setPendingTargetPID(static_cast<qint32>(window.pid()));
+    controller.setPendingTargetBundleID(probeApp);
+    controller.setPendingTargetAppName(QStringLiteral("Probe"));
+    return scene_.startRecording();
+  }
+
+  std::vector<std::vector<std::string>> storedVideos() const {
+    std::vector<std::vector<std::string>> stored;
+    for (const auto& call : scene_.saving.core.calls()) {
+      if (call.function == "library_set_window_path") stored.push_back(call.arguments);
+    }
+    return stored;
+  }
+  std::optional<std::vector<std::string>> storedVideo() const {
+    const auto stored = storedVideos();
+    return stored.empty() ? std::nullopt : std::optional(stored.back());
+  }
+
+  // After some frames: a capture stopped before its first frame leaves no video.
+  bool stopAndWaitForVideo() {
+    QTest::qWait(700);
+    return scene_.stopRecording() && waitFor([&] { return storedVideo().has_value(); }, 30000);
+  }
+
+  std::shared_ptr<QSet<qint64>> ownWindows_ = std::make_shared<QSet<qint64>>();
+  std::vector<std::unique_ptr<TestWindow>> windows_;
+  QTemporaryDir settings_;
+  UserDefaults defaults_{settings_.filePath(QStringLiteral("defaults.ini"))};
+  ScriptedPicker picker_;
+  test::RecordingScene scene_{services()};
+};
+
+TEST_F(RecordingWindowCapture, TheOnlyWindowIsRecordedWithoutAskingAndStoredWithItsMeeting) {
+  const auto& window = openWindow(QStringLiteral("Weekly sync"));
+  ASSERT_TRUE(startForProbe(window));
+  auto& controller = scene_.controller;
+  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
+  EXPECT_EQ(controller.windowCaptureTitle(), QStringLiteral("Weekly sync"));
+  EXPECT_TRUE(picker_.shown.isEmpty());
+  EXPECT_FALSE(WindowChoiceMemory::match({{window.id(), QStringLiteral("Weekly sync"), {}}}, probeApp, defaults_));
+  // The meeting application is stored with its front window's title.
+  const QString id = *controller.recordingId();
+  const auto calls = scene_.saving.core.calls();
+  const auto app = std::find_if(calls.begin(), calls.end(), [](const auto& call) { return call.function == "library_set_meeting_app"; });
+  ASSERT_NE(app, calls.end());
+  EXPECT_EQ(app->arguments, (std::vector<std::string>{id.toStdString(), probeApp.toStdString(), "Probe", "Weekly sync"}));
+
+  ASSERT_TRUE(stopAndWaitForVideo());
+  EXPECT_FALSE(controller.windowCaptureActive());
+  const auto stored = *storedVideo();
+  EXPECT_EQ(stored[0], id.toStdString());
+  EXPECT_EQ(QString::fromStdString(stored[1]), *controller.currentVideoURL());
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(stored[1])).size() > 0);
+}
+
+TEST_F(RecordingWindowCapture, OfSeveralWindowsTheRememberedOneIsRecorded) {
+  const auto& meeting = openWindow(QStringLiteral("Meeting"));
+  openWindow(QStringLiteral("Chat"));
+  WindowChoiceMemory::remember(QStringLiteral("chat"), probeApp, defaults_);
+  ASSERT_TRUE(startForProbe(meeting));
+  ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCaptureActive(); }));
+  EXPECT_EQ(scene_.controller.windowCaptureTitle(), QStringLiteral("Chat"));
+  EXPECT_TRUE(picker_.shown.isEmpty());
+  ASSERT_TRUE(stopAndWaitForVideo());
+}
+
+TEST_F(RecordingWindowCapture, OfSeveralWindowsThePickedOneIsRecordedAndRemembered) {
+  const auto& meeting = openWindow(QStringLiteral("Meeting"));
+  const auto& chat = openWindow(QStringLiteral("Chat"));
+  ASSERT_TRUE(startForProbe(meeting));
+  ASSERT_TRUE(waitFor([&] { return bool(picker_.answer); }));
+  EXPECT_EQ(picker_.shown.last().size(), 2);
+  EXPECT_EQ(picker_.shownFor.last(), QStringLiteral("Probe"));
+  picker_.choose(QStringLiteral("Meeting"));
+  ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCaptureActive(); }));
+  EXPECT_EQ(scene_.controller.windowCaptureTitle(), QStringLiteral("Meeting"));
+  ASSERT_TRUE(stopAndWaitForVideo());
+
+  // The next recording takes the same window by itself.
+  scene_.controller.acknowledgeFinished();
+  ASSERT_TRUE(startForProbe(chat));
+  ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCaptureActive(); }));
+  EXPECT_EQ(scene_.controller.windowCaptureTitle(), QStringLiteral("Meeting"));
+  EXPECT_EQ(picker_.shown.size(), 1);
+  ASSERT_TRUE(scene_.stopRecording());
+}
+
+TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
+  const auto& meeting = openWindow(QStringLiteral("Meeting"));
+  openWindow(QStringLiteral("Chat"));
+  ASSERT_TRUE(startForProbe(meeting));
+  ASSERT_TRUE(waitFor([&] { return bool(picker_.answer); }));
+  ASSERT_TRUE(scene_.stopRecording());
+  picker_.choose(QStringLiteral("Chat"));
+  QTest::qWait(300);
+  EXPECT_FALSE(scene_.controller.windowCaptureActive());
+  EXPECT_FALSE(QFileInfo::exists(*scene_.controller.currentVideoURL()));
+  EXPECT_FALSE(storedVideo());
+
+  // Nor does a capture by hand once the recording is over.
+  scene_.controller.captureWindow();
+  EXPECT_EQ(picker_.shown.size(), 1);
+}
+
+TEST_F(RecordingWindowCapture, BackToBackRecordingsEachStoreTheirOwnVideo) {
+  const auto& window = openWindow(QStringLiteral("Standup"));
+  auto& controller = scene_.controller;
+  ASSERT_TRUE(startForProbe(window));
+  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
+  QTest::qWait(700);
+  const QString first = *controller.recordingId();
+  const QString firstVideo = *controller.currentVideoURL();
+  // The next recording starts while the first one's video may still be finishing.
+  ASSERT_TRUE(scene_.stopRecording());
+  ASSERT_TRUE(startForProbe(window));
+  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
+  const QString second = *controller.recordingId();
+  const QString secondVideo = *controller.currentVideoURL();
+  ASSERT_TRUE(stopAndWaitForVideo());
+  ASSERT_TRUE(waitFor([&] { return storedVideos().size() == 2; }, 30000));
+
+  const auto stored = storedVideos();
+  const std::vector firstStored{first.toStdString(), firstVideo.toStdString()};
+  const std::vector secondStored{second.toStdString(), secondVideo.toStdString()};
+  EXPECT_TRUE(std::ranges::count(stored, firstStored) == 1 && std::ranges::count(stored, secondStored) == 1);
+  EXPECT_GT(QFileInfo(firstVideo).size(), 0);
+  EXPECT_GT(QFileInfo(secondVideo).size(), 0);
+}
+
+TEST_F(RecordingWindowCapture, ByHandAnyWindowIsOfferedAndTheChoiceIsNotRemembered) {
+  const auto& other = openWindow(QStringLiteral("Notes"));
+  ASSERT_TRUE(waitFor([&] { return !MeetingApplication::frontWindowTitle(other.pid()).isEmpty(); }));
+  auto& controller = scene_.controller;
+  ASSERT_TRUE(scene_.startRecording());
+  controller.captureWindow();
+  ASSERT_TRUE(bool(picker_.answer));
+  EXPECT_EQ(picker_.shownFor.last(), QString());
+  picker_.choose(QStringLiteral("Notes"));
+  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
+  EXPECT_EQ(controller.windowCaptureTitle(), QStringLiteral("Notes"));
+  EXPECT_FALSE(WindowChoiceMemory::match({{other.id(), QStringLiteral("Notes"), {}}}, QString(), defaults_));
+  // While a window is recorded, another capture by hand does nothing.
+  controller.captureWindow();
+  EXPECT_EQ(picker_.shown.size(), 1);
+  ASSERT_TRUE(stopAndWaitForVideo());
+  EXPECT_EQ(storedVideo()->front(), controller.recordingId()->toStdString());
+}
+
+}  // namespace
+}  // namespace minutari::app

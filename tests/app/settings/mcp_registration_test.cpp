@@ -1,0 +1,112 @@
+// Registering the MCP server with LM Studio, in a temporary home folder.
+#include "app/settings/McpRegistration.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace minutari::app {
+namespace {
+
+class McpRegistrationTest : public ::testing::Test {
+ protected:
+  QString path(const QString& name) const { return QDir(home.path()).filePath(name); }
+  void write(const QString& name, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path(name)).absolutePath());
+    QFile file(path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+  QByteArray read(const QString& name) const {
+    QFile file(path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  QJsonObject config() const { return QJsonDocument::fromJson(read(QStringLiteral(".lmstudio/mcp.json"))).object(); }
+
+  QTemporaryDir home;
+  McpRegistration mcp{home.path(), QStringLiteral("/opt/minutari/minutari-mcp")};
+};
+
+QJsonObject json(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+
+// The configuration that holds only our entry.
+const QJsonObject onlyOurs = json(R"({"mcpServers": {"minutari": {"command": "/opt/minutari/minutari-mcp"}}})");
+
+TEST_F(McpRegistrationTest, InstallsIntoAMissingFolder) {
+  EXPECT_FALSE(mcp.lmStudioInstalled());
+  EXPECT_EQ(mcp.install(), std::nullopt);
+  EXPECT_TRUE(mcp.lmStudioInstalled());
+  EXPECT_TRUE(mcp.installedInLMStudio());
+  EXPECT_EQ(config(), onlyOurs);
+  EXPECT_FALSE(QFile::exists(path(QStringLiteral(".lmstudio/mcp.json.bak"))));
+}
+
+TEST_F(McpRegistrationTest, KeepsOtherEntriesAndWhatIsNoConfigurationAside) {
+  struct Case {
+    const char* name;
+    QByteArray before;
+    QJsonObject after;
+    bool backup;
+  };
+  const Case cases[] = {
+      {"invalid JSON", "{not json", onlyOurs, true},
+      {"not an object", "[1, 2]", onlyOurs, true},
+      {"other kept", R"({"theme": "dark", "mcpServers": {"other": {"command": "/usr/bin/other"}}})",
+       json(R"({"theme": "dark", "mcpServers": {"minutari": {"command": "/opt/minutari/minutari-mcp"},
+                                                "other": {"command": "/usr/bin/other"}}})"),
+       false},
+      {"servers not an object", R"({"mcpServers": 3})", onlyOurs, false},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(path(QStringLiteral(".lmstudio/mcp.json.bak")));
+    write(QStringLiteral(".lmstudio/mcp.json"), c.before);
+    EXPECT_EQ(mcp.install(), std::nullopt) << c.name;
+    EXPECT_EQ(config(), c.after) << c.name;
+    EXPECT_EQ(QFile::exists(path(QStringLiteral(".lmstudio/mcp.json.bak"))), c.backup) << c.name;
+    if (c.backup) {
+      EXPECT_EQ(read(QStringLiteral(".lmstudio/mcp.json.bak")), c.before) << c.name;
+    }
+  }
+}
+
+TEST_F(McpRegistrationTest, InstallingTwiceLeavesOneEntryWithTheCurrentPath) {
+  write(QStringLiteral(".lmstudio/mcp.json"), R"({"mcpServers": {"minutari": {"command": "/old/place"}}})");
+  EXPECT_TRUE(mcp.installedInLMStudio());
+  EXPECT_EQ(mcp.install(), std::nullopt);
+  EXPECT_EQ(mcp.install(), std::nullopt);
+  EXPECT_EQ(config(), onlyOurs);
+  EXPECT_EQ(QDir(path(QStringLiteral(".lmstudio"))).entryList(QDir::Files), QStringList{QStringLiteral("mcp.json")});
+}
+
+TEST_F(McpRegistrationTest, AFileInTheFoldersPlaceIsAnError) {
+  write(QStringLiteral(".lmstudio"), "not a folder");
+  EXPECT_TRUE(mcp.lmStudioInstalled());
+  EXPECT_FALSE(mcp.installedInLMStudio());
+  const auto error = mcp.install();
+  ASSERT_TRUE(error);
+  EXPECT_FALSE(error->isEmpty());
+  EXPECT_EQ(read(QStringLiteral(".lmstudio")), QByteArray("not a folder"));
+}
+
+TEST_F(McpRegistrationTest, TheSnippetIsValidJsonForAnyPath) {
+  const McpRegistration odd(home.path(), QStringLiteral("/home/a \"b\"\\c/minutari-mcp"));
+  const QString snippet = odd.configSnippet();
+  EXPECT_EQ(snippet.count(QLatin1Char('\n')), 6);
+  EXPECT_TRUE(snippet.startsWith(QStringLiteral("{\n  \"mcpServers\": {\n    \"minutari\": {\n      \"command\": ")));
+  QJsonParseError error;
+  const QJsonDocument parsed = QJsonDocument::fromJson(snippet.toUtf8(), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << snippet.toStdString();
+  EXPECT_EQ(parsed.object().value(QStringLiteral("mcpServers")).toObject().value(QStringLiteral("minutari")).toObject(),
+            (QJsonObject{{QStringLiteral("command"), odd.serverPath()}}));
+  EXPECT_EQ(mcp.configSnippet(),
+            QStringLiteral("{\n  \"mcpServers\": {\n    \"minutari\": {\n      \"command\": \"/opt/minutari/minutari-mcp\"\n"
+                           "    }\n  }\n}"));
+}
+
+}  // namespace
+}  // namespace minutari::app

@@ -1,0 +1,434 @@
+// The settings window and its tabs, offscreen over the stand-in core.
+#include "app/settings/CloudFields.h"
+#include "app/settings/DiarizationSection.h"
+#include "app/settings/GeneralTab.h"
+#include "app/settings/IntegrationsTab.h"
+#include "app/settings/ModelRow.h"
+#include "app/settings/PromptEditor.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/settings/SettingsWindowController.h"
+#include "app/settings/SummarySection.h"
+#include "app/settings/SummaryTab.h"
+#include "app/settings/TranscriptionTab.h"
+#include "app/support/UserDefaults.h"
+#include "tests/app/settings/SettingsTestBench.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace minutari::app {
+namespace {
+
+class SettingsWindowTest : public ::testing::Test, public SettingsTestBench {
+ protected:
+  SettingsWindowTest() { core.handlers().settings_set_semantic_search_enabled = [](bool) { return CoreResult{"", true}; }; }
+
+  SettingsWindow& window() {
+    if (!window_) window_ = std::make_unique<SettingsWindow>(*model, defaults);
+    return *window_;
+  }
+  void setBackend(SummaryBackend backend) {
+    SettingsValues values = model->values();
+    values.backend = backend;
+    model->setValues(values);
+  }
+  // Visible as the user would see it on its tab: nothing between it and its tab's page is hidden.
+  static bool shown(const QWidget* widget) {
+    for (; widget != nullptr && qobject_cast<const QStackedWidget*>(widget->parentWidget()) == nullptr;
+         widget = widget->parentWidget()) {
+      if (widget->isHidden()) return false;
+    }
+    return widget != nullptr;
+  }
+
+  QTemporaryDir defaultsDir;
+  UserDefaults defaults{QDir(defaultsDir.path()).filePath(QStringLiteral("defaults.ini"))};
+  std::unique_ptr<SettingsWindow> window_;
+};
+
+TEST_F(SettingsWindowTest, FourTabsInATitledWindowThatKeepsItsGeometry) {
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("Settings"));
+  EXPECT_EQ(window().size(), QSize(640, 560));
+  EXPECT_EQ(window().minimumSize(), QSize(520, 460));
+  QStringList tabs;
+  for (int i = 0; i < window().tabs()->count(); ++i) tabs.append(window().tabs()->tabText(i));
+  EXPECT_EQ(tabs, texts({"General", "Transcription", "Summary", "Integrations"}));
+
+  window().show();
+  window().resize(700, 600);
+  window().hide();
+  window_.reset();
+  EXPECT_EQ(window().size(), QSize(700, 600));
+}
+
+TEST_F(SettingsWindowTest, ThePromptsShowOnlyWhileSummariesAreOn) {
+  window().show();
+  QGroupBox* prompts = window().summary()->promptsSection();
+  EXPECT_FALSE(shown(prompts));
+  setBackend(SummaryBackend::anthropic);
+  EXPECT_TRUE(shown(prompts));
+  setBackend(SummaryBackend::disabled);
+  EXPECT_FALSE(shown(prompts));
+}
+
+TEST_F(SettingsWindowTest, TheRecordingWarningNeedsTheSwitchOnAndNoCapture) {
+  struct Case {
+    bool on, capture, warning;
+  };
+  const Case cases[] = {{false, false, false}, {false, true, false}, {true, true, false}, {true, false, true}};
+  window().show();
+  for (const Case& c : cases) {
+    screenCapture = c.capture;
+    window().general()->recordWindowSwitch()->setChecked(!c.on);
+    window().general()->recordWindowSwitch()->click();
+    EXPECT_EQ(model->recordWindow(), c.on);
+    EXPECT_EQ(shown(window().general()->permissionWarning()), c.warning) << c.on << c.capture;
+  }
+  EXPECT_TRUE(window().general()->permissionWarning()->findChildren<QPushButton*>().isEmpty());
+}
+
+TEST_F(SettingsWindowTest, TheSemanticStatusRowFollowsTheModelAndTheIndexing) {
+  struct Case {
+    uint8_t embedding;
+    float progress;
+    const char* error;
+    uint8_t backfill;
+    float backfillProgress;
+    const char* text;
+    bool retry;
+  };
+  const Case cases[] = {
+      {0, 0, "", 0, 0, "Preparing\u2026", false},
+      {1, 0.999F, "", 0, 0, "Downloading model\u2026 99%", false},
+      {3, 0, "HTTP 404 for the model", 0, 0, "HTTP 404 for the model", true},
+      {3, 0, "", 0, 0, "Model download failed.", true},
+      {2, 1, "", 1, 0.5F, "Indexing library\u2026 50%", false},
+      {2, 1, "", 3, 0, "Indexing failed \u2014 it resumes on next launch.", true},
+      {2, 1, "", 0, 0, "Ready \u2014 searching by meaning is on.", false},
+      {2, 1, "", 2, 1, "Ready \u2014 searching by meaning is on.", false},
+  };
+  window().show();
+  GeneralTab* general = window().general();
+  EXPECT_FALSE(shown(general->semanticStatusRow()));
+  general->semanticSwitch()->click();
+  EXPECT_TRUE(model->semanticSearchEnabled());
+  for (const Case& c : cases) {
+    core.handlers().embedding_model_status = [&c] { return c.embedding; };
+    core.handlers().embedding_model_progress = [&c] { return c.progress; };
+    core.handlers().embedding_model_last_error = [&c] { return std::string(c.error); };
+    core.handlers().semantic_backfill_status = [&c] { return c.backfill; };
+    core.handlers().semantic_backfill_progress = [&c] { return c.backfillProgress; };
+    model->refreshSemanticStatus();
+    EXPECT_TRUE(shown(general->semanticStatusRow()));
+    EXPECT_EQ(general->semanticStatusText()->text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(shown(general->semanticRetry()), c.retry) << c.text;
+  }
+  const auto before = core.callCount("settings_set_semantic_search_enabled");
+  general->semanticRetry()->click();
+  EXPECT_EQ(core.callCount("settings_set_semantic_search_enabled"), before + 1);
+  EXPECT_TRUE(model->semanticPoll().isRunning());
+
+  general->semanticSwitch()->click();
+  EXPECT_FALSE(shown(general->semanticStatusRow()));
+  EXPECT_FALSE(model->semanticPoll().isRunning());
+}
+
+TEST_F(SettingsWindowTest, MeetingAppRowsShowTheListAndItsChanges) {
+  core.setDetectionApps({{"us.zoom.xos", "Zoom", true, true}, {"com.slack", "Slack", false, true}});
+  window().show();
+  const auto& rows = window().general()->appRows();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].name->text(), QStringLiteral("Slack"));
+  EXPECT_EQ(rows[0].id->text(), QStringLiteral("com.slack"));
+  EXPECT_FALSE(rows[0].autoRecord->isEnabled());
+  EXPECT_TRUE(rows[0].autoRecord->isChecked());
+  EXPECT_EQ(rows[1].autoRecord->toolTip(), QStringLiteral("Record without asking when a call starts in this app"));
+
+  rows[1].detect->click();
+  EXPECT_FALSE(rows[1].detect->isChecked());
+  EXPECT_FALSE(rows[1].autoRecord->isChecked());
+  EXPECT_FALSE(rows[1].autoRecord->isEnabled());
+
+  core.handlers().detection_set_enabled = [](const std::string&, bool) { return CoreResult{"db unavailable", false}; };
+  rows[0].detect->click();
+  EXPECT_FALSE(rows[0].detect->isChecked());
+
+  core.setDetectionApps({});
+  window().hide();
+  window().show();
+  EXPECT_TRUE(window().general()->appRows().isEmpty());
+}
+
+TEST_F(SettingsWindowTest, ShowingStartsThePollsThatAreNeededAndHidingStopsThem) {
+  core.handlers().whisper_variant_status = [](uint8_t v) { return uint8_t{v == 3 ? uint8_t{1} : uint8_t{0}}; };
+  core.handlers().local_model_status = [] { return uint8_t{1}; };
+  window().show();
+  EXPECT_TRUE(model->whisperPoll().isRunning());
+  EXPECT_TRUE(model->localPoll().isRunning());
+  EXPECT_FALSE(model->qwenPoll().isRunning());
+  EXPECT_FALSE(model->semanticPoll().isRunning());
+  window().hide();
+  EXPECT_FALSE(model->whisperPoll().isRunning());
+  EXPECT_FALSE(model->localPoll().isRunning());
+  window().show();
+  EXPECT_TRUE(model->whisperPoll().isRunning());
+}
+
+TEST_F(SettingsWindowTest, ModelRowsShowStatusMemoryAndTheTrailingControl) {
+  struct Case {
+    uint8_t status;
+    float progress;
+    int64_t size;
+    const char* line;
+    bool download, bar, selectable;
+  };
+  const Case cases[] = {
+      {0, 0, 0, "Not downloaded \u00b7 ~3095 MB", true, false, false},
+      {1, 0.999F, 0, "Downloading 100% (3091 / ~3095 MB)", false, true, false},
+      {2, 1, 3095033483, "Ready \u00b7 3.02 GB on disk", false, false, true},
+      {3, 0, 0, "Download failed", true, false, false},
+  };
+  core.handlers().whisper_variant_required_ram_bytes = [](uint8_t) { return int64_t{5000000000}; };
+  window().show();
+  ModelRow* row = window().transcription()->whisperRow(WhisperVariantChoice::largeF16);
+  EXPECT_EQ(row->ramLabel()->text(), QStringLiteral("Needs ~4.9 GB RAM \u00b7 runs on this computer (7.8 GB)"));
+  for (const Case& c : cases) {
+    core.handlers().whisper_variant_status = [&c](uint8_t v) { return v == 3 ? c.status : uint8_t{0}; };
+    core.handlers().whisper_variant_download_progress = [&c](uint8_t) { return c.progress; };
+    core.handlers().whisper_variant_size_bytes = [&c](uint8_t) { return c.size; };
+    model->refreshAllWhisperStatuses();
+    EXPECT_EQ(row->statusLabel()->text(), QString::fromUtf8(c.line));
+    EXPECT_EQ(shown(row->downloadButton()), c.download) << c.line;
+    EXPECT_EQ(shown(row->progressBar()), c.bar) << c.line;
+    EXPECT_EQ(row->selectButton()->isEnabled(), c.selectable) << c.line;
+  }
+  EXPECT_EQ(row->selectButton()->toolTip(), QStringLiteral("Download to use this model"));
+  EXPECT_EQ(row->downloadButton()->text(), QStringLiteral("Retry"));
+  core.handlers().whisper_variant_start_download = [](uint8_t) { return CoreResult{"", true}; };
+  row->downloadButton()->click();
+  EXPECT_EQ(callsTo({"whisper_variant_start_download"}), (std::vector<std::string>{"whisper_variant_start_download(3)"}));
+}
+
+TEST_F(SettingsWindowTest, ALocalModelIsChosenFromItsRowOnceItIsOnDisk) {
+  core.handlers().qwen_variant_status = [](uint8_t v) { return v == 4 ? uint8_t{2} : uint8_t{0}; };
+  setBackend(SummaryBackend::local);
+  window().show();
+  ModelRow* gemma = window().summary()->summary()->localRow(QwenVariantChoice::gemma4B);
+  ModelRow* small = window().summary()->summary()->localRow(QwenVariantChoice::small15B);
+  EXPECT_EQ(small->statusLabel()->text(), QStringLiteral("Not downloaded \u00b7 ~950 MB"));
+  EXPECT_FALSE(small->selectButton()->isEnabled());
+  EXPECT_FALSE(shown(gemma->activeBadge()));
+  gemma->selectButton()->click();
+  EXPECT_EQ(model->values().qwenModel, QwenVariantChoice::gemma4B);
+  EXPECT_EQ(core.settings().qwen_model, 4);
+  EXPECT_TRUE(shown(gemma->activeBadge()));
+  EXPECT_TRUE(gemma->selectButton()->isChecked());
+}
+
+TEST_F(SettingsWindowTest, PickersSaveOnAChangeAndFieldsOnReturn) {
+  window().show();
+  SummarySection* summary = window().summary()->summary();
+  summary->backendPicker()->setCurrentIndex(2);
+  EXPECT_EQ(core.callCount("settings_set"), 1U);
+  EXPECT_EQ(core.settings().summary_backend, 2);
+  summary->backendPicker()->setCurrentIndex(2);
+  EXPECT_EQ(core.callCount("settings_set"), 1U);
+
+  QLineEdit* key = summary->anthropicFields()->keyField();
+  EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+  QTest::keyClicks(key, QStringLiteral("sk-typed"));
+  EXPECT_EQ(model->values().anthropicKey, QStringLiteral("sk-typed"));
+  EXPECT_EQ(core.callCount("settings_set"), 1U);
+  QTest::keyClick(key, Qt::Key_Return);
+  EXPECT_EQ(core.callCount("settings_set"), 2U);
+  EXPECT_EQ(keys.keys.value(QStringLiteral("anthropic")), QStringLiteral("sk-typed"));
+
+  QComboBox* transcription = window().transcription()->backendPicker();
+  transcription->setCurrentIndex(1);
+  EXPECT_EQ(core.settings().transcription_backend, 1);
+  EXPECT_FALSE(shown(window().transcription()->whisperRows()));
+  EXPECT_TRUE(shown(window().transcription()->openaiFields()));
+}
+
+TEST_F(SettingsWindowTest, ScrollingPastAPickerChangesNothing) {
+  window().show();
+  QComboBox* picker = window().summary()->summary()->backendPicker();
+  ASSERT_FALSE(picker->hasFocus());
+  QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(picker, &wheel);
+  EXPECT_EQ(picker->currentIndex(), 0);
+  EXPECT_EQ(core.callCount("settings_set"), 0U);
+}
+
+TEST_F(SettingsWindowTest, ChoosingLMStudioSavesAndProbes) {
+  core.handlers().local_server_list_models = [](const std::string&) { return std::vector<std::string>{"a", "b"}; };
+  window().show();
+  SummarySection* summary = window().summary()->summary();
+  EXPECT_EQ(summary->serverState()->text(),
+            QStringLiteral("Press Detect to find a running LM Studio (port 1234) or Ollama (port 11434)."));
+  summary->backendPicker()->setCurrentIndex(4);
+  EXPECT_EQ(core.settings().summary_backend, 4);
+  EXPECT_FALSE(summary->detectButton()->isEnabled());
+  QTRY_VERIFY_WITH_TIMEOUT(summary->detectButton()->isEnabled(), 5000);
+  EXPECT_EQ(summary->serverState()->text(), QStringLiteral("Connected \u00b7 2 model(s) available"));
+  EXPECT_EQ(summary->serverModels()->currentText(), QStringLiteral("a"));
+  summary->serverModels()->setCurrentIndex(1);
+  EXPECT_EQ(core.settings().local_server_model, "b");
+}
+
+TEST_F(SettingsWindowTest, TheSpeakerWarningFollowsTheKeyAsItIsTyped) {
+  window().show();
+  DiarizationSection* diarization = window().summary()->diarization();
+  diarization->backendPicker()->setCurrentIndex(1);
+  EXPECT_TRUE(shown(diarization->missingKeyWarning()));
+  EXPECT_FALSE(shown(diarization->localOptions()));
+  const auto saves = core.callCount("settings_set");
+  QTest::keyClicks(window().transcription()->openaiFields()->keyField(), QStringLiteral(" "));
+  EXPECT_FALSE(shown(diarization->missingKeyWarning()));
+  QTest::keyClick(window().transcription()->openaiFields()->keyField(), Qt::Key_Backspace);
+  EXPECT_TRUE(shown(diarization->missingKeyWarning()));
+  EXPECT_EQ(core.callCount("settings_set"), saves);
+}
+
+TEST_F(SettingsWindowTest, PromptEditorsShowTheDefaultAndStoreOnlyWhatDiffersFromIt) {
+  setBackend(SummaryBackend::openai);
+  window().show();
+  PromptEditor* editor = window().summary()->summaryPrompt();
+  QPlainTextEdit* text = editor->editor();
+  EXPECT_EQ(text->toPlainText(), QStringLiteral("Summarise the meeting."));
+  EXPECT_EQ(editor->badge()->text(), QStringLiteral("default"));
+  EXPECT_FALSE(shown(editor->resetButton()));
+
+  text->moveCursor(QTextCursor::End);
+  QTest::keyClicks(text, QStringLiteral("!"));
+  EXPECT_EQ(model->values().summaryPrompt, QStringLiteral("Summarise the meeting.!"));
+  EXPECT_EQ(editor->badge()->text(), QStringLiteral("customized"));
+  EXPECT_TRUE(shown(editor->resetButton()));
+  QTest::keyClick(text, Qt::Key_Backspace);
+  EXPECT_TRUE(model->values().summaryPrompt.isEmpty());
+  EXPECT_EQ(editor->badge()->text(), QStringLiteral("default"));
+
+  text->setPlainText(QStringLiteral("   \n"));
+  EXPECT_EQ(model->values().summaryPrompt, QStringLiteral("   \n"));
+  EXPECT_EQ(editor->badge()->text(), QStringLiteral("default"));
+  text->clear();
+  EXPECT_TRUE(model->values().summaryPrompt.isEmpty());
+  EXPECT_EQ(text->toPlainText(), QStringLiteral("Summarise the meeting."));
+
+  text->setPlainText(QStringLiteral("Write haiku."));
+  editor->saveButton()->click();
+  EXPECT_EQ(core.settings().summary_prompt, "Write haiku.");
+  editor->resetButton()->click();
+  EXPECT_EQ(core.settings().summary_prompt, "");
+  EXPECT_EQ(text->toPlainText(), QStringLiteral("Summarise the meeting."));
+  EXPECT_FALSE(shown(editor->resetButton()));
+}
+
+TEST(PromptDefaults, ACanonicallyEquivalentTextIsTheDefault) {
+  SettingsTestBench bench;
+  bench.core.handlers().default_category_prompt = [] { return std::string("Caf\xc3\xa9 tags."); };
+  SettingsModel model(bench.machine());
+  PromptEditor editor(model, &SettingsValues::categoryPrompt, model.defaultCategoryPrompt(), QStringLiteral("T"),
+                      QStringLiteral("H"));
+  editor.editor()->setPlainText(QStringLiteral("Cafe\u0301 tags."));
+  EXPECT_TRUE(model.values().categoryPrompt.isEmpty());
+  EXPECT_EQ(editor.badge()->text(), QStringLiteral("default"));
+}
+
+class IntegrationsTabTest : public ::testing::Test, public SettingsTestBench {
+ protected:
+  IntegrationsTab tab{*model, 50};
+};
+
+TEST_F(IntegrationsTabTest, OffersLMStudioOnceItIsThereAndTheServerIsBuilt) {
+  tab.show();
+  EXPECT_EQ(tab.lmStudioState()->text(), QStringLiteral("LM Studio not detected on this computer."));
+  EXPECT_FALSE(tab.addButton()->isVisible());
+
+  QDir(home.path()).mkpath(QStringLiteral(".lmstudio"));
+  tab.showState();
+  EXPECT_TRUE(tab.addButton()->isVisible());
+  EXPECT_FALSE(tab.addButton()->isEnabled());
+  EXPECT_TRUE(tab.serverMissing()->isVisible());
+
+  QDir(home.path()).mkpath(QStringLiteral("bin"));
+  QFile server(model->mcp().serverPath());
+  ASSERT_TRUE(server.open(QIODevice::WriteOnly));
+  server.close();
+  tab.showState();
+  EXPECT_TRUE(tab.addButton()->isEnabled());
+  tab.addButton()->click();
+  EXPECT_FALSE(tab.addButton()->isVisible());
+  EXPECT_FALSE(tab.installError()->isVisible());
+  EXPECT_EQ(tab.lmStudioState()->text(), QStringLiteral("\u2714 Installed in LM Studio"));
+}
+
+TEST_F(IntegrationsTabTest, AFailedInstallShowsItsErrorUntilOneSucceeds) {
+  QFile blocker(QDir(home.path()).filePath(QStringLiteral(".lmstudio")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QDir(home.path()).mkpath(QStringLiteral("bin"));
+  QFile server(model->mcp().serverPath());
+  ASSERT_TRUE(server.open(QIODevice::WriteOnly));
+  server.close();
+  tab.show();
+  tab.showState();
+  tab.addButton()->click();
+  EXPECT_TRUE(tab.installError()->isVisible());
+  EXPECT_FALSE(tab.installError()->text().isEmpty());
+  EXPECT_EQ(tab.installError()->palette().color(QPalette::WindowText), QColor(0xc6, 0x28, 0x28));
+  EXPECT_TRUE(tab.addButton()->isVisible());
+
+  QFile::remove(blocker.fileName());
+  QDir(home.path()).mkpath(QStringLiteral(".lmstudio"));
+  tab.addButton()->click();
+  EXPECT_FALSE(tab.installError()->isVisible());
+}
+
+TEST_F(IntegrationsTabTest, CopyingPutsExactlyTheSnippetOnTheClipboardAndSaysSoForAWhile) {
+  tab.show();
+  tab.copyButton()->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), model->mcp().configSnippet());
+  EXPECT_EQ(tab.copyButton()->text(), QStringLiteral("Copied!"));
+  QTRY_COMPARE_WITH_TIMEOUT(tab.copyButton()->text(), QStringLiteral("Copy config for other apps"), 2000);
+}
+
+TEST(SettingsWindowController, ShowBringsTheWindowUpAndTheRunSetupSignalLeavesItOpen) {
+  SettingsTestBench bench;
+  QTemporaryDir dir;
+  UserDefaults defaults(QDir(dir.path()).filePath(QStringLiteral("defaults.ini")));
+  SettingsWindowController controller(bench.machine(), defaults);
+  EXPECT_FALSE(controller.window().isVisible());
+  controller.show();
+  EXPECT_TRUE(controller.window().isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(controller.window().isActiveWindow(), 2000);
+
+  QSignalSpy setupAgain(&controller.window(), &SettingsWindow::runSetupAgainRequested);
+  const auto buttons = controller.window().general()->findChildren<QPushButton*>();
+  const auto runAgain = std::ranges::find_if(buttons, [](auto* b) { return b->text() == QStringLiteral("Run setup again"); });
+  ASSERT_NE(runAgain, buttons.end());
+  (*runAgain)->click();
+  EXPECT_EQ(setupAgain.count(), 1);
+  EXPECT_TRUE(controller.window().isVisible());
+}
+
+}  // namespace
+}  // namespace minutari::app

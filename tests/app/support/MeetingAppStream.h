@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdint>
+
+namespace minutari::test {
+
+// pacat run under the name of a meeting application, as the audio server then reports it; silence from
+// /dev/zero when it plays. Killed at scope exit.
+class MeetingAppStream {
+ public:
+  MeetingAppStream(const QString& binary, const QStringList& arguments);
+  ~MeetingAppStream();
+  MeetingAppStream(const MeetingAppStream&) = delete;
+  MeetingAppStream& operator=(const MeetingAppStream&) = delete;
+
+  int64_t pid() const { return process_.processId(); }
+  void stop();
+
+ private:
+  QTemporaryDir dir_;
+  QProcess process_;
+};
+
+}  // namespace minutari::test

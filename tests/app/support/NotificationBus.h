@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+#include <memory>
+
+namespace minutari::test {
+
+// A session bus of the test's own, with or without python3-dbusmock's notification daemon on it. Its
+// notification ids count from 1 and its call log holds only this test's calls, which the daemon that
+// scripts/test shares between test processes cannot offer.
+class NotificationBus {
+ public:
+  NotificationBus();
+  ~NotificationBus();
+  NotificationBus(const NotificationBus&) = delete;
+  NotificationBus& operator=(const NotificationBus&) = delete;
+
+  QDBusConnection connection() const;
+
+  // Starts the notification daemon with these capabilities ("body actions sound"); false when it does
+  // not come up.
+  bool startServer(const QString& capabilities);
+  void stopServer();
+
+  // The arguments of every call of `method` the daemon received, oldest first.
+  QList<QVariantList> calls(const QString& method) const;
+  // The daemon says the user chose `actionKey` on notification `id`.
+  void invokeAction(uint id, const QString& actionKey) const;
+
+ private:
+  QTemporaryDir dir_;
+  QString name_;
+  QProcess bus_;
+  QProcess server_;
+};
+
+}  // namespace minutari::test

@@ -1,0 +1,47 @@
+#include "tests/app/support/RecordingFixtures.h"
+
+#include <QFile>
+
+namespace minutari::test {
+
+OwnAudioServer::OwnAudioServer() {
+  {
+    ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    ScopedEnv noDisplay("DISPLAY", std::nullopt);
+    server_ = std::make_unique<PrivatePulseServer>(std::vector<std::string>{});
+  }
+  speakers_ = std::make_unique<NullSink>("Speakers", 48000, true);
+  pactl({"set-default-sink", speakers_->name()});
+}
+
+SavingCore::SavingCore() {
+  core.handlers().recording_convert_opus_track = [](const std::string& wav) {
+    const std::string opus = wav.substr(0, wav.rfind(".wav")) + ".opus";
+    QFile file(QString::fromStdString(opus));
+    if (!file.open(QIODevice::WriteOnly)) return CoreResult{"cannot write " + opus, false};
+    file.write("OggS");
+    return CoreResult{opus, true};
+  };
+  core.handlers().recording_finalize_meeting = [this](const std::string&, const std::string& mic, const std::string& sys) {
+    return CoreResult{finalPaths.value_or(mic + "\n" + sys), true};
+  };
+}
+
+RecordingScene::RecordingScene(app::MeetingWindowCapture::Services windows)
+    : controller({.clock = clock, .windows = std::move(windows)}) {}
+
+bool RecordingScene::startRecording() {
+  controller.start();
+  return waitFor([&] { return controller.phase() == app::Phase::recording; });
+}
+
+bool RecordingScene::waitUntilSaved() {
+  return waitFor([&] { return controller.phase() == app::Phase::done || controller.phase() == app::Phase::failed; });
+}
+
+bool RecordingScene::stopRecording() {
+  controller.stop();
+  return waitUntilSaved();
+}
+
+}  // namespace minutari::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/recording/RecordingController.h"
+#include "tests/app/fake_core/FakeCore.h"
+#include "tests/app/support/ManualClock.h"
+#include "tests/app/support/PulseSinks.h"
+#include "tests/support/env.hpp"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+namespace minutari::test {
+
+// An audio server of the test's own whose default output is a sound card named "Speakers", so that no
+// other test moves the default under this one. Unlike `PrivatePulse` the display and the session bus stay
+// reachable; they are hidden only while the daemon starts, which is when it would claim its bus name.
+class OwnAudioServer {
+ public:
+  OwnAudioServer();
+  const NullSink& speakers() const { return *speakers_; }
+
+ private:
+  std::unique_ptr<PrivatePulseServer> server_;
+  std::unique_ptr<NullSink> speakers_;
+};
+
+// The stand-in core scripted to save recordings: each WAV becomes an ".opus" file beside it, and the
+// finalisation answers `finalPaths` (by default the two Opus paths, one a line).
+class SavingCore {
+ public:
+  SavingCore();
+
+  fake::FakeCore core;
+  std::optional<std::string> finalPaths;
+};
+
+// A controller over the stand-in core and the test's own audio server, with a fresh library folder and a
+// clock the test moves.
+class RecordingScene {
+ public:
+  explicit RecordingScene(app::MeetingWindowCapture::Services windows = {});
+
+  // Starts a recording and waits for the first system buffer to move it to `recording`.
+  bool startRecording();
+  // Waits until the saving of the last stop has ended, one way or the other.
+  bool waitUntilSaved();
+  // Stops the recording and waits for its saving to end.
+  bool stopRecording();
+
+  QTemporaryDir home;
+  ScopedEnv dataHome{"XDG_DATA_HOME", home.path().toStdString()};
+  OwnAudioServer audio;
+  SavingCore saving;
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  app::RecordingController controller;
+};
+
+}  // namespace minutari::test
