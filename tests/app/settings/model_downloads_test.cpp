@@ -173,7 +173,7 @@ TEST_F(ModelDownloadsTest, TheSemanticPollRidesTheIndexingAfterTheModelIsReady) 
 }
 
 TEST_F(ModelDownloadsTest, ARefusedDownloadIsLoggedAndPollsNothing) {
-  LoggedMessages logged;
+  minutari::test::LoggedMessages logged;
   core.handlers().whisper_variant_start_download = [](uint8_t) {
     return CoreResult{"whisper large-q5: download already in progress", false};
   };

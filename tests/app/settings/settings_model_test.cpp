@@ -95,7 +95,7 @@ TEST_F(SettingsModelTest, SaveWritesEveryValueInItsPlaceThenTheKeysToTheKeyringA
 }
 
 TEST_F(SettingsModelTest, RefusedSettingsAreLoggedAndTheKeysAreStillWritten) {
-  LoggedMessages logged;
+  minutari::test::LoggedMessages logged;
   core.handlers().settings_set = [](auto&&...) { return CoreResult{"write settings: disk full", false}; };
   SettingsValues edited = model->values();
   edited.openaiKey = QStringLiteral("sk-1");
@@ -152,7 +152,7 @@ TEST_F(SettingsModelTest, SwitchesReachTheCoreAtOnceAndShowWhatItHoldsWhenItRefu
   EXPECT_FALSE(model->screenRecordingPermission());
   EXPECT_EQ(callsTo({"settings_set_record_window"}), (std::vector<std::string>{"settings_set_record_window(true)"}));
 
-  LoggedMessages logged;
+  minutari::test::LoggedMessages logged;
   core.handlers().settings_set_record_window = [](bool) { return CoreResult{"write settings: read-only", false}; };
   model->setRecordWindow(false);
   EXPECT_TRUE(model->recordWindow());
@@ -211,7 +211,7 @@ TEST_F(SettingsModelTest, ARefusedOrStaleMeetingAppChangeLeavesTheRows) {
   model->refreshMeetingApps();
   const MeetingApp row = model->meetingApps().at(0);
 
-  LoggedMessages logged;
+  minutari::test::LoggedMessages logged;
   core.handlers().detection_set_enabled = [](const std::string&, bool) { return CoreResult{"db unavailable", false}; };
   model->setMeetingAppEnabled(row, false);
   EXPECT_TRUE(model->meetingApps().at(0).enabled);
