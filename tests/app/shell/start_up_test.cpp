@@ -61,7 +61,7 @@ class StartUp : public ::testing::Test {
 };
 
 TEST_F(StartUp, LaunchAndBootAsOneLoggedSequence) {
-  LoggedMessages log;
+  test::LoggedMessages log;
   core.setOnboardingComplete(true);
   auto delegate = launch(environmentWith({}));
   EXPECT_TRUE(delegate->isBooted());
@@ -105,7 +105,7 @@ TEST_F(StartUp, EnvironmentAndDemoModeDecideOnboardingAndTheTestRecording) {
     defaults.setValue(QStringLiteral("MnutaDemoMode"), c.demo);
     QProcessEnvironment environment = environmentWith({{"MNUTA_NO_TRANSCRIBE", ""}});
     if (c.autoTest) environment.insert(QStringLiteral("MNUTA_AUTO_BOTH_TEST"), QString::fromUtf8(*c.autoTest));
-    LoggedMessages log;
+    test::LoggedMessages log;
     auto delegate = launch(environment, caseWindows);
     EXPECT_EQ(core.callCount("settings_onboarding_complete") - asked, c.asksCore ? 1U : 0U) << c.what;
     EXPECT_EQ(delegate->isBooted(), c.booted) << c.what;
