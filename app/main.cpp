@@ -1,22 +1,42 @@
-// Minutari's entry point: sets the application up and reports which core it runs on. The tray item, the
-// popover and the library window join here as they are built.
+// Minutari's entry point: the application object, then the shell's start-up.
 #include "app/core/CoreValues.h"
 #include "app/library/MeetingVideoNames.h"
+#include "app/platform/install/UserInstall.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/ShellWindows.h"
 #include "app/support/Logging.h"
 #include "app/support/ProcessMemory.h"
+#include "app/support/UserDefaults.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QProcess>
 
 int main(int argc, char** argv) {
-  minutari::app::keepFreedMemoryForReuse();
+  using namespace minutari::app;
+  keepFreedMemoryForReuse();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Minutari"));
   QApplication::setOrganizationName(QStringLiteral("Minutari"));
   QApplication::setApplicationVersion(QStringLiteral(MINUTARI_APP_VERSION));
-  minutari::app::applyLogFilterFromEnvironment();
-  minutari::app::installVideoNameReading(std::make_unique<minutari::app::MeetingVideoNames>());
+  // The tray item keeps the application running with no window open.
+  QApplication::setQuitOnLastWindowClosed(false);
+  applyLogFilterFromEnvironment();
+  installVideoNameReading(std::make_unique<MeetingVideoNames>());
   qCInfo(lcApplication).noquote() << QStringLiteral("Minutari %1, core %2")
-                                         .arg(QApplication::applicationVersion(),
-                                              minutari::app::takeText(minutari::ffi::core_version()));
-  return 0;
+                                         .arg(QApplication::applicationVersion(), takeText(minutari::ffi::core_version()));
+
+  RecordingStubWindows windows(true);
+  AppDelegate::Services services;
+  services.defaults = &UserDefaults::standard();
+  services.library = &windows;
+  services.settings = &windows;
+  services.onboarding = &windows;
+  services.offerInstall = [] { return UserInstall::forThisProcess().offerIfNeeded(); };
+  services.relaunch = [] { QProcess::startDetached(QApplication::applicationFilePath(), QApplication::arguments().mid(1)); };
+  services.exit = [](int status) { QApplication::exit(status); };
+  services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  AppDelegate delegate(std::move(services));
+  delegate.applicationDidFinishLaunching();
+  return QApplication::exec();
 }

@@ -13,6 +13,14 @@ const std::vector<Screenshot>& allScreenshots() {
       {"settings-summary-openai", [](fake::FakeCore& core) { return settingsScene(core, 2, 3); }},
       {"settings-summary-lmstudio", [](fake::FakeCore& core) { return settingsScene(core, 2, 4); }},
       {"settings-integrations", [](fake::FakeCore& core) { return settingsScene(core, 3, 1); }},
+      {"popover-idle", [](fake::FakeCore&) { return popoverScene(Phase::idle, false); }},
+      {"popover-preparing", [](fake::FakeCore&) { return popoverScene(Phase::preparing, false); }},
+      {"popover-recording", [](fake::FakeCore&) { return popoverScene(Phase::recording, false); }},
+      {"popover-stopping", [](fake::FakeCore&) { return popoverScene(Phase::stopping, false); }},
+      {"popover-finalizing", [](fake::FakeCore&) { return popoverScene(Phase::finalizing, false); }},
+      {"popover-done", [](fake::FakeCore&) { return popoverScene(Phase::done, false); }},
+      {"popover-failed", [](fake::FakeCore&) { return popoverScene(Phase::failed, false); }},
+      {"popover-banners", [](fake::FakeCore&) { return popoverScene(Phase::recording, true); }},
   };
   return screenshots;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/recording/RecordingStates.h"
 #include "tests/app/fake_core/FakeCore.h"
 
 #include <QWidget>
@@ -27,5 +28,8 @@ const std::vector<Screenshot>& allScreenshots();
 
 // The settings window on its tab `tab`, with summaries made by `backend` (a SummaryBackend code).
 Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend);
+
+// The popover in a phase of the recording, with both banners when `banners` is set.
+Scene popoverScene(Phase phase, bool banners);
 
 }  // namespace minutari::app

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/shell/ControllerState.h"
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+namespace minutari::app::ActivityTexts {
+
+// What the library window's status views say about recording and processing.
+
+// "Preparing… 1.2s", "Recording 1:05", "Stopping…", "Saving audio… 50%"; none while nothing is recorded.
+std::optional<QString> phaseText(const ControllerState& state);
+// "Transcribing your microphone — 37% (+2 in queue)"; none while the worker rests.
+std::optional<QString> transcribeText(const ControllerState& state);
+
+struct Symbol {
+  QString name;
+  QColor colour;
+};
+std::optional<Symbol> phaseSymbol(Phase phase);
+
+// The processing panel of one meeting.
+struct Panel {
+  bool saving = false;
+  std::optional<float> fraction;
+  std::optional<QString> percentText;
+  QString title;
+  QString icon;
+};
+Panel processingPanel(const ControllerState& state, const QString& meetingID);
+
+// Re-runs wait while the worker is busy with any meeting.
+bool regenerateEnabled(TranscribeStage stage);
+
+QString transcriptPlaceholder(bool processing, const QString& status);
+
+}  // namespace minutari::app::ActivityTexts

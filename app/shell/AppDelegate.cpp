@@ -1,0 +1,165 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/core/CoreValues.h"
+#include "app/platform/updater/UpdaterController.h"
+#include "app/shell/AboutPanel.h"
+#include "app/shell/DemoModeShortcut.h"
+#include "app/shell/RecordingPopover.h"
+#include "app/shell/ShellWindows.h"
+#include "app/shell/TrayItem.h"
+#include "app/support/Logging.h"
+#include "app/support/UserDefaults.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+namespace minutari::app {
+
+namespace {
+
+constexpr int donePollMs = 250;
+constexpr int donePollAttempts = 60;
+
+QString pathOrDash(const std::optional<QString>& path) { return path ? *path : QStringLiteral("-"); }
+
+}  // namespace
+
+AppDelegate::AppDelegate(Services services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      options_(LaunchOptions::read(services_.environment, *services_.defaults)),
+      recording_(std::make_unique<RecordingController>(services_.recording)) {}
+
+AppDelegate::~AppDelegate() {
+  // The popover and the tray item watch the controller; they go first.
+  tray_.reset();
+  popover_.reset();
+}
+
+void AppDelegate::step(const QString& what) const {
+  qCInfo(lcApplication).noquote() << QStringLiteral("start-up: %1").arg(what);
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  // Read by the speech library's GPU back end where it has one.
+  qputenv("GGML_METAL_NO_RESIDENCY", "1");
+  if (options_.demoMode) enableDemoLibrary();
+  buildMenu();
+  step(QStringLiteral("install offer"));
+  if (services_.offerInstall()) {
+    step(QStringLiteral("starting the installed copy"));
+    services_.exit(0);
+    return;
+  }
+  const bool onboardingDecided = options_.autoBothTest || options_.skipOnboarding || options_.demoMode ||
+                                 ffi::settings_onboarding_complete();
+  if (onboardingDecided) {
+    bootMainAppUI();
+    return;
+  }
+  step(QStringLiteral("onboarding"));
+  QPointer<AppDelegate> self(this);
+  services_.onboarding->present([self] {
+    if (self) self->bootMainAppUI();
+  });
+}
+
+void AppDelegate::enableDemoLibrary() {
+  step(QStringLiteral("demo library"));
+  // The first call into the core, so that its database opens on the demo library.
+  const auto enabled = takeResult(ffi::demo_mode_enable());
+  if (!enabled.ok) qCWarning(lcApplication).noquote() << QStringLiteral("demo mode enable failed: %1").arg(enabled.message);
+}
+
+void AppDelegate::buildMenu() {
+  step(QStringLiteral("menu"));
+  menu_ = std::make_unique<QMenu>();
+  menu_->addAction(QStringLiteral("About Minutari"), this, [] { AboutPanel::showShared(); });
+  // Made now, so the updater is ready before anything else of the shell.
+  UpdaterController& updater = UpdaterController::shared();
+  menu_->addAction(QStringLiteral("Check for Updates…"), &updater, &UpdaterController::checkForUpdates);
+  menu_->addSeparator();
+  menu_->addAction(QStringLiteral("Quit Minutari"), this, [this] { services_.exit(0); });
+}
+
+void AppDelegate::bootMainAppUI() {
+  if (booted_) return;
+  booted_ = true;
+  step(QStringLiteral("tray item"));
+  popover_ = std::make_unique<RecordingPopover>();
+  popoverActions().connect(*popover_);
+  tray_ = std::make_unique<TrayItem>(*recording_, *popover_, [] { return NotificationPermission::authorized; });
+  if (tray_->icon()) tray_->icon()->setContextMenu(menu_.get());
+  step(QStringLiteral("library"));
+  services_.library->attach(*recording_);
+  step(QStringLiteral("settings"));
+  services_.settings->loadFromDisk();
+  if (!options_.noTranscribe) {
+    step(QStringLiteral("model prefetch"));
+    recording_->prefetchModel();
+  }
+  step(QStringLiteral("demo shortcut"));
+  qApp->installEventFilter(new DemoModeShortcut([this] { toggleDemoMode(); }, this));
+  if (!tray_->icon()) showWithoutTray();
+  handleAutoTestModes();
+}
+
+void AppDelegate::showWithoutTray() {
+  popover_->setWindowFlags(Qt::Window);
+  popover_->setWindowTitle(QStringLiteral("Minutari"));
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  tray_->showPopover(screen ? QRect(screen->availableGeometry().center(), QSize(1, 1)) : QRect());
+}
+
+void AppDelegate::toggleDemoMode() {
+  const bool demo = services_.defaults->value(QStringLiteral("MnutaDemoMode"), false).toBool();
+  services_.defaults->setValue(QStringLiteral("MnutaDemoMode"), !demo);
+  step(demo ? QStringLiteral("leaving the demo library") : QStringLiteral("switching to the demo library"));
+  services_.relaunch();
+  services_.exit(0);
+}
+
+void AppDelegate::handleAutoTestModes() {
+  if (!options_.autoBothTest || !options_.autoTestSeconds) return;
+  const double seconds = *options_.autoTestSeconds;
+  qCInfo(lcApplication).noquote() << QString::asprintf("Auto both-audio test: %.1fs", seconds);
+  recording_->start();
+  QTimer::singleShot(std::chrono::milliseconds(static_cast<qint64>(seconds * 1000.0)), this, [this] {
+    recording_->stop();
+    waitForDoneAndExit(donePollAttempts);
+  });
+}
+
+void AppDelegate::waitForDoneAndExit(int attempts) {
+  const Phase phase = recording_->phase();
+  if (attempts < 1) {
+    qCWarning(lcApplication).noquote()
+        << QStringLiteral("Auto-test timeout waiting for done. phase=%1").arg(static_cast<int>(phase));
+    services_.exit(1);
+    return;
+  }
+  if (phase == Phase::done || phase == Phase::failed) {
+    qCInfo(lcApplication).noquote() << QStringLiteral("Final phase=%1 duration=%2s mic=%3 sys=%4")
+                                           .arg(static_cast<int>(phase))
+                                           .arg(recording_->durationSecs())
+                                           .arg(pathOrDash(recording_->lastSavedMic()), pathOrDash(recording_->lastSavedSys()));
+    services_.exit(phase == Phase::done ? 0 : 1);
+    return;
+  }
+  QTimer::singleShot(donePollMs, this, [this, attempts] { waitForDoneAndExit(attempts - 1); });
+}
+
+PopoverActions AppDelegate::popoverActions() {
+  return {recording_.get(),
+          services_.library,
+          services_.settings,
+          [] { UpdaterController::shared().checkForUpdates(); },
+          [this] { services_.exit(0); },
+          [] {},
+          [] {},
+          services_.openUrl};
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,44 @@
+#include "app/shell/PopoverActions.h"
+
+#include "app/core/CoreValues.h"
+#include "app/recording/RecordingController.h"
+#include "app/shell/PopoverTexts.h"
+#include "app/shell/RecordingPopover.h"
+#include "app/shell/ShellWindows.h"
+
+namespace minutari::app {
+
+void PopoverActions::connect(RecordingPopover& popover) const {
+  RecordingController* controller = recording;
+  QObject::connect(&popover, &RecordingPopover::mainButtonPressed, controller, [controller] {
+    switch (PopoverTexts::mainAction(controller->phase())) {
+      case PopoverTexts::MainAction::start: controller->start(); break;
+      case PopoverTexts::MainAction::stop: controller->stop(); break;
+      case PopoverTexts::MainAction::none: break;
+    }
+  });
+  // The core is asked again afterwards, so the picker shows the device the core really uses.
+  QObject::connect(&popover, &RecordingPopover::micDeviceChosen, controller, [controller](const QString& name) {
+    ffi::mic_select_input_device(name.toStdString());
+    controller->refreshMicDevices();
+  });
+  QObject::connect(&popover, &RecordingPopover::outputDeviceChosen, controller, &RecordingController::selectOutputDevice);
+  QObject::connect(&popover, &RecordingPopover::captureWindowRequested, controller, &RecordingController::captureWindow);
+  QObject::connect(&popover, &RecordingPopover::retryModelRequested, controller, &RecordingController::prefetchModel);
+  LibraryWindows* libraryWindows = library;
+  QObject::connect(&popover, &RecordingPopover::openLibraryRequested, &popover, [libraryWindows] { libraryWindows->showLibrary(); });
+  SettingsWindows* settingsWindows = settings;
+  QObject::connect(&popover, &RecordingPopover::settingsRequested, &popover, [settingsWindows] { settingsWindows->show(); });
+  QObject::connect(&popover, &RecordingPopover::showFilesRequested, &popover, [open = openUrl] { revealRecordingsFolder(open); });
+  QObject::connect(&popover, &RecordingPopover::checkForUpdatesRequested, &popover, checkForUpdates);
+  QObject::connect(&popover, &RecordingPopover::quitRequested, &popover, quit);
+  QObject::connect(&popover, &RecordingPopover::openNotificationSettingsRequested, &popover, openNotificationSettings);
+  QObject::connect(&popover, &RecordingPopover::requestNotificationsRequested, &popover, requestNotifications);
+}
+
+void revealRecordingsFolder(const std::function<bool(const QUrl&)>& openUrl) {
+  const QString folder = takeText(ffi::audio_dir_path());
+  if (!folder.isEmpty()) openUrl(QUrl::fromLocalFile(folder));
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "app/shell/PopoverState.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+class QVBoxLayout;
+
+namespace minutari::app {
+
+class BannerWidget;
+class Dot;
+class ElidedLabel;
+class LevelMeter;
+class ModelFooter;
+class ProcessingFooter;
+class StorageBlock;
+class WarningBox;
+
+// The tray item's popover: the state of the one recording with its controls, the levels and devices
+// while it runs, the speech model, the processing that follows a recording and the library's disk use.
+// It draws whatever state it is given and reports what the user asks for; the shell connects both.
+class RecordingPopover : public QFrame {
+  Q_OBJECT
+
+ public:
+  static constexpr int contentWidth = 320;
+
+  explicit RecordingPopover(QWidget* parent = nullptr);
+
+  void apply(const PopoverState& state);
+  const PopoverState& state() const { return state_; }
+
+  // The parts a test or a screenshot looks at.
+  BannerWidget* permissionBanner() const { return permissionBanner_; }
+  BannerWidget* modelBanner() const { return modelBanner_; }
+  QPushButton* requestButton() const { return requestNotifications_; }
+  Dot* phaseDot() const { return phaseDot_; }
+  QLabel* phaseLabel() const { return phaseLabel_; }
+  ElidedLabel* subtitle() const { return subtitle_; }
+  QPushButton* mainButton() const { return mainButton_; }
+  QWidget* captureSection() const { return captureSection_; }
+  LevelMeter* micMeter() const { return micMeter_; }
+  LevelMeter* sysMeter() const { return sysMeter_; }
+  QLabel* micValue() const { return micValue_; }
+  WarningBox* micWarning() const { return micWarning_; }
+  WarningBox* sysWarning() const { return sysWarning_; }
+  QWidget* micPickerRow() const { return micPickerRow_; }
+  QComboBox* micPicker() const { return micPicker_; }
+  QWidget* outputBlock() const { return outputBlock_; }
+  QComboBox* outputPicker() const { return outputPicker_; }
+  QLabel* meetingAppLine() const { return meetingAppLine_; }
+  QPushButton* captureWindowButton() const { return captureWindow_; }
+  ElidedLabel* windowTitle() const { return windowTitle_; }
+  QWidget* savedBlock() const { return savedBlock_; }
+  QLabel* errorLine() const { return errorLine_; }
+  ProcessingFooter* processingFooter() const { return processingFooter_; }
+  ModelFooter* modelFooter() const { return modelFooter_; }
+  StorageBlock* storageBlock() const { return storageBlock_; }
+
+ Q_SIGNALS:
+  void mainButtonPressed();
+  // The empty name stands for the system's default input.
+  void micDeviceChosen(const QString& name);
+  void outputDeviceChosen(uint32_t id);
+  void captureWindowRequested();
+  void openLibraryRequested();
+  void showFilesRequested();
+  void checkForUpdatesRequested();
+  void settingsRequested();
+  void quitRequested();
+  void retryModelRequested();
+  void openNotificationSettingsRequested();
+  void requestNotificationsRequested();
+
+ private:
+  void buildBanners();
+  void buildHeader();
+  void buildCaptureSection();
+  void buildWindowRow(QWidget* section);
+  void buildSavedBlock();
+  void buildActionRows();
+  void applyCapture(const ControllerState& state);
+  void applyPickers(const ControllerState& state);
+
+  PopoverState state_;
+  // Set while the pickers are refilled, so that filling them does not count as a choice.
+  bool filling_ = false;
+  bool pickersFilled_ = false;
+  QStringList shownMicDevices_;
+  QString shownMicDevice_;
+  QList<AudioOutputDevice> shownOutputDevices_;
+  uint32_t shownCaptureDevice_ = 0;
+  QVBoxLayout* layout_;
+  BannerWidget* permissionBanner_;
+  BannerWidget* modelBanner_;
+  QPushButton* requestNotifications_;
+  Dot* phaseDot_;
+  QLabel* phaseLabel_;
+  ElidedLabel* subtitle_;
+  QPushButton* mainButton_;
+  QWidget* captureSection_;
+  LevelMeter* micMeter_;
+  QLabel* micValue_;
+  WarningBox* micWarning_;
+  QWidget* micPickerRow_;
+  QComboBox* micPicker_;
+  LevelMeter* sysMeter_;
+  QLabel* sysValue_;
+  WarningBox* sysWarning_;
+  QWidget* outputBlock_;
+  QComboBox* outputPicker_;
+  QLabel* meetingAppLine_;
+  QWidget* windowActive_;
+  ElidedLabel* windowTitle_;
+  QPushButton* captureWindow_;
+  QWidget* savedBlock_;
+  ElidedLabel* savedMic_;
+  ElidedLabel* savedSys_;
+  QLabel* errorLine_;
+  ProcessingFooter* processingFooter_;
+  ModelFooter* modelFooter_;
+  StorageBlock* storageBlock_;
+};
+
+}  // namespace minutari::app

@@ -1,0 +1,105 @@
+#include "app/shell/TrayItem.h"
+
+#include "app/platform/symbols/Symbols.h"
+#include "app/recording/RecordingController.h"
+#include "app/shell/RecordingPopover.h"
+#include "app/support/Logging.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QScreen>
+
+namespace minutari::app {
+
+namespace {
+
+// A click on the item arrives this soon after the popover closed for it.
+constexpr qint64 sameClickMs = 300;
+
+QIcon iconOf(const TrayAppearance& appearance) {
+  const auto palette = appearance.colourful ? paletteColour(appearance.symbolName) : std::nullopt;
+  return symbols::icon(appearance.symbolName, palette.value_or(QApplication::palette().color(QPalette::WindowText)));
+}
+
+}  // namespace
+
+TrayItem::TrayItem(RecordingController& controller, RecordingPopover& popover, PermissionSource permission,
+                   QObject* parent)
+    : QObject(parent), controller_(controller), popover_(&popover), permission_(std::move(permission)) {
+  popover.setWindowFlags(Qt::Popup);
+  popover.installEventFilter(this);
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    icon_ = std::make_unique<QSystemTrayIcon>();
+    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+      if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) toggleClicked();
+    });
+  } else {
+    qCWarning(lcApplication) << "no system tray available";
+  }
+  connect(&controller, &RecordingController::changed, this, &TrayItem::scheduleRefresh);
+  refresh();
+  if (icon_) icon_->show();
+}
+
+TrayItem::~TrayItem() = default;
+
+QString TrayItem::toolTip() const { return QStringLiteral("Minutari") + appearance_.title; }
+
+void TrayItem::toggleClicked() {
+  if (!popover_) return;
+  const bool closedForThisClick = closedByItself_.isValid() && closedByItself_.elapsed() < sameClickMs;
+  closedByItself_.invalidate();
+  if (popover_->isVisible() || closedForThisClick) {
+    popover_->hide();
+    closedByItself_.invalidate();
+    controller_.acknowledgeFinished();
+    return;
+  }
+  showPopover(anchor());
+}
+
+void TrayItem::showPopover(const QRect& anchorRect) {
+  disk_ = readDiskUsage();
+  popover_->apply(popoverState());
+  popover_->adjustSize();
+  QPoint topLeft(anchorRect.center().x() - popover_->width() / 2, anchorRect.bottom() + 1);
+  if (const QScreen* screen = QGuiApplication::screenAt(anchorRect.center())) {
+    const QRect room = screen->availableGeometry();
+    // A tray at the bottom of the screen opens the popover above the item.
+    if (topLeft.y() + popover_->height() > room.bottom()) topLeft.setY(anchorRect.top() - popover_->height() - 1);
+    topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() - popover_->width())));
+    topLeft.setY(std::max(topLeft.y(), room.top()));
+  }
+  popover_->move(topLeft);
+  popover_->show();
+}
+
+void TrayItem::scheduleRefresh() { coalesced_.schedule(); }
+
+void TrayItem::refresh() {
+  const TrayAppearance appearance = phaseAppearance(stateOf(controller_));
+  if (icon_) {
+    icon_->setIcon(iconOf(appearance));
+    icon_->setToolTip(QStringLiteral("Minutari") + appearance.title);
+  }
+  appearance_ = appearance;
+  if (popover_ && popover_->isVisible()) popover_->apply(popoverState());
+  Q_EMIT refreshed();
+}
+
+PopoverState TrayItem::popoverState() const {
+  return {stateOf(controller_), permission_(), takeRecord(ffi::settings_get()), disk_};
+}
+
+QRect TrayItem::anchor() const {
+  const QRect geometry = icon_ ? icon_->geometry() : QRect();
+  return geometry.isValid() ? geometry : QRect(QCursor::pos(), QSize(1, 1));
+}
+
+bool TrayItem::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == popover_ && event->type() == QEvent::Hide) closedByItself_.start();
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,58 @@
+#include "app/shell/RecordingPopover.h"
+#include "tests/app/screenshots/Screenshots.h"
+
+namespace minutari::app {
+
+namespace {
+
+// A state that fills every section the phase shows.
+PopoverState stateIn(Phase phase) {
+  PopoverState state;
+  ControllerState& controller = state.controller;
+  controller.phase = phase;
+  if (phase != Phase::idle) controller.recordingId = QStringLiteral("1a2b3c4d-5e6f-4000-8000-000000000000");
+  controller.durationSecs = 754;
+  controller.micLevel = 0.08F;
+  controller.sysLevel = 0.45F;
+  controller.micDevices = {QStringLiteral("USB Headset Microphone"), QStringLiteral("Built-in Audio Analog Stereo")};
+  controller.outputDevices = {{1, QStringLiteral("alsa_output.analog"), QStringLiteral("Built-in Audio Analog Stereo"), false},
+                              {2, QStringLiteral("null"), QStringLiteral("Null Output"), true}};
+  controller.captureDeviceID = 1;
+  controller.meetingAppDeviceName = QStringLiteral("Built-in Audio Analog Stereo");
+  controller.windowCaptureActive = phase == Phase::recording;
+  controller.windowCaptureTitle = QStringLiteral("Weekly planning — Zoom Meeting");
+  controller.saveProgress = 0.62F;
+  if (phase == Phase::finalizing) controller.detailedStatusText = QStringLiteral("Saving audio… 62%");
+  if (phase == Phase::done) {
+    controller.lastSavedMic = QStringLiteral("/home/user/.local/share/Minutari/audio/20261212_1957.mic.opus");
+    controller.lastSavedSys = QStringLiteral("/home/user/.local/share/Minutari/audio/20261212_1957.sys.opus");
+    controller.transcribeStage = TranscribeStage::transcribingMic;
+    controller.transcribeProgress = 0.37F;
+    controller.detailedStatusText = QStringLiteral("Transcribing your microphone — 37%");
+    controller.transcribeTimecode = QStringLiteral("4:12 / 12:34");
+    controller.transcribePreviewPhrase = QStringLiteral("so we move the launch to the second week of March and review again");
+  }
+  if (phase == Phase::failed) controller.lastError = QStringLiteral("No system audio arrived within 5 seconds.");
+  controller.modelDownloadStatus = ModelDownloadStatus::done;
+  state.settings.summaryBackend = 1;
+  state.settings.qwenModel = 1;
+  state.disk = {734003200, 1288490188, 5242880, 42};
+  return state;
+}
+
+}  // namespace
+
+Scene popoverScene(Phase phase, bool banners) {
+  auto popover = std::make_shared<RecordingPopover>();
+  PopoverState state = stateIn(phase);
+  if (banners) {
+    state.permission = NotificationPermission::notDetermined;
+    state.controller.modelDownloadStatus = ModelDownloadStatus::downloading;
+    state.controller.modelDownloadProgress = 0.426F;
+    state.controller.sysCaptureWarning = QStringLiteral("No system audio for 10 seconds. Is the meeting app playing?");
+  }
+  popover->apply(state);
+  return {popover.get(), popover};
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,80 @@
+// The application itself on the real core, under Xvfb, the test session's bus and PulseAudio: its tray
+// item registers with the session's watcher and its tooltip follows a short automatic recording, which
+// ends saved.
+#include "tests/app/support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList registeredItems() {
+  QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+                         QStringLiteral("org.freedesktop.DBus.Properties"));
+  QDBusReply<QDBusVariant> items = watcher.call(QStringLiteral("Get"), QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                                QStringLiteral("RegisteredStatusNotifierItems"));
+  return items.isValid() ? items.value().variant().toStringList() : QStringList();
+}
+
+// The tooltip's text of the item that `service` shows, as gdbus prints it.
+QString toolTipOf(const QString& service) {
+  QProcess gdbus;
+  gdbus.start(QStringLiteral("gdbus"), {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), service,
+                                        QStringLiteral("--object-path"), QStringLiteral("/StatusNotifierItem"),
+                                        QStringLiteral("--method"), QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                                        QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ToolTip")});
+  gdbus.waitForFinished(5000);
+  const auto match = QRegularExpression(QStringLiteral("'(Minutari[^']*)'")).match(QString::fromUtf8(gdbus.readAllStandardOutput()));
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
+TEST(ApplicationRun, AutomaticRecordingOnTheRealCoreEndsSavedWithATrayItemThatFollowsIt) {
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
+  QTemporaryDir home;
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("HOME"), home.path());
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  environment.insert(QStringLiteral("MNUTA_AUTO_BOTH_TEST"), QStringLiteral("4"));
+  environment.insert(QStringLiteral("MNUTA_NO_TRANSCRIBE"), QString());
+  environment.insert(QStringLiteral("MNUTA_SKIP_ONBOARDING"), QString());
+  QProcess app;
+  app.setProcessEnvironment(environment);
+  app.start(QStringLiteral(MINUTARI_APP), QStringList());
+  ASSERT_TRUE(app.waitForStarted());
+
+  QStringList toolTips;
+  QElapsedTimer waited;
+  waited.start();
+  while (app.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
+    for (const QString& item : registeredItems()) {
+      const QString service = item.section(QLatin1Char('/'), 0, 0);
+      if (QDBusConnection::sessionBus().interface()->servicePid(service).value() != app.processId()) continue;
+      const QString toolTip = toolTipOf(service);
+      if (!toolTip.isEmpty() && !toolTips.contains(toolTip)) toolTips.append(toolTip);
+    }
+    app.waitForFinished(100);
+  }
+  ASSERT_EQ(app.state(), QProcess::NotRunning) << "still running after a minute";
+  const QString log = QString::fromUtf8(app.readAllStandardError());
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(app.exitCode(), 0) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("Auto both-audio test: 4.0s")));
+  EXPECT_TRUE(log.contains(QStringLiteral("Final phase=5 duration="))) << log.toStdString();
+  const QRegularExpression recording(QStringLiteral("^Minutari \\d+:\\d\\d "));
+  EXPECT_TRUE(std::ranges::any_of(toolTips, [&](const QString& tip) { return recording.match(tip).hasMatch(); }))
+      << toolTips.join(QStringLiteral(" | ")).toStdString();
+}
+
+}  // namespace

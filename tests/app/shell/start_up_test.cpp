@@ -1,0 +1,175 @@
+// The start-up over the stand-in core and stub windows: the order of its steps, what the environment and
+// the demo library switch, the onboarding decision, a single boot and the demo shortcut.
+#include "app/shell/AppDelegate.h"
+#include "app/shell/DemoModeShortcut.h"
+#include "app/shell/RecordingPopover.h"
+#include "app/shell/ShellWindows.h"
+#include "app/shell/TrayItem.h"
+#include "app/support/UserDefaults.h"
+#include "tests/app/fake_core/FakeCore.h"
+#include "tests/app/support/LoggedMessages.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace minutari::app {
+namespace {
+
+class StartUp : public ::testing::Test {
+ protected:
+  std::unique_ptr<AppDelegate> launch(const QProcessEnvironment& environment) { return launch(environment, windows); }
+  std::unique_ptr<AppDelegate> launch(const QProcessEnvironment& environment, RecordingStubWindows& stubs) {
+    AppDelegate::Services services;
+    services.environment = environment;
+    services.defaults = &defaults;
+    services.library = &stubs;
+    services.settings = &stubs;
+    services.onboarding = &stubs;
+    services.offerInstall = [this] {
+      ++installOffers;
+      return installAccepted;
+    };
+    services.relaunch = [this] { ++relaunches; };
+    services.exit = [this](int status) { exits.append(status); };
+    services.openUrl = [](const QUrl&) { return true; };
+    auto delegate = std::make_unique<AppDelegate>(std::move(services));
+    delegate->applicationDidFinishLaunching();
+    return delegate;
+  }
+
+  static QProcessEnvironment environmentWith(std::initializer_list<std::pair<const char*, const char*>> variables) {
+    QProcessEnvironment environment;
+    for (const auto& [name, value] : variables) environment.insert(QString::fromUtf8(name), QString::fromUtf8(value));
+    return environment;
+  }
+
+  fake::FakeCore core;
+  QTemporaryDir folder;
+  UserDefaults defaults{folder.filePath(QStringLiteral("defaults.ini"))};
+  RecordingStubWindows windows{false};
+  int installOffers = 0;
+  bool installAccepted = false;
+  int relaunches = 0;
+  QList<int> exits;
+};
+
+TEST_F(StartUp, LaunchAndBootAsOneLoggedSequence) {
+  test::LoggedMessages log;
+  core.setOnboardingComplete(true);
+  auto delegate = launch(environmentWith({}));
+  EXPECT_TRUE(delegate->isBooted());
+  EXPECT_EQ(log.texts().filter(QRegularExpression(QStringLiteral("^start-up: "))),
+            (QStringList{QStringLiteral("start-up: menu"), QStringLiteral("start-up: install offer"),
+                         QStringLiteral("start-up: tray item"), QStringLiteral("start-up: library"),
+                         QStringLiteral("start-up: settings"), QStringLiteral("start-up: model prefetch"),
+                         QStringLiteral("start-up: demo shortcut")}));
+  EXPECT_EQ(windows.calls(), (QStringList{QStringLiteral("library.attach"), QStringLiteral("settings.loadFromDisk")}));
+  EXPECT_EQ(qgetenv("GGML_METAL_NO_RESIDENCY"), QByteArray("1"));
+  EXPECT_EQ(installOffers, 1);
+  EXPECT_EQ(core.callCount("demo_mode_enable"), 0U);
+  ASSERT_NE(delegate->trayMenu(), nullptr);
+  QStringList menu;
+  for (QAction* action : delegate->trayMenu()->actions())
+    if (!action->isSeparator()) menu.append(action->text());
+  EXPECT_EQ(menu, (QStringList{QStringLiteral("About Minutari"), QStringLiteral("Check for Updates…"),
+                               QStringLiteral("Quit Minutari")}));
+}
+
+TEST_F(StartUp, EnvironmentAndDemoModeDecideOnboardingAndTheTestRecording) {
+  struct Case {
+    const char* what;
+    std::optional<const char*> autoTest;
+    bool demo;
+    bool asksCore;
+    bool booted;
+    bool records;
+  };
+  const Case cases[] = {
+      {"absent", std::nullopt, false, true, false, false}, {"empty", "", false, false, true, false},
+      {"abc", "abc", false, false, true, false},           {"zero", "0", false, false, true, false},
+      {"2.5", "2.5", false, false, true, true},            {"inf", "inf", false, false, true, false},
+      {"a day and more", "86401", false, false, true, false}, {"demo", std::nullopt, true, false, true, false},
+  };
+  for (const auto& c : cases) {
+    RecordingStubWindows caseWindows(false);
+    const auto asked = core.callCount("settings_onboarding_complete");
+    const auto demoEnabled = core.callCount("demo_mode_enable");
+    const auto started = core.callCount("recording_start");
+    defaults.setValue(QStringLiteral("MnutaDemoMode"), c.demo);
+    QProcessEnvironment environment = environmentWith({{"MNUTA_NO_TRANSCRIBE", ""}});
+    if (c.autoTest) environment.insert(QStringLiteral("MNUTA_AUTO_BOTH_TEST"), QString::fromUtf8(*c.autoTest));
+    test::LoggedMessages log;
+    auto delegate = launch(environment, caseWindows);
+    EXPECT_EQ(core.callCount("settings_onboarding_complete") - asked, c.asksCore ? 1U : 0U) << c.what;
+    EXPECT_EQ(delegate->isBooted(), c.booted) << c.what;
+    EXPECT_EQ(caseWindows.calls().contains(QStringLiteral("onboarding.present")), !c.booted) << c.what;
+    EXPECT_EQ(core.callCount("demo_mode_enable") - demoEnabled, c.demo ? 1U : 0U) << c.what;
+    EXPECT_EQ(core.callCount("recording_start") - started, c.records ? 1U : 0U) << c.what;
+    EXPECT_EQ(log.contains(QStringLiteral("Auto both-audio test: 2.5s")), c.records) << c.what;
+    EXPECT_EQ(delegate->options().demoMode, c.demo) << c.what;
+  }
+}
+
+TEST_F(StartUp, OnboardingBootsOnceWhenFinished) {
+  auto delegate = launch(environmentWith({{"MNUTA_NO_TRANSCRIBE", ""}}));
+  EXPECT_FALSE(delegate->isBooted());
+  EXPECT_EQ(delegate->trayItem(), nullptr) << "nothing of the main interface before onboarding ends";
+  windows.finishOnboarding();
+  windows.finishOnboarding();
+  EXPECT_TRUE(delegate->isBooted());
+  EXPECT_EQ(windows.calls().count(QStringLiteral("library.attach")), 1);
+}
+
+TEST_F(StartUp, AcceptedInstallEndsTheLaunchBeforeAnyTrayItem) {
+  installAccepted = true;
+  auto delegate = launch(environmentWith({}));
+  EXPECT_FALSE(delegate->isBooted());
+  EXPECT_EQ(exits, QList<int>{0});
+  EXPECT_EQ(core.callCount("settings_onboarding_complete"), 0U);
+}
+
+TEST(DemoModeShortcut, OnlyTheExactChordWithoutCapsLock) {
+  const auto all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+  struct Case {
+    const char* what;
+    Qt::KeyboardModifiers modifiers;
+    int key;
+    quint32 nativeState;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"the chord", all, Qt::Key_D, 0, true},
+      {"with Caps Lock", all, Qt::Key_D, 0x2, false},
+      {"with the keypad", all | Qt::KeypadModifier, Qt::Key_D, 0, false},
+      {"without Meta", Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, Qt::Key_D, 0, false},
+      {"another key", all, Qt::Key_E, 0, false},
+  };
+  for (const auto& c : cases) {
+    const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, 0, 0, c.nativeState, QStringLiteral("d"));
+    EXPECT_EQ(DemoModeShortcut::matches(event), c.matches) << c.what;
+  }
+}
+
+TEST_F(StartUp, ShortcutFlipsDemoModeRelaunchesAndQuitsElseTheKeyReachesTheField) {
+  auto delegate = launch(environmentWith({{"MNUTA_SKIP_ONBOARDING", ""}, {"MNUTA_NO_TRANSCRIBE", ""}}));
+  QLineEdit field;
+  const auto all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+  QKeyEvent withCapsLock(QEvent::KeyPress, Qt::Key_D, all, 0, 0, 0x2, QStringLiteral("D"));
+  QApplication::sendEvent(&field, &withCapsLock);
+  EXPECT_EQ(relaunches, 0);
+  QKeyEvent chord(QEvent::KeyPress, Qt::Key_D, all, 0, 0, 0, QStringLiteral("d"));
+  EXPECT_TRUE(QApplication::sendEvent(&field, &chord));
+  EXPECT_EQ(relaunches, 1);
+  EXPECT_EQ(exits, QList<int>{0});
+  EXPECT_TRUE(defaults.value(QStringLiteral("MnutaDemoMode")).toBool());
+}
+
+}  // namespace
+}  // namespace minutari::app
