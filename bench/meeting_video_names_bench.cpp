@@ -37,7 +37,7 @@ void attributeHourLongMeeting(benchmark::State& state) {
   if (!takeResult(minutari::ffi::demo_mode_enable()).ok) return state.SkipWithError("no demo library");
   const QString meetingID = QStringLiteral("demo-01");
 
-  const MeetingVideo gallery{.names = {QStringLiteral("Anna Schmidt"), QStringLiteral("Boris Petrov"),
+  const GalleryVideo gallery{.names = {QStringLiteral("Anna Schmidt"), QStringLiteral("Boris Petrov"),
                                        QStringLiteral("Мария Петрова"), QStringLiteral("David Chen")},
                              .seconds = 3600,
                              .turnSeconds = 20,

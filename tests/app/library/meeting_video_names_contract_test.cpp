@@ -26,7 +26,7 @@ TEST(MeetingVideoNamesOnTheCore, StoresTheNamesAsTheMeetingsParticipants) {
   }
   ASSERT_FALSE(meetingID.isEmpty());
 
-  const MeetingVideo gallery{.names = {QStringLiteral("Anna Schmidt"), QStringLiteral("Boris Petrov")}, .seconds = 8};
+  const GalleryVideo gallery{.names = {QStringLiteral("Anna Schmidt"), QStringLiteral("Boris Petrov")}, .seconds = 8};
   const QString videoPath = home.filePath(QStringLiteral("window.mp4"));
   ASSERT_TRUE(writeMeetingVideo(videoPath, gallery));
   EXPECT_TRUE(MeetingVideoNames().attributeNow(meetingID, videoPath, 8, 320).has_value());

@@ -299,11 +299,11 @@ class MeetingVideoNamesFiles : public ::testing::Test {
 };
 
 TEST_F(MeetingVideoNamesFiles, UnreadableOrShortVideosGiveNone) {
-  const MeetingVideo gallery{.names = {QStringLiteral("Anna Schmidt")}, .seconds = 1};
+  const GalleryVideo gallery{.names = {QStringLiteral("Anna Schmidt")}, .seconds = 1};
   ASSERT_TRUE(writeMeetingVideo(path("short.mp4"), gallery));
   EXPECT_EQ(attribute(path("short.mp4")), std::nullopt);
 
-  ASSERT_TRUE(writeMeetingVideo(path("long.mp4"), MeetingVideo{.names = {QStringLiteral("Anna Schmidt")}, .seconds = 4}));
+  ASSERT_TRUE(writeMeetingVideo(path("long.mp4"), GalleryVideo{.names = {QStringLiteral("Anna Schmidt")}, .seconds = 4}));
   EXPECT_EQ(attribute(path("long.mp4")), 0) << "the highlight alone makes a sample";
   QFile whole(path("long.mp4"));
   ASSERT_TRUE(whole.copy(path("truncated.mp4")));
@@ -323,7 +323,7 @@ TEST_F(MeetingVideoNamesFiles, UnreadableOrShortVideosGiveNone) {
 TEST(MeetingVideoNamesEndToEnd, ReadsTheTilesAndFollowsTheHighlight) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const MeetingVideo gallery{.names = {QStringLiteral("Anna Schmidt"), QStringLiteral("Boris Petrov"),
+  const GalleryVideo gallery{.names = {QStringLiteral("Anna Schmidt"), QStringLiteral("Boris Petrov"),
                                        QStringLiteral("Мария Петрова"), QStringLiteral("David Chen")},
                              .seconds = 8,
                              .turnSeconds = 4};

@@ -12,13 +12,13 @@ namespace {
 
 const QColor accentBlue(60, 130, 240);
 
-QRect tileRect(const MeetingVideo& video, int tile) {
+QRect tileRect(const GalleryVideo& video, int tile) {
   const int width = video.size.width() / 2;
   const int height = video.size.height() / 2;
   return QRect((tile % 2) * width, (tile / 2) * height, width, height).adjusted(12, 12, -12, -12);
 }
 
-QImage galleryFrame(const MeetingVideo& video, int speaking) {
+QImage galleryFrame(const GalleryVideo& video, int speaking) {
   QImage frame(video.size, QImage::Format_ARGB32);
   frame.fill(QColor(32, 33, 36));
   QPainter painter(&frame);
@@ -40,13 +40,13 @@ QImage galleryFrame(const MeetingVideo& video, int speaking) {
 
 }  // namespace
 
-int MeetingVideo::speakingTile(double at) const {
+int GalleryVideo::speakingTile(double at) const {
   return static_cast<int>(std::floor(at / turnSeconds)) % std::max<qsizetype>(1, std::min<qsizetype>(4, names.size()));
 }
 
-int MeetingVideo::tileCentreX(int tile) const { return (tile % 2) * 500 + 250; }
+int GalleryVideo::tileCentreX(int tile) const { return (tile % 2) * 500 + 250; }
 
-std::expected<void, QString> writeMeetingVideo(const QString& path, const MeetingVideo& video) {
+std::expected<void, QString> writeMeetingVideo(const QString& path, const GalleryVideo& video) {
   auto writer = HevcFileWriter::create(path, video.size, 800'000);
   if (!writer) return std::unexpected(writer.error());
   const auto frames = static_cast<int>(std::lround(video.seconds * video.framesPerSecond));

@@ -10,7 +10,7 @@ namespace minutari::app {
 
 // A recorded call's window as a meeting recorder sees it: a 2×2 gallery of name tiles, the speaking tile
 // framed in a meeting application's accent blue, the frame moving to the next tile every `turnSeconds`.
-struct MeetingVideo {
+struct GalleryVideo {
   QStringList names;
   double seconds = 8;
   double turnSeconds = 4;
@@ -23,6 +23,6 @@ struct MeetingVideo {
 };
 
 // Writes it as HEVC in MP4, the window recorder's own format.
-std::expected<void, QString> writeMeetingVideo(const QString& path, const MeetingVideo& video);
+std::expected<void, QString> writeMeetingVideo(const QString& path, const GalleryVideo& video);
 
 }  // namespace minutari::app
