@@ -1,6 +1,7 @@
 // A plain X11 window of a given title and size, for the window capture tests:
-//   app_window_probe TITLE WIDTH HEIGHT [--no-pid] [--unmapped] [--icon] [--animate]
-// --no-pid leaves out _NET_WM_PID; --unmapped never shows the window; --icon gives it a 2 × 1 icon, one
+//   app_window_probe TITLE WIDTH HEIGHT [--no-pid] [--unmapped] [--icon] [--animate] [--raise]
+// --no-pid leaves out _NET_WM_PID; --raise asks the window manager, as a pager would, to bring the window to the
+// front (its focus-stealing prevention may otherwise place it below the window of a test running beside); --unmapped never shows the window; --icon gives it a 2 × 1 icon, one
 // opaque red and one opaque blue pixel; --animate repaints it in a new colour 30 times a second. It prints
 // its window id once the window is made and runs until it is killed.
 #include <xcb/xcb.h>
@@ -33,11 +34,13 @@ int main(int argc, char** argv) {
   bool animate = false;
   bool mapped = true;
   bool icon = false;
+  bool raise = false;
   for (int i = 4; i < argc; ++i) {
     withPid = withPid && std::string_view(argv[i]) != "--no-pid";
     mapped = mapped && std::string_view(argv[i]) != "--unmapped";
     icon = icon || std::string_view(argv[i]) == "--icon";
     animate = animate || std::string_view(argv[i]) == "--animate";
+    raise = raise || std::string_view(argv[i]) == "--raise";
   }
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection) != 0) return 1;
@@ -61,6 +64,18 @@ int main(int argc, char** argv) {
                         XCB_ATOM_CARDINAL, 32, 4, pixels);
   }
   if (mapped) xcb_map_window(connection, window);
+  if (mapped && raise) {
+    xcb_client_message_event_t activate{};
+    activate.response_type = XCB_CLIENT_MESSAGE;
+    activate.format = 32;
+    activate.window = window;
+    activate.type = atom(connection, "_NET_ACTIVE_WINDOW");
+    activate.data.data32[0] = 2;  // source indication: a pager, which window managers obey
+    activate.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&activate));
+  }
   xcb_flush(connection);
   std::printf("%u\n", window);
   std::fflush(stdout);

@@ -14,15 +14,20 @@ namespace {
 
 const QString probeName = QStringLiteral("app_window_probe");
 
-// The listed windows among `ids`, front to back, once all of them are listed and viewable.
-QList<X11Window> listedAmong(const QList<quint32>& ids) {
+// The listed windows among `ids`, front to back, once all of them are listed and viewable (and, when given,
+// stacked as `frontToBack`: the window manager may take a moment to restack).
+QList<X11Window> listedAmong(const QList<quint32>& ids, const QList<quint32>& frontToBack = {}) {
   QList<X11Window> found;
   test::waitFor([&] {
     found.clear();
     for (const X11Window& window : listX11Windows().value_or(QList<X11Window>())) {
       if (ids.contains(window.id) && window.onScreen) found.append(window);
     }
-    return found.size() == ids.size();
+    if (found.size() != ids.size()) return false;
+    if (frontToBack.isEmpty()) return true;
+    QList<quint32> order;
+    for (const X11Window& window : found) order.append(window.id);
+    return order == frontToBack;
   });
   return found;
 }
@@ -38,14 +43,15 @@ QList<quint32> idsAmong(const QList<Item>& items, const QList<quint32>& ids) {
 
 TEST(WindowListing, ListsRealWindowsInStackingOrder) {
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
-  TestWindow back(QStringLiteral("Quarterly plan"), 640, 480);
+  // Raised explicitly: windows of tests running beside ours may hold the focus.
+  TestWindow back(QStringLiteral("Quarterly plan"), 640, 480, {QStringLiteral("--raise")});
   listedAmong({back.id()});
-  TestWindow middle(QStringLiteral("Standup call"), 400, 300);
-  listedAmong({back.id(), middle.id()});
-  TestWindow front(QStringLiteral("Ünnamed scratch"), 500, 400, {QStringLiteral("--no-pid")});
+  TestWindow middle(QStringLiteral("Standup call"), 400, 300, {QStringLiteral("--raise")});
+  listedAmong({back.id(), middle.id()}, {middle.id(), back.id()});
+  TestWindow front(QStringLiteral("Ünnamed scratch"), 500, 400, {QStringLiteral("--no-pid"), QStringLiteral("--raise")});
   const QList<quint32> ids{back.id(), middle.id(), front.id()};
 
-  const QList<X11Window> windows = listedAmong(ids);
+  const QList<X11Window> windows = listedAmong(ids, {front.id(), middle.id(), back.id()});
   ASSERT_EQ(idsAmong(windows, ids), (QList<quint32>{front.id(), middle.id(), back.id()}));
   EXPECT_EQ(windows[0].title, QStringLiteral("Ünnamed scratch"));
   EXPECT_EQ(windows[0].pid, front.pid()) << "the pid of a window without _NET_WM_PID comes from the X server";
