@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace minutari::system_test {
@@ -59,10 +60,12 @@ QString integrityCheck(const QString& databasePath) {
   return queryRows(databasePath, QStringLiteral("PRAGMA integrity_check")).join(QLatin1Char('\n'));
 }
 
-QStringList librarySnapshot(const QString& libraryDir, const QString& leaveOut) {
+QStringList librarySnapshot(const QString& libraryDir, const QStringList& leaveOut) {
   const QString databasePath = libraryDir + QStringLiteral("/db.sqlite");
   QStringList snapshot;
-  const auto keep = [&](const QString& text) { return leaveOut.isEmpty() || !text.contains(leaveOut); };
+  const auto keep = [&](const QString& text) {
+    return std::ranges::none_of(leaveOut, [&](const QString& left) { return text.contains(left); });
+  };
   for (const QString& table :
        queryRows(databasePath, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
     for (const QString& row : queryRows(databasePath, QStringLiteral("SELECT * FROM \"%1\"").arg(table))) {

@@ -18,9 +18,9 @@ std::optional<QString> queryValue(const QString& databasePath, const QString& sq
 QString integrityCheck(const QString& databasePath);
 
 // Every row of every table of the database and every file of the library folder with its size, except
-// the rows and files that name `leaveOut` (a meeting's identifier) and the database's own files: two
-// snapshots are equal when nothing else in the library changed.
-QStringList librarySnapshot(const QString& libraryDir, const QString& leaveOut = {});
+// the rows and files that contain one of the texts `leaveOut` (meeting identifiers, file names) and the
+// database's own files: two snapshots are equal when nothing else in the library changed.
+QStringList librarySnapshot(const QString& libraryDir, const QStringList& leaveOut = {});
 
 // Seconds of audio an independent decoder (ffmpeg) reads from `path`; a negative value when it cannot.
 double decodedSeconds(const QString& path);

@@ -23,30 +23,33 @@
 namespace minutari::system_test {
 namespace {
 
+using app::LibraryModel;
+using app::LibraryTransfer;
+using app::RecordingController;
+
 bool writeFile(const QString& path, const QByteArray& content) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-TEST(BadInput, CorruptSettingsFileStartsOnDefaultsAndIsKept) {
+TEST(BadInput, CorruptSettingsFileIsReportedAndKeptWhileTheApplicationRunsOnDefaults) {
   UserSession user;
   ASSERT_EQ(recordShortMeeting(user), QString());
   const QString settings = user.libraryDir() + QStringLiteral("/settings.json");
   const QByteArray corrupt = "{\"summary_backend\": \"local_server\", \"whisper_model\": ";
   ASSERT_TRUE(writeFile(settings, corrupt));
+  const QStringList before = librarySnapshot(user.libraryDir());
 
-  MinutariRun run(user, quietStart() << QStringLiteral("MNUTA_AUTO_BOTH_TEST=2"));
-  ASSERT_TRUE(run.waitForExit(60000)) << run.log().toStdString();
-  EXPECT_EQ(run.exitCode(), 0) << run.log().toStdString();
-  EXPECT_TRUE(run.log().contains(QStringLiteral("settings.json parse failed"))) << run.log().toStdString();
-  // The second recording is all that is new; what the user had in the file is still there.
-  EXPECT_EQ(queryRows(user.databasePath(), QStringLiteral("SELECT status FROM meetings")),
-            (QStringList{QStringLiteral("done"), QStringLiteral("done")}));
-  // Kept where it was, or beside it once a change of the settings wrote a new file.
-  QFile kept(QFile::exists(settings + QStringLiteral(".bad")) ? settings + QStringLiteral(".bad") : settings);
+  // The model prefetch at start-up reads the settings for the model to fetch.
+  MinutariRun run(user, {QStringLiteral("MNUTA_SKIP_ONBOARDING"), QStringLiteral("MNUTA_NO_DETECTOR")});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return run.log().contains(QStringLiteral("settings.json parse failed")); }, 60000))
+      << run.log().toStdString();
+  EXPECT_TRUE(run.running()) << run.log().toStdString();
+  run.kill();
+  QFile kept(settings);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), corrupt);
-  EXPECT_EQ(integrityCheck(user.databasePath()), QStringLiteral("ok"));
+  EXPECT_EQ(librarySnapshot(user.libraryDir()), before);
 }
 
 TEST(BadInput, ModelHostAnsweringGarbageFailsTheDownloadAndKeepsNothing) {
@@ -84,16 +87,16 @@ class CopiedLibrary : public ::testing::Test {
   }
 
   // Runs `start` and waits for the alert it ends with.
-  test::Alert importing(const std::function<void(LibraryTransfer&)>& start) {
+  app::test::Alert importing(const std::function<void(LibraryTransfer&)>& start) {
     LibraryModel model;
     RecordingController controller;
-    test::ScriptedTransferDialogs dialogs(controller);
+    app::test::ScriptedTransferDialogs dialogs(controller);
     dialogs.recording = input;
     dialogs.bundle = input;
     LibraryTransfer transfer(model, controller, dialogs, [](const QString&) {});
     start(transfer);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.alerts.empty(); }, 60000));
-    return dialogs.alerts.empty() ? test::Alert{} : dialogs.alerts.front();
+    return dialogs.alerts.empty() ? app::test::Alert{} : dialogs.alerts.front();
   }
 
   UserSession user;
@@ -117,7 +120,7 @@ TEST_F(CopiedLibrary, BundleWithParentFolderEntriesIsRefusedAndWritesNothing) {
              input});
   ASSERT_TRUE(zip.waitForFinished() && zip.exitCode() == 0) << zip.readAllStandardError().toStdString();
 
-  const test::Alert alert = importing([](LibraryTransfer& transfer) { transfer.importBundle(); });
+  const app::test::Alert alert = importing([](LibraryTransfer& transfer) { transfer.importBundle(); });
   EXPECT_EQ(alert.title, QStringLiteral("Import failed"));
   EXPECT_TRUE(alert.text.contains(QStringLiteral("unsafe entry name"))) << alert.text.toStdString();
   EXPECT_EQ(librarySnapshot(library), before);
@@ -130,7 +133,7 @@ TEST_F(CopiedLibrary, FileThatIsNotMediaIsRefusedAndAddsNoMeeting) {
   input = outside.filePath(QStringLiteral("Quarterly review.mp4"));
   ASSERT_TRUE(writeFile(input, QByteArray("These are meeting notes, not a recording.\n").repeated(200)));
 
-  const test::Alert alert = importing([](LibraryTransfer& transfer) { transfer.importRecording(); });
+  const app::test::Alert alert = importing([](LibraryTransfer& transfer) { transfer.importRecording(); });
   EXPECT_EQ(alert.title, QStringLiteral("Import failed"));
   EXPECT_FALSE(alert.text.isEmpty());
   EXPECT_EQ(librarySnapshot(library), before);
