@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/pulse_fixtures.hpp"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -10,7 +12,9 @@
 namespace minutari::system_test {
 
 // A user of the desktop session the test services run: a home folder and XDG folders of the test's own,
-// so the application keeps its library, its settings file and its user defaults there.
+// so the application keeps its library, its settings file and its user defaults there, and an audio server
+// of its own (a null output and a sine microphone), so that streams and default devices of the tests
+// running beside it never reach its recordings.
 class UserSession {
  public:
   UserSession();
@@ -25,6 +29,7 @@ class UserSession {
 
  private:
   QTemporaryDir home_;
+  std::unique_ptr<test::PrivatePulseServer> audio_;
 };
 
 // One run of the built `minutari` executable, its log in the session's home. A run still going at the end
