@@ -124,8 +124,10 @@ TEST_F(CopiedLibrary, BundleWithParentFolderEntriesIsRefusedAndWritesNothing) {
   EXPECT_EQ(alert.title, QStringLiteral("Import failed"));
   EXPECT_TRUE(alert.text.contains(QStringLiteral("unsafe entry name"))) << alert.text.toStdString();
   EXPECT_EQ(librarySnapshot(library), before);
-  EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("inside")});
-  EXPECT_FALSE(QFile::exists(copyHome.filePath(QStringLiteral("data/escaped.opus"))));
+  for (const QString& folder : {copyHome.path(), outside.path()}) {
+    QDirIterator escaped(folder, {QStringLiteral("escaped*")}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(escaped.hasNext()) << escaped.next().toStdString();
+  }
   EXPECT_EQ(integrityCheck(library + QStringLiteral("/db.sqlite")), QStringLiteral("ok"));
 }
 
