@@ -1,6 +1,5 @@
 #include "app/platform/filemanager/FileManagerReveal.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
@@ -8,9 +7,8 @@
 
 namespace minutari::app {
 
-void revealInFileManager(const QString& path, std::function<void(const QUrl& folder)> openFolder) {
+void revealInFileManager(const QString& path, std::function<void(const QUrl& folder)> openFolder, QDBusConnection bus) {
   const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
-  QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     openFolder(folder);
     return;

@@ -1,20 +1,19 @@
 #pragma once
 
+#include "tests/app/support/PrivateBus.h"
+
 #include <QDBusConnection>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QVariantList>
-
-#include <memory>
 
 namespace minutari::test {
 
 // A session bus of the test's own, with or without python3-dbusmock's notification daemon on it. Its
-// notification ids count from 1 and its call log holds only this test's calls, which the daemon that
-// scripts/test shares between test processes cannot offer.
+// notification ids count from 1, which the daemon that scripts/test shares between test processes cannot
+// offer.
 class NotificationBus {
  public:
-  NotificationBus();
+  NotificationBus() = default;
   ~NotificationBus();
   NotificationBus(const NotificationBus&) = delete;
   NotificationBus& operator=(const NotificationBus&) = delete;
@@ -32,9 +31,7 @@ class NotificationBus {
   void invokeAction(uint id, const QString& actionKey) const;
 
  private:
-  QTemporaryDir dir_;
-  QString name_;
-  QProcess bus_;
+  PrivateBus bus_;
   QProcess server_;
 };
 
