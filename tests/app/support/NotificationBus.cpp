@@ -97,7 +97,8 @@ bool NotificationBus::startServer(const QString& capabilities) {
   server_.start(QStringLiteral("/usr/bin/python3"),
                 {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("-t"), QStringLiteral("notification_daemon"),
                  QStringLiteral("-p"), QStringLiteral(R"({"capabilities": "%1"})").arg(capabilities)});
-  return waitFor([&] { return connection().interface()->isServiceRegistered(notificationService).value(); });
+  // Python starts slowly on a busy machine.
+  return waitFor([&] { return connection().interface()->isServiceRegistered(notificationService).value(); }, 30000);
 }
 
 void NotificationBus::stopServer() {
