@@ -2,7 +2,10 @@
 #include "app/core/CoreValues.h"
 #include "app/library/MeetingVideoNames.h"
 #include "app/platform/install/UserInstall.h"
+#include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ControllerSettingsWindows.h"
+#include "app/shell/LaunchedAgain.h"
 #include "app/shell/ShellWindows.h"
 #include "app/support/Logging.h"
 #include "app/support/ProcessMemory.h"
@@ -22,19 +25,24 @@ int main(int argc, char** argv) {
   // The tray item keeps the application running with no window open.
   QApplication::setQuitOnLastWindowClosed(false);
   applyLogFilterFromEnvironment();
+  LaunchedAgain launchedAgain;
+  if (launchedAgain.handOverToRunningInstance()) return 0;
   installVideoNameReading(std::make_unique<MeetingVideoNames>());
   qCInfo(lcApplication).noquote() << QStringLiteral("Minutari %1, core %2")
                                          .arg(QApplication::applicationVersion(), takeText(minutari::ffi::core_version()));
 
   RecordingStubWindows windows(true);
+  ControllerSettingsWindows settings(&SettingsWindowController::shared);
   AppDelegate::Services services;
   services.defaults = &UserDefaults::standard();
   services.library = &windows;
-  services.settings = &windows;
+  services.settings = &settings;
   services.onboarding = &windows;
   services.offerInstall = [] { return UserInstall::forThisProcess().offerIfNeeded(); };
+  services.launches = &launchedAgain;
   services.relaunch = [] { QProcess::startDetached(QApplication::applicationFilePath(), QApplication::arguments().mid(1)); };
-  services.exit = [](int status) { QApplication::exit(status); };
+  // Queued: an exit asked for before the event loop runs would be lost.
+  services.exit = [](int status) { QMetaObject::invokeMethod(qApp, [status] { QApplication::exit(status); }, Qt::QueuedConnection); };
   services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   AppDelegate delegate(std::move(services));
   delegate.applicationDidFinishLaunching();

@@ -1,6 +1,8 @@
 // The shell on the real core, offscreen: the time from launch to the tray item, the time to open the
 // popover over a library whose audio folder holds 5,000 files, and the resident memory once idle.
+#include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ControllerSettingsWindows.h"
 #include "app/shell/RecordingPopover.h"
 #include "app/shell/ShellWindows.h"
 #include "app/shell/TrayItem.h"
@@ -43,6 +45,7 @@ struct Session {
   QApplication application{argc, argv};
   UserDefaults defaults{folder.filePath(QStringLiteral("defaults.ini"))};
   RecordingStubWindows windows{true};
+  ControllerSettingsWindows settings{&SettingsWindowController::shared};
 };
 
 Session& session() {
@@ -58,7 +61,7 @@ std::unique_ptr<AppDelegate> launch() {
   services.environment = environment;
   services.defaults = &session().defaults;
   services.library = &session().windows;
-  services.settings = &session().windows;
+  services.settings = &session().settings;
   services.onboarding = &session().windows;
   services.offerInstall = [] { return false; };
   services.relaunch = [] {};

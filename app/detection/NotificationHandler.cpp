@@ -24,12 +24,17 @@ NotificationHandler::NotificationHandler(DesktopNotifications& notifications, st
 NotificationHandler::~NotificationHandler() = default;
 
 void NotificationHandler::bootstrap() {
-  connect(&notifications_, &DesktopNotifications::actionInvoked, this, &NotificationHandler::onActionInvoked);
+  // The popover's "Request" bootstraps again; one connection serves every call.
+  connect(&notifications_, &DesktopNotifications::actionInvoked, this, &NotificationHandler::onActionInvoked,
+          Qt::UniqueConnection);
+  refreshAuthorizationStatus();
+}
+
+void NotificationHandler::refreshOnActivation() {
   connect(&notifications_, &DesktopNotifications::serverChanged, this, [this] { refreshAuthorizationStatus(); });
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) refreshAuthorizationStatus();
   });
-  refreshAuthorizationStatus();
 }
 
 void NotificationHandler::refreshAuthorizationStatus(std::function<void(AuthorizationStatus)> completion) {

@@ -31,8 +31,11 @@ class NotificationHandler : public QObject, public MeetingPrompts {
                                std::chrono::milliseconds promptTimeout = autoStartTimeout, QObject* parent = nullptr);
   ~NotificationHandler() override;
 
-  // Follows the user's answers and the server's comings and goings, and reads the permission.
+  // Follows the user's answers to prompts and reads the permission; again at no cost.
   void bootstrap();
+  // From now on reads the permission again whenever another program takes over the desktop's
+  // notifications, or none does, and whenever this application becomes active.
+  void refreshOnActivation();
   void refreshAuthorizationStatus(std::function<void(AuthorizationStatus)> completion = {});
   AuthorizationStatus authorizationStatus() const { return authorizationStatus_; }
 

@@ -1,9 +1,15 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/core/CoreValues.h"
+#include "app/detection/AppLaunchWatcher.h"
+#include "app/detection/AudioActivityWatcher.h"
+#include "app/detection/ControllerRecordingControl.h"
+#include "app/detection/NotificationHandler.h"
+#include "app/platform/notifications/DesktopNotifications.h"
 #include "app/platform/updater/UpdaterController.h"
 #include "app/shell/AboutPanel.h"
 #include "app/shell/DemoModeShortcut.h"
+#include "app/shell/LaunchedAgain.h"
 #include "app/shell/RecordingPopover.h"
 #include "app/shell/ShellWindows.h"
 #include "app/shell/TrayItem.h"
@@ -30,7 +36,9 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       options_(LaunchOptions::read(services_.environment, *services_.defaults)),
-      recording_(std::make_unique<RecordingController>(services_.recording)) {}
+      recording_(std::make_unique<RecordingController>(services_.recording)),
+      desktopNotifications_(std::make_unique<DesktopNotifications>(services_.notificationBus)),
+      notifications_(std::make_unique<NotificationHandler>(*desktopNotifications_)) {}
 
 AppDelegate::~AppDelegate() {
   // The popover and the tray item watch the controller; they go first.
@@ -90,12 +98,14 @@ void AppDelegate::bootMainAppUI() {
   step(QStringLiteral("tray item"));
   popover_ = std::make_unique<RecordingPopover>();
   popoverActions().connect(*popover_);
-  tray_ = std::make_unique<TrayItem>(*recording_, *popover_, [] { return NotificationPermission::authorized; });
+  tray_ = std::make_unique<TrayItem>(*recording_, *popover_, [this] { return notifications_->authorizationStatus(); });
+  connect(notifications_.get(), &NotificationHandler::authorizationStatusChanged, tray_.get(), &TrayItem::scheduleRefresh);
   if (tray_->icon()) tray_->icon()->setContextMenu(menu_.get());
   step(QStringLiteral("library"));
   services_.library->attach(*recording_);
   step(QStringLiteral("settings"));
   services_.settings->loadFromDisk();
+  startNotificationsAndDetector();
   if (!options_.noTranscribe) {
     step(QStringLiteral("model prefetch"));
     recording_->prefetchModel();
@@ -103,7 +113,35 @@ void AppDelegate::bootMainAppUI() {
   step(QStringLiteral("demo shortcut"));
   qApp->installEventFilter(new DemoModeShortcut([this] { toggleDemoMode(); }, this));
   if (!tray_->icon()) showWithoutTray();
+  if (services_.launches) {
+    connect(services_.launches, &LaunchedAgain::launched, this, &AppDelegate::applicationLaunchedAgain);
+    services_.launches->listen();
+  }
   handleAutoTestModes();
+}
+
+void AppDelegate::applicationLaunchedAgain() {
+  step(QStringLiteral("launched again"));
+  if (booted_ && !tray_->icon()) showWithoutTray();
+}
+
+void AppDelegate::startNotificationsAndDetector() {
+  step(QStringLiteral("notification permission"));
+  notifications_->refreshOnActivation();
+  notifications_->refreshAuthorizationStatus();
+  if (options_.autoBothTest || options_.noDetector || options_.demoMode) return;
+  step(QStringLiteral("meeting detector"));
+  notifications_->bootstrap();
+  detector().start();
+}
+
+MeetingDetector& AppDelegate::detector() {
+  if (!detector_) {
+    auto watchers = services_.detectorWatchers ? services_.detectorWatchers() : MeetingDetector::Watchers::system();
+    detector_ = std::make_unique<MeetingDetector>(std::make_unique<ControllerRecordingControl>(*recording_),
+                                                  *notifications_, std::move(watchers));
+  }
+  return *detector_;
 }
 
 void AppDelegate::showWithoutTray() {
@@ -111,12 +149,15 @@ void AppDelegate::showWithoutTray() {
   popover_->setWindowTitle(QStringLiteral("Minutari"));
   const QScreen* screen = QGuiApplication::primaryScreen();
   tray_->showPopover(screen ? QRect(screen->availableGeometry().center(), QSize(1, 1)) : QRect());
+  popover_->raise();
+  popover_->activateWindow();
 }
 
 void AppDelegate::toggleDemoMode() {
   const bool demo = services_.defaults->value(QStringLiteral("MnutaDemoMode"), false).toBool();
   services_.defaults->setValue(QStringLiteral("MnutaDemoMode"), !demo);
   step(demo ? QStringLiteral("leaving the demo library") : QStringLiteral("switching to the demo library"));
+  if (services_.launches) services_.launches->stopListening();
   services_.relaunch();
   services_.exit(0);
 }
@@ -157,8 +198,8 @@ PopoverActions AppDelegate::popoverActions() {
           services_.settings,
           [] { UpdaterController::shared().checkForUpdates(); },
           [this] { services_.exit(0); },
-          [] {},
-          [] {},
+          &NotificationHandler::openSystemSettings,
+          [this] { notifications_->bootstrap(); },
           services_.openUrl};
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/detection/MeetingDetector.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/LaunchOptions.h"
 #include "app/shell/PopoverActions.h"
 
+#include <QDBusConnection>
 #include <QMenu>
 #include <QObject>
 #include <QProcessEnvironment>
@@ -13,15 +15,19 @@
 
 namespace minutari::app {
 
+class DesktopNotifications;
+class LaunchedAgain;
 class LibraryWindows;
+class NotificationHandler;
 class OnboardingWindows;
 class RecordingPopover;
 class SettingsWindows;
 class TrayItem;
 class UserDefaults;
 
-// The application's start-up and the long-lived parts of its shell: the recording controller, the tray
-// item with its popover and menu, and the hooks driven by environment variables. Every step runs on the
+// The application's start-up and the long-lived parts of its shell: the recording controller, the meeting
+// prompts and the meeting detector, the tray item with its popover and menu, and the hooks driven by
+// environment variables. Every step runs on the
 // GUI thread and is logged, so the start-up can be followed.
 class AppDelegate : public QObject {
   Q_OBJECT
@@ -34,8 +40,14 @@ class AppDelegate : public QObject {
     SettingsWindows* settings = nullptr;
     OnboardingWindows* onboarding = nullptr;
     RecordingController::Services recording;
+    // Where the desktop's notification server is looked for.
+    QDBusConnection notificationBus = QDBusConnection::sessionBus();
+    // What the meeting detector watches; when empty, this machine's process table and audio server.
+    std::function<MeetingDetector::Watchers()> detectorWatchers;
     // True when the installed copy is being started and this process should end.
     std::function<bool()> offerInstall;
+    // Hears of later launches of the application once booted; none for no such hearing.
+    LaunchedAgain* launches = nullptr;
     // Starts a new instance of the application.
     std::function<void()> relaunch;
     // Ends the event loop with a status.
@@ -48,8 +60,11 @@ class AppDelegate : public QObject {
   ~AppDelegate() override;
 
   void applicationDidFinishLaunching();
+  // The user started the application while it runs: without a tray the popover is the way in.
+  void applicationLaunchedAgain();
 
   RecordingController& recording() { return *recording_; }
+  NotificationHandler& notifications() { return *notifications_; }
   bool isBooted() const { return booted_; }
   TrayItem* trayItem() const { return tray_.get(); }
   RecordingPopover* popover() const { return popover_.get(); }
@@ -61,6 +76,8 @@ class AppDelegate : public QObject {
   void enableDemoLibrary();
   void buildMenu();
   void bootMainAppUI();
+  void startNotificationsAndDetector();
+  MeetingDetector& detector();
   void showWithoutTray();
   void toggleDemoMode();
   void handleAutoTestModes();
@@ -70,6 +87,10 @@ class AppDelegate : public QObject {
   Services services_;
   LaunchOptions options_;
   std::unique_ptr<RecordingController> recording_;
+  std::unique_ptr<DesktopNotifications> desktopNotifications_;
+  std::unique_ptr<NotificationHandler> notifications_;
+  // Made on first use.
+  std::unique_ptr<MeetingDetector> detector_;
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<RecordingPopover> popover_;
   std::unique_ptr<TrayItem> tray_;

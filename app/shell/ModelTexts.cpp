@@ -1,6 +1,7 @@
 #include "app/shell/ModelTexts.h"
 
 #include "app/recording/ProcessingTexts.h"
+#include "app/settings/ModelChoices.h"
 #include "app/shell/ShellColours.h"
 
 #include <array>
@@ -8,28 +9,6 @@
 namespace minutari::app::ModelTexts {
 
 namespace {
-
-struct WhisperVariant {
-  const char* title;
-  int64_t bytes;
-};
-constexpr std::array<WhisperVariant, 4> whisperVariants{{
-    {"Turbo Q5", 574000000},
-    {"Turbo Q8", 874000000},
-    {"Large-v3 Q5", 1081000000},
-    {"Large-v3 F16", 3095033483},
-}};
-
-std::optional<WhisperVariant> whisperVariant(uint8_t code) {
-  if (code >= whisperVariants.size()) return std::nullopt;
-  return whisperVariants.at(code);
-}
-
-QString formatSize(int64_t bytes) {
-  const double megabytes = static_cast<double>(bytes) / 1000000.0;
-  if (megabytes >= 1024.0) return QString::asprintf("%.1f GB", megabytes / 1024.0);
-  return QString::asprintf("%.0f MB", megabytes);
-}
 
 bool isInProgress(ModelDownloadStatus status) {
   return status == ModelDownloadStatus::checking || status == ModelDownloadStatus::downloading ||
@@ -53,8 +32,8 @@ std::optional<PopoverTexts::Banner> modelDownloadBanner(const ControllerState& s
 }
 
 QString downloadLine(float progress, uint8_t whisperModel) {
-  const auto variant = whisperVariant(whisperModel);
-  return ProcessingTexts::percent(progress) + QStringLiteral(" of ~") + formatSize(variant ? variant->bytes : 0);
+  const auto variant = choiceFromCode<WhisperVariantChoice>(whisperModel);
+  return ProcessingTexts::percent(progress) + QStringLiteral(" of ~") + formatSize(variant ? nominalSize(*variant) : 0);
 }
 
 ModelStatusRow modelStatusRow(const ControllerState& state, const CoreSettings& settings) {
@@ -64,8 +43,8 @@ ModelStatusRow modelStatusRow(const ControllerState& state, const CoreSettings& 
       return {QStringLiteral("magnifyingglass"), ShellColours::accent(), QStringLiteral("Whisper: checking model…"), true,
               percentage, false};
     case ModelDownloadStatus::downloading: {
-      const auto variant = whisperVariant(settings.whisperModel);
-      const QString size = variant ? QStringLiteral("(~") + formatSize(variant->bytes) + QLatin1Char(')') : QString();
+      const auto variant = choiceFromCode<WhisperVariantChoice>(settings.whisperModel);
+      const QString size = variant ? QStringLiteral("(~") + formatSize(nominalSize(*variant)) + QLatin1Char(')') : QString();
       return {QStringLiteral("icloud.and.arrow.down"), ShellColours::accent(), QStringLiteral("Whisper: downloading ") + size,
               true, percentage, false};
     }
@@ -83,23 +62,25 @@ ModelStatusRow modelStatusRow(const ControllerState& state, const CoreSettings& 
 }
 
 QString transcriptionModelText(const CoreSettings& settings) {
-  const auto variant = whisperVariant(settings.whisperModel);
-  if (!variant) return QStringLiteral("Whisper");
-  return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(variant->title), formatSize(variant->bytes));
+  const auto variant = choiceFromCode<WhisperVariantChoice>(settings.whisperModel);
+  return variant ? titleWithSize(*variant) : QStringLiteral("Whisper");
 }
 
 QString summaryModelText(const CoreSettings& settings) {
+  // Shorter than the settings' names: the popover has no room for quantisation and size.
   static constexpr std::array<const char*, 7> localModels{"Qwen 2.5-1.5B", "Qwen 2.5-3B", "Qwen 2.5-7B", "Gemma 3 1B",
                                                           "Gemma 3 4B",    "Gemma 3 12B", "Gemma 3 27B"};
-  switch (settings.summaryBackend) {
-    case 1:
-      return settings.qwenModel < localModels.size() ? QString::fromUtf8(localModels.at(settings.qwenModel))
-                                                      : QStringLiteral("Qwen");
-    case 2: return orDefault(settings.anthropicModel, QStringLiteral("Anthropic"));
-    case 3: return orDefault(settings.openaiModel, QStringLiteral("OpenAI"));
-    case 4: return orDefault(settings.localServerModel, QStringLiteral("LM Studio"));
-    default: return QStringLiteral("Off");
+  switch (choiceFromCode<SummaryBackend>(settings.summaryBackend).value_or(SummaryBackend::disabled)) {
+    case SummaryBackend::local: {
+      const auto model = choiceFromCode<QwenVariantChoice>(settings.qwenModel);
+      return model ? QString::fromUtf8(localModels.at(codeOf(*model))) : QStringLiteral("Qwen");
+    }
+    case SummaryBackend::anthropic: return orDefault(settings.anthropicModel, QStringLiteral("Anthropic"));
+    case SummaryBackend::openai: return orDefault(settings.openaiModel, QStringLiteral("OpenAI"));
+    case SummaryBackend::localServer: return orDefault(settings.localServerModel, QStringLiteral("LM Studio"));
+    case SummaryBackend::disabled: break;
   }
+  return QStringLiteral("Off");
 }
 
 }  // namespace minutari::app::ModelTexts

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/CoreRecords.h"
+#include "app/detection/NotificationHandler.h"
 #include "app/shell/ControllerState.h"
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 namespace minutari::app {
 
 // Whether the desktop lets the application post the notifications it prompts with.
-enum class NotificationPermission { notDetermined, denied, authorized };
+using NotificationPermission = NotificationHandler::AuthorizationStatus;
 
 // The library's disk use as the core counts it; all zero until the popover first asks.
 struct DiskUsage {

@@ -30,6 +30,7 @@ class Prompts {
     }
     desktop = std::make_unique<DesktopNotifications>(bus.connection());
     handler = std::make_unique<NotificationHandler>(*desktop, timeout);
+    handler->refreshOnActivation();
     handler->bootstrap();
     EXPECT_TRUE(test::waitFor([&] { return handler->authorizationStatus() != Status::notDetermined; }));
   }

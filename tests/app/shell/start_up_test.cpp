@@ -1,14 +1,27 @@
 // The start-up over the stand-in core and stub windows: the order of its steps, what the environment and
-// the demo library switch, the onboarding decision, a single boot and the demo shortcut.
+// the demo library switch, the onboarding decision, a single boot, the meeting detector with the prompts on
+// a notification server of the test's own, and the demo shortcut.
+#include "app/detection/AppLaunchWatcher.h"
+#include "app/detection/AudioActivityWatcher.h"
+#include "app/detection/NotificationHandler.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ControllerSettingsWindows.h"
 #include "app/shell/DemoModeShortcut.h"
+#include "app/shell/LaunchedAgain.h"
 #include "app/shell/RecordingPopover.h"
 #include "app/shell/ShellWindows.h"
 #include "app/shell/TrayItem.h"
 #include "app/support/UserDefaults.h"
+#include "app/shell/PopoverWidgets.h"
 #include "tests/app/fake_core/FakeCore.h"
+#include "tests/app/support/FakeProcTable.h"
 #include "tests/app/support/LoggedMessages.h"
+#include "tests/app/support/NotificationBus.h"
+#include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/ScriptedKeyStore.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +35,8 @@
 namespace minutari::app {
 namespace {
 
+using namespace std::chrono_literals;
+
 class StartUp : public ::testing::Test {
  protected:
   std::unique_ptr<AppDelegate> launch(const QProcessEnvironment& environment) { return launch(environment, windows); }
@@ -30,7 +45,7 @@ class StartUp : public ::testing::Test {
     services.environment = environment;
     services.defaults = &defaults;
     services.library = &stubs;
-    services.settings = &stubs;
+    services.settings = settings ? settings : &stubs;
     services.onboarding = &stubs;
     services.offerInstall = [this] {
       ++installOffers;
@@ -39,6 +54,16 @@ class StartUp : public ::testing::Test {
     services.relaunch = [this] { ++relaunches; };
     services.exit = [this](int status) { exits.append(status); };
     services.openUrl = [](const QUrl&) { return true; };
+    services.notificationBus = notificationBus.connection();
+    services.launches = launches;
+    // The process table of the test's own, and audio reports that only the test makes.
+    services.detectorWatchers = [this] {
+      auto audio = std::make_unique<AudioActivityWatcher>(
+          1h, AudioActivitySources{.processes = [] { return QList<ObservedProcess>(); }, .responsible = {}, .clock = {}});
+      audioWatcher = audio.get();
+      return MeetingDetector::Watchers{std::make_unique<AppLaunchWatcher>(1h, ProcessIdentities(processes.root())),
+                                       std::move(audio)};
+    };
     auto delegate = std::make_unique<AppDelegate>(std::move(services));
     delegate->applicationDidFinishLaunching();
     return delegate;
@@ -54,6 +79,11 @@ class StartUp : public ::testing::Test {
   QTemporaryDir folder;
   UserDefaults defaults{folder.filePath(QStringLiteral("defaults.ini"))};
   RecordingStubWindows windows{false};
+  test::NotificationBus notificationBus;
+  test::FakeProcTable processes;
+  AudioActivityWatcher* audioWatcher = nullptr;
+  LaunchedAgain* launches = nullptr;
+  SettingsWindows* settings = nullptr;
   int installOffers = 0;
   bool installAccepted = false;
   int relaunches = 0;
@@ -68,8 +98,10 @@ TEST_F(StartUp, LaunchAndBootAsOneLoggedSequence) {
   EXPECT_EQ(log.texts().filter(QRegularExpression(QStringLiteral("^start-up: "))),
             (QStringList{QStringLiteral("start-up: menu"), QStringLiteral("start-up: install offer"),
                          QStringLiteral("start-up: tray item"), QStringLiteral("start-up: library"),
-                         QStringLiteral("start-up: settings"), QStringLiteral("start-up: model prefetch"),
+                         QStringLiteral("start-up: settings"), QStringLiteral("start-up: notification permission"),
+                         QStringLiteral("start-up: meeting detector"), QStringLiteral("start-up: model prefetch"),
                          QStringLiteral("start-up: demo shortcut")}));
+  EXPECT_TRUE(log.contains(QStringLiteral("detector started")));
   EXPECT_EQ(windows.calls(), (QStringList{QStringLiteral("library.attach"), QStringLiteral("settings.loadFromDisk")}));
   EXPECT_EQ(qgetenv("GGML_METAL_NO_RESIDENCY"), QByteArray("1"));
   EXPECT_EQ(installOffers, 1);
@@ -115,6 +147,101 @@ TEST_F(StartUp, EnvironmentAndDemoModeDecideOnboardingAndTheTestRecording) {
     EXPECT_EQ(log.contains(QStringLiteral("Auto both-audio test: 2.5s")), c.records) << c.what;
     EXPECT_EQ(delegate->options().demoMode, c.demo) << c.what;
   }
+}
+
+TEST_F(StartUp, TheDetectorRunsUnlessSwitchedOff) {
+  struct Case {
+    const char* what;
+    const char* variable;
+    bool demo;
+    bool detects;
+  };
+  const Case cases[] = {{"plain", nullptr, false, true},
+                        {"MNUTA_NO_DETECTOR", "MNUTA_NO_DETECTOR", false, false},
+                        {"MNUTA_AUTO_BOTH_TEST", "MNUTA_AUTO_BOTH_TEST", false, false},
+                        {"demo", nullptr, true, false}};
+  for (const auto& c : cases) {
+    defaults.setValue(QStringLiteral("MnutaDemoMode"), c.demo);
+    QProcessEnvironment environment = environmentWith({{"MNUTA_SKIP_ONBOARDING", ""}, {"MNUTA_NO_TRANSCRIBE", ""}});
+    if (c.variable) environment.insert(QString::fromUtf8(c.variable), QString());
+    test::LoggedMessages log;
+    audioWatcher = nullptr;
+    auto delegate = launch(environment);
+    EXPECT_TRUE(log.contains(QStringLiteral("start-up: notification permission"))) << c.what;
+    EXPECT_EQ(log.contains(QStringLiteral("start-up: meeting detector")), c.detects) << c.what;
+    EXPECT_EQ(audioWatcher != nullptr, c.detects) << "the detector is made on first use: " << c.what;
+  }
+}
+
+TEST_F(StartUp, ADetectedMeetingOfAnAutoRecordedApplicationRecordsAndSaysSo) {
+  ASSERT_TRUE(notificationBus.startServer(QStringLiteral("body actions sound")));
+  core.setDetectionApps({{"us.zoom.xos", "Zoom", true, true}});
+  auto delegate = launch(environmentWith({{"MNUTA_SKIP_ONBOARDING", ""}, {"MNUTA_NO_TRANSCRIBE", ""}}));
+  ASSERT_NE(audioWatcher, nullptr);
+  Q_EMIT audioWatcher->meetingStarted({QStringLiteral("us.zoom.xos"), 4242});
+  EXPECT_EQ(core.callCount("recording_start"), 1U);
+  ASSERT_TRUE(test::waitFor([&] { return !notificationBus.calls(QStringLiteral("Notify")).isEmpty(); }));
+  EXPECT_EQ(notificationBus.calls(QStringLiteral("Notify")).at(0).at(3), QStringLiteral("Recording Zoom"));
+}
+
+TEST_F(StartUp, ThePopoversPermissionBannerFollowsTheNotificationServer) {
+  using Status = NotificationHandler::AuthorizationStatus;
+  auto delegate = launch(environmentWith({{"MNUTA_SKIP_ONBOARDING", ""}, {"MNUTA_NO_TRANSCRIBE", ""}}));
+  ASSERT_TRUE(test::waitFor([&] { return delegate->notifications().authorizationStatus() == Status::denied; }));
+  const BannerWidget* banner = delegate->popover()->permissionBanner();
+  EXPECT_TRUE(test::waitFor([&] { return banner->title()->text() == QStringLiteral("Notifications disabled"); }));
+  EXPECT_TRUE(banner->isVisible());
+
+  // A notification server with actions comes up: the permission is read again and the banner goes.
+  ASSERT_TRUE(notificationBus.startServer(QStringLiteral("body actions")));
+  EXPECT_TRUE(test::waitFor([&] { return delegate->notifications().authorizationStatus() == Status::authorized; }));
+  EXPECT_TRUE(test::waitFor([&] { return !banner->isVisible(); }));
+}
+
+TEST_F(StartUp, WithoutATrayThePopoverIsAWindowThatALaterLaunchBringsBack) {
+  const QString name = QStringLiteral("minutari-test-%1").arg(QCoreApplication::applicationPid());
+  LaunchedAgain running(name);
+  launches = &running;
+  test::LoggedMessages log;
+  auto delegate = launch(environmentWith({{"MNUTA_SKIP_ONBOARDING", ""}, {"MNUTA_NO_TRANSCRIBE", ""}}));
+  EXPECT_TRUE(log.contains(QStringLiteral("no system tray available")));
+  RecordingPopover* popover = delegate->popover();
+  EXPECT_TRUE(popover->isVisible());
+  EXPECT_EQ(popover->windowType(), Qt::Window);
+
+  popover->hide();
+  EXPECT_TRUE(LaunchedAgain(name).handOverToRunningInstance());
+  EXPECT_TRUE(test::waitFor([&] { return popover->isVisible(); }));
+  EXPECT_TRUE(log.contains(QStringLiteral("start-up: launched again")));
+
+  // Before the demo shortcut starts the next instance, this one stops answering.
+  QKeyEvent chord(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier,
+                  0, 0, 0, QStringLiteral("d"));
+  QApplication::sendEvent(popover, &chord);
+  EXPECT_EQ(relaunches, 1);
+  EXPECT_FALSE(LaunchedAgain(name).handOverToRunningInstance());
+}
+
+TEST_F(StartUp, TheBootHandsTheStoredKeysToTheCoreAndSettingsShowsTheSettingsWindow) {
+  ScriptedKeyStore keys;
+  keys.keys.insert(QStringLiteral("openai"), QStringLiteral("sk-stored"));
+  const SettingsModel::Machine machine{&keys, [] { return true; },
+                                       McpRegistration(folder.path(), folder.filePath(QStringLiteral("bin/minutari-mcp"))),
+                                       8000000000};
+  std::optional<SettingsWindowController> controller;
+  ControllerSettingsWindows real([&]() -> SettingsWindowController& {
+    if (!controller) controller.emplace(machine, defaults);
+    return *controller;
+  });
+  settings = &real;
+  auto delegate = launch(environmentWith({{"MNUTA_SKIP_ONBOARDING", ""}, {"MNUTA_NO_TRANSCRIBE", ""}}));
+  ASSERT_TRUE(controller.has_value()) << "made by the boot";
+  EXPECT_EQ(core.apiKey("openai"), "sk-stored");
+  EXPECT_FALSE(controller->window().isVisible());
+
+  for (QPushButton* button : delegate->popover()->findChildren<QPushButton*>())
+    if (button->text() == QStringLiteral("Settings")) button->click();
+  EXPECT_TRUE(controller->window().isVisible());
 }
 
 TEST_F(StartUp, OnboardingBootsOnceWhenFinished) {

@@ -83,7 +83,8 @@ bool PrivateBus::startMock(QProcess& process, const QString& service, const QStr
   process.setProcessEnvironment(environment);
   endWithThisProcess(process);
   process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-m"), QStringLiteral("dbusmock")} + arguments);
-  return waitFor([&] { return connection().interface()->isServiceRegistered(service).value(); });
+  // Python starts slowly on a busy machine.
+  return waitFor([&] { return connection().interface()->isServiceRegistered(service).value(); }, 30000);
 }
 
 QDBusMessage PrivateBus::callMock(const QString& service, const QString& path, const QString& method,
