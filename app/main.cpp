@@ -1,7 +1,9 @@
 // Minutari's entry point: the application object, then the shell's start-up.
 #include "app/core/CoreValues.h"
 #include "app/library/MeetingVideoNames.h"
+#include "app/onboarding/OnboardingWindowController.h"
 #include "app/platform/install/UserInstall.h"
+#include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ShellWindows.h"
 #include "app/support/Logging.h"
@@ -27,14 +29,17 @@ int main(int argc, char** argv) {
                                          .arg(QApplication::applicationVersion(), takeText(minutari::ffi::core_version()));
 
   RecordingStubWindows windows(true);
+  const auto exitApplication = [](int status) { QApplication::exit(status); };
+  OnboardingWindowController onboarding(OnboardingWindowController::forThisDesktop(exitApplication));
+  onboarding.answerRunSetupAgain(SettingsWindowController::shared());
   AppDelegate::Services services;
   services.defaults = &UserDefaults::standard();
   services.library = &windows;
   services.settings = &windows;
-  services.onboarding = &windows;
+  services.onboarding = &onboarding;
   services.offerInstall = [] { return UserInstall::forThisProcess().offerIfNeeded(); };
   services.relaunch = [] { QProcess::startDetached(QApplication::applicationFilePath(), QApplication::arguments().mid(1)); };
-  services.exit = [](int status) { QApplication::exit(status); };
+  services.exit = exitApplication;
   services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   AppDelegate delegate(std::move(services));
   delegate.applicationDidFinishLaunching();
