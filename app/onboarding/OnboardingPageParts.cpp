@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace minutari::app {
 
 namespace {
@@ -74,7 +76,7 @@ QPushButton* largeButton(const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setFont(scaled(button->font(), 1.05));
   button->setMinimumHeight(32);
-  button->setMinimumWidth(120);
+  button->setMinimumWidth(std::max(120, button->sizeHint().width() + 24));
   return button;
 }
 

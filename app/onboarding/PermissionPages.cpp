@@ -48,7 +48,9 @@ PermissionPage::PermissionPage(OnboardingModel& model, OnboardingModel::Permissi
       waiting_(new QWidget(this)) {
   auto* waitingRow = controlRow(waiting_);
   waitingRow->addWidget(smallSpinner(waiting_));
-  waitingRow->addWidget(pageText(QStringLiteral("Waiting for the system\u2026"), waiting_));
+  auto* waitingText = pageText(QStringLiteral("Waiting for the system\u2026"), waiting_);
+  waitingText->setWordWrap(false);
+  waitingRow->addWidget(waitingText);
 
   auto* controls = new QWidget(this);
   auto* row = controlRow(controls);

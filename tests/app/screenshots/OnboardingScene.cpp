@@ -45,7 +45,7 @@ struct OnboardingStage {
 }  // namespace
 
 Scene onboardingScene(fake::FakeCore& core, OnboardingStep step, std::optional<PermissionAnswer> answer,
-                      uint8_t backend) {
+                      uint8_t backend, bool recordWindow) {
   scriptCore(core, backend);
   auto stage = std::make_shared<OnboardingStage>();
   stage->permissions->setAll(answer.value_or(PermissionAnswer::granted));
@@ -56,7 +56,7 @@ Scene onboardingScene(fake::FakeCore& core, OnboardingStep step, std::optional<P
       SettingsModel::Machine{&stage->keys, [] { return true; },
                              McpRegistration(stage->home.path(), QDir(stage->home.path()).filePath(QStringLiteral("minutari-mcp"))),
                              int64_t{8589934592}});
-  if (step == OnboardingStep::screenRecording) stage->model->settings().setRecordWindow(true);
+  stage->model->settings().setRecordWindow(recordWindow);
   if (step == OnboardingStep::audioCapture) stage->model->probeAudioCapture();
   while (stage->model->step() != step) stage->model->next();
   stage->view = std::make_unique<OnboardingView>(*stage->model);

@@ -26,6 +26,7 @@ const std::vector<Screenshot>& allScreenshots() {
       {"onboarding-notifications-checking", [](fake::FakeCore& core) { return onboardingScene(core, OnboardingStep::notifications, std::nullopt, 0); }},
       {"onboarding-notifications-granted", [](fake::FakeCore& core) { return onboardingScene(core, OnboardingStep::notifications, PermissionAnswer::granted, 0); }},
       {"onboarding-notifications-denied", [](fake::FakeCore& core) { return onboardingScene(core, OnboardingStep::notifications, PermissionAnswer::denied, 0); }},
+      {"onboarding-screen-off", [](fake::FakeCore& core) { return onboardingScene(core, OnboardingStep::screenRecording, PermissionAnswer::unknown, 0, false); }},
       {"onboarding-screen-unknown", [](fake::FakeCore& core) { return onboardingScene(core, OnboardingStep::screenRecording, PermissionAnswer::unknown, 0); }},
       {"onboarding-screen-checking", [](fake::FakeCore& core) { return onboardingScene(core, OnboardingStep::screenRecording, std::nullopt, 0); }},
       {"onboarding-screen-granted", [](fake::FakeCore& core) { return onboardingScene(core, OnboardingStep::screenRecording, PermissionAnswer::granted, 0); }},

@@ -33,8 +33,9 @@ const std::vector<Screenshot>& allScreenshots();
 Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend);
 
 // The onboarding on the page of `step`, every permission answering `answer` (none: still being checked),
-// summaries made by `backend` (a SummaryBackend code).
-Scene onboardingScene(fake::FakeCore& core, OnboardingStep step, std::optional<PermissionAnswer> answer, uint8_t backend);
+// summaries made by `backend` (a SummaryBackend code), the meeting window recorded or not.
+Scene onboardingScene(fake::FakeCore& core, OnboardingStep step, std::optional<PermissionAnswer> answer, uint8_t backend,
+                      bool recordWindow = true);
 
 // The popover in a phase of the recording, with both banners when `banners` is set.
 Scene popoverScene(Phase phase, bool banners);
