@@ -95,9 +95,10 @@ void OnboardingModel::openSystemSettings(const QString& kind) { permissions_->op
 
 bool OnboardingModel::continueEnabled() const {
   switch (step_) {
+    // The desktop is asked at creation, so every state but `checking` is its answer; `unknown` (no audio
+    // server, no input device) is one the user cannot change here and must not keep them in the setup.
     case OnboardingStep::microphone:
-      return microphoneState() == OnboardingPermissionState::granted ||
-             microphoneState() == OnboardingPermissionState::denied;
+      return microphoneState() != OnboardingPermissionState::checking;
     case OnboardingStep::audioCapture:
       return audioCaptureState() != OnboardingPermissionState::checking;
     case OnboardingStep::notifications:

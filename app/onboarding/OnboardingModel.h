@@ -54,8 +54,8 @@ class OnboardingModel : public QObject {
   bool canOpenSystemSettings(const QString& kind) const;
   void openSystemSettings(const QString& kind);
 
-  // Whether the page lets the user go on: the microphone must have an answer, and no check may be running
-  // on the audio-capture and notification pages.
+  // Whether the page lets the user go on: no check may be running on the microphone, audio-capture and
+  // notification pages.
   bool continueEnabled() const;
 
  Q_SIGNALS:

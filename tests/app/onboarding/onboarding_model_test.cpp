@@ -93,7 +93,7 @@ TEST(OnboardingModel, ContinueRulePerStep) {
   };
   const Case cases[] = {
       {OnboardingStep::welcome, Permission::microphone, State::unknown, true},
-      {OnboardingStep::microphone, Permission::microphone, State::unknown, false},
+      {OnboardingStep::microphone, Permission::microphone, State::unknown, true},
       {OnboardingStep::microphone, Permission::microphone, State::checking, false},
       {OnboardingStep::microphone, Permission::microphone, State::granted, true},
       {OnboardingStep::microphone, Permission::microphone, State::denied, true},

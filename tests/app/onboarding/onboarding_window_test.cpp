@@ -85,18 +85,19 @@ TEST(OnboardingWindow, FooterPerStep) {
 
 TEST(OnboardingWindow, ReturnGoesOnOnlyWhileTheButtonIsEnabled) {
   WindowBench bench;
-  bench.permissions->setAll(PermissionAnswer::unknown);
   bench.controller.present([] {});
   OnboardingModel& model = bench.controller.model();
   ASSERT_TRUE(OnboardingBench::settled(model));
   QTest::keyClick(&bench.view(), Qt::Key_Return);
   ASSERT_EQ(model.step(), OnboardingStep::microphone);
+  bench.permissions->setAll(PermissionAnswer::unknown);
+  bench.permissions->hold();
+  model.requestMicrophone();
   EXPECT_FALSE(bench.view().nextButton()->isEnabled());
   QTest::keyClick(&bench.view(), Qt::Key_Return);
   EXPECT_EQ(model.step(), OnboardingStep::microphone);
 
-  bench.permissions->setAll(PermissionAnswer::denied);
-  model.requestMicrophone();
+  bench.permissions->release();
   ASSERT_TRUE(OnboardingBench::settled(model));
   EXPECT_TRUE(bench.view().nextButton()->isEnabled());
   QTest::keyClick(&bench.view(), Qt::Key_Enter);
