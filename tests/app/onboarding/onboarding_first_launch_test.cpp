@@ -60,8 +60,16 @@ TEST(OnboardingFirstLaunch, ClosingTheOnboardingQuitsTheApplicationWithStatusZer
     window = windowOf(app.processId(), QStringLiteral("Welcome to Minutari"));
   }
   ASSERT_TRUE(window) << app.readAllStandardError().toStdString();
-  askToClose(*window);
-  ASSERT_TRUE(app.waitForFinished(30000)) << "still running after its onboarding closed";
+  // Asked again while the window stays up: on a busy machine the first request may come before the
+  // window manager has taken the window on.
+  waited.restart();
+  while (window && app.state() == QProcess::Running && waited.elapsed() < 30000) {
+    askToClose(*window);
+    app.waitForFinished(1000);
+    window = windowOf(app.processId(), QStringLiteral("Welcome to Minutari"));
+  }
+  app.waitForFinished(30000);
+  ASSERT_EQ(app.state(), QProcess::NotRunning) << "still running after its onboarding closed";
   const QString log = QString::fromUtf8(app.readAllStandardError());
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(app.exitCode(), 0) << log.toStdString();
