@@ -1,6 +1,7 @@
 // Minutari's entry point: the application object, then the shell's start-up.
 #include "app/core/CoreValues.h"
 #include "app/library/MeetingVideoNames.h"
+#include "app/onboarding/OnboardingWindowController.h"
 #include "app/platform/install/UserInstall.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
@@ -32,17 +33,22 @@ int main(int argc, char** argv) {
                                          .arg(QApplication::applicationVersion(), takeText(minutari::ffi::core_version()));
 
   RecordingStubWindows windows(true);
+  // Queued: an exit asked for before the event loop runs would be lost.
+  const auto exitApplication = [](int status) {
+    QMetaObject::invokeMethod(qApp, [status] { QApplication::exit(status); }, Qt::QueuedConnection);
+  };
+  OnboardingWindowController onboarding(OnboardingWindowController::forThisDesktop(exitApplication));
+  onboarding.answerRunSetupAgain(SettingsWindowController::shared());
   ControllerSettingsWindows settings(&SettingsWindowController::shared);
   AppDelegate::Services services;
   services.defaults = &UserDefaults::standard();
   services.library = &windows;
   services.settings = &settings;
-  services.onboarding = &windows;
+  services.onboarding = &onboarding;
   services.offerInstall = [] { return UserInstall::forThisProcess().offerIfNeeded(); };
   services.launches = &launchedAgain;
   services.relaunch = [] { QProcess::startDetached(QApplication::applicationFilePath(), QApplication::arguments().mid(1)); };
-  // Queued: an exit asked for before the event loop runs would be lost.
-  services.exit = [](int status) { QMetaObject::invokeMethod(qApp, [status] { QApplication::exit(status); }, Qt::QueuedConnection); };
+  services.exit = exitApplication;
   services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   AppDelegate delegate(std::move(services));
   delegate.applicationDidFinishLaunching();

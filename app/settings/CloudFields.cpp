@@ -9,14 +9,14 @@
 namespace minutari::app {
 
 CloudFields::CloudFields(SettingsModel& model, QString SettingsValues::*modelName, QString SettingsValues::*key,
-                         const QString& note, QWidget* parent)
+                         const QString& note, QWidget* parent, const QString& keyLabel)
     : QWidget(parent), settings_(model), modelName_(modelName), keyName_(key),
       model_(valueField(model, modelName, this)), key_(valueField(model, key, this)) {
   key_->setEchoMode(QLineEdit::Password);
   auto* form = new QFormLayout(this);
   form->setContentsMargins(0, 0, 0, 0);
   form->addRow(QStringLiteral("Model"), model_);
-  form->addRow(QStringLiteral("API key"), key_);
+  form->addRow(keyLabel, key_);
   form->addRow(captionLabel(note, this));
   connect(&model, &SettingsModel::valuesChanged, this, &CloudFields::showValues);
   showValues();

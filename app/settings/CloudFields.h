@@ -16,7 +16,7 @@ class CloudFields : public QWidget {
 
  public:
   CloudFields(SettingsModel& model, QString SettingsValues::*modelName, QString SettingsValues::*key,
-              const QString& note, QWidget* parent = nullptr);
+              const QString& note, QWidget* parent = nullptr, const QString& keyLabel = QStringLiteral("API key"));
 
   QLineEdit* modelField() const { return model_; }
   QLineEdit* keyField() const { return key_; }

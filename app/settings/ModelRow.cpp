@@ -31,8 +31,9 @@ Tone toneOf(LocalModelStatus status) {
 
 }  // namespace
 
-ModelRow::ModelRow(QWidget* parent)
+ModelRow::ModelRow(QWidget* parent, Form form)
     : QWidget(parent),
+      form_(form),
       select_(new QRadioButton(this)),
       title_(new QLabel(this)),
       badge_(new QLabel(QStringLiteral("Active"), this)),
@@ -61,12 +62,17 @@ ModelRow::ModelRow(QWidget* parent)
   status_->setFont(digits);
   progress_->setRange(0, 1000);
   progress_->setTextVisible(false);
-  progress_->setMaximumWidth(280);
+  progress_->setMaximumWidth(form == Form::onboarding ? 240 : 280);
   progress_->setMaximumHeight(8);
   spinner_->setRange(0, 0);
   spinner_->setTextVisible(false);
   spinner_->setFixedSize(48, 8);
   setTone(readyMark_, Tone::green);
+  if (form == Form::onboarding) {
+    QFont small = download_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    download_->setFont(small);
+  }
 
   auto* titleLine = new QHBoxLayout;
   titleLine->setSpacing(6);
@@ -104,20 +110,24 @@ void ModelRow::showContent(const Content& content) {
   const bool ready = status == LocalModelStatus::ready;
   select_->setChecked(content.active);
   select_->setEnabled(ready);
-  select_->setToolTip(ready ? QStringLiteral("Use this model") : QStringLiteral("Download to use this model"));
+  if (form_ == Form::settings)
+    select_->setToolTip(ready ? QStringLiteral("Use this model") : QStringLiteral("Download to use this model"));
   title_->setText(content.title);
   badge_->setVisible(content.active);
   description_->setText(desktopWording(QString::fromUtf8(content.facts.description)));
 
   const int64_t need = content.download.ramRequired;
   const RamFit fit = ramFitFor(need, content.physicalMemory);
-  ram_->setText(ramFitLine(need, content.physicalMemory));
+  const bool onboarding = form_ == Form::onboarding;
+  ram_->setText(onboarding ? ramWarningLine(need, content.physicalMemory) : ramFitLine(need, content.physicalMemory));
+  ram_->setVisible(!onboarding || fit != RamFit::fits);
   ramMark_->setVisible(fit != RamFit::fits);
   ramMark_->setText(fit == RamFit::tight ? QStringLiteral("\u26a0") : QStringLiteral("\u2716"));
   const Tone ramTone = fit == RamFit::fits ? Tone::secondary : (fit == RamFit::tight ? Tone::orange : Tone::red);
   setTone(ram_, ramTone);
   setTone(ramMark_, ramTone);
 
+  status_->setVisible(!onboarding);
   status_->setText(downloadStatusLine(content.download, content.facts.approxMegabytes));
   setTone(status_, toneOf(status));
   progress_->setVisible(status == LocalModelStatus::downloading);

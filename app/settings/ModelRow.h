@@ -13,11 +13,15 @@ namespace minutari::app {
 
 // One downloadable model in a list of choices: a selection button enabled once the model is on disk, the
 // title with an "Active" badge, a description, the memory verdict, the download state with a progress
-// bar while downloading, and a trailing "Download", spinner, check mark or "Retry".
+// bar while downloading, and a trailing "Download", spinner, check mark or "Retry". The first-run pages
+// use a compact form: no download line, a memory line only when the model is tight or too big, small
+// buttons and no tooltip.
 class ModelRow : public QWidget {
   Q_OBJECT
 
  public:
+  enum class Form { settings, onboarding };
+
   // What a row says of its model whatever the core reports: a description and the nominal download size.
   struct Facts {
     const char* description;
@@ -31,7 +35,7 @@ class ModelRow : public QWidget {
     int64_t physicalMemory = 0;
   };
 
-  explicit ModelRow(QWidget* parent = nullptr);
+  explicit ModelRow(QWidget* parent = nullptr, Form form = Form::settings);
   void showContent(const Content& content);
 
   QRadioButton* selectButton() const { return select_; }
@@ -46,6 +50,7 @@ class ModelRow : public QWidget {
   void downloadRequested();
 
  private:
+  Form form_;
   QRadioButton* select_;
   QLabel* title_;
   QLabel* badge_;

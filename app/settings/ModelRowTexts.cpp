@@ -20,6 +20,19 @@ QString ramFitLine(int64_t needBytes, int64_t physicalMemory) {
   return desktopWording(QStringLiteral("Needs ~%1 RAM \u00b7 exceeds this Mac's %2 \u2014 not recommended").arg(need, have));
 }
 
+QString ramWarningLine(int64_t needBytes, int64_t physicalMemory) {
+  const QString need = formatSize(needBytes);
+  switch (ramFitFor(needBytes, physicalMemory)) {
+    case RamFit::fits:
+      return {};
+    case RamFit::tight:
+      return QStringLiteral("Needs ~%1 RAM \u2014 tight fit, may be slow").arg(need);
+    case RamFit::exceeds:
+      break;
+  }
+  return desktopWording(QStringLiteral("Needs ~%1 RAM \u2014 exceeds this Mac's memory").arg(need));
+}
+
 QString downloadStatusLine(const ModelDownload& download, int approxMegabytes) {
   const float progress = clampedProgress(download.progress);
   switch (download.status) {

@@ -1,6 +1,7 @@
 #include "app/settings/SettingsWindowController.h"
 
 #include "app/settings/SettingsWindow.h"
+#include "app/shell/WindowActivation.h"
 #include "app/support/UserDefaults.h"
 
 namespace minutari::app {
@@ -16,11 +17,6 @@ SettingsWindowController::SettingsWindowController(SettingsModel::Machine machin
 
 SettingsWindowController::~SettingsWindowController() = default;
 
-void SettingsWindowController::show() {
-  // A desktop has no activation policy to switch; showing, raising and activating is the whole of it.
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
-}
+void SettingsWindowController::show() { showInFront(*window_); }
 
 }  // namespace minutari::app

@@ -1,6 +1,7 @@
 #include "app/settings/SummarySection.h"
 
 #include "app/settings/CloudFields.h"
+#include "app/settings/ModelFacts.h"
 #include "app/settings/ModelRow.h"
 #include "app/settings/SettingsBindings.h"
 #include "app/settings/SettingsWidgets.h"
@@ -28,16 +29,6 @@ QString descriptionOf(SummaryBackend backend) {
       "Uses a model already loaded in LM Studio or Ollama on this Mac \u2014 nothing to download."};
   return desktopWording(QString::fromUtf8(descriptions.at(codeOf(backend))));
 }
-
-constexpr std::array<ModelRow::Facts, 7> localModelFacts{{
-    {"Fastest. Works for short meetings; sometimes flubs JSON formatting.", 950},
-    {"Default. Reasonable speed + quality balance.", 1830},
-    {"Slowest. Cleaner summaries and tighter action points; best on long meetings.", 4400},
-    {"Tiny and very fast; weakest at structured JSON output.", 806},
-    {"Similar speed to Qwen 3B, usually stronger on non-English meetings.", 2489},
-    {"High quality; needs a machine with plenty of memory.", 7300},
-    {"Best local quality. Heavy: only sensible on high-memory Macs.", 16546},
-}};
 
 const QString cloudNote = desktopWording(QStringLiteral("Stored in macOS Keychain. Press Enter to save."));
 
@@ -154,11 +145,7 @@ void SummarySection::showValues() {
 
 void SummarySection::showLocalModels() {
   for (auto [variant, row] : rows_.asKeyValueRange()) {
-    row->showContent({.title = displayName(variant),
-                      .facts = localModelFacts.at(codeOf(variant)),
-                      .active = model_.values().qwenModel == variant,
-                      .download = downloadOf(model_.qwenDownloads(), variant),
-                      .physicalMemory = model_.physicalMemory()});
+    row->showContent(rowContent(model_, variant));
   }
 }
 

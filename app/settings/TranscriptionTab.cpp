@@ -1,6 +1,7 @@
 #include "app/settings/TranscriptionTab.h"
 
 #include "app/settings/CloudFields.h"
+#include "app/settings/ModelFacts.h"
 #include "app/settings/ModelRow.h"
 #include "app/settings/SettingsBindings.h"
 #include "app/settings/SettingsWidgets.h"
@@ -9,20 +10,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <array>
-
 namespace minutari::app {
-
-namespace {
-
-constexpr std::array<ModelRow::Facts, 4> whisperRowFacts{{
-    {"Lowest latency. Fine for English, weaker on non-English languages.", 574},
-    {"Slightly better than Turbo Q5 at minor speed cost.", 874},
-    {"Noticeably better recognition of non-English languages.", 1081},
-    {"Full-precision large-v3 \u2014 the largest Whisper available. Slowest option; best quality on any language.", 3095},
-}};
-
-}  // namespace
 
 TranscriptionTab::TranscriptionTab(SettingsModel& model, QWidget* parent)
     : QWidget(parent), model_(model),
@@ -76,11 +64,7 @@ void TranscriptionTab::showValues() {
 
 void TranscriptionTab::showWhisperRows() {
   for (auto [variant, row] : rows_.asKeyValueRange()) {
-    row->showContent({.title = displayName(variant),
-                      .facts = whisperRowFacts.at(codeOf(variant)),
-                      .active = model_.values().whisperModel == variant,
-                      .download = downloadOf(model_.whisperDownloads(), variant),
-                      .physicalMemory = model_.physicalMemory()});
+    row->showContent(rowContent(model_, variant));
   }
 }
 

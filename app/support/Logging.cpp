@@ -16,6 +16,7 @@ Q_LOGGING_CATEGORY(lcRemindersExporter, "minutari.RemindersExporter")
 Q_LOGGING_CATEGORY(lcRecordingController, "minutari.RecordingController")
 Q_LOGGING_CATEGORY(lcLibraryModel, "minutari.LibraryModel")
 Q_LOGGING_CATEGORY(lcSettingsModel, "minutari.SettingsModel")
+Q_LOGGING_CATEGORY(lcOnboardingModel, "minutari.OnboardingModel")
 Q_LOGGING_CATEGORY(lcKeychainStore, "minutari.KeychainStore")
 Q_LOGGING_CATEGORY(lcMeetingAudioPlayer, "minutari.MeetingAudioPlayer")
 

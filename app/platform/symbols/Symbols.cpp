@@ -41,6 +41,13 @@ const std::map<QString, const char*>& table() {
        R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="2"/><rect x="8" y="8" width="8" height="8" fill="C"/>)"},
       {QStringLiteral("checkmark.circle.fill"),
        R"(<circle cx="12" cy="12" r="10" fill="C"/><path d="M7 12.5l3.5 3.5L17 9" fill="none" stroke="white" stroke-width="2.2"/>)"},
+      {QStringLiteral("questionmark.circle.fill"),
+       R"(<circle cx="12" cy="12" r="10" fill="C"/>)"
+       R"(<path d="M9.5 9.5a2.5 2.5 0 1 1 3.5 2.3c-.7.3-1 .9-1 1.7v.5M12 16.5v1.5" fill="none" stroke="white" stroke-width="2"/>)"},
+      {QStringLiteral("xmark.octagon.fill"),
+       R"(<path d="M8 2h8l6 6v8l-6 6H8l-6-6V8z" fill="C"/><path d="M8.5 8.5l7 7M15.5 8.5l-7 7" stroke="white" stroke-width="2.2"/>)"},
+      {QStringLiteral("clock.fill"),
+       R"(<circle cx="12" cy="12" r="10" fill="C"/><path d="M12 6v6.5l4 2.5" fill="none" stroke="white" stroke-width="2"/>)"},
       {QStringLiteral("bell.badge"),
        R"(<path d="M5 17h14l-2-3V10a5 5 0 0 0-10 0v4z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
        R"(<path d="M10 20h4" stroke="C" stroke-width="2"/><circle cx="18.5" cy="5.5" r="3" fill="C"/>)"},

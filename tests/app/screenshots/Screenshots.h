@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/onboarding/OnboardingSteps.h"
+#include "app/platform/permissions/PermissionBackend.h"
 #include "app/recording/RecordingStates.h"
 #include "tests/app/fake_core/FakeCore.h"
 
@@ -7,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace minutari::app {
@@ -28,6 +31,11 @@ const std::vector<Screenshot>& allScreenshots();
 
 // The settings window on its tab `tab`, with summaries made by `backend` (a SummaryBackend code).
 Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend);
+
+// The onboarding on the page of `step`, every permission answering `answer` (none: still being checked),
+// summaries made by `backend` (a SummaryBackend code), the meeting window recorded or not.
+Scene onboardingScene(fake::FakeCore& core, OnboardingStep step, std::optional<PermissionAnswer> answer, uint8_t backend,
+                      bool recordWindow = true);
 
 // The popover in a phase of the recording, with both banners when `banners` is set.
 Scene popoverScene(Phase phase, bool banners);

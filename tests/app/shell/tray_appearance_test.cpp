@@ -133,7 +133,9 @@ TEST(Symbols, EverySymbolTheShellNamesIsDrawn) {
       "exclamationmark.triangle.fill", "record.circle.fill", "stop.circle", "checkmark.circle.fill", "bell.badge",
       "bell.slash.fill", "exclamationmark.icloud", "icloud.and.arrow.down", "questionmark.circle", "magnifyingglass",
       "checkmark.seal", "waveform", "text.alignleft", "film", "cylinder.split.1x2", "phone", "books.vertical", "folder",
-      "arrow.triangle.2.circlepath", "gearshape", "tray.and.arrow.down", "person.2.wave.2"};
+      "arrow.triangle.2.circlepath", "gearshape", "tray.and.arrow.down", "person.2.wave.2",
+      // The onboarding's.
+      "questionmark.circle.fill", "xmark.octagon.fill", "clock.fill"};
   for (const char* name : used) {
     const QImage image = symbols::icon(QString::fromUtf8(name), Qt::red).pixmap(24, 24).toImage();
     ASSERT_FALSE(image.isNull()) << name;

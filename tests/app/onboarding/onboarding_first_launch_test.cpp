@@ -1,0 +1,81 @@
+// The application itself on a first launch, on the real core, under Xvfb: it shows the onboarding, and
+// closing that window without finishing ends the application cleanly.
+#include "app/platform/x11/X11WindowList.h"
+#include "app/platform/x11/XcbConnection.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace minutari::app {
+namespace {
+
+std::optional<quint32> windowOf(qint64 pid, const QString& title) {
+  const auto windows = listX11Windows();
+  if (!windows) return std::nullopt;
+  for (const X11Window& window : *windows) {
+    if (window.pid == pid && window.title == title && window.onScreen) return window.id;
+  }
+  return std::nullopt;
+}
+
+// What a pager's close button does: asks the window manager to close the window.
+void askToClose(quint32 window) {
+  auto connection = XcbConnection::open();
+  ASSERT_TRUE(connection.has_value());
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = (*connection)->atom("_NET_CLOSE_WINDOW");
+  event.data.data32[1] = 2;
+  xcb_send_event((*connection)->get(), 0, (*connection)->root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush((*connection)->get());
+}
+
+TEST(OnboardingFirstLaunch, ClosingTheOnboardingQuitsTheApplicationWithStatusZero) {
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
+  QTemporaryDir home;
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("HOME"), home.path());
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  environment.insert(QStringLiteral("MNUTA_NO_TRANSCRIBE"), QString());
+  QProcess app;
+  app.setProcessEnvironment(environment);
+  app.start(QStringLiteral(MINUTARI_APP), QStringList());
+  ASSERT_TRUE(app.waitForStarted());
+
+  std::optional<quint32> window;
+  QElapsedTimer waited;
+  waited.start();
+  while (!window && app.state() == QProcess::Running && waited.elapsed() < 30000) {
+    app.waitForFinished(100);
+    window = windowOf(app.processId(), QStringLiteral("Welcome to Minutari"));
+  }
+  ASSERT_TRUE(window) << app.readAllStandardError().toStdString();
+  // Asked again while the window stays up: on a busy machine the first request may come before the
+  // window manager has taken the window on.
+  waited.restart();
+  while (window && app.state() == QProcess::Running && waited.elapsed() < 30000) {
+    askToClose(*window);
+    app.waitForFinished(1000);
+    window = windowOf(app.processId(), QStringLiteral("Welcome to Minutari"));
+  }
+  app.waitForFinished(30000);
+  ASSERT_EQ(app.state(), QProcess::NotRunning) << "still running after its onboarding closed";
+  const QString log = QString::fromUtf8(app.readAllStandardError());
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(app.exitCode(), 0) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("start-up: onboarding"))) << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("start-up: tray item"))) << "nothing boots when the setup is not finished";
+}
+
+}  // namespace
+}  // namespace minutari::app
