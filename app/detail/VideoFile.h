@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/platform/video/FfmpegVideoReader.h"
+
 #include <QImage>
 #include <QString>
 
@@ -7,12 +9,6 @@
 #include <expected>
 #include <memory>
 #include <optional>
-
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
 
 namespace minutari::app {
 
@@ -23,11 +19,8 @@ class VideoFile {
  public:
   // None when the file holds no video stream; an error when it cannot be read.
   static std::expected<std::unique_ptr<VideoFile>, QString> open(const QString& path);
-  ~VideoFile();
-  VideoFile(const VideoFile&) = delete;
-  VideoFile& operator=(const VideoFile&) = delete;
 
-  double durationSecs() const { return durationSecs_; }
+  double durationSecs() const { return reader_->durationSecs(); }
 
   struct Frame {
     QImage image;
@@ -39,22 +32,15 @@ class VideoFile {
   const Frame& frameAt(double secs);
 
  private:
-  VideoFile() = default;
+  explicit VideoFile(std::unique_ptr<FfmpegVideoReader> reader);
   // The next frame in decoding order; none at the end or on an error.
   std::optional<Frame> decodeNext();
   void seekTo(int64_t pts);
   // A time in the stream's time base; a time that falls on a frame's start (within rounding) is that frame's.
   int64_t ptsAt(double secs) const;
-  QImage convert(const AVFrame* frame);
 
-  AVFormatContext* format_ = nullptr;
-  AVCodecContext* codec_ = nullptr;
-  AVPacket* packet_ = nullptr;
-  AVFrame* decoded_ = nullptr;
-  SwsContext* scaler_ = nullptr;
-  int stream_ = -1;
+  std::unique_ptr<FfmpegVideoReader> reader_;
   double timeBase_ = 0;
-  double durationSecs_ = 0;
   Frame current_;
   std::optional<Frame> upcoming_;
   bool ended_ = false;

@@ -1,17 +1,16 @@
 #include "app/library/ImportVideoExport.h"
 
 #include "app/library/MediaInput.h"
+#include "app/platform/video/Mp4VideoWriter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace minutari::app {
 
@@ -19,107 +18,54 @@ namespace {
 
 int evenAtLeastTwo(double pixels) { return std::max(2, static_cast<int>(std::lround(pixels)) & ~1); }
 
-// The H.264 encoder, the MP4 muxer and the scaler that feeds them, for one export.
+// The H.264 MP4 of one export, fed the decoded pictures of the source.
 class H264Mp4Output {
  public:
-  H264Mp4Output() = default;
-  ~H264Mp4Output() {
-    sws_freeContext(scaler_);
-    av_frame_free(&picture_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&encoder_);
-    if (format_ != nullptr) {
-      if (format_->pb != nullptr) avio_closep(&format_->pb);
-      avformat_free_context(format_);
-    }
-  }
-  H264Mp4Output(const H264Mp4Output&) = delete;
-  H264Mp4Output& operator=(const H264Mp4Output&) = delete;
-
   bool open(const QString& path, const AVStream& source, const AVCodecContext& decoder) {
-    const QByteArray file = path.toUtf8();
-    if (avformat_alloc_output_context2(&format_, nullptr, "mp4", file.constData()) < 0) return false;
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-    encoder_ = codec == nullptr ? nullptr : avcodec_alloc_context3(codec);
-    picture_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
-    if (encoder_ == nullptr || picture_ == nullptr || packet_ == nullptr) return false;
-    const QSize size = fittedVideoSize({decoder.width, decoder.height});
-    encoder_->width = size.width();
-    encoder_->height = size.height();
-    encoder_->pix_fmt = AV_PIX_FMT_YUV420P;
-    encoder_->time_base = source.time_base;
-    encoder_->framerate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(&source), nullptr);
-    encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(encoder_->priv_data, "preset", "veryfast", 0);
-    if (avcodec_open2(encoder_, codec, nullptr) < 0) return false;
-
-    AVStream* stream = avformat_new_stream(format_, nullptr);
-    if (stream == nullptr || avcodec_parameters_from_context(stream->codecpar, encoder_) < 0) return false;
-    stream->time_base = encoder_->time_base;
-    if (!copyRotation(source, *stream)) return false;
-
-    picture_->format = encoder_->pix_fmt;
-    picture_->width = encoder_->width;
-    picture_->height = encoder_->height;
-    if (av_frame_get_buffer(picture_, 0) < 0) return false;
-    if (avio_open(&format_->pb, file.constData(), AVIO_FLAG_WRITE) < 0) return false;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "+faststart", 0);
-    const int written = avformat_write_header(format_, &options);
-    av_dict_free(&options);
-    return written >= 0;
+    const VideoTrackFormat h264{
+        .encoderName = "libx264",
+        .size = fittedVideoSize({decoder.width, decoder.height}),
+        .timeBase = source.time_base,
+        .frameRate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(&source), nullptr),
+        .encoderOptions = {{"preset", "veryfast"}},
+        .displayMatrix = displayMatrixOf(source),
+        .indexFirst = true,
+        .scaling = SWS_BICUBIC,
+    };
+    auto file = Mp4VideoWriter::create(path, h264);
+    if (!file) return false;
+    file_ = std::move(*file);
+    return true;
   }
 
   std::expected<void, QString> write(const AVFrame& frame, const QString& failure) {
-    scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-                                   encoder_->width, encoder_->height, encoder_->pix_fmt, SWS_BICUBIC, nullptr,
-                                   nullptr, nullptr);
-    if (scaler_ == nullptr || av_frame_make_writable(picture_) < 0) return std::unexpected(failure);
-    sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, picture_->data, picture_->linesize);
     // The timeline starts at 0; a picture that does not advance the clock is nudged one tick on.
     int64_t time = frame.best_effort_timestamp == AV_NOPTS_VALUE ? lastTime_ + 1 : frame.best_effort_timestamp;
     if (firstTime_ == AV_NOPTS_VALUE) firstTime_ = time;
     time = std::max(time - firstTime_, lastTime_ + 1);
     lastTime_ = time;
-    picture_->pts = time;
-    return drain(picture_, failure);
+    const Mp4VideoWriter::Picture picture{.planes = frame.data,
+                                          .strides = frame.linesize,
+                                          .size = {frame.width, frame.height},
+                                          .pixelFormat = static_cast<AVPixelFormat>(frame.format)};
+    if (!file_->write(picture, time)) return std::unexpected(failure);
+    return {};
   }
 
   std::expected<void, QString> finish(const QString& failure) {
-    if (auto drained = drain(nullptr, failure); !drained) return drained;
-    if (av_write_trailer(format_) < 0 || avio_closep(&format_->pb) < 0) return std::unexpected(failure);
+    if (!file_->finish()) return std::unexpected(failure);
     return {};
   }
 
  private:
-  static bool copyRotation(const AVStream& source, AVStream& target) {
+  static QByteArray displayMatrixOf(const AVStream& source) {
     size_t size = 0;
     const uint8_t* matrix = av_stream_get_side_data(&source, AV_PKT_DATA_DISPLAYMATRIX, &size);
-    if (matrix == nullptr) return true;
-    uint8_t* copy = av_stream_new_side_data(&target, AV_PKT_DATA_DISPLAYMATRIX, size);
-    if (copy == nullptr) return false;
-    std::memcpy(copy, matrix, size);
-    return true;
+    if (matrix == nullptr) return {};
+    return QByteArray(reinterpret_cast<const char*>(matrix), static_cast<qsizetype>(size));
   }
 
-  std::expected<void, QString> drain(const AVFrame* frame, const QString& failure) {
-    if (avcodec_send_frame(encoder_, frame) < 0) return std::unexpected(failure);
-    int code = 0;
-    while ((code = avcodec_receive_packet(encoder_, packet_)) >= 0) {
-      av_packet_rescale_ts(packet_, encoder_->time_base, format_->streams[0]->time_base);
-      packet_->stream_index = 0;
-      if (av_interleaved_write_frame(format_, packet_) < 0) return std::unexpected(failure);
-    }
-    if (code != AVERROR(EAGAIN) && code != AVERROR_EOF) return std::unexpected(failure);
-    return {};
-  }
-
-  AVFormatContext* format_ = nullptr;
-  AVCodecContext* encoder_ = nullptr;
-  AVFrame* picture_ = nullptr;
-  AVPacket* packet_ = nullptr;
-  SwsContext* scaler_ = nullptr;
+  std::unique_ptr<Mp4VideoWriter> file_;
   int64_t firstTime_ = AV_NOPTS_VALUE;
   int64_t lastTime_ = -1;
 };

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "app/platform/video/Mp4VideoWriter.h"
+
 #include <QSize>
 #include <QString>
 
 #include <expected>
 #include <memory>
-
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
 
 namespace minutari::app {
 
@@ -20,28 +16,17 @@ class HevcFileWriter {
  public:
   static std::expected<std::unique_ptr<HevcFileWriter>, QString> create(const QString& path, QSize pixels,
                                                                         qint64 bitRate);
-  // Leaves an unfinished file as it is.
-  ~HevcFileWriter();
-  HevcFileWriter(const HevcFileWriter&) = delete;
-  HevcFileWriter& operator=(const HevcFileWriter&) = delete;
 
   // Scales the picture to the video's size and encodes it at `micros` after the first picture.
   std::expected<void, QString> write(const uchar* bgra, int stride, QSize size, qint64 micros);
   // Drains the encoder and writes the file's index.
-  std::expected<void, QString> finish();
-  int framesWritten() const { return frames_; }
+  std::expected<void, QString> finish() { return file_->finish(); }
+  int framesWritten() const { return file_->framesWritten(); }
 
  private:
-  HevcFileWriter() = default;
-  std::expected<void, QString> open(const QString& path, QSize pixels, qint64 bitRate);
-  std::expected<void, QString> drain(const AVFrame* frame);
+  explicit HevcFileWriter(std::unique_ptr<Mp4VideoWriter> file) : file_(std::move(file)) {}
 
-  AVFormatContext* format_ = nullptr;
-  AVCodecContext* encoder_ = nullptr;
-  AVFrame* frame_ = nullptr;
-  AVPacket* packet_ = nullptr;
-  SwsContext* scaler_ = nullptr;
-  int frames_ = 0;
+  std::unique_ptr<Mp4VideoWriter> file_;
 };
 
 }  // namespace minutari::app

@@ -1,8 +1,8 @@
 #include "core/audio/embedding_extractor.hpp"
 
 #include "core/models/check.hpp"
+#include "core/processors.hpp"
 #include "core/text.hpp"
-#include "core/transcribe/whisper.hpp"
 
 #include <cstdlib>
 #include <system_error>
@@ -54,7 +54,7 @@ Result<Extractor> new_extractor(const std::filesystem::path& model) {
 
   const std::string provider = execution_provider();
   const sherpa::SherpaOnnxSpeakerEmbeddingExtractorConfig config{
-      model.c_str(), static_cast<int32_t>(transcribe::whisper::thread_budget()), 0, provider.c_str()};
+      model.c_str(), static_cast<int32_t>(thread_budget()), 0, provider.c_str()};
   Extractor::Handle handle(api->create_speaker_embedding_extractor(&config), Extractor::Deleter{api});
   if (!handle) return fail("speaker embedding extractor could not be created from " + model.string());
   const int32_t dim = api->speaker_embedding_extractor_dim(handle.get());

@@ -3,8 +3,7 @@
 #include "core/audio/opus_writer.hpp"
 #include "core/demo/synth.hpp"
 #include "core/demo/timeline.hpp"
-
-#include <sched.h>
+#include "core/processors.hpp"
 
 #include <algorithm>
 #include <string>
@@ -14,12 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The processors the scheduler lets this process use (what taskset or a container allows), at least one.
-std::size_t usable_processors() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return std::max(1U, std::thread::hardware_concurrency());
-  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&allowed)));
+// At least one, however the processors are counted.
+std::size_t worker_threads() {
+  return usable_processors().value_or(std::max(1U, std::thread::hardware_concurrency()));
 }
 
 Status write_tracks(const SeedRecord& record, const fs::path& audio_folder) {
@@ -42,7 +38,7 @@ TrackEncoder::TrackEncoder(std::span<const SeedRecord> records, fs::path audio_f
     : records_(records), audio_folder_(std::move(audio_folder)), done_(records.size()) {
   results_.reserve(done_.size());
   for (auto& promise : done_) results_.push_back(promise.get_future());
-  const std::size_t threads = std::min(usable_processors(), records.size());
+  const std::size_t threads = std::min(worker_threads(), records.size());
   workers_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }

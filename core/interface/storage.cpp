@@ -65,13 +65,16 @@ DiskUsageStats library_disk_usage() {
   return stats;
 }
 
-MeetingFileSizes meeting_file_sizes(std::string_view mic_path, std::string_view sys_path, std::string_view window_path) {
-  MeetingFileSizes sizes;
-  sizes.audio = size_of_text_path(mic_path) + size_of_text_path(sys_path);
-  if (!mic_path.empty()) sizes.audio += size_of(paths::clean_mic_path(fs::path(std::string(mic_path))));
-  sizes.video = size_of_text_path(window_path);
-  sizes.cache = cache_size_of(mic_path) + cache_size_of(sys_path);
-  return sizes;
+int64_t meeting_audio_bytes(std::string_view mic_path, std::string_view sys_path) {
+  int64_t total = size_of_text_path(mic_path) + size_of_text_path(sys_path);
+  if (!mic_path.empty()) total += size_of(paths::clean_mic_path(fs::path(std::string(mic_path))));
+  return total;
+}
+
+int64_t meeting_video_bytes(std::string_view window_path) { return size_of_text_path(window_path); }
+
+int64_t meeting_cache_bytes(std::string_view mic_path, std::string_view sys_path) {
+  return cache_size_of(mic_path) + cache_size_of(sys_path);
 }
 
 }  // namespace minutari::interface

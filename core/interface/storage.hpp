@@ -15,13 +15,13 @@ struct DiskUsageStats {
 
 DiskUsageStats library_disk_usage();
 
-struct MeetingFileSizes {
-  int64_t audio = 0;  // both tracks and the echo-cancelled microphone track
-  int64_t video = 0;  // the window video
-  int64_t cache = 0;  // playback copies and waveform peaks of both tracks, named from their stems
-};
-
-// An empty window path means no video.
-MeetingFileSizes meeting_file_sizes(std::string_view mic_path, std::string_view sys_path, std::string_view window_path);
+// What one meeting's files take, each read anew from the disk (an empty path counts 0). Three calls, so
+// that a reader of one figure does not examine the files of the others.
+// Both tracks and the echo-cancelled microphone track.
+int64_t meeting_audio_bytes(std::string_view mic_path, std::string_view sys_path);
+// The window video.
+int64_t meeting_video_bytes(std::string_view window_path);
+// Playback copies and waveform peaks of both tracks, named from their stems.
+int64_t meeting_cache_bytes(std::string_view mic_path, std::string_view sys_path);
 
 }  // namespace minutari::interface

@@ -3,9 +3,8 @@
 #include "core/audio/vad.hpp"
 #include "core/log.hpp"
 #include "core/models/check.hpp"
+#include "core/processors.hpp"
 #include "core/text.hpp"
-
-#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -102,15 +101,6 @@ class SherpaRecogniser final : public Recogniser {
 };
 
 }  // namespace
-
-unsigned thread_budget() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 4;
-  const int available = CPU_COUNT(&set);
-  if (available <= 0) return 4;
-  return std::min(static_cast<unsigned>(available), 8u);
-}
 
 std::size_t window_limit(float temperature) { return temperature > 0.0f ? window_samples / 3 : window_samples; }
 

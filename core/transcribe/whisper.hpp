@@ -23,9 +23,6 @@ using ProgressCallback = std::function<void(int percent)>;
 // first sample of the pass.
 using SegmentCallback = std::function<void(std::string_view text, int64_t start_ms, int64_t end_ms)>;
 
-// Processors available to this process, at most 8; 4 when that can't be told.
-unsigned thread_budget();
-
 inline constexpr std::size_t sample_rate = 16000;
 // Whisper hears 30 s at a time; the engine keeps at most 29.5 s of a stream and drops the rest, so a window
 // stays below that.

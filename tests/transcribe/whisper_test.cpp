@@ -3,7 +3,6 @@
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <filesystem>
 #include <vector>
@@ -55,17 +54,6 @@ TEST(PlanWindows, LoopTemperatureDecodesAThirdOfTheNormalLength) {
   EXPECT_EQ(window_limit(0.0f), 29 * second);
   EXPECT_EQ(window_limit(0.5f), 29 * second / 3);
   EXPECT_EQ(plan_windows(25 * second, {}, window_limit(0.5f)).size(), 3u);
-}
-
-TEST(ThreadBudget, CountsTheProcessorsThisProcessMayUseAtMostEight) {
-  const unsigned budget = thread_budget();
-  EXPECT_GE(budget, 1u);
-  EXPECT_LE(budget, 8u);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(0, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
-  EXPECT_EQ(thread_budget(), 1u);
 }
 
 TEST(TranscribeAtTemp, RefusesANonUtf8ModelPath) {
