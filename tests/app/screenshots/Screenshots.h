@@ -29,6 +29,9 @@ const std::vector<Screenshot>& allScreenshots();
 // The settings window on its tab `tab`, with summaries made by `backend` (a SummaryBackend code).
 Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend);
 
+// The meeting detail pane: the placeholder, or a demo meeting with its transcript, bookmarks and a search.
+Scene detailScene(fake::FakeCore& core, bool withMeeting);
+
 // The popover in a phase of the recording, with both banners when `banners` is set.
 Scene popoverScene(Phase phase, bool banners);
 
