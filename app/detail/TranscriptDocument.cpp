@@ -15,7 +15,8 @@ namespace minutari::app {
 
 namespace {
 
-constexpr double smallPointSize = 11;
+// Time stamps and names are 11 points beside a 13-point text; kept in that proportion to the desktop's font.
+constexpr double smallScale = 11.0 / 13.0;
 constexpr double lineSpacing = 2;
 constexpr double paragraphSpacing = 8;
 constexpr double speakerUnderlineAlpha = 0.4;
@@ -36,11 +37,11 @@ RowFormats rowFormats(const TranscriptColours& colours) {
   const QFont base = QGuiApplication::font();
   formats.base.setFont(base);
   QFont time = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  time.setPointSizeF(smallPointSize);
+  time.setPointSizeF(base.pointSizeF() * smallScale);
   formats.time.setFont(time);
   formats.time.setForeground(colours.secondary);
   QFont name = base;
-  name.setPointSizeF(smallPointSize);
+  name.setPointSizeF(base.pointSizeF() * smallScale);
   name.setBold(true);
   formats.name.setFont(name);
   formats.colon = formats.name;
