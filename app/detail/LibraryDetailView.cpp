@@ -33,15 +33,15 @@ size_t slotIndex(DetailPanelSlot slot) { return static_cast<size_t>(slot); }
 }  // namespace
 
 LibraryDetailView::LibraryDetailView(LibraryModel& model, RecordingController& recording, QWidget* parent)
-    : LibraryDetailView(model, recording, {}, parent) {}
+    : LibraryDetailView(model, recording, Services{}, parent) {}
 
-LibraryDetailView::LibraryDetailView(LibraryModel& model, RecordingController& recording,
-                                     MeetingAudioPlayer::OutputFactory outputFactory, QWidget* parent)
-    : QWidget(parent), model_(model), recording_(recording), audio_(std::move(outputFactory)) {
+LibraryDetailView::LibraryDetailView(LibraryModel& model, RecordingController& recording, Services services,
+                                     QWidget* parent)
+    : QWidget(parent), model_(model), recording_(recording), audio_(std::move(services.output)) {
   setMinimumWidth(paneMinimumWidth);
   pages_ = new QStackedLayout(this);
   pages_->addWidget(makePlaceholder());
-  pages_->addWidget(makeDetail());
+  pages_->addWidget(makeDetail(services.defaults != nullptr ? *services.defaults : UserDefaults::standard()));
   connect(transcript_, &TranscriptPanel::speakerRenameRequested, this, &LibraryDetailView::speakerRenameRequested);
   nextMatch_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
   previousMatch_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), this);
@@ -70,7 +70,7 @@ QWidget* LibraryDetailView::makePlaceholder() {
   return placeholder_;
 }
 
-QWidget* LibraryDetailView::makeDetail() {
+QWidget* LibraryDetailView::makeDetail(UserDefaults& defaults) {
   detail_ = new QWidget(this);
   auto* page = new QVBoxLayout(detail_);
   page->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +84,7 @@ QWidget* LibraryDetailView::makeDetail() {
   column_ = new QVBoxLayout(content);
   column_->setContentsMargins(16, 16, 16, 16);
   column_->setSpacing(14);
-  video_ = new MeetingVideoBlock(audio_, UserDefaults::standard(), content);
+  video_ = new MeetingVideoBlock(audio_, defaults, content);
   header_ = new MeetingHeader(model_, content);
   divider_ = new QFrame(content);
   divider_->setFrameShape(QFrame::HLine);

@@ -26,6 +26,7 @@ class MeetingVideoBlock;
 class RecordingController;
 class SearchNavigator;
 class TranscriptPanel;
+class UserDefaults;
 
 // The library window's right-hand pane: the meeting the model has selected, or "Select a meeting". A
 // meeting's detail is one scrolling column (video, header, processing progress, the panels set from
@@ -37,10 +38,16 @@ class LibraryDetailView : public QWidget {
   Q_OBJECT
 
  public:
+  // What the pane plays through and keeps its small preferences in (the video pop-out's frame).
+  struct Services {
+    // The audio server when none.
+    MeetingAudioPlayer::OutputFactory output;
+    // The user's own when none.
+    UserDefaults* defaults = nullptr;
+  };
+
   LibraryDetailView(LibraryModel& model, RecordingController& recording, QWidget* parent = nullptr);
-  // Plays through outputs made by `outputFactory` instead of the audio server.
-  LibraryDetailView(LibraryModel& model, RecordingController& recording,
-                    MeetingAudioPlayer::OutputFactory outputFactory, QWidget* parent = nullptr);
+  LibraryDetailView(LibraryModel& model, RecordingController& recording, Services services, QWidget* parent = nullptr);
   ~LibraryDetailView() override;
 
   // Takes the panel and shows it at its slot's place in the column; an empty slot takes no room.
@@ -68,7 +75,7 @@ class LibraryDetailView : public QWidget {
 
  private:
   QWidget* makePlaceholder();
-  QWidget* makeDetail();
+  QWidget* makeDetail(UserDefaults& defaults);
   void followModelAndPlayer();
   void refresh();
   void showMeeting(const Meeting& meeting);

@@ -5,6 +5,7 @@
 #include "app/platform/symbols/Symbols.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
@@ -289,7 +290,20 @@ std::optional<QRectF> TranscriptTextView::boundingRect(TextRange range) const {
   return united;
 }
 
+// After the current update: a text just built gets its new height first, and the detail's column is laid
+// out again, so the place scrolled to is where the range now stands.
 void TranscriptTextView::scrollIntoView(TextRange range, bool onlyIfHidden) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, range, onlyIfHidden] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        scrollNow(range, onlyIfHidden);
+      },
+      Qt::QueuedConnection);
+}
+
+void TranscriptTextView::scrollNow(TextRange range, bool onlyIfHidden) {
+  if (range.end() > document()->characterCount() - 1) return;
   QRectF rect;
   if (range.length == 0) {
     QTextCursor at(document());

@@ -106,6 +106,7 @@ class TranscriptTextView : public QTextBrowser {
   QList<QRectF> rangeRects(TextRange range) const;
   std::optional<QRectF> boundingRect(TextRange range) const;
   void scrollIntoView(TextRange range, bool onlyIfHidden);
+  void scrollNow(TextRange range, bool onlyIfHidden);
   void reportHeight();
   bool isQuickBookmarkKey(const QKeyEvent* event) const;
   bool quickBookmark();

@@ -12,6 +12,7 @@
 #include "app/recording/RecordingController.h"
 #include "app/shell/TranscriptEmptyState.h"
 #include "app/support/DateTexts.h"
+#include "app/support/UserDefaults.h"
 #include "tests/app/library/LibraryModelFixture.h"
 #include "tests/app/support/LoggedMessages.h"
 #include "tests/app/support/ManualOutputClock.h"
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -93,7 +95,9 @@ class LibraryDetailViewTest : public ::testing::Test {
   support::ManualOutputClock clock;
   RecordingController recording;
   LibraryModel model;
-  LibraryDetailView view{model, recording, clock.factory()};
+  QTemporaryDir settingsDir;
+  UserDefaults defaults{settingsDir.filePath(QStringLiteral("defaults.ini"))};
+  LibraryDetailView view{model, recording, {clock.factory(), &defaults}};
 };
 
 TEST_F(LibraryDetailViewTest, NoMeetingOrAnUnknownOneShowsThePlaceholder) {

@@ -1,9 +1,12 @@
 #include "app/detail/LibraryDetailView.h"
 #include "app/library/LibraryModel.h"
 #include "app/recording/RecordingController.h"
+#include "app/support/UserDefaults.h"
 #include "tests/app/screenshots/Screenshots.h"
 #include "tests/app/support/ManualOutputClock.h"
 #include "tests/app/support/PlayerFixture.h"
+
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -18,6 +21,8 @@ struct DetailStage {
   test::ManualOutputClock clock;
   RecordingController recording;
   LibraryModel model;
+  QTemporaryDir settingsDir;
+  UserDefaults defaults{settingsDir.filePath(QStringLiteral("defaults.ini"))};
   std::unique_ptr<LibraryDetailView> view;
 };
 
@@ -67,7 +72,8 @@ void scriptDemoMeeting(fake::FakeCore& core, test::ScriptedPlayback& playback) {
 Scene detailScene(fake::FakeCore& core, bool withMeeting) {
   auto stage = std::make_shared<DetailStage>(core);
   if (withMeeting) scriptDemoMeeting(core, stage->playback);
-  stage->view = std::make_unique<LibraryDetailView>(stage->model, stage->recording, stage->clock.factory());
+  stage->view = std::make_unique<LibraryDetailView>(stage->model, stage->recording,
+                                                    LibraryDetailView::Services{stage->clock.factory(), &stage->defaults});
   stage->view->resize(720, 860);
   if (withMeeting) {
     stage->model.refreshMeetings();
