@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -212,6 +213,10 @@ TEST_F(LibraryDetailViewTest, TitleEditsSendOnlyRealChanges) {
   row->field()->setText(QStringLiteral("  Recording \n"));
   row->commit();
   EXPECT_EQ(core.callCount("library_rename_meeting"), 0U);
+  EXPECT_FALSE(row->isEditing());
+
+  row->beginEdit();
+  QTest::keyClick(row->field(), Qt::Key_Escape);
   EXPECT_FALSE(row->isEditing());
 
   row->beginEdit();

@@ -1,6 +1,7 @@
 // The transcript's text as written from its segments, and its two links.
 #include "app/detail/TranscriptDocument.h"
 #include "app/detail/TranscriptLinks.h"
+#include "tests/app/detail/TranscriptSegments.h"
 #include "tests/app/support/QtPrinting.h"
 
 #include <QTextBlock>
@@ -12,15 +13,7 @@
 namespace minutari::app {
 namespace {
 
-Segment segment(int64_t id, int64_t startMs, const QString& speaker, const QString& text) {
-  Segment line;
-  line.id = id;
-  line.meetingID = QStringLiteral("m");
-  line.startMs = startMs;
-  line.speaker = speaker;
-  line.text = text;
-  return line;
-}
+const auto segment = test::transcriptLine;
 
 struct Written {
   QTextDocument document;

@@ -2,6 +2,7 @@
 // the bookmarks a selection proposes.
 #include "app/detail/TranscriptLinks.h"
 #include "app/detail/TranscriptTextView.h"
+#include "tests/app/detail/TranscriptSegments.h"
 #include "tests/app/support/QtPrinting.h"
 
 #include <QAction>
@@ -18,15 +19,7 @@
 namespace minutari::app {
 namespace {
 
-Segment segment(int64_t id, int64_t startMs, const QString& speaker, const QString& text) {
-  Segment line;
-  line.id = id;
-  line.meetingID = QStringLiteral("m1");
-  line.startMs = startMs;
-  line.speaker = speaker;
-  line.text = text;
-  return line;
-}
+const auto segment = test::transcriptLine;
 
 QList<Segment> rows(int count, const QString& text = QStringLiteral("we plan the plan")) {
   QList<Segment> segments;

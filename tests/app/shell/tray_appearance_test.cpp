@@ -133,7 +133,10 @@ TEST(Symbols, EverySymbolTheShellNamesIsDrawn) {
       "exclamationmark.triangle.fill", "record.circle.fill", "stop.circle", "checkmark.circle.fill", "bell.badge",
       "bell.slash.fill", "exclamationmark.icloud", "icloud.and.arrow.down", "questionmark.circle", "magnifyingglass",
       "checkmark.seal", "waveform", "text.alignleft", "film", "cylinder.split.1x2", "phone", "books.vertical", "folder",
-      "arrow.triangle.2.circlepath", "gearshape", "tray.and.arrow.down", "person.2.wave.2"};
+      "arrow.triangle.2.circlepath", "gearshape", "tray.and.arrow.down", "person.2.wave.2",
+      // The meeting detail's.
+      "doc.text.magnifyingglass", "calendar", "clock", "app", "internaldrive", "doc.on.doc", "checkmark", "pencil",
+      "xmark", "chevron.up", "chevron.down", "bookmark"};
   for (const char* name : used) {
     const QImage image = symbols::icon(QString::fromUtf8(name), Qt::red).pixmap(24, 24).toImage();
     ASSERT_FALSE(image.isNull()) << name;
