@@ -204,6 +204,17 @@ void LibraryModel::deleteMeeting(const QString& meetingID) {
   refreshMeetings();
 }
 
+void LibraryModel::renameMeeting(const QString& meetingID, const QString& title) {
+  if (!takeResult(ffi::library_rename_meeting(utf8(meetingID), utf8(title))).ok) return;
+  QList<SearchResultGroup> groups = searchGroups_;
+  for (SearchResultGroup& group : groups) {
+    if (group.meeting.id == meetingID) group.meeting.title = title;
+  }
+  publish(searchGroups_, std::move(groups), &LibraryModel::searchGroupsChanged);
+  if (const auto cached = meetingCache_.find(meetingID); cached != meetingCache_.end()) cached->title = title;
+  refreshMeetings();
+}
+
 std::optional<int64_t> LibraryModel::segmentID(int64_t ms) const {
   // A pause after a segment, or the time after the last one, still belongs to it.
   const auto after = std::ranges::upper_bound(segments_, ms, std::less<>(), &Segment::startMs);

@@ -156,6 +156,9 @@ class LibraryModel : public QObject {
   std::optional<Meeting> meeting(const QString& meetingID) const;
   // A refused deletion changes nothing.
   void deleteMeeting(const QString& meetingID);
+  // Stores the title exactly as given. Once stored, the meeting shows it wherever the model holds it: the
+  // list, the search results and the meetings opened from bookmarks. A refused rename changes nothing.
+  void renameMeeting(const QString& meetingID, const QString& title);
   // The transcript segment playing at `ms`: the last one that starts at or before it.
   std::optional<int64_t> segmentID(int64_t ms) const;
 

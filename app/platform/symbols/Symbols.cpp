@@ -96,6 +96,35 @@ const std::map<QString, const char*>& table() {
       {QStringLiteral("tray.and.arrow.down"),
        R"(<path d="M3 14h5l1 3h6l1-3h5v7H3z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
        R"(<path d="M12 2v10M8 8l4 4 4-4" fill="none" stroke="C" stroke-width="2"/>)"},
+      // The meeting detail's header, transcript and search navigator.
+      {QStringLiteral("doc.text.magnifyingglass"),
+       R"(<path d="M5 2h9l5 5v6M19 21H5V2" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
+       R"(<path d="M8 8h5M8 12h4" stroke="C" stroke-width="1.5"/><circle cx="15" cy="16" r="3" fill="none" stroke="C" stroke-width="1.8"/>)"
+       R"(<path d="M17.2 18.2L21 22" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("calendar"),
+       R"(<rect x="3" y="5" width="18" height="16" rx="2" fill="none" stroke="C" stroke-width="2"/>)"
+       R"(<path d="M3 10h18M8 3v4M16 3v4" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("clock"),
+       R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="2"/><path d="M12 7v5l3 3" fill="none" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("app"),
+       R"(<rect x="4" y="4" width="16" height="16" rx="4" fill="none" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("internaldrive"),
+       R"(<rect x="2" y="7" width="20" height="10" rx="2" fill="none" stroke="C" stroke-width="2"/><circle cx="17.5" cy="12" r="1.3" fill="C"/>)"},
+      {QStringLiteral("doc.on.doc"),
+       R"(<rect x="8" y="8" width="12" height="14" rx="2" fill="none" stroke="C" stroke-width="2"/>)"
+       R"(<path d="M16 5V4a2 2 0 0 0-2-2H6a2 2 0 0 0-2 2v12a2 2 0 0 0 2 2h1" fill="none" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("checkmark"),
+       R"(<path d="M4 12.5l5 5L20 6.5" fill="none" stroke="C" stroke-width="2.5" stroke-linecap="round" stroke-linejoin="round"/>)"},
+      {QStringLiteral("pencil"),
+       R"(<path d="M4 20l1-5L16 4l4 4L9 19z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/><path d="M13.5 6.5l4 4" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("xmark"),
+       R"(<path d="M6 6l12 12M18 6L6 18" stroke="C" stroke-width="2.5" stroke-linecap="round"/>)"},
+      {QStringLiteral("chevron.up"),
+       R"(<path d="M5 15l7-7 7 7" fill="none" stroke="C" stroke-width="2.5" stroke-linecap="round" stroke-linejoin="round"/>)"},
+      {QStringLiteral("chevron.down"),
+       R"(<path d="M5 9l7 7 7-7" fill="none" stroke="C" stroke-width="2.5" stroke-linecap="round" stroke-linejoin="round"/>)"},
+      {QStringLiteral("bookmark"),
+       R"(<path d="M6 2h12v20l-6-5-6 5z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"},
       {QStringLiteral("person.2.wave.2"),
        R"(<circle cx="8" cy="8" r="3" fill="none" stroke="C" stroke-width="2"/><circle cx="15" cy="8" r="3" fill="none" stroke="C" stroke-width="2"/>)"
        R"(<path d="M2 20c0-3.5 2.7-6 6-6s6 2.5 6 6M13 14.2c.6-.1 1.3-.2 2-.2 3.3 0 6 2.5 6 6" fill="none" stroke="C" stroke-width="2"/>)"

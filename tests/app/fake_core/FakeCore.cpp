@@ -232,6 +232,13 @@ void FakeCore::installLibrary() {
     const auto removed = std::erase_if(meetings_, [&](const MeetingFfi& row) { return row.id == id; });
     return removed == 0 ? refused("meeting not found: " + id) : succeeded();
   };
+  h.library_rename_meeting = [this](const std::string& id, const std::string& title) {
+    std::lock_guard lock(mutex_);
+    MeetingFfi* row = findMeeting(id);
+    if (row == nullptr) return refused("rename meeting: meeting not found: " + id);
+    row->title = title;
+    return succeeded();
+  };
   h.audio_dir_path = [this] { return audioDir_; };
 }
 

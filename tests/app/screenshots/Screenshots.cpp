@@ -45,6 +45,8 @@ const std::vector<Screenshot>& allScreenshots() {
       {"popover-done", [](fake::FakeCore&) { return popoverScene(Phase::done, false); }},
       {"popover-failed", [](fake::FakeCore&) { return popoverScene(Phase::failed, false); }},
       {"popover-banners", [](fake::FakeCore&) { return popoverScene(Phase::recording, true); }},
+      {"detail-placeholder", [](fake::FakeCore& core) { return detailScene(core, false); }},
+      {"detail-meeting", [](fake::FakeCore& core) { return detailScene(core, true); }},
   };
   return screenshots;
 }

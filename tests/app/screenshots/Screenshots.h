@@ -37,6 +37,9 @@ Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend);
 Scene onboardingScene(fake::FakeCore& core, OnboardingStep step, std::optional<PermissionAnswer> answer, uint8_t backend,
                       bool recordWindow = true);
 
+// The meeting detail pane: the placeholder, or a demo meeting with its transcript, bookmarks and a search.
+Scene detailScene(fake::FakeCore& core, bool withMeeting);
+
 // The popover in a phase of the recording, with both banners when `banners` is set.
 Scene popoverScene(Phase phase, bool banners);
 

@@ -135,7 +135,10 @@ TEST(Symbols, EverySymbolTheShellNamesIsDrawn) {
       "checkmark.seal", "waveform", "text.alignleft", "film", "cylinder.split.1x2", "phone", "books.vertical", "folder",
       "arrow.triangle.2.circlepath", "gearshape", "tray.and.arrow.down", "person.2.wave.2",
       // The onboarding's.
-      "questionmark.circle.fill", "xmark.octagon.fill", "clock.fill"};
+      "questionmark.circle.fill", "xmark.octagon.fill", "clock.fill",
+      // The meeting detail's.
+      "doc.text.magnifyingglass", "calendar", "clock", "app", "internaldrive", "doc.on.doc", "checkmark", "pencil",
+      "xmark", "chevron.up", "chevron.down", "bookmark"};
   for (const char* name : used) {
     const QImage image = symbols::icon(QString::fromUtf8(name), Qt::red).pixmap(24, 24).toImage();
     ASSERT_FALSE(image.isNull()) << name;

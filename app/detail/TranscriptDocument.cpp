@@ -1,0 +1,154 @@
+#include "app/detail/TranscriptDocument.h"
+
+#include "app/detail/TranscriptLinks.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include <algorithm>
+
+namespace minutari::app {
+
+namespace {
+
+// Time stamps and names are 11 points beside a 13-point text; kept in that proportion to the desktop's font.
+constexpr double smallScale = 11.0 / 13.0;
+constexpr double lineSpacing = 2;
+constexpr double paragraphSpacing = 8;
+constexpr double speakerUnderlineAlpha = 0.4;
+
+struct RowFormats {
+  QTextBlockFormat block;
+  QTextCharFormat base;
+  QTextCharFormat time;
+  QTextCharFormat name;
+  QTextCharFormat colon;
+  QTextCharFormat text;
+};
+
+RowFormats rowFormats(const TranscriptColours& colours) {
+  RowFormats formats;
+  formats.block.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
+  formats.block.setBottomMargin(paragraphSpacing);
+  const QFont base = QGuiApplication::font();
+  formats.base.setFont(base);
+  QFont time = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  time.setPointSizeF(base.pointSizeF() * smallScale);
+  formats.time.setFont(time);
+  formats.time.setForeground(colours.secondary);
+  QFont name = base;
+  name.setPointSizeF(base.pointSizeF() * smallScale);
+  name.setBold(true);
+  formats.name.setFont(name);
+  formats.colon = formats.name;
+  formats.colon.setForeground(colours.secondary);
+  formats.text = formats.base;
+  formats.text.setForeground(colours.label);
+  return formats;
+}
+
+// Hits of each term in the text, term by term, each term's hits never overlapping.
+void findMatches(const QString& text, const QStringList& terms, int textStart, QList<TextRange>& matches) {
+  for (const QString& term : terms) {
+    if (term.isEmpty()) continue;
+    qsizetype from = 0;
+    while (from < text.size()) {
+      const qsizetype hit = text.indexOf(term, from, Qt::CaseInsensitive);
+      if (hit < 0) break;
+      matches.append({textStart + static_cast<int>(hit), static_cast<int>(term.size())});
+      from = hit + std::max<qsizetype>(term.size(), 1);
+    }
+  }
+}
+
+void markRange(QTextCursor& cursor, TextRange range, const QTextCharFormat& format) {
+  const int end = cursor.position();
+  cursor.setPosition(range.start);
+  cursor.setPosition(range.end(), QTextCursor::KeepAnchor);
+  cursor.mergeCharFormat(format);
+  cursor.setPosition(end);
+}
+
+}  // namespace
+
+TranscriptColours TranscriptColours::current() {
+  const QPalette palette = QGuiApplication::palette();
+  QColor highlight(0xFF, 0xCC, 0x00);
+  highlight.setAlphaF(0.4F);
+  return {palette.color(QPalette::WindowText), palette.color(QPalette::PlaceholderText), highlight,
+          QColor(0xFF, 0x95, 0x00)};
+}
+
+QString transcriptTimestamp(int64_t startMs) {
+  const int64_t minutes = startMs / 60000;
+  const int64_t seconds = startMs / 1000 - minutes * 60;
+  return QStringLiteral("[%1:%2]").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
+}
+
+TranscriptBuild writeTranscript(QTextCursor& cursor, const QList<Segment>& segments,
+                                const SpeakerColorFunction& speakerColor, const QStringList& highlightTerms,
+                                bool leadingNewline, const BookmarkRanges& bookmarkRanges,
+                                const TranscriptColours& colours) {
+  const RowFormats formats = rowFormats(colours);
+  QTextCharFormat searchMark;
+  searchMark.setBackground(colours.searchHighlight);
+  QTextCharFormat bookmarkMark;
+  bookmarkMark.setProperty(bookmarkedProperty, true);
+
+  const int origin = cursor.position();
+  TranscriptBuild built;
+  built.segmentOffsets.reserve(segments.size());
+  QList<TextRange> textMarks;
+  cursor.beginEditBlock();
+  cursor.setBlockFormat(formats.block);
+  for (qsizetype i = 0; i < segments.size(); ++i) {
+    const Segment& segment = segments[i];
+    if (i == 0 && leadingNewline) cursor.insertBlock(formats.block, formats.base);
+    const int rowStart = cursor.position();
+    QTextCharFormat time = formats.time;
+    time.setAnchor(true);
+    time.setAnchorHref(TranscriptLinks::seek(segment.startMs));
+    cursor.insertText(transcriptTimestamp(segment.startMs), time);
+    cursor.insertText(QStringLiteral("  "), formats.base);
+    if (!segment.speaker.isEmpty()) {
+      const QColor colour = speakerColor(segment.speaker);
+      QTextCharFormat name = formats.name;
+      name.setForeground(colour);
+      QColor underline = colour;
+      underline.setAlphaF(static_cast<float>(speakerUnderlineAlpha));
+      name.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+      name.setUnderlineColor(underline);
+      name.setAnchor(true);
+      name.setAnchorHref(TranscriptLinks::rename(segment.speaker));
+      cursor.insertText(segment.speaker, name);
+      cursor.insertText(QStringLiteral(": "), formats.colon);
+    }
+    const int textStart = cursor.position();
+    cursor.insertText(segment.text, formats.text);
+    built.segmentOffsets.append({segment.id, rowStart - origin, textStart - origin});
+
+    const auto length = static_cast<int64_t>(segment.text.size());
+    findMatches(segment.text, highlightTerms, textStart, textMarks);
+    for (const TextRange& match : std::as_const(textMarks)) markRange(cursor, match, searchMark);
+    for (const TextRange& match : std::as_const(textMarks)) built.matchRanges.append({match.start - origin, match.length});
+    textMarks.clear();
+    for (const auto& [start, end] : bookmarkRanges.value(segment.id)) {
+      const int64_t lo = std::clamp<int64_t>(start, 0, length);
+      const int64_t hi = std::clamp<int64_t>(end, 0, length);
+      if (lo >= hi) continue;
+      const TextRange range{textStart + static_cast<int>(lo), static_cast<int>(hi - lo)};
+      markRange(cursor, range, bookmarkMark);
+      built.bookmarkRanges.append({range.start - origin, range.length});
+    }
+    if (i + 1 < segments.size()) cursor.insertBlock(formats.block, formats.text);
+  }
+  cursor.endEditBlock();
+  std::ranges::stable_sort(built.matchRanges, std::less<>(), &TextRange::start);
+  return built;
+}
+
+}  // namespace minutari::app

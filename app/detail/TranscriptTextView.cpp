@@ -1,0 +1,480 @@
+#include "app/detail/TranscriptTextView.h"
+
+#include "app/detail/SpeakerColor.h"
+#include "app/detail/TranscriptLinks.h"
+#include "app/platform/symbols/Symbols.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace minutari::app {
+
+namespace {
+
+constexpr int flashMs = 800;
+constexpr double highlightRadius = 3;
+constexpr double playingAlpha = 0.18;
+constexpr double bookmarkUnderlineWidth = 2;
+constexpr double reportedHeightTolerance = 0.5;
+constexpr int swatchSize = 12;
+
+bool sameRow(const Segment& a, const Segment& b) {
+  return a.id == b.id && a.speaker == b.speaker && a.text == b.text && a.startMs == b.startMs;
+}
+
+// Whether `rows` begins with exactly the rows of `prefix`.
+bool startsWithRows(const QList<Segment>& rows, const QList<Segment>& prefix) {
+  if (rows.size() < prefix.size()) return false;
+  return std::equal(prefix.begin(), prefix.end(), rows.begin(), sameRow);
+}
+
+bool sameRows(const QList<Segment>& a, const QList<Segment>& b) {
+  return a.isSharedWith(b) || (a.size() == b.size() && startsWithRows(a, b));
+}
+
+QString optionalText(const std::optional<int64_t>& value) { return QString::number(value.value_or(-1)); }
+
+QString bookmarkKey(const QList<Bookmark>& bookmarks) {
+  QStringList entries;
+  entries.reserve(bookmarks.size());
+  for (const Bookmark& bookmark : bookmarks) {
+    entries.append(QStringLiteral("%1|%2|%3|%4")
+                       .arg(QString::number(bookmark.id), optionalText(bookmark.segmentID),
+                            optionalText(bookmark.charStart), optionalText(bookmark.charEnd)));
+  }
+  return entries.join(QLatin1Char(';'));
+}
+
+BookmarkRanges rangesOf(const QList<Bookmark>& bookmarks) {
+  BookmarkRanges ranges;
+  for (const Bookmark& bookmark : bookmarks) {
+    if (!bookmark.segmentID || !bookmark.charStart || !bookmark.charEnd) continue;
+    if (*bookmark.charStart >= *bookmark.charEnd) continue;
+    ranges[*bookmark.segmentID].append({*bookmark.charStart, *bookmark.charEnd});
+  }
+  return ranges;
+}
+
+QIcon swatchIcon(const QString& hex) {
+  const auto colour = colorFromHex(hex);
+  if (!colour) return {};
+  QPixmap dot(swatchSize, swatchSize);
+  dot.fill(Qt::transparent);
+  QPainter painter(&dot);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(*colour);
+  painter.drawEllipse(QRectF(0, 0, swatchSize, swatchSize));
+  return QIcon(dot);
+}
+
+QColor playingColour(const QPalette& palette) {
+  QColor colour = palette.color(QPalette::Highlight);
+  colour.setAlphaF(static_cast<float>(playingAlpha));
+  return colour;
+}
+
+}  // namespace
+
+TranscriptTextView::TranscriptTextView(Hooks hooks, QWidget* parent) : QTextBrowser(parent), hooks_(std::move(hooks)) {
+  if (!hooks_.speakerColor) hooks_.speakerColor = derivedSpeakerColor;
+  setReadOnly(true);
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+  setUndoRedoEnabled(false);
+  setFrameShape(QFrame::NoFrame);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setContextMenuPolicy(Qt::DefaultContextMenu);
+  document()->setDocumentMargin(0);
+  viewport()->setAutoFillBackground(false);
+  setAutoFillBackground(false);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  flashTimer_.setSingleShot(true);
+  flashTimer_.setInterval(flashMs);
+  connect(&flashTimer_, &QTimer::timeout, this, [this] {
+    flash_.reset();
+    viewport()->update();
+  });
+  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+          &TranscriptTextView::reportHeight);
+}
+
+template <class T>
+void TranscriptTextView::queueWrite(const Binding<T>& binding, T value) {
+  if (!binding.set) return;
+  QMetaObject::invokeMethod(
+      this,
+      [binding, value] {
+        if (!binding.get || binding.get() != value) binding.set(value);
+      },
+      Qt::QueuedConnection);
+}
+
+void TranscriptTextView::apply(const Inputs& inputs) {
+  inputs_ = inputs;
+  rebuildIfChanged(inputs);
+  if (inputs.pendingScrollSegmentID) {
+    // A request made before the transcript arrived waits for it; one for a segment it lacks is dropped.
+    const bool found = jumpToSegment(*inputs.pendingScrollSegmentID);
+    if (!inputs.segments.isEmpty() || found) queueWrite(hooks_.pendingScrollSegmentID, std::optional<int64_t>());
+  } else if (!matchRanges_.isEmpty() && appliedMatchIndex_ != inputs.currentMatchIndex) {
+    jump(inputs.currentMatchIndex);
+  }
+  applyCurrentSegment(inputs.currentSegmentID, inputs.autoScroll);
+}
+
+void TranscriptTextView::rebuildIfChanged(const Inputs& inputs) {
+  const QString termsKey = inputs.highlightTerms.join(QChar(1));
+  const QString bookmarks = bookmarkKey(inputs.bookmarks);
+  const bool sameColours = inputs.colorKey == lastColorKey_;
+  const bool sameBookmarks = bookmarks == lastBookmarkKey_;
+  if (sameRows(inputs.segments, lastSegments_) && termsKey == lastTermsKey_ && sameColours && sameBookmarks) return;
+  const bool grewOnly = inputs.highlightTerms.isEmpty() && lastTermsKey_.isEmpty() && sameColours && sameBookmarks &&
+                        !lastSegments_.isEmpty() && lastSegments_.size() < inputs.segments.size() &&
+                        startsWithRows(inputs.segments, lastSegments_);
+  if (grewOnly) {
+    append(inputs.segments.mid(lastSegments_.size()));
+  } else {
+    rebuild(inputs, rangesOf(inputs.bookmarks));
+  }
+  ++builds_;
+  lastSegments_ = inputs.segments;
+  lastTermsKey_ = termsKey;
+  lastColorKey_ = inputs.colorKey;
+  lastBookmarkKey_ = bookmarks;
+  appliedMatchIndex_ = -1;
+  appliedSegmentID_.reset();
+  appliedSegmentIndex_.reset();
+  if (highlightRect_) viewport()->update(highlightRect_->toAlignedRect());
+  highlightRect_.reset();
+  reportHeight();
+  queueWrite(hooks_.matchCount, static_cast<int>(matchRanges_.size()));
+}
+
+void TranscriptTextView::rebuild(const Inputs& inputs, const BookmarkRanges& ranges) {
+  const TextRange kept = selection();
+  document()->clear();
+  QTextCursor cursor(document());
+  TranscriptBuild built =
+      writeTranscript(cursor, inputs.segments, hooks_.speakerColor, inputs.highlightTerms, false, ranges);
+  matchRanges_ = std::move(built.matchRanges);
+  segmentOffsets_ = std::move(built.segmentOffsets);
+  bookmarkRanges_ = std::move(built.bookmarkRanges);
+  // The selection survives, cut to the new text.
+  const int length = document()->characterCount() - 1;
+  const int start = std::min(kept.start, length);
+  QTextCursor selected(document());
+  selected.setPosition(start);
+  selected.setPosition(start + std::max(0, std::min(kept.length, length - start)), QTextCursor::KeepAnchor);
+  setTextCursor(selected);
+}
+
+void TranscriptTextView::append(const QList<Segment>& added) {
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  const int shift = cursor.position();
+  const TranscriptBuild built = writeTranscript(cursor, added, hooks_.speakerColor, {}, true, {});
+  for (SegmentOffset entry : built.segmentOffsets) {
+    entry.offset += shift;
+    entry.textOffset += shift;
+    segmentOffsets_.append(entry);
+  }
+  matchRanges_.clear();
+}
+
+void TranscriptTextView::reportHeight() {
+  const double height = document()->size().height();
+  if (!hooks_.contentHeight.set) return;
+  QMetaObject::invokeMethod(
+      this,
+      [binding = hooks_.contentHeight, height] {
+        if (!binding.get || std::abs(binding.get() - height) > reportedHeightTolerance) binding.set(height);
+      },
+      Qt::QueuedConnection);
+}
+
+void TranscriptTextView::jump(int index) {
+  if (matchRanges_.isEmpty()) return;
+  const auto count = static_cast<int>(matchRanges_.size());
+  const int wrapped = ((index % count) + count) % count;
+  const TextRange match = matchRanges_[wrapped];
+  scrollIntoView(match, false);
+  flash_ = match;
+  flashTimer_.start();
+  viewport()->update();
+  appliedMatchIndex_ = wrapped;
+  if (inputs_.currentMatchIndex != wrapped) queueWrite(hooks_.currentMatchIndex, wrapped);
+}
+
+bool TranscriptTextView::jumpToSegment(int64_t segmentID) {
+  const auto entry = std::ranges::find(segmentOffsets_, segmentID, &SegmentOffset::segmentID);
+  if (entry == segmentOffsets_.end()) return false;
+  const auto match = std::ranges::find_if(matchRanges_, [&](const TextRange& range) { return range.start >= entry->offset; });
+  if (match != matchRanges_.end()) {
+    jump(static_cast<int>(match - matchRanges_.begin()));
+  } else {
+    scrollIntoView({std::min(entry->offset, document()->characterCount() - 1), 0}, false);
+  }
+  return true;
+}
+
+void TranscriptTextView::applyCurrentSegment(std::optional<int64_t> segmentID, bool autoScroll) {
+  if (segmentID == appliedSegmentID_ || segmentOffsets_.isEmpty()) return;
+  std::optional<qsizetype> index;
+  if (segmentID) {
+    const auto entry = std::ranges::find(segmentOffsets_, *segmentID, &SegmentOffset::segmentID);
+    if (entry != segmentOffsets_.end()) index = entry - segmentOffsets_.begin();
+  }
+  const std::optional<TextRange> row = index ? rowRange(*index) : std::nullopt;
+  const std::optional<QRectF> rect = row ? boundingRect(*row) : std::nullopt;
+  if (rect != highlightRect_) {
+    if (highlightRect_) viewport()->update(highlightRect_->toAlignedRect());
+    if (rect) viewport()->update(rect->toAlignedRect());
+  }
+  highlightRect_ = rect;
+  const std::optional<qsizetype> previous = appliedSegmentIndex_;
+  appliedSegmentID_ = segmentID;
+  appliedSegmentIndex_ = index;
+  // Playback moving on to the next row keeps it in view; a seek or a click elsewhere does not scroll.
+  if (autoScroll && row && previous && index && *index == *previous + 1) scrollIntoView(*row, true);
+}
+
+std::optional<TextRange> TranscriptTextView::rowRange(qsizetype row) const {
+  const int length = document()->characterCount() - 1;
+  const int start = segmentOffsets_[row].offset;
+  const int end = row + 1 < segmentOffsets_.size() ? segmentOffsets_[row + 1].offset : length;
+  if (start < 0 || start >= end || end > length) return std::nullopt;
+  return TextRange{start, end - start};
+}
+
+QList<QRectF> TranscriptTextView::rangeRects(TextRange range) const {
+  QList<QRectF> rects;
+  const QPointF scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  const auto* layout = document()->documentLayout();
+  for (QTextBlock block = document()->findBlock(range.start); block.isValid() && block.position() <= range.end();
+       block = block.next()) {
+    const QTextLayout* lines = block.layout();
+    if (lines == nullptr) continue;
+    const QPointF origin = layout->blockBoundingRect(block).topLeft() - scrolled;
+    for (int i = 0; i < lines->lineCount(); ++i) {
+      const QTextLine line = lines->lineAt(i);
+      const int lineStart = block.position() + line.textStart();
+      const int from = std::max(range.start, lineStart);
+      const int to = std::min(range.end(), lineStart + line.textLength());
+      if (from > to || (from == to && range.length > 0)) continue;
+      const double left = line.cursorToX(from - block.position());
+      const double right = line.cursorToX(to - block.position());
+      rects.append(QRectF(left, line.y(), right - left, line.height()).translated(origin));
+    }
+    if (block.position() + block.length() > range.end()) break;
+  }
+  return rects;
+}
+
+std::optional<QRectF> TranscriptTextView::boundingRect(TextRange range) const {
+  const QList<QRectF> rects = rangeRects(range);
+  if (rects.isEmpty()) return std::nullopt;
+  QRectF united = rects.first();
+  for (const QRectF& rect : rects) united |= rect;
+  return united;
+}
+
+// After the current update: a text just built gets its new height first, and the detail's column is laid
+// out again, so the place scrolled to is where the range now stands.
+void TranscriptTextView::scrollIntoView(TextRange range, bool onlyIfHidden) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, range, onlyIfHidden] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        scrollNow(range, onlyIfHidden);
+      },
+      Qt::QueuedConnection);
+}
+
+void TranscriptTextView::scrollNow(TextRange range, bool onlyIfHidden) {
+  if (range.end() > document()->characterCount() - 1) return;
+  QRectF rect;
+  if (range.length == 0) {
+    QTextCursor at(document());
+    at.setPosition(range.start);
+    rect = cursorRect(at);
+  } else if (const auto bounds = boundingRect(range)) {
+    rect = *bounds;
+  } else {
+    return;
+  }
+  QScrollArea* area = nullptr;
+  for (QWidget* ancestor = parentWidget(); ancestor != nullptr && area == nullptr; ancestor = ancestor->parentWidget()) {
+    area = qobject_cast<QScrollArea*>(ancestor);
+  }
+  if (area == nullptr || area->widget() == nullptr || !area->widget()->isAncestorOf(this)) return;
+  const QRect inArea(viewport()->mapTo(area->viewport(), rect.topLeft().toPoint()), rect.size().toSize());
+  if (onlyIfHidden && area->viewport()->rect().contains(inArea)) return;
+  const QPoint inContent = viewport()->mapTo(area->widget(), rect.center().toPoint());
+  area->ensureVisible(inContent.x(), inContent.y(), 0, static_cast<int>(rect.height() / 2) + 4);
+}
+
+void TranscriptTextView::paintEvent(QPaintEvent* event) {
+  if (highlightRect_) {
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(playingColour(palette()));
+    painter.drawRoundedRect(*highlightRect_, highlightRadius, highlightRadius);
+  }
+  QTextBrowser::paintEvent(event);
+  QPainter painter(viewport());
+  const QColor underline = TranscriptColours::current().bookmarkUnderline;
+  for (const TextRange& range : std::as_const(bookmarkRanges_)) {
+    for (const QRectF& line : rangeRects(range)) {
+      if (!line.intersects(event->rect())) continue;
+      painter.fillRect(QRectF(line.left(), line.bottom() - bookmarkUnderlineWidth, line.width(), bookmarkUnderlineWidth),
+                       underline);
+    }
+  }
+  if (flash_) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(TranscriptColours::current().bookmarkUnderline, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    for (const QRectF& line : rangeRects(*flash_)) painter.drawRoundedRect(line.adjusted(-2, -1, 2, 1), 3, 3);
+  }
+}
+
+TextRange TranscriptTextView::selection() const {
+  const QTextCursor cursor = textCursor();
+  return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+std::optional<BookmarkDraft> TranscriptTextView::draftFor(TextRange selection) const {
+  if (selection.length <= 0) return std::nullopt;
+  return bookmarkDraft(selection, document()->toPlainText(), segmentOffsets_, inputs_.segments);
+}
+
+QMenu* TranscriptTextView::menuAt(QPoint pos) {
+  if (QMenu* menu = bookmarkMenu(selection())) return menu;
+  if (const auto speaker = TranscriptLinks::renameTarget(anchorAt(pos))) return speakerMenu(*speaker);
+  return createStandardContextMenu(pos);
+}
+
+QMenu* TranscriptTextView::speakerMenu(const QString& speaker) {
+  auto* menu = new QMenu(this);
+  menu->addAction(QStringLiteral("Rename…"), this, [this, speaker] {
+    if (hooks_.onSpeakerTap) hooks_.onSpeakerTap(speaker);
+  });
+  QMenu* colours = menu->addMenu(QStringLiteral("Change color"));
+  for (const SpeakerSwatch& swatch : SpeakerPalette::swatches) {
+    const QString hex = QString::fromLatin1(swatch.hex);
+    colours->addAction(swatchIcon(hex), QString::fromLatin1(swatch.name), this, [this, speaker, hex] {
+      if (hooks_.onRecolor) hooks_.onRecolor(speaker, hex);
+    });
+  }
+  menu->addSeparator();
+  menu->addAction(QStringLiteral("Reset color"), this, [this, speaker] {
+    if (hooks_.onResetColor) hooks_.onResetColor(speaker);
+  });
+  return menu;
+}
+
+QMenu* TranscriptTextView::bookmarkMenu(TextRange selection) {
+  const std::optional<BookmarkDraft> draft = draftFor(selection);
+  if (!draft) return nullptr;
+  auto add = [this](const BookmarkDraft& proposal, std::optional<int64_t> folderID) {
+    if (hooks_.onAddBookmark) hooks_.onAddBookmark(proposal, folderID);
+  };
+  auto* menu = new QMenu(this);
+  menu->addAction(symbols::icon(QStringLiteral("bookmark"), palette().color(QPalette::WindowText)),
+                  QStringLiteral("Bookmark"), this, [this, add, proposal = *draft] {
+                    add(proposal, hooks_.lastBookmarkFolderID ? hooks_.lastBookmarkFolderID() : std::nullopt);
+                  });
+  QMenu* folders = menu->addMenu(QStringLiteral("Bookmark to"));
+  folders->addAction(QStringLiteral("Unfiled"), this, [add, proposal = *draft] { add(proposal, std::nullopt); });
+  const QList<BookmarkFolder> listed = hooks_.bookmarkFolders ? hooks_.bookmarkFolders() : QList<BookmarkFolder>();
+  if (!listed.isEmpty()) folders->addSeparator();
+  for (const BookmarkFolder& folder : listed) {
+    folders->addAction(folder.name, this, [add, proposal = *draft, id = folder.id] { add(proposal, id); });
+  }
+  return menu;
+}
+
+void TranscriptTextView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = menuAt(event->pos());
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+bool TranscriptTextView::isQuickBookmarkKey(const QKeyEvent* event) const {
+  return event->key() == Qt::Key_D && event->modifiers() == Qt::ControlModifier;
+}
+
+bool TranscriptTextView::quickBookmark() {
+  const std::optional<BookmarkDraft> draft = draftFor(selection());
+  if (!draft) return false;
+  if (hooks_.onAddBookmark) {
+    hooks_.onAddBookmark(*draft, hooks_.lastBookmarkFolderID ? hooks_.lastBookmarkFolderID() : std::nullopt);
+  }
+  return true;
+}
+
+bool TranscriptTextView::event(QEvent* event) {
+  // Ctrl+D belongs to the transcript while it proposes a bookmark, whatever the window binds to it.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (isQuickBookmarkKey(key) && draftFor(selection())) {
+      key->accept();
+      return true;
+    }
+  }
+  return QTextBrowser::event(event);
+}
+
+void TranscriptTextView::keyPressEvent(QKeyEvent* event) {
+  if (isQuickBookmarkKey(event) && quickBookmark()) {
+    event->accept();
+    return;
+  }
+  QTextBrowser::keyPressEvent(event);
+}
+
+bool TranscriptTextView::activateLink(const QString& href) {
+  if (const auto ms = TranscriptLinks::seekTarget(href)) {
+    if (hooks_.onSeek) hooks_.onSeek(*ms);
+    return true;
+  }
+  if (const auto speaker = TranscriptLinks::renameTarget(href)) {
+    if (hooks_.onSpeakerTap) hooks_.onSpeakerTap(*speaker);
+    return true;
+  }
+  return false;
+}
+
+void TranscriptTextView::mousePressEvent(QMouseEvent* event) {
+  pressedHref_ = event->button() == Qt::LeftButton ? anchorAt(event->position().toPoint()) : QString();
+  QTextBrowser::mousePressEvent(event);
+}
+
+void TranscriptTextView::mouseReleaseEvent(QMouseEvent* event) {
+  const QString href = anchorAt(event->position().toPoint());
+  const bool click = event->button() == Qt::LeftButton && !href.isEmpty() && href == pressedHref_ &&
+                     !textCursor().hasSelection();
+  pressedHref_.clear();
+  if (click && activateLink(href)) {
+    event->accept();
+    return;
+  }
+  QTextBrowser::mouseReleaseEvent(event);
+}
+
+void TranscriptTextView::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+}  // namespace minutari::app

@@ -1,0 +1,21 @@
+#include "app/support/DateTexts.h"
+
+#include <QLocale>
+
+#include <unicode/datefmt.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace minutari::app {
+
+QString mediumDateShortTime(const QDateTime& moment) {
+  const std::unique_ptr<icu::DateFormat> format(
+      icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
+  if (!format) return QLocale().toString(moment, QLocale::ShortFormat);
+  icu::UnicodeString text;
+  format->format(static_cast<UDate>(moment.toMSecsSinceEpoch()), text);
+  return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+}  // namespace minutari::app

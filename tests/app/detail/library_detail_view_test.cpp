@@ -1,0 +1,445 @@
+// The meeting detail pane: placeholder and meeting, the player it loads and seeks, the header and title
+// row, the panels' places, and the transcript panel's copy, search navigation and bookmarks.
+#include "app/detail/CopyTranscriptButton.h"
+#include "app/detail/LibraryDetailView.h"
+#include "app/detail/MeetingHeader.h"
+#include "app/detail/MeetingVideoBlock.h"
+#include "app/detail/SearchNavigator.h"
+#include "app/detail/TitleRow.h"
+#include "app/detail/TranscriptPanel.h"
+#include "app/detail/TranscriptTextView.h"
+#include "app/detail/VideoPopoutWindowController.h"
+#include "app/recording/RecordingController.h"
+#include "app/shell/TranscriptEmptyState.h"
+#include "app/support/DateTexts.h"
+#include "app/support/UserDefaults.h"
+#include "tests/app/library/LibraryModelFixture.h"
+#include "tests/app/support/LoggedMessages.h"
+#include "tests/app/support/ManualOutputClock.h"
+#include "tests/app/support/PlayerFixture.h"
+#include "tests/app/support/PulseSinks.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace minutari::app {
+namespace {
+
+using test::doneMeeting;
+using test::settleBackgroundReads;
+// The player's and the logging fixtures live one namespace up.
+namespace support = minutari::test;
+
+constexpr int64_t noon = 1765540800;  // 2025-12-12 12:00 UTC
+
+class LibraryDetailViewTest : public ::testing::Test {
+ protected:
+  LibraryDetailViewTest() { view.resize(700, 900); }
+
+  // A finished meeting with ten seconds of both tracks, as the core lists it.
+  void addMeeting(const QString& id, int64_t startedAt = noon, const char* title = "", const QString& windowPath = {}) {
+    const Meeting tracks = playback.meeting(id, 10, 10);
+    MeetingFfi row = doneMeeting(id.toUtf8().constData(), title);
+    row.mic_path = tracks.micPath.toStdString();
+    row.sys_path = tracks.sysPath.toStdString();
+    row.window_path = windowPath.toStdString();
+    row.started_at = startedAt;
+    row.ended_at = startedAt + 10;
+    core.addMeeting(row);
+  }
+  void scriptSegments(std::vector<SegmentFfi> segments) {
+    core.handlers().library_list_segments = [segments](const std::string& id) {
+      std::vector<SegmentFfi> of;
+      for (SegmentFfi line : segments) {
+        line.meeting_id = id;
+        of.push_back(line);
+      }
+      return of;
+    };
+  }
+  // Lets reads, the player's load and the view's refresh come in.
+  static void settle() {
+    for (int round = 0; round < 3; ++round) {
+      settleBackgroundReads();
+      support::waitFor([] { return false; }, 20);
+    }
+  }
+  void listAndSelect(const QString& id) {
+    model.refreshMeetings();
+    model.selectMeeting(id);
+    settle();
+  }
+  Bookmark bookmarkOf(const QString& meetingID, int64_t startMs) {
+    Bookmark bookmark;
+    bookmark.id = 1;
+    bookmark.meetingID = meetingID;
+    bookmark.segmentID = 1;
+    bookmark.startMs = startMs;
+    return bookmark;
+  }
+
+  fake::FakeCore core;
+  support::ScriptedPlayback playback{core};
+  support::ManualOutputClock clock;
+  RecordingController recording;
+  LibraryModel model;
+  QTemporaryDir settingsDir;
+  UserDefaults defaults{settingsDir.filePath(QStringLiteral("defaults.ini"))};
+  LibraryDetailView view{model, recording, {clock.factory(), &defaults}};
+};
+
+TEST_F(LibraryDetailViewTest, NoMeetingOrAnUnknownOneShowsThePlaceholder) {
+  view.show();
+  EXPECT_TRUE(view.showsPlaceholder());
+  EXPECT_GE(view.minimumWidth(), 380);
+  const auto texts = view.placeholder()->findChildren<QLabel*>();
+  EXPECT_TRUE(std::ranges::any_of(texts, [](const QLabel* label) { return label->text() == QStringLiteral("Select a meeting"); }));
+  model.selectMeeting(QStringLiteral("ghost"));
+  settle();
+  EXPECT_TRUE(view.showsPlaceholder());
+  EXPECT_EQ(view.audio().loadedMeetingID(), std::nullopt);
+}
+
+TEST_F(LibraryDetailViewTest, TheHeaderShowsOnlyTheCaptionsAMeetingHas) {
+  Meeting meeting;
+  meeting.id = QStringLiteral("m");
+  meeting.startedAt = QDateTime::fromSecsSinceEpoch(noon);
+  meeting.durationSecs = 42;
+  meeting.audioBytes = 2'500'000;
+  MeetingHeader header(model);
+  header.setMeeting(meeting);
+  EXPECT_EQ(header.whenCaptions(), (QStringList{mediumDateShortTime(meeting.startedAt), QStringLiteral("42s")}));
+  EXPECT_EQ(header.sizeCaptions(), (QStringList{formatByteCount(2'500'000), formatByteCount(0)}));
+  meeting.appName = QStringLiteral("Zoom");
+  meeting.videoBytes = 1;
+  header.setMeeting(meeting);
+  EXPECT_EQ(header.whenCaptions().size(), 3);
+  EXPECT_EQ(header.whenCaptions().last(), QStringLiteral("Zoom"));
+  EXPECT_EQ(header.sizeCaptions().size(), 3);
+  EXPECT_EQ(header.titleRow()->title()->text(), QStringLiteral("Zoom"));
+}
+
+TEST_F(LibraryDetailViewTest, AMeetingComingOnScreenLoadsThePlayerOnce) {
+  addMeeting(QStringLiteral("A"));
+  view.show();
+  QSignalSpy loads(&view.audio(), &MeetingAudioPlayer::loadedMeetingIDChanged);
+  listAndSelect(QStringLiteral("A"));
+  EXPECT_FALSE(view.showsPlaceholder());
+  EXPECT_EQ(view.audio().loadedMeetingID(), QStringLiteral("A"));
+  EXPECT_EQ(loads.count(), 1);
+  EXPECT_EQ(core.callCount("playback_wav_for_opus"), 2U);
+  model.refreshMeetings();  // the same meeting drawn again
+  settle();
+  EXPECT_EQ(core.callCount("playback_wav_for_opus"), 2U);
+}
+
+TEST_F(LibraryDetailViewTest, SelectingAnotherMeetingClosesTheVideoPopOut) {
+  const QString video = playback.dir() + QStringLiteral("/A.mp4");
+  ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                               QStringLiteral("-i"), QStringLiteral("color=c=gray:s=64x36:d=1"), QStringLiteral("-pix_fmt"),
+                               QStringLiteral("yuv420p"), video}),
+            0);
+  addMeeting(QStringLiteral("A"), noon + 60, "", video);
+  addMeeting(QStringLiteral("B"));
+  view.show();
+  listAndSelect(QStringLiteral("A"));
+  ASSERT_TRUE(support::waitForLoad(view.audio()));
+  ASSERT_TRUE(support::waitFor([&] { return view.audio().video() != nullptr; }));
+  view.videoBlock()->togglePopout();
+  ASSERT_TRUE(view.audio().videoPoppedOut());
+  model.selectMeeting(QStringLiteral("B"));
+  settle();
+  EXPECT_FALSE(view.audio().videoPoppedOut());
+  EXPECT_FALSE(view.videoBlock()->popout()->window()->isVisible());
+  EXPECT_EQ(view.audio().loadedMeetingID(), QStringLiteral("B"));
+}
+
+TEST_F(LibraryDetailViewTest, AnOpenedBookmarkSeeksTheShownAnotherOrAnAppearingMeeting) {
+  addMeeting(QStringLiteral("A"), noon + 60);
+  addMeeting(QStringLiteral("B"));
+  view.show();
+  listAndSelect(QStringLiteral("A"));
+  ASSERT_TRUE(support::waitForLoad(view.audio()));
+
+  model.openBookmark(bookmarkOf(QStringLiteral("A"), 4000));
+  settle();
+  EXPECT_DOUBLE_EQ(view.audio().positionSecs(), 4.0);
+  EXPECT_EQ(model.pendingSeekMs(), std::nullopt);
+
+  model.openBookmark(bookmarkOf(QStringLiteral("B"), 7000));
+  settle();
+  ASSERT_TRUE(support::waitFor([&] { return view.audio().loadedMeetingID() == QStringLiteral("B") && view.audio().positionSecs() > 0; }));
+  EXPECT_DOUBLE_EQ(view.audio().positionSecs(), 7.0);
+
+  // Opened while the placeholder shows: the seek waits for the meeting to come on screen.
+  model.selectMeeting(QStringLiteral("ghost"));
+  model.setPendingSeekMs(2500);
+  settle();
+  EXPECT_TRUE(view.showsPlaceholder());
+  EXPECT_EQ(model.pendingSeekMs(), 2500);
+  model.selectMeeting(QStringLiteral("A"));
+  settle();
+  EXPECT_EQ(model.pendingSeekMs(), std::nullopt);
+  ASSERT_TRUE(support::waitFor([&] { return view.audio().loadedMeetingID() == QStringLiteral("A") && view.audio().positionSecs() > 0; }));
+  EXPECT_DOUBLE_EQ(view.audio().positionSecs(), 2.5);
+}
+
+TEST_F(LibraryDetailViewTest, TitleEditsSendOnlyRealChanges) {
+  addMeeting(QStringLiteral("A"));
+  view.show();
+  listAndSelect(QStringLiteral("A"));
+  TitleRow* row = view.header()->titleRow();
+  EXPECT_EQ(row->title()->text(), QStringLiteral("Recording"));
+
+  row->beginEdit();
+  EXPECT_TRUE(row->isEditing());
+  EXPECT_EQ(row->field()->text(), QStringLiteral("Recording"));
+  row->commit();
+  row->beginEdit();
+  row->field()->setText(QStringLiteral("  Recording \n"));
+  row->commit();
+  EXPECT_EQ(core.callCount("library_rename_meeting"), 0U);
+  EXPECT_FALSE(row->isEditing());
+
+  row->beginEdit();
+  QTest::keyClick(row->field(), Qt::Key_Escape);
+  EXPECT_FALSE(row->isEditing());
+
+  row->beginEdit();
+  row->field()->setText(QStringLiteral("  Planning  "));
+  row->commit();
+  settle();
+  EXPECT_EQ(core.meeting("A")->title, "Planning");
+  EXPECT_EQ(row->title()->text(), QStringLiteral("Planning"));
+
+  row->beginEdit();
+  row->field()->setText(QStringLiteral("   "));
+  row->commit();
+  settle();
+  EXPECT_EQ(core.meeting("A")->title, "");
+  EXPECT_EQ(row->title()->text(), QStringLiteral("Recording"));
+}
+
+TEST_F(LibraryDetailViewTest, SelectingAnotherMeetingDropsTheTitleDraft) {
+  addMeeting(QStringLiteral("A"), noon + 60);
+  addMeeting(QStringLiteral("B"));
+  view.show();
+  listAndSelect(QStringLiteral("A"));
+  TitleRow* row = view.header()->titleRow();
+  row->beginEdit();
+  row->field()->setText(QStringLiteral("Draft"));
+  model.selectMeeting(QStringLiteral("B"));
+  settle();
+  EXPECT_FALSE(row->isEditing());
+  model.selectMeeting(QStringLiteral("A"));
+  settle();
+  EXPECT_FALSE(row->isEditing());
+  EXPECT_EQ(core.callCount("library_rename_meeting"), 0U);
+}
+
+TEST_F(LibraryDetailViewTest, ARenamedMeetingShowsItsNewTitleInSearchResultsAndOpenedBookmarks) {
+  for (const char* id : {"S", "C"}) {
+    MeetingFfi unlisted = doneMeeting(id, "Old");
+    unlisted.status = "failed";
+    core.addMeeting(unlisted);
+  }
+  core.handlers().library_search_meetings = [this](const std::string&, int64_t) {
+    return std::vector<MeetingSearchHitFfi>{{*core.meeting("S"), true, false, ""}};
+  };
+  view.show();
+  model.setSearchQuery(QStringLiteral("old"));
+  model.runSearch();
+  model.openBookmark(bookmarkOf(QStringLiteral("C"), 0));
+  for (const QString& id : {QStringLiteral("S"), QStringLiteral("C")}) {
+    model.selectMeeting(id);
+    settle();
+    ASSERT_FALSE(view.showsPlaceholder()) << id.toStdString();
+    TitleRow* row = view.header()->titleRow();
+    row->beginEdit();
+    row->field()->setText(QStringLiteral("New ") + id);
+    row->commit();
+    settle();
+    EXPECT_EQ(model.meeting(id)->title, QStringLiteral("New ") + id);
+  }
+  EXPECT_EQ(model.searchGroups().first().meeting.title, QStringLiteral("New S"));
+}
+
+TEST_F(LibraryDetailViewTest, PanelsTakeTheirPlacesInTheColumn) {
+  auto* summary = new QLabel(QStringLiteral("summary"));
+  auto* tags = new QLabel(QStringLiteral("tags"));
+  auto* speakers = new QLabel(QStringLiteral("speakers"));
+  auto* categories = new QLabel(QStringLiteral("categories"));
+  view.setPanel(DetailPanelSlot::Summary, summary);
+  view.setPanel(DetailPanelSlot::Tags, tags);
+  view.setPanel(DetailPanelSlot::SpeakerSuggestions, speakers);
+  auto* first = new QLabel(QStringLiteral("first categories"));
+  QPointer<QLabel> replaced(first);
+  view.setPanel(DetailPanelSlot::CategorySuggestions, first);
+  view.setPanel(DetailPanelSlot::CategorySuggestions, categories);
+  EXPECT_TRUE(replaced.isNull());
+  auto* column = static_cast<QVBoxLayout*>(view.scrollArea()->widget()->layout());
+  const std::vector<int> order{column->indexOf(view.header()), column->indexOf(tags), column->indexOf(categories),
+                               column->indexOf(summary), column->indexOf(speakers), column->indexOf(view.transcript())};
+  EXPECT_TRUE(std::ranges::is_sorted(order));
+  EXPECT_GE(order.front(), 0);
+  const auto divider = column->indexOf(categories) + 1;
+  EXPECT_NE(qobject_cast<QFrame*>(column->itemAt(divider)->widget()), nullptr);
+  EXPECT_EQ(divider + 1, column->indexOf(summary));
+}
+
+class TranscriptPanelTest : public LibraryDetailViewTest {
+ protected:
+  void showTranscript() {
+    scriptSegments({{1, "", 3725000, 3726000, "Me", "Hello plan"},
+                    {2, "", 59999, 61000, "", "no speaker plan"},
+                    {3, "", 70000, 71000, "Speaker 1", "bye plan"}});
+    addMeeting(QStringLiteral("A"), noon, "Weekly");
+    view.show();
+    listAndSelect(QStringLiteral("A"));
+  }
+  TranscriptTextView* text() const { return view.transcript()->textView(); }
+  BookmarkDraft draft() const { return {QStringLiteral("A"), 1, 3725000, 0, 5, QStringLiteral("Me"), QStringLiteral("Hello")}; }
+};
+
+TEST_F(TranscriptPanelTest, TheTranscriptAreaLoadsThenShowsTheTextOrTheEmptyLine) {
+  addMeeting(QStringLiteral("A"));
+  view.show();
+  model.refreshMeetings();
+  test::Gate gate;
+  core.handlers().library_list_segments = [&gate](const std::string&) {
+    gate.wait();
+    return std::vector<SegmentFfi>{};
+  };
+  model.selectMeeting(QStringLiteral("A"));
+  support::waitFor([] { return false; }, 50);
+  EXPECT_TRUE(view.transcript()->loadingRow()->isVisible());
+  gate.open();
+  settle();
+  EXPECT_FALSE(view.transcript()->loadingRow()->isVisible());
+  EXPECT_TRUE(view.transcript()->emptyState()->isVisible());
+  EXPECT_FALSE(text()->isVisible());
+  EXPECT_FALSE(view.header()->copyButton()->isEnabled());
+}
+
+TEST_F(TranscriptPanelTest, CopyPutsTheExactTextOnTheClipboardAndConfirmsForAMoment) {
+  showTranscript();
+  ASSERT_TRUE(text()->isVisible());
+  EXPECT_GT(text()->height(), 20);
+  CopyTranscriptButton* copy = view.header()->copyButton();
+  ASSERT_TRUE(copy->isEnabled());
+  copy->setConfirmationDuration(std::chrono::milliseconds(30));
+  copy->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QStringLiteral("Weekly \u00B7 ") + mediumDateShortTime(QDateTime::fromSecsSinceEpoch(noon)) +
+                QStringLiteral("\n\n[62:05] Me: Hello plan\n[0:59] no speaker plan\n[1:10] Speaker 1: bye plan"));
+  EXPECT_TRUE(copy->isConfirming());
+  EXPECT_TRUE(support::waitFor([&] { return !copy->isConfirming(); }));
+}
+
+TEST_F(TranscriptPanelTest, TheNavigatorStepsThroughMatchesRoundTheEnds) {
+  showTranscript();
+  EXPECT_FALSE(view.navigator()->isVisible());
+  model.setSearchQuery(QStringLiteral("plan"));
+  model.runSearch();
+  settle();
+  ASSERT_EQ(model.transcriptMatchCount(), 3);
+  EXPECT_TRUE(view.navigator()->isVisible());
+  EXPECT_TRUE(view.nextMatchShortcut()->isEnabled());
+  EXPECT_EQ(view.navigator()->counter()->text(), QStringLiteral("1/3"));
+  view.navigator()->previousButton()->click();
+  settle();
+  EXPECT_EQ(model.transcriptMatchIndex(), 2);
+  EXPECT_EQ(view.navigator()->counter()->text(), QStringLiteral("3/3"));
+  EXPECT_EQ(text()->flashedRange(), text()->matchRanges()[2]);
+  view.nextMatchShortcut()->activated();
+  settle();
+  EXPECT_EQ(model.transcriptMatchIndex(), 0);
+
+  model.setSearchQuery(QString());  // typed away, matches still counted
+  settle();
+  EXPECT_FALSE(view.navigator()->isVisible());
+  EXPECT_FALSE(view.nextMatchShortcut()->isEnabled());
+  model.setSearchQuery(QStringLiteral(" "));
+  model.setTranscriptMatchCount(0);
+  settle();
+  EXPECT_FALSE(view.navigator()->isVisible());
+  SearchNavigator::stepMatch(model, 1);
+  EXPECT_EQ(model.transcriptMatchIndex(), 0);
+}
+
+TEST_F(TranscriptPanelTest, ABookmarkRemembersItsFolderAndRefreshesWhatShowsIt) {
+  showTranscript();
+  std::vector<int64_t> folders;
+  core.handlers().library_add_bookmark = [&](std::string, int64_t, int64_t, int64_t, int64_t, std::string, std::string,
+                                             int64_t folder) {
+    folders.push_back(folder);
+    return CoreResult{"12", true};
+  };
+  const auto lists = [&] { return core.callCount("library_list_bookmarks"); };
+  const auto meetingLists = [&] { return core.callCount("library_list_bookmarks_for_meeting"); };
+  const size_t bookmarkLists = lists();
+  const size_t meetingBookmarkLists = meetingLists();
+  view.transcript()->addBookmark(draft(), 4);
+  EXPECT_EQ(model.lastBookmarkFolderID(), 4);
+  EXPECT_EQ(lists(), bookmarkLists) << "a meeting filter's list stays";
+  EXPECT_EQ(meetingLists(), meetingBookmarkLists + 1);
+  model.setFilter(LibraryFilter::allBookmarks());
+  view.transcript()->addBookmark(draft(), std::nullopt);
+  EXPECT_EQ(model.lastBookmarkFolderID(), std::nullopt);
+  EXPECT_EQ(lists(), bookmarkLists + 1);
+  EXPECT_EQ(folders, (std::vector<int64_t>{4, 0}));
+}
+
+TEST_F(TranscriptPanelTest, ARefusedBookmarkIsLoggedAndChangesNothing) {
+  showTranscript();
+  model.setLastBookmarkFolderID(7);
+  core.handlers().library_add_bookmark = [](std::string, int64_t, int64_t, int64_t, int64_t, std::string, std::string,
+                                            int64_t) { return CoreResult{"no such segment", false}; };
+  const size_t counts = core.callCount("library_bookmark_folder_counts");
+  support::LoggedMessages logged;
+  view.transcript()->addBookmark(draft(), 3);
+  EXPECT_TRUE(logged.contains(QStringLiteral("library_add_bookmark failed: no such segment")));
+  EXPECT_EQ(model.lastBookmarkFolderID(), 7);
+  EXPECT_EQ(core.callCount("library_bookmark_folder_counts"), counts);
+}
+
+TEST_F(TranscriptPanelTest, ASpeakerTapAsksForARenameEachTimeAnew) {
+  showTranscript();
+  QSignalSpy asked(&view, &LibraryDetailView::speakerRenameRequested);
+  view.transcript()->requestRename(QStringLiteral("Me"));
+  view.transcript()->requestRename(QStringLiteral("Me"));
+  ASSERT_EQ(asked.count(), 2);
+  const auto first = asked[0][0].value<SpeakerRenameTarget>();
+  const auto second = asked[1][0].value<SpeakerRenameTarget>();
+  EXPECT_EQ(first.meetingID, QStringLiteral("A"));
+  EXPECT_EQ(first.oldName, QStringLiteral("Me"));
+  EXPECT_NE(first.id, second.id);
+}
+
+TEST(TranscriptColorKey, ListsEachSpeakerOnceWithItsChosenColour) {
+  const QList<Segment> segments{{1, {}, 0, 0, QStringLiteral("Me"), {}},
+                                {2, {}, 0, 0, QString(), {}},
+                                {3, {}, 0, 0, QStringLiteral("Speaker 1"), {}},
+                                {4, {}, 0, 0, QStringLiteral("Me"), {}}};
+  const QHash<QString, QString> colours{{QStringLiteral("Me"), QStringLiteral("#14B8A6")},
+                                        {QStringLiteral("Other"), QStringLiteral("#3B82F6")}};
+  EXPECT_EQ(transcriptColorKey(segments, colours), QStringLiteral("Me=#14B8A6|Speaker 1="));
+  EXPECT_EQ(transcriptColorKey({}, colours), QString());
+}
+
+}  // namespace
+}  // namespace minutari::app

@@ -1,0 +1,121 @@
+// The transcript's text as written from its segments, and its two links.
+#include "app/detail/TranscriptDocument.h"
+#include "app/detail/TranscriptLinks.h"
+#include "tests/app/detail/TranscriptSegments.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace minutari::app {
+namespace {
+
+const auto segment = test::transcriptLine;
+
+struct Written {
+  QTextDocument document;
+  TranscriptBuild built;
+  QString text() const { return document.toPlainText(); }
+  QTextCharFormat formatAt(int position) const {
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+  }
+};
+
+std::unique_ptr<Written> write(const QList<Segment>& segments, const QStringList& terms = {},
+                               bool leadingNewline = false, const BookmarkRanges& bookmarks = {}) {
+  auto written = std::make_unique<Written>();
+  QTextCursor cursor(&written->document);
+  written->built = writeTranscript(
+      cursor, segments, [](const QString& label) { return label == QLatin1String("Me") ? QColor(Qt::red) : QColor(Qt::blue); },
+      terms, leadingNewline, bookmarks);
+  return written;
+}
+
+TEST(TranscriptDocument, RowsReadAsTimeStampNameAndText) {
+  const auto written = write({segment(7, 3725000, QStringLiteral("Me"), QStringLiteral("Hello there")),
+                              segment(8, 59999, QString(), QStringLiteral("No one")),
+                              segment(9, 0, QStringLiteral("Speaker 1"), QStringLiteral("Bye"))});
+  EXPECT_EQ(written->text(), QStringLiteral("[62:05]  Me: Hello there\n[0:59]  No one\n[0:00]  Speaker 1: Bye"));
+  const QList<SegmentOffset> offsets{{7, 0, 13}, {8, 25, 33}, {9, 40, 59}};
+  EXPECT_EQ(written->built.segmentOffsets, offsets);
+  EXPECT_TRUE(written->built.matchRanges.isEmpty());
+
+  const QTextCharFormat time = written->formatAt(0);
+  EXPECT_EQ(time.anchorHref(), QStringLiteral("minutari://seek?ms=3725000"));
+  const QTextCharFormat name = written->formatAt(9);
+  EXPECT_EQ(name.anchorHref(), QStringLiteral("minutari://rename?speaker=Me"));
+  EXPECT_EQ(name.foreground().color(), QColor(Qt::red));
+  EXPECT_EQ(name.underlineStyle(), QTextCharFormat::SingleUnderline);
+  EXPECT_TRUE(name.font().bold());
+  EXPECT_FALSE(written->formatAt(13).isAnchor()) << "the spoken text carries no link";
+  EXPECT_FALSE(written->formatAt(33).isAnchor()) << "no rename link without a speaker";
+  EXPECT_EQ(written->formatAt(25).anchorHref(), QStringLiteral("minutari://seek?ms=59999"));
+}
+
+TEST(TranscriptDocument, LeadingLineBreakComesBeforeTheFirstRow) {
+  EXPECT_EQ(write({segment(1, 0, QString(), QStringLiteral("a"))}, {}, true)->built.segmentOffsets.first().offset, 1);
+  const auto nothing = write({}, {}, true);
+  EXPECT_TRUE(nothing->text().isEmpty());
+  EXPECT_TRUE(nothing->built.segmentOffsets.isEmpty());
+}
+
+TEST(TranscriptDocument, SearchHitsAreMarkedInTheSpokenTextOnly) {
+  const auto repeated = write({segment(1, 0, QString(), QStringLiteral("aaaa"))}, {QStringLiteral("aa")});
+  const QList<TextRange> halves{{8, 2}, {10, 2}};
+  EXPECT_EQ(repeated->built.matchRanges, halves);
+  EXPECT_TRUE(repeated->formatAt(8).hasProperty(QTextFormat::BackgroundBrush));
+  EXPECT_FALSE(repeated->formatAt(7).hasProperty(QTextFormat::BackgroundBrush));
+
+  // Two terms at one place give two matches, in the terms' order; other cases match; the name and the
+  // time stamp never do.
+  const auto twoTerms = write({segment(1, 12000, QStringLiteral("Anna"), QStringLiteral("Plan the PLAN"))},
+                              {QStringLiteral("plan"), QStringLiteral("pla"), QStringLiteral("anna"),
+                               QStringLiteral("12"), QString()});
+  const int text = twoTerms->built.segmentOffsets.first().textOffset;
+  const QList<TextRange> expected{{text, 4}, {text, 3}, {text + 9, 4}, {text + 9, 3}};
+  EXPECT_EQ(twoTerms->built.matchRanges, expected);
+}
+
+TEST(TranscriptDocument, BookmarkedStretchesAreClampedToTheirText) {
+  const BookmarkRanges ranges{{1, {{-3, 2}, {4, 99}, {5, 5}, {9, 3}}}, {2, {{0, 1}}}};
+  const auto written = write({segment(1, 0, QString(), QStringLiteral("abcdef"))}, {}, false, ranges);
+  const int text = written->built.segmentOffsets.first().textOffset;
+  const QList<TextRange> expected{{text, 2}, {text + 4, 2}};
+  EXPECT_EQ(written->built.bookmarkRanges, expected);
+  EXPECT_TRUE(written->formatAt(text).property(bookmarkedProperty).toBool());
+  EXPECT_FALSE(written->formatAt(text + 2).property(bookmarkedProperty).toBool());
+}
+
+TEST(TranscriptLinks, LabelsAreEncodedAndComeBackUnchanged) {
+  EXPECT_EQ(TranscriptLinks::rename(QStringLiteral("Anna Maria")), QStringLiteral("minutari://rename?speaker=Anna%20Maria"));
+  EXPECT_EQ(TranscriptLinks::rename(QStringLiteral("#1 %")), QStringLiteral("minutari://rename?speaker=%231%20%25"));
+  EXPECT_EQ(TranscriptLinks::rename(QStringLiteral("Ren\u00E9")), QStringLiteral("minutari://rename?speaker=Ren%C3%A9"));
+  EXPECT_EQ(TranscriptLinks::rename(QStringLiteral("A&B")), QStringLiteral("minutari://rename?speaker=A%26B"));
+  EXPECT_EQ(TranscriptLinks::rename(QStringLiteral("a+b=c/d?@")), QStringLiteral("minutari://rename?speaker=a+b=c/d?@"));
+  for (const QString& label : {QStringLiteral("Anna Maria"), QStringLiteral("#1 %"), QStringLiteral("Ren\u00E9"),
+                               QStringLiteral("A&B"), QStringLiteral("a+b=c"), QStringLiteral("Speaker 2")}) {
+    EXPECT_EQ(TranscriptLinks::renameTarget(TranscriptLinks::rename(label)), label);
+  }
+}
+
+TEST(TranscriptLinks, OnlyWellFormedLinksOfTheTranscriptAreRead) {
+  EXPECT_EQ(TranscriptLinks::seekTarget(TranscriptLinks::seek(-1500)), -1500);
+  EXPECT_EQ(TranscriptLinks::seekTarget(QStringLiteral("minutari://seek?x=1&ms=+42")), 42);
+  for (const char* href : {"minutari://seek?ms=abc", "minutari://seek?ms=", "minutari://seek?ms=1 ", "minutari://seek",
+                           "minutari://seek?ms=99999999999999999999", "other://seek?ms=1", "minutari://rename?ms=1",
+                           "minutari://seekx?ms=1"}) {
+    EXPECT_FALSE(TranscriptLinks::seekTarget(QString::fromLatin1(href))) << href;
+  }
+  for (const char* href : {"minutari://rename?speaker=", "minutari://rename?speaker", "minutari://rename",
+                           "minutari://seek?speaker=Me", "https://rename?speaker=Me"}) {
+    EXPECT_FALSE(TranscriptLinks::renameTarget(QString::fromLatin1(href))) << href;
+  }
+}
+
+}  // namespace
+}  // namespace minutari::app

@@ -1,0 +1,370 @@
+// The transcript as one text: when it is built again, the navigation it does, its links, its menus and
+// the bookmarks a selection proposes.
+#include "app/detail/TranscriptLinks.h"
+#include "app/detail/TranscriptTextView.h"
+#include "tests/app/detail/TranscriptSegments.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace minutari::app {
+namespace {
+
+const auto segment = test::transcriptLine;
+
+QList<Segment> rows(int count, const QString& text = QStringLiteral("we plan the plan")) {
+  QList<Segment> segments;
+  for (int i = 0; i < count; ++i) segments.append(segment(i + 1, i * 1000, QStringLiteral("Speaker %1").arg(i % 2 + 1), text));
+  return segments;
+}
+
+QStringList titles(const QMenu* menu) {
+  QStringList texts;
+  for (const QAction* action : menu->actions()) texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+  return texts;
+}
+
+QAction* action(const QMenu* menu, const QString& text) {
+  for (QAction* candidate : menu->actions()) {
+    if (candidate->text() == text) return candidate;
+  }
+  return nullptr;
+}
+
+// The view over bindings held here, as the panel holds them in the model.
+class TranscriptTextViewTest : public ::testing::Test {
+ protected:
+  TranscriptTextViewTest() {
+    TranscriptTextView::Hooks hooks;
+    hooks.speakerColor = [](const QString&) { return QColor(Qt::darkGreen); };
+    hooks.onSeek = [this](int64_t ms) { seeks.push_back(ms); };
+    hooks.onSpeakerTap = [this](const QString& speaker) { taps.append(speaker); };
+    hooks.onRecolor = [this](const QString& speaker, const QString& hex) { recolors.append(speaker + QLatin1Char('=') + hex); };
+    hooks.onResetColor = [this](const QString& speaker) { resets.append(speaker); };
+    hooks.bookmarkFolders = [this] { return folders; };
+    hooks.lastBookmarkFolderID = [this] { return lastFolder; };
+    hooks.onAddBookmark = [this](const BookmarkDraft& draft, std::optional<int64_t> folder) { added.push_back({draft, folder}); };
+    hooks.contentHeight = {[this] { return height; }, [this](double value) {
+      height = value;
+      ++heightWrites;
+    }};
+    hooks.matchCount = {[this] { return matchCount; }, [this](int value) {
+      matchCount = value;
+      ++countWrites;
+    }};
+    hooks.currentMatchIndex = {[this] { return matchIndex; }, [this](int value) { matchIndex = value; }};
+    hooks.pendingScrollSegmentID = {[this] { return pendingScroll; },
+                                    [this](std::optional<int64_t> value) { pendingScroll = value; }};
+    view = std::make_unique<TranscriptTextView>(std::move(hooks));
+    view->resize(500, 400);
+    view->show();
+  }
+
+  // One redraw of the panel: the inputs with the bound values as they stand, then the queued writes.
+  void redraw() {
+    inputs.currentMatchIndex = matchIndex;
+    inputs.pendingScrollSegmentID = pendingScroll;
+    view->apply(inputs);
+    QCoreApplication::processEvents();
+  }
+  void select(int start, int end) {
+    QTextCursor cursor(view->document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+  }
+  QString text() const { return view->document()->toPlainText(); }
+  int positionOf(const QString& part, int from = 0) const { return static_cast<int>(text().indexOf(part, from)); }
+  QPoint pointAt(int position) const {
+    QTextCursor cursor(view->document());
+    cursor.setPosition(position);
+    return view->cursorRect(cursor).center() + QPoint(2, 0);
+  }
+
+  TranscriptTextView::Inputs inputs;
+  double height = 0;
+  int matchCount = 0;
+  int matchIndex = 0;
+  std::optional<int64_t> pendingScroll;
+  int heightWrites = 0;
+  int countWrites = 0;
+  std::vector<int64_t> seeks;
+  QStringList taps;
+  QStringList recolors;
+  QStringList resets;
+  QList<BookmarkFolder> folders;
+  std::optional<int64_t> lastFolder;
+  std::vector<std::pair<BookmarkDraft, std::optional<int64_t>>> added;
+  std::unique_ptr<TranscriptTextView> view;
+};
+
+TEST_F(TranscriptTextViewTest, TheSameInputsTwiceRebuildAndReportNothing) {
+  inputs.segments = rows(3);
+  redraw();
+  EXPECT_EQ(view->builds(), 1);
+  EXPECT_GT(height, 1.0);
+  select(2, 6);
+  const int heights = heightWrites;
+  const int counts = countWrites;
+  inputs.segments = rows(3);  // equal rows in a list of its own
+  redraw();
+  redraw();
+  EXPECT_EQ(view->builds(), 1);
+  EXPECT_EQ(heightWrites, heights);
+  EXPECT_EQ(countWrites, counts);
+  EXPECT_EQ(view->textCursor().selectionStart(), 2);
+  EXPECT_EQ(view->textCursor().selectionEnd(), 6);
+}
+
+TEST_F(TranscriptTextViewTest, RowsAddedAtTheEndAreAppendedWithTheirOffsets) {
+  inputs.segments = rows(2);
+  redraw();
+  const double twoRows = height;
+  inputs.segments = rows(5);
+  inputs.segments[4].text = QStringLiteral("the last word here");
+  redraw();
+  EXPECT_EQ(view->builds(), 2);
+  EXPECT_GT(height, twoRows);
+  EXPECT_EQ(text().count(QLatin1Char('\n')), 4);
+  EXPECT_TRUE(text().endsWith(QStringLiteral("[0:04]  Speaker 1: the last word here")));
+
+  TranscriptTextView whole{TranscriptTextView::Hooks{}};
+  whole.resize(500, 400);
+  whole.show();
+  whole.apply(inputs);
+  EXPECT_EQ(view->segmentOffsets(), whole.segmentOffsets());
+  EXPECT_EQ(text(), whole.document()->toPlainText());
+
+  const int word = positionOf(QStringLiteral("word"));
+  const auto draft = view->draftFor({word, 4});
+  ASSERT_TRUE(draft);
+  EXPECT_EQ(draft->segmentID, 5);
+  EXPECT_EQ(draft->startMs, 4000);
+  EXPECT_EQ(draft->quote, QStringLiteral("word"));
+  EXPECT_EQ(draft->charStart, 9);
+  EXPECT_EQ(draft->charEnd, 13);
+}
+
+TEST_F(TranscriptTextViewTest, NewTermsRebuildAndGoToTheFirstMatch) {
+  inputs.segments = rows(3);
+  redraw();
+  matchIndex = 2;
+  inputs.highlightTerms = {QStringLiteral("plan")};
+  matchIndex = 0;
+  redraw();
+  EXPECT_EQ(view->builds(), 2);
+  EXPECT_EQ(matchCount, 6);
+  EXPECT_EQ(view->appliedMatchIndex(), 0);
+  EXPECT_EQ(view->flashedRange(), view->matchRanges().first());
+}
+
+TEST_F(TranscriptTextViewTest, TheMatchIndexWrapsAndIsWrittenBack) {
+  inputs.segments = rows(1, QStringLiteral("a b a b a b a c a"));
+  inputs.highlightTerms = {QStringLiteral("a")};
+  redraw();
+  ASSERT_EQ(matchCount, 5);
+  matchIndex = -1;
+  redraw();
+  EXPECT_EQ(view->flashedRange(), view->matchRanges()[4]);
+  EXPECT_EQ(matchIndex, 4);
+  matchIndex = 5;
+  redraw();
+  EXPECT_EQ(view->flashedRange(), view->matchRanges()[0]);
+  EXPECT_EQ(matchIndex, 0);
+}
+
+TEST_F(TranscriptTextViewTest, APendingScrollWaitsForTheTranscriptAndIsThenClearedFoundOrNot) {
+  pendingScroll = 3;
+  redraw();
+  EXPECT_EQ(pendingScroll, 3) << "waits while there is no transcript";
+
+  inputs.segments = rows(2);
+  redraw();
+  EXPECT_EQ(pendingScroll, std::nullopt) << "a segment the transcript lacks is dropped";
+
+  inputs.segments = rows(4);
+  inputs.highlightTerms = {QStringLiteral("plan")};
+  redraw();
+  pendingScroll = 3;
+  redraw();
+  EXPECT_EQ(pendingScroll, std::nullopt);
+  const int rowStart = view->segmentOffsets()[2].offset;
+  const auto first = std::ranges::find_if(view->matchRanges(), [&](const TextRange& r) { return r.start >= rowStart; });
+  EXPECT_EQ(view->appliedMatchIndex(), first - view->matchRanges().begin());
+  EXPECT_EQ(matchIndex, view->appliedMatchIndex());
+}
+
+TEST_F(TranscriptTextViewTest, PlaybackScrollsOnlyOntoTheNextRow) {
+  QScrollArea area;
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  view->setParent(content);
+  column->addWidget(view.get());
+  area.setWidget(content);
+  area.setWidgetResizable(true);
+  area.resize(400, 60);
+  inputs.segments = rows(12);
+  inputs.autoScroll = true;
+  area.show();
+  redraw();
+  view->setFixedHeight(static_cast<int>(height) + 1);
+  QCoreApplication::processEvents();
+  QScrollBar* bar = area.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+
+  inputs.currentSegmentID = 3;
+  redraw();
+  EXPECT_TRUE(view->playingHighlight());
+  inputs.currentSegmentID = 7;
+  redraw();
+  EXPECT_EQ(bar->value(), 0) << "a jump to another row does not scroll";
+  inputs.currentSegmentID = 8;
+  redraw();
+  EXPECT_GT(bar->value(), 0) << "playback moving on to the next, hidden row brings it into view";
+  const int scrolled = bar->value();
+  inputs.autoScroll = false;
+  inputs.currentSegmentID = 9;
+  redraw();
+  EXPECT_EQ(bar->value(), scrolled) << "not while paused";
+  inputs.currentSegmentID.reset();
+  redraw();
+  EXPECT_FALSE(view->playingHighlight());
+  // The fixture keeps the view; the scroll area goes first.
+  view->setParent(nullptr);
+}
+
+TEST_F(TranscriptTextViewTest, TheSelectionIsCutToAShorterTextOnRebuild) {
+  inputs.segments = rows(4);
+  redraw();
+  const int length = static_cast<int>(text().size());
+  select(10, length);
+  inputs.segments = rows(2);
+  inputs.segments[1].text = QStringLiteral("short");
+  redraw();
+  EXPECT_EQ(view->textCursor().selectionStart(), 10);
+  EXPECT_EQ(view->textCursor().selectionEnd(), text().size());
+}
+
+TEST_F(TranscriptTextViewTest, ClickedLinksSeekOrAskForARename) {
+  const QString label = QStringLiteral("A&B #1 %Ren\u00E9");
+  inputs.segments = {segment(1, 62000, label, QStringLiteral("hello"))};
+  view->show();
+  redraw();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointAt(positionOf(QStringLiteral("A&B")) + 1));
+  EXPECT_EQ(taps, QStringList{label});
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointAt(2));
+  EXPECT_EQ(seeks, std::vector<int64_t>{62000});
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointAt(positionOf(QStringLiteral("hello")) + 2));
+  EXPECT_EQ(seeks.size(), 1U);
+  EXPECT_EQ(taps.size(), 1);
+
+  EXPECT_FALSE(view->activateLink(QStringLiteral("minutari://seek?ms=abc")));
+  EXPECT_FALSE(view->activateLink(QStringLiteral("minutari://rename?speaker=")));
+  EXPECT_FALSE(view->activateLink(QStringLiteral("https://example.com")));
+  EXPECT_EQ(seeks.size(), 1U);
+  EXPECT_EQ(taps.size(), 1);
+}
+
+TEST_F(TranscriptTextViewTest, ASelectionProposesABookmarkOfItsFirstRow) {
+  inputs.segments = {segment(1, 0, QStringLiteral("Me"), QStringLiteral("go go now")),
+                     segment(2, 5000, QString(), QStringLiteral("next row"))};
+  redraw();
+  const int text0 = view->segmentOffsets()[0].textOffset;
+
+  const auto words = view->draftFor({text0 + 3, 6});
+  ASSERT_TRUE(words);
+  EXPECT_EQ(*words, (BookmarkDraft{QStringLiteral("m1"), 1, 0, 3, 9, QStringLiteral("Me"), QStringLiteral("go now")}));
+
+  const auto repeated = view->draftFor({text0 + 3, 2});
+  ASSERT_TRUE(repeated);
+  EXPECT_EQ(repeated->charStart, 3) << "the second \"go\" is the one selected";
+
+  const auto withStamp = view->draftFor({0, text0 + 2});
+  ASSERT_TRUE(withStamp);
+  EXPECT_EQ(withStamp->quote, QStringLiteral("[0:00]  Me: go"));
+  EXPECT_FALSE(withStamp->charStart);
+
+  const auto across = view->draftFor({text0 + 6, 12});
+  ASSERT_TRUE(across);
+  EXPECT_EQ(across->quote, QStringLiteral("now"));
+  EXPECT_EQ(across->segmentID, 1);
+
+  EXPECT_FALSE(view->draftFor({text0 + 2, 1})) << "a space alone";
+  EXPECT_FALSE(view->draftFor({text0, 0}));
+}
+
+TEST_F(TranscriptTextViewTest, TheBookmarkMenuFilesIntoTheLastOrAChosenFolder) {
+  inputs.segments = rows(2);
+  redraw();
+  const int word = positionOf(QStringLiteral("plan"));
+  select(word, word + 4);
+  std::unique_ptr<QMenu> menu(view->menuAt(pointAt(0)));
+  ASSERT_EQ(titles(menu.get()), (QStringList{QStringLiteral("Bookmark"), QStringLiteral("Bookmark to")}));
+  const QMenu* unfiledOnly = action(menu.get(), QStringLiteral("Bookmark to"))->menu();
+  EXPECT_EQ(titles(unfiledOnly), QStringList{QStringLiteral("Unfiled")});
+
+  folders = {{4, QStringLiteral("Ideas"), std::nullopt}, {5, QStringLiteral("Later"), 4}};
+  lastFolder = 4;
+  menu.reset(view->bookmarkMenu({word, 4}));
+  const QMenu* folderMenu = action(menu.get(), QStringLiteral("Bookmark to"))->menu();
+  EXPECT_EQ(titles(folderMenu),
+            (QStringList{QStringLiteral("Unfiled"), QStringLiteral("-"), QStringLiteral("Ideas"), QStringLiteral("Later")}));
+  action(menu.get(), QStringLiteral("Bookmark"))->trigger();
+  action(folderMenu, QStringLiteral("Later"))->trigger();
+  action(folderMenu, QStringLiteral("Unfiled"))->trigger();
+  ASSERT_EQ(added.size(), 3U);
+  EXPECT_EQ(added[0].second, 4);
+  EXPECT_EQ(added[1].second, 5);
+  EXPECT_EQ(added[2].second, std::nullopt);
+  EXPECT_EQ(added[0].first.quote, QStringLiteral("plan"));
+}
+
+TEST_F(TranscriptTextViewTest, TheSpeakerMenuRenamesRecoloursAndResets) {
+  inputs.segments = {segment(1, 0, QStringLiteral("Me"), QStringLiteral("hi"))};
+  redraw();
+  std::unique_ptr<QMenu> menu(view->menuAt(pointAt(positionOf(QStringLiteral("Me")) + 1)));
+  ASSERT_EQ(titles(menu.get()), (QStringList{QStringLiteral("Rename\u2026"), QStringLiteral("Change color"),
+                                             QStringLiteral("-"), QStringLiteral("Reset color")}));
+  const QMenu* colours = action(menu.get(), QStringLiteral("Change color"))->menu();
+  EXPECT_EQ(titles(colours).size(), 10);
+  action(colours, QStringLiteral("Teal"))->trigger();
+  action(menu.get(), QStringLiteral("Rename\u2026"))->trigger();
+  action(menu.get(), QStringLiteral("Reset color"))->trigger();
+  EXPECT_EQ(recolors, QStringList{QStringLiteral("Me=#14B8A6")});
+  EXPECT_EQ(taps, QStringList{QStringLiteral("Me")});
+  EXPECT_EQ(resets, QStringList{QStringLiteral("Me")});
+
+  // A selection wins over the name under the pointer.
+  select(positionOf(QStringLiteral("hi")), positionOf(QStringLiteral("hi")) + 2);
+  menu.reset(view->menuAt(pointAt(positionOf(QStringLiteral("Me")) + 1)));
+  EXPECT_EQ(titles(menu.get()).first(), QStringLiteral("Bookmark"));
+}
+
+TEST_F(TranscriptTextViewTest, CtrlDBookmarksTheSelectionIntoTheLastFolder) {
+  inputs.segments = rows(1);
+  redraw();
+  lastFolder = 9;
+  QTest::keyClick(view.get(), Qt::Key_D, Qt::ControlModifier);
+  EXPECT_TRUE(added.empty()) << "nothing selected";
+  const int word = positionOf(QStringLiteral("plan"));
+  select(word, word + 4);
+  QTest::keyClick(view.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(view.get(), Qt::Key_D, Qt::AltModifier);
+  EXPECT_TRUE(added.empty());
+  QTest::keyClick(view.get(), Qt::Key_D, Qt::ControlModifier);
+  ASSERT_EQ(added.size(), 1U);
+  EXPECT_EQ(added[0].second, 9);
+  EXPECT_EQ(added[0].first.quote, QStringLiteral("plan"));
+}
+
+}  // namespace
+}  // namespace minutari::app

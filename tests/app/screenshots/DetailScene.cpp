@@ -1,0 +1,87 @@
+#include "app/detail/LibraryDetailView.h"
+#include "app/library/LibraryModel.h"
+#include "app/recording/RecordingController.h"
+#include "app/support/UserDefaults.h"
+#include "tests/app/screenshots/Screenshots.h"
+#include "tests/app/support/ManualOutputClock.h"
+#include "tests/app/support/PlayerFixture.h"
+
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace minutari::app {
+
+namespace {
+
+// Everything the pane needs, kept alive while it is photographed.
+struct DetailStage {
+  explicit DetailStage(fake::FakeCore& core) : playback(core) {}
+  test::ScriptedPlayback playback;
+  test::ManualOutputClock clock;
+  RecordingController recording;
+  LibraryModel model;
+  QTemporaryDir settingsDir;
+  UserDefaults defaults{settingsDir.filePath(QStringLiteral("defaults.ini"))};
+  std::unique_ptr<LibraryDetailView> view;
+};
+
+std::vector<float> speechPeaks() {
+  std::vector<float> peaks(MeetingAudioPlayer::waveformBuckets);
+  for (size_t i = 0; i < peaks.size(); ++i) {
+    peaks[i] = static_cast<float>(0.15 + 0.6 * std::abs(std::sin(static_cast<double>(i) * 0.11) * std::cos(i * 0.023)));
+  }
+  return peaks;
+}
+
+void scriptDemoMeeting(fake::FakeCore& core, test::ScriptedPlayback& playback) {
+  const Meeting tracks = playback.meeting(QStringLiteral("demo"), 754, 754);
+  playback.setPeaks(tracks.micPath, speechPeaks());
+  playback.setPeaks(tracks.sysPath, speechPeaks());
+  MeetingFfi row;
+  row.id = "demo";
+  row.title = "Weekly planning";
+  row.app_name = "Zoom";
+  row.status = "done";
+  row.started_at = 1765569420;
+  row.ended_at = row.started_at + 754;
+  row.mic_path = tracks.micPath.toStdString();
+  row.sys_path = tracks.sysPath.toStdString();
+  core.addMeeting(row);
+  auto& h = core.handlers();
+  h.library_list_segments = [](const std::string& id) {
+    return std::vector<SegmentFfi>{
+        {1, id, 2000, 9000, "Me", "Morning all, shall we start with the launch date?"},
+        {2, id, 9500, 21000, "Speaker 1", "Yes. Design needs one more week, so I would move the launch to March."},
+        {3, id, 21500, 30000, "Speaker 2", "Marketing can live with March if we review the plan again on Friday."},
+        {4, id, 30500, 38000, "Me", "Then March it is. I will update the plan and send it round today."},
+        {5, id, 38500, 47000, "Speaker 1", "Please add the budget for the extra week to the plan as well."},
+        {6, id, 47500, 52000, "", "(laughter)"}};
+  };
+  h.library_list_bookmarks_for_meeting = [](const std::string& id) {
+    return std::vector<BookmarkFfi>{{1, id, 2, 9500, 44, 68, "Speaker 1", "move the launch to March", "", 0, 0, ""},
+                                    {2, id, 4, 30500, 0, 17, "Me", "Then March it is.", "", 0, 0, ""}};
+  };
+  h.library_search_meetings = [&core](const std::string&, int64_t) {
+    return std::vector<MeetingSearchHitFfi>{{*core.meeting("demo"), false, true, ""}};
+  };
+}
+
+}  // namespace
+
+Scene detailScene(fake::FakeCore& core, bool withMeeting) {
+  auto stage = std::make_shared<DetailStage>(core);
+  if (withMeeting) scriptDemoMeeting(core, stage->playback);
+  stage->view = std::make_unique<LibraryDetailView>(stage->model, stage->recording,
+                                                    LibraryDetailView::Services{stage->clock.factory(), &stage->defaults});
+  stage->view->resize(720, 860);
+  if (withMeeting) {
+    stage->model.refreshMeetings();
+    stage->model.selectMeeting(QStringLiteral("demo"));
+    stage->model.setSearchQuery(QStringLiteral("march"));
+    stage->model.runSearch();
+  }
+  return {stage->view.get(), stage};
+}
+
+}  // namespace minutari::app
