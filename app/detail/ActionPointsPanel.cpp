@@ -103,7 +103,7 @@ QWidget* ActionPointsPanel::makeRow(const ActionPoint& point) {
     auto* assignee = new CapsuleLabel(point.assignee, 6, 1);
     assignee->setObjectName(QStringLiteral("assignee"));
     assignee->setFont(styledFont(*assignee, TextStyle::caption2));
-    texts->addWidget(assignee);
+    texts->addWidget(assignee, 0, Qt::AlignLeft);
   }
   line->addLayout(texts, 1);
   line->addSpacing(6);

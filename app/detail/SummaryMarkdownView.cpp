@@ -47,8 +47,19 @@ SummaryMarkdownView::SummaryMarkdownView(QWidget* parent) : QTextBrowser(parent)
   setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
   document()->setDocumentMargin(0);
   connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-          [this](const QSizeF& size) { setFixedHeight(static_cast<int>(std::ceil(size.height()))); });
+          &SummaryMarkdownView::fitHeight);
   rebuild();
+}
+
+void SummaryMarkdownView::resizeEvent(QResizeEvent* event) {
+  QTextBrowser::resizeEvent(event);
+  fitHeight();
+}
+
+// The document lays itself out in steps; its size is final only once asked for as a whole.
+void SummaryMarkdownView::fitHeight() {
+  document()->setTextWidth(viewport()->width());
+  setFixedHeight(static_cast<int>(std::ceil(document()->size().height())));
 }
 
 void SummaryMarkdownView::setText(const QString& text) {

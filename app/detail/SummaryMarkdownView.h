@@ -16,8 +16,12 @@ class SummaryMarkdownView : public QTextBrowser {
   const QString& text() const { return text_; }
   void setText(const QString& text);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void rebuild();
+  void fitHeight();
 
   QString text_;
 };

@@ -21,6 +21,13 @@ const std::vector<Screenshot>& allScreenshots() {
       {"popover-done", [](fake::FakeCore&) { return popoverScene(Phase::done, false); }},
       {"popover-failed", [](fake::FakeCore&) { return popoverScene(Phase::failed, false); }},
       {"popover-banners", [](fake::FakeCore&) { return popoverScene(Phase::recording, true); }},
+      {"detail-summary", [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::summary); }},
+      {"detail-tags", [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::tags); }},
+      {"detail-category-suggestions",
+       [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::categorySuggestions); }},
+      {"detail-speaker-suggestions",
+       [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::speakerSuggestions); }},
+      {"detail-rename-sheet", [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::renameSheet); }},
   };
   return screenshots;
 }
