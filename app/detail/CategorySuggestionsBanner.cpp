@@ -2,7 +2,6 @@
 
 #include "app/detail/PanelStyle.h"
 #include "app/library/LibraryModel.h"
-#include "app/platform/symbols/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -17,12 +16,8 @@ CategorySuggestionsBanner::CategorySuggestionsBanner(LibraryModel& model, QWidge
   auto* box = new TintedBox(8);
   outer->addWidget(box);
 
-  auto* header = new QHBoxLayout;
-  header->setSpacing(6);
-  header->addWidget(symbolLabel(QStringLiteral("wand.and.stars"), accentColor(*this), TextStyle::caption));
-  header->addWidget(
-      plainLabel(QStringLiteral("Suggested tags & folder"), TextStyle::caption, QFont::Bold, secondaryColor(*this)));
-  header->addStretch(1);
+  QHBoxLayout* header = panelHeader(QStringLiteral("wand.and.stars"), accentColor(*this), TextStyle::caption,
+                                    QStringLiteral("Suggested tags & folder"), *this);
   applyAll_ = new QPushButton(QStringLiteral("Apply all"));
   applyAll_->setFont(styledFont(*applyAll_, TextStyle::caption));
   connect(applyAll_, &QPushButton::clicked, &model, &LibraryModel::acceptAllCategorySuggestions);
@@ -69,18 +64,9 @@ QWidget* CategorySuggestionsBanner::makeRow(const CategorySuggestion& suggestion
     line->addWidget(badge);
   }
   line->addStretch(1);
-  auto* apply = new QPushButton(isNew ? QStringLiteral("Create && apply") : QStringLiteral("Apply"));
-  apply->setObjectName(QStringLiteral("apply"));
-  apply->setFont(styledFont(*apply, TextStyle::caption));
-  connect(apply, &QPushButton::clicked, this, [this, suggestion] { model_.acceptCategorySuggestion(suggestion); });
-  line->addWidget(apply);
-  auto* dismiss = new QToolButton;
-  dismiss->setObjectName(QStringLiteral("dismiss"));
-  dismiss->setAutoRaise(true);
-  dismiss->setIcon(symbols::icon(QStringLiteral("xmark"), secondaryColor(*this)));
-  dismiss->setToolTip(QStringLiteral("Dismiss this suggestion"));
-  connect(dismiss, &QToolButton::clicked, this, [this, suggestion] { model_.dismissCategorySuggestion(suggestion); });
-  line->addWidget(dismiss);
+  line->addWidget(suggestionApplyButton(isNew ? QStringLiteral("Create & apply") : QStringLiteral("Apply"),
+                                        [this, suggestion] { model_.acceptCategorySuggestion(suggestion); }));
+  line->addWidget(suggestionDismissButton(*this, [this, suggestion] { model_.dismissCategorySuggestion(suggestion); }));
   return row;
 }
 

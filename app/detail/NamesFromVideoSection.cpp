@@ -28,12 +28,8 @@ NamesFromVideoSection::NamesFromVideoSection(LibraryModel& model, QWidget* paren
   QFrame* divider = dividerLine();
   divider->setContentsMargins(0, 1, 0, 1);
   stack->addWidget(divider);
-  auto* header = new QHBoxLayout;
-  header->setSpacing(6);
-  header->addWidget(symbolLabel(QStringLiteral("sparkles.tv"), secondaryColor(*this), TextStyle::caption2));
-  header->addWidget(
-      plainLabel(QStringLiteral("Assign from names on screen"), TextStyle::caption, QFont::Bold, secondaryColor(*this)));
-  header->addStretch(1);
+  QHBoxLayout* header = panelHeader(QStringLiteral("sparkles.tv"), secondaryColor(*this), TextStyle::caption2,
+                                    QStringLiteral("Assign from names on screen"), *this);
   stack->addLayout(header);
   rows_ = new QVBoxLayout;
   rows_->setSpacing(8);

@@ -2,8 +2,11 @@
 
 #include "app/platform/symbols/Symbols.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace minutari::app {
 
@@ -191,6 +194,34 @@ QString ClampedLabel::clamped(int width) const {
     }
   }
   return fullText_.left(low) + QStringLiteral("\u2026");
+}
+
+QHBoxLayout* panelHeader(const QString& symbol, const QColor& symbolColour, TextStyle symbolStyle,
+                         const QString& title, const QWidget& owner) {
+  auto* header = new QHBoxLayout;
+  header->setSpacing(6);
+  header->addWidget(symbolLabel(symbol, symbolColour, symbolStyle));
+  header->addWidget(plainLabel(title, TextStyle::caption, QFont::Bold, secondaryColor(owner)));
+  header->addStretch(1);
+  return header;
+}
+
+QPushButton* suggestionApplyButton(const QString& title, std::function<void()> action) {
+  auto* apply = new QPushButton(withoutMnemonic(title));
+  apply->setObjectName(QStringLiteral("apply"));
+  apply->setFont(styledFont(*apply, TextStyle::caption));
+  QObject::connect(apply, &QPushButton::clicked, apply, [action = std::move(action)] { action(); });
+  return apply;
+}
+
+QToolButton* suggestionDismissButton(const QWidget& owner, std::function<void()> action) {
+  auto* dismiss = new QToolButton;
+  dismiss->setObjectName(QStringLiteral("dismiss"));
+  dismiss->setAutoRaise(true);
+  dismiss->setIcon(symbols::icon(QStringLiteral("xmark"), secondaryColor(owner)));
+  dismiss->setToolTip(QStringLiteral("Dismiss this suggestion"));
+  QObject::connect(dismiss, &QToolButton::clicked, dismiss, [action = std::move(action)] { action(); });
+  return dismiss;
 }
 
 void clearLayout(QLayout* layout) {

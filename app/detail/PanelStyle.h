@@ -11,6 +11,12 @@
 #include <QString>
 #include <QVBoxLayout>
 
+#include <functional>
+
+class QHBoxLayout;
+class QPushButton;
+class QToolButton;
+
 namespace minutari::app {
 
 enum class TextStyle { headline, subheadline, callout, caption, caption2 };
@@ -86,6 +92,15 @@ class ClampedLabel : public QLabel {
   int maxLines_;
   QString fullText_;
 };
+
+// A panel's header: its symbol and its title in bold caption, then a stretch that pushes whatever is added
+// after it to the trailing edge.
+QHBoxLayout* panelHeader(const QString& symbol, const QColor& symbolColour, TextStyle symbolStyle,
+                         const QString& title, const QWidget& owner);
+
+// A suggestion row's "Apply" and its dismiss cross; each runs `action` when clicked.
+QPushButton* suggestionApplyButton(const QString& title, std::function<void()> action);
+QToolButton* suggestionDismissButton(const QWidget& owner, std::function<void()> action);
 
 // Replaces every list item of `layout`, deleting the widgets the old ones held.
 void clearLayout(QLayout* layout);

@@ -30,13 +30,8 @@ SpeakerSuggestionsPanel::SpeakerSuggestionsPanel(LibraryModel& model, QWidget* p
   auto* box = new TintedBox(8);
   outer->addWidget(box);
 
-  auto* header = new QHBoxLayout;
-  header->setSpacing(6);
-  header->addWidget(
-      symbolLabel(QStringLiteral("person.crop.circle.badge.questionmark"), accentColor(*this), TextStyle::caption));
-  header->addWidget(
-      plainLabel(QStringLiteral("Detected speaker names"), TextStyle::caption, QFont::Bold, secondaryColor(*this)));
-  header->addStretch(1);
+  QHBoxLayout* header = panelHeader(QStringLiteral("person.crop.circle.badge.questionmark"), accentColor(*this),
+                                    TextStyle::caption, QStringLiteral("Detected speaker names"), *this);
   namesFromVideo_ = new QPushButton;
   namesFromVideo_->setFont(styledFont(*namesFromVideo_, TextStyle::caption));
   namesFromVideo_->setToolTip(QStringLiteral("Read participant names off the recorded meeting window"));
@@ -124,18 +119,9 @@ QWidget* SpeakerSuggestionsPanel::makeRow(const SpeakerSuggestion& suggestion) {
     line->addWidget(seal);
   }
   line->addStretch(1);
-  auto* apply = new QPushButton(QStringLiteral("Apply"));
-  apply->setObjectName(QStringLiteral("apply"));
-  apply->setFont(styledFont(*apply, TextStyle::caption));
-  connect(apply, &QPushButton::clicked, this, [this, suggestion] { model_.acceptSpeakerSuggestion(suggestion); });
-  line->addWidget(apply);
-  auto* dismiss = new QToolButton;
-  dismiss->setObjectName(QStringLiteral("dismiss"));
-  dismiss->setAutoRaise(true);
-  dismiss->setIcon(symbols::icon(QStringLiteral("xmark"), secondaryColor(*this)));
-  dismiss->setToolTip(QStringLiteral("Dismiss this suggestion"));
-  connect(dismiss, &QToolButton::clicked, this, [this, suggestion] { model_.dismissSpeakerSuggestion(suggestion); });
-  line->addWidget(dismiss);
+  line->addWidget(
+      suggestionApplyButton(QStringLiteral("Apply"), [this, suggestion] { model_.acceptSpeakerSuggestion(suggestion); }));
+  line->addWidget(suggestionDismissButton(*this, [this, suggestion] { model_.dismissSpeakerSuggestion(suggestion); }));
   stack->addLayout(line);
 
   if (offScreen) {

@@ -27,11 +27,8 @@ SummaryPanel::SummaryPanel(LibraryModel& model, RecordingController& recording, 
   outer->addWidget(box);
   outer->addWidget(dividerLine());
 
-  auto* header = new QHBoxLayout;
-  header->setSpacing(6);
-  header->addWidget(symbolLabel(QStringLiteral("sparkles"), accentColor(*this), TextStyle::caption));
-  header->addWidget(plainLabel(QStringLiteral("Summary"), TextStyle::caption, QFont::Bold, secondaryColor(*this)));
-  header->addStretch(1);
+  QHBoxLayout* header = panelHeader(QStringLiteral("sparkles"), accentColor(*this), TextStyle::caption,
+                                    QStringLiteral("Summary"), *this);
   resummarize_ = new RegenerateButton(recording, QStringLiteral("Re-summarize"), QStringLiteral("arrow.clockwise"),
                                       [this] { summarize(); });
   header->addWidget(resummarize_);

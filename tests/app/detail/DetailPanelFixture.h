@@ -17,6 +17,15 @@ inline MeetingFfi listedMeeting(const char* id, const char* status, const char* 
   return meeting;
 }
 
+// The arguments of every call of `function`, in call order.
+inline std::vector<std::vector<std::string>> argumentsOf(const fake::FakeCore& core, const char* function) {
+  std::vector<std::vector<std::string>> found;
+  for (const auto& call : core.calls()) {
+    if (call.function == function) found.push_back(call.arguments);
+  }
+  return found;
+}
+
 class DetailPanelTest : public LibraryModelTest {
  protected:
   // Lists `meeting` among meetings of every status and selects it, its details as the core answers now.

@@ -19,13 +19,7 @@ namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-std::vector<std::vector<std::string>> argumentsOf(const fake::FakeCore& core, const char* function) {
-  std::vector<std::vector<std::string>> found;
-  for (const auto& call : core.calls()) {
-    if (call.function == function) found.push_back(call.arguments);
-  }
-  return found;
-}
+using test::argumentsOf;
 
 // A reading of names from video that ends when the test says so.
 class HeldReading final : public VideoNameReading {

@@ -39,13 +39,6 @@ class TagsPanelTest : public test::DetailPanelTest {
     select(test::listedMeeting("m1", "done"));
   }
 
-  std::vector<std::vector<std::string>> argumentsOf(const char* function) const {
-    std::vector<std::vector<std::string>> found;
-    for (const auto& call : core_.calls()) {
-      if (call.function == function) found.push_back(call.arguments);
-    }
-    return found;
-  }
   QList<CapsuleButton*> capsules() const { return panel_.findChildren<CapsuleButton*>(); }
   void submit(const QString& typed) {
     panel_.field()->setText(typed);
@@ -68,7 +61,7 @@ TEST_F(TagsPanelTest, AddsTheTrimmedNameAndKeepsWhatWasNotTaken) {
 
   const auto allTagReads = core_.callCount("library_list_tags");
   submit(QStringLiteral(" \tQ3  plan\t "));
-  EXPECT_EQ(argumentsOf("library_add_tag").back().back(), "Q3  plan");
+  EXPECT_EQ(test::argumentsOf(core_, "library_add_tag").back().back(), "Q3  plan");
   EXPECT_TRUE(panel_.field()->text().isEmpty());
   EXPECT_EQ(capsules().size(), 2);
   EXPECT_GT(core_.callCount("library_list_tags"), allTagReads) << "the sidebar's tags are read again";
@@ -97,7 +90,7 @@ TEST_F(TagsPanelTest, AClickAnywhereOnACapsuleRemovesItsTagUnlessTheCoreRefuses)
   const auto allTagReads = core_.callCount("library_list_tags");
   QTest::mouseClick(capsules()[0], Qt::LeftButton, {}, QPoint(8, capsules()[0]->height() / 2));
   settle();
-  EXPECT_EQ(argumentsOf("library_remove_tag").back(), (std::vector<std::string>{"m1", "1"}));
+  EXPECT_EQ(test::argumentsOf(core_, "library_remove_tag").back(), (std::vector<std::string>{"m1", "1"}));
   ASSERT_EQ(capsules().size(), 1);
   EXPECT_EQ(capsules()[0]->text(), QStringLiteral("Q3 & beyond"));
   EXPECT_GT(core_.callCount("library_list_tags"), allTagReads);
@@ -151,14 +144,8 @@ TEST_F(CategoryBannerTest, EachActionReachesTheModelWithItsOwnSuggestion) {
   ASSERT_TRUE(shown(banner_.applyAllButton(), banner_));
   row(2)->findChild<QPushButton*>(QStringLiteral("apply"))->click();
   row(3)->findChild<QToolButton*>(QStringLiteral("dismiss"))->click();
-  std::vector<std::string> accepted;
-  std::vector<std::string> dismissed;
-  for (const auto& call : core_.calls()) {
-    if (call.function == "library_accept_category_suggestion") accepted.push_back(call.arguments.at(0));
-    if (call.function == "library_dismiss_category_suggestion") dismissed.push_back(call.arguments.at(0));
-  }
-  EXPECT_EQ(accepted, std::vector<std::string>{"2"});
-  EXPECT_EQ(dismissed, std::vector<std::string>{"3"});
+  EXPECT_EQ(test::argumentsOf(core_, "library_accept_category_suggestion"), (std::vector<std::vector<std::string>>{{"2"}}));
+  EXPECT_EQ(test::argumentsOf(core_, "library_dismiss_category_suggestion"), (std::vector<std::vector<std::string>>{{"3"}}));
 
   banner_.applyAllButton()->click();
   EXPECT_EQ(core_.callCount("library_accept_category_suggestion"), 4U);
