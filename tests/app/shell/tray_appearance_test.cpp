@@ -133,7 +133,11 @@ TEST(Symbols, EverySymbolTheShellNamesIsDrawn) {
       "exclamationmark.triangle.fill", "record.circle.fill", "stop.circle", "checkmark.circle.fill", "bell.badge",
       "bell.slash.fill", "exclamationmark.icloud", "icloud.and.arrow.down", "questionmark.circle", "magnifyingglass",
       "checkmark.seal", "waveform", "text.alignleft", "film", "cylinder.split.1x2", "phone", "books.vertical", "folder",
-      "arrow.triangle.2.circlepath", "gearshape", "tray.and.arrow.down", "person.2.wave.2"};
+      "arrow.triangle.2.circlepath", "gearshape", "tray.and.arrow.down", "person.2.wave.2",
+      // The detail pane's panels.
+      "circle", "checkmark.seal.fill", "list.bullet.rectangle", "arrow.clockwise", "tag", "xmark", "wand.and.stars",
+      "person.crop.circle.badge.questionmark", "person.crop.rectangle.stack", "arrow.right", "sparkles.tv",
+      "chevron.down.circle"};
   for (const char* name : used) {
     const QImage image = symbols::icon(QString::fromUtf8(name), Qt::red).pixmap(24, 24).toImage();
     ASSERT_FALSE(image.isNull()) << name;
