@@ -96,12 +96,14 @@ void write(Level level, std::string_view target, std::string_view message) {
   write_line(stdout, format_line(level, target, message, installed.load(std::memory_order_acquire)->colour));
 }
 
-void report_fatal(std::string_view target, std::string_view message) {
+void report_unlost(Level level, std::string_view target, std::string_view message) {
   if (installed.load(std::memory_order_acquire) == nullptr) {
-    write_line(stderr, format_line(Level::error, target, message, false));
-  } else if (enabled(Level::error, target)) {
-    write(Level::error, target, message);
+    write_line(stderr, format_line(level, target, message, false));
+  } else if (enabled(level, target)) {
+    write(level, target, message);
   }
 }
+
+void report_fatal(std::string_view target, std::string_view message) { report_unlost(Level::error, target, message); }
 
 }  // namespace minutari::log

@@ -29,8 +29,11 @@ bool enabled(Level level, std::string_view target);
 // Writes one whole line to standard output. Callers have checked `enabled`.
 void write(Level level, std::string_view target, std::string_view message);
 
-// For a failure that leaves the core unusable: logged at error level once set up, and written to standard
-// error before that, so it is never lost.
+// For an event the user must learn of even before set-up (a failure that leaves the core unusable, a
+// settings file the core could not read): logged at `level` once set up, and written to standard error
+// before that, so it is never lost.
+void report_unlost(Level level, std::string_view target, std::string_view message);
+// `report_unlost` at error level, for a failure that leaves the core unusable.
 void report_fatal(std::string_view target, std::string_view message);
 
 // Caches the filter's answer for one call site; valid because the filter never changes after set-up.

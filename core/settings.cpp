@@ -29,7 +29,9 @@ Loaded load_from_disk() {
   if (!text) return {};
   auto parsed = from_json_text(*text);
   if (!parsed) {
-    MINUTARI_LOG_WARN("settings.json parse failed ({}): {}", file.string(), parsed.error().text());
+    // The defaults take the user's settings' place: said even before the logger is set up.
+    log::report_unlost(log::Level::warn, log_target,
+                       fmt::format("settings.json parse failed ({}): {}", file.string(), parsed.error().text()));
     return {.settings = {}, .unreadable = file};
   }
   return {.settings = std::move(*parsed), .unreadable = std::nullopt};

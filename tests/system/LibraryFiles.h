@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace minutari::system_test {
+
+// Reads a library the way a user's tools would: the database with SQLite, the folder with a listing.
+// Nothing here writes.
+
+// The rows `sql` selects, each row's columns joined by " | "; empty when the database cannot be read.
+QStringList queryRows(const QString& databasePath, const QString& sql);
+// The one value `sql` selects, or nothing.
+std::optional<QString> queryValue(const QString& databasePath, const QString& sql);
+// What `PRAGMA integrity_check` says.
+QString integrityCheck(const QString& databasePath);
+
+// Every row of every table of the database and every file of the library folder with its size, except
+// the rows and files that contain one of the texts `leaveOut` (meeting identifiers, file names) and the
+// database's own files: two snapshots are equal when nothing else in the library changed.
+QStringList librarySnapshot(const QString& libraryDir, const QStringList& leaveOut = {});
+
+// Seconds of audio an independent decoder (ffmpeg) reads from `path`; a negative value when it cannot.
+double decodedSeconds(const QString& path);
+
+}  // namespace minutari::system_test

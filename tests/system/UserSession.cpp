@@ -1,0 +1,76 @@
+#include "tests/system/UserSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace minutari::system_test {
+
+UserSession::UserSession() {
+  for (const char* folder : {"data", "config", "cache"}) QDir(home_.path()).mkpath(QString::fromLatin1(folder));
+  // Hidden while the daemon starts, so that it claims no name on the session bus.
+  const test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  const test::ScopedEnv noDisplay("DISPLAY", std::nullopt);
+  audio_ = std::make_unique<test::PrivatePulseServer>(std::vector<std::string>{
+      "module-null-sink sink_name=speakers sink_properties=device.class=sound", "module-sine-source source_name=mic"});
+}
+
+QString UserSession::libraryDir() const { return home_.filePath(QStringLiteral("data/Minutari")); }
+QString UserSession::databasePath() const { return libraryDir() + QStringLiteral("/db.sqlite"); }
+QString UserSession::audioDir() const { return libraryDir() + QStringLiteral("/audio"); }
+
+QProcessEnvironment UserSession::environment(const QStringList& extra) const {
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("HOME"), home_.path());
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral("data")));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral("cache")));
+  // Nothing reaches the public model hosts; a test that wants models serves them itself.
+  environment.insert(QStringLiteral("MINUTARI_MODEL_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
+  for (const QString& entry : extra) {
+    const auto equals = entry.indexOf(QLatin1Char('='));
+    environment.insert(equals < 0 ? entry : entry.left(equals), equals < 0 ? QString() : entry.mid(equals + 1));
+  }
+  return environment;
+}
+
+MinutariRun::MinutariRun(const UserSession& session, const QStringList& extra) {
+  static int runs = 0;
+  logPath_ = QDir(session.home()).filePath(QStringLiteral("minutari-%1.log").arg(++runs));
+  process_.setProcessEnvironment(session.environment(extra));
+  process_.setProcessChannelMode(QProcess::MergedChannels);
+  process_.setStandardOutputFile(logPath_);
+  process_.start(QStringLiteral(MINUTARI_APP), QStringList());
+  process_.waitForStarted();
+}
+
+MinutariRun::~MinutariRun() {
+  if (running()) kill();
+}
+
+bool MinutariRun::waitForExit(int ms) {
+  return QTest::qWaitFor([&] { return !running(); }, ms);
+}
+
+void MinutariRun::kill() {
+  process_.kill();
+  process_.waitForFinished(10000);
+}
+
+QString MinutariRun::log() const {
+  QFile file(logPath_);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList quietStart() {
+  return {QStringLiteral("MNUTA_SKIP_ONBOARDING"), QStringLiteral("MNUTA_NO_TRANSCRIBE"), QStringLiteral("MNUTA_NO_DETECTOR")};
+}
+
+QString recordShortMeeting(const UserSession& user) {
+  MinutariRun run(user, quietStart() << QStringLiteral("MNUTA_AUTO_BOTH_TEST=2"));
+  if (run.waitForExit(60000) && run.exitCode() == 0) return {};
+  return QStringLiteral("the automatic recording did not end saved:\n") + run.log();
+}
+
+}  // namespace minutari::system_test

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "tests/support/pulse_fixtures.hpp"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace minutari::system_test {
+
+// A user of the desktop session the test services run: a home folder and XDG folders of the test's own,
+// so the application keeps its library, its settings file and its user defaults there, and an audio server
+// of its own (a null output and a sine microphone), so that streams and default devices of the tests
+// running beside it never reach its recordings.
+class UserSession {
+ public:
+  UserSession();
+
+  QString home() const { return home_.path(); }
+  // The application's library folder, "<XDG_DATA_HOME>/Minutari".
+  QString libraryDir() const;
+  QString databasePath() const;
+  QString audioDir() const;
+  // The environment the application starts in; `extra` holds "NAME=value" entries, a bare NAME sets "".
+  QProcessEnvironment environment(const QStringList& extra) const;
+
+ private:
+  QTemporaryDir home_;
+  std::unique_ptr<test::PrivatePulseServer> audio_;
+};
+
+// One run of the built `minutari` executable, its log in the session's home. A run still going at the end
+// of the scope is killed.
+class MinutariRun {
+ public:
+  MinutariRun(const UserSession& session, const QStringList& extra);
+  ~MinutariRun();
+  MinutariRun(const MinutariRun&) = delete;
+  MinutariRun& operator=(const MinutariRun&) = delete;
+
+  qint64 pid() const { return process_.processId(); }
+  bool running() const { return process_.state() != QProcess::NotRunning; }
+  bool waitForExit(int ms);
+  int exitCode() const { return process_.exitCode(); }
+  // SIGKILL, as a crash or a power cut ends it: nothing of the application runs any more.
+  void kill();
+  // What it wrote to standard output and standard error so far.
+  QString log() const;
+
+ private:
+  QString logPath_;
+  QProcess process_;
+};
+
+// The flags of a start that does no more than start up: no onboarding, no meeting detector, no model downloads.
+QStringList quietStart();
+
+// Leaves one saved meeting in the user's library: a short automatic recording of the application, which then
+// quits. An empty text when it went well, else what the application said.
+QString recordShortMeeting(const UserSession& user);
+
+}  // namespace minutari::system_test
