@@ -20,6 +20,7 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-composite xcb-shm xcb-res
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract)
 pkg_check_modules(ECAL REQUIRED IMPORTED_TARGET libecal-2.0)
+pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c)
 
 # Test and benchmark only.
 find_package(GTest REQUIRED)

@@ -86,6 +86,40 @@ const std::map<QString, const char*>& table() {
        R"(<path d="M15.5 5l4.5-1 2 16.5-4.5 1z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"},
       {QStringLiteral("folder"),
        R"(<path d="M2 5h7l2 2h11v13H2z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"},
+      {QStringLiteral("circle"), R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("checkmark.seal.fill"),
+       R"(<path d="M12 2l2.5 2.5H18V8l2.5 2.5v3L18 16v3.5h-3.5L12 22l-2.5-2.5H6V16l-2.5-2.5v-3L6 8V4.5h3.5z" fill="C"/>)"
+       R"(<path d="M8.5 12l2.5 2.5 4.5-5" fill="none" stroke="white" stroke-width="2"/>)"},
+      {QStringLiteral("list.bullet.rectangle"),
+       R"(<rect x="2" y="4" width="20" height="16" rx="2" fill="none" stroke="C" stroke-width="2"/>)"
+       R"(<circle cx="7" cy="9" r="1.3" fill="C"/><circle cx="7" cy="15" r="1.3" fill="C"/>)"
+       R"(<path d="M10 9h8M10 15h8" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("arrow.clockwise"),
+       R"(<path d="M19 12a7 7 0 1 1-2.05-4.95" fill="none" stroke="C" stroke-width="2"/><path d="M20 3v6h-6z" fill="C"/>)"},
+      {QStringLiteral("tag"),
+       R"(<path d="M3 3h8l10 10-8 8L3 11z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
+       R"(<circle cx="7.5" cy="7.5" r="1.5" fill="C"/>)"},
+      {QStringLiteral("wand.and.stars"),
+       R"(<path d="M3 21L15 9" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)"
+       R"(<path d="M17 2l.8 2.2L20 5l-2.2.8L17 8l-.8-2.2L14 5l2.2-.8zM20 11l.5 1.5 1.5.5-1.5.5-.5 1.5-.5-1.5-1.5-.5 1.5-.5zM9 3l.5 1.5L11 5l-1.5.5L9 7l-.5-1.5L7 5l1.5-.5z" fill="C"/>)"},
+      {QStringLiteral("person.crop.circle.badge.questionmark"),
+       R"(<circle cx="10" cy="12" r="8" fill="none" stroke="C" stroke-width="2"/>)"
+       R"(<circle cx="10" cy="10" r="2.8" fill="none" stroke="C" stroke-width="1.8"/>)"
+       R"(<path d="M5 17.5c1.2-2 3-3 5-3s3.8 1 5 3" fill="none" stroke="C" stroke-width="1.8"/>)"
+       R"(<path d="M17 3.5a2.2 2.2 0 1 1 3 2c-.6.3-.9.7-.9 1.3M19.1 8.6v.8" fill="none" stroke="C" stroke-width="1.6"/>)"},
+      {QStringLiteral("person.crop.rectangle.stack"),
+       R"(<rect x="3" y="6" width="16" height="14" rx="2" fill="none" stroke="C" stroke-width="2"/>)"
+       R"(<path d="M7 3h12a2 2 0 0 1 2 2v10" fill="none" stroke="C" stroke-width="1.6"/>)"
+       R"(<circle cx="11" cy="11" r="2.5" fill="none" stroke="C" stroke-width="1.8"/>)"
+       R"(<path d="M6.5 18c1-1.8 2.6-2.6 4.5-2.6s3.5.8 4.5 2.6" fill="none" stroke="C" stroke-width="1.8"/>)"},
+      {QStringLiteral("arrow.right"),
+       R"(<path d="M4 12h15M13 6l6 6-6 6" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>)"},
+      {QStringLiteral("sparkles.tv"),
+       R"(<rect x="2" y="4" width="20" height="14" rx="2" fill="none" stroke="C" stroke-width="2"/><path d="M8 21h8" stroke="C" stroke-width="2"/>)"
+       R"(<path d="M11 7l1 3 3 1-3 1-1 3-1-3-3-1 3-1z" fill="C"/>)"},
+      {QStringLiteral("chevron.down.circle"),
+       R"(<circle cx="12" cy="12" r="9" fill="none" stroke="C" stroke-width="2"/>)"
+       R"(<path d="M8 10.5l4 4 4-4" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)"},
       {QStringLiteral("arrow.triangle.2.circlepath"),
        R"(<path d="M20 11A8 8 0 0 0 5.6 6.4M4 13a8 8 0 0 0 14.4 4.6" fill="none" stroke="C" stroke-width="2"/>)"
        R"(<path d="M3 4v5h5zM21 20v-5h-5z" fill="C"/>)"},

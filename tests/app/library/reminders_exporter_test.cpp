@@ -2,6 +2,7 @@
 // that has none.
 #include "app/library/RemindersExporter.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/ServerTaskLists.h"
 
 #include <gtest/gtest.h>
 
@@ -10,103 +11,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
-
-#include <libecal/libecal.h>
 
 namespace minutari::app {
 namespace {
 
-QString unique(const char* text) {
-  return QString::fromLatin1(text) + QLatin1Char(' ') + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
-}
-
-// The test's own view of the task lists, as another client of the server sees them.
-class ServerTaskLists {
- public:
-  ServerTaskLists() : registry_(e_source_registry_new_sync(nullptr, nullptr)) {}
-  ~ServerTaskLists() {
-    for (const QString& id : made_) remove(id);
-    if (registry_ != nullptr) g_object_unref(registry_);
-  }
-  bool connected() const { return registry_ != nullptr; }
-
-  // A local task list of that title, under `parent` (none for a list without an account).
-  QString make(const QString& title, const char* parent = "local-stub", bool enabled = true) {
-    ESource* source = e_source_new(nullptr, nullptr, nullptr);
-    e_source_set_display_name(source, title.toUtf8().constData());
-    if (parent != nullptr) e_source_set_parent(source, parent);
-    e_source_backend_set_backend_name(E_SOURCE_BACKEND(e_source_get_extension(source, E_SOURCE_EXTENSION_TASK_LIST)), "local");
-    e_source_set_enabled(source, enabled);
-    GError* error = nullptr;
-    EXPECT_TRUE(e_source_registry_commit_source_sync(registry_, source, nullptr, &error)) << (error ? error->message : "");
-    const QString id = QString::fromUtf8(e_source_get_uid(source));
-    g_object_unref(source);
-    made_.append(id);
-    return id;
-  }
-
-  void remove(const QString& id) {
-    made_.removeAll(id);
-    if (ESource* source = e_source_registry_ref_source(registry_, id.toUtf8().constData())) {
-      e_source_remove_sync(source, nullptr, nullptr);
-      g_object_unref(source);
-    }
-  }
-
-  QString displayName(const char* id) {
-    ESource* source = e_source_registry_ref_source(registry_, id);
-    const QString name = source != nullptr ? QString::fromUtf8(e_source_get_display_name(source)) : QString();
-    if (source != nullptr) g_object_unref(source);
-    return name;
-  }
-
-  // The summary and description of the task `uid` of the list; none when there is no such task.
-  std::optional<std::pair<QString, QString>> task(const QString& listID, const QString& uid) {
-    ECalClient* client = connect(listID);
-    if (client == nullptr) return std::nullopt;
-    ICalComponent* component = nullptr;
-    std::optional<std::pair<QString, QString>> found;
-    if (e_cal_client_get_object_sync(client, uid.toUtf8().constData(), nullptr, &component, nullptr, nullptr)) {
-      found = std::pair(QString::fromUtf8(i_cal_component_get_summary(component)),
-                        QString::fromUtf8(i_cal_component_get_description(component)));
-      g_object_unref(component);
-    }
-    g_object_unref(client);
-    return found;
-  }
-
-  // How many tasks of that summary the enabled task lists hold.
-  int tasksCalled(const QString& summary) {
-    int count = 0;
-    GList* sources = e_source_registry_list_enabled(registry_, E_SOURCE_EXTENSION_TASK_LIST);
-    for (GList* item = sources; item != nullptr; item = item->next) {
-      ECalClient* client = connect(QString::fromUtf8(e_source_get_uid(E_SOURCE(item->data))));
-      if (client == nullptr) continue;
-      GSList* tasks = nullptr;
-      const QByteArray query = QStringLiteral("(contains? \"summary\" \"%1\")").arg(summary).toUtf8();
-      if (e_cal_client_get_object_list_sync(client, query.constData(), &tasks, nullptr, nullptr)) {
-        count += static_cast<int>(g_slist_length(tasks));
-        g_slist_free_full(tasks, g_object_unref);
-      }
-      g_object_unref(client);
-    }
-    g_list_free_full(sources, g_object_unref);
-    return count;
-  }
-
- private:
-  ECalClient* connect(const QString& listID) {
-    ESource* source = e_source_registry_ref_source(registry_, listID.toUtf8().constData());
-    if (source == nullptr) return nullptr;
-    EClient* client = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, static_cast<guint32>(-1), nullptr, nullptr);
-    g_object_unref(source);
-    return client != nullptr ? E_CAL_CLIENT(client) : nullptr;
-  }
-
-  ESourceRegistry* registry_;
-  QStringList made_;
-};
+using minutari::test::ServerTaskLists;
+using minutari::test::unique;
 
 bool requestAccess(RemindersExporter& exporter) {
   std::optional<bool> granted;

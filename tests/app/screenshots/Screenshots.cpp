@@ -47,6 +47,13 @@ const std::vector<Screenshot>& allScreenshots() {
       {"popover-banners", [](fake::FakeCore&) { return popoverScene(Phase::recording, true); }},
       {"detail-placeholder", [](fake::FakeCore& core) { return detailScene(core, false); }},
       {"detail-meeting", [](fake::FakeCore& core) { return detailScene(core, true); }},
+      {"detail-summary", [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::summary); }},
+      {"detail-tags", [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::tags); }},
+      {"detail-category-suggestions",
+       [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::categorySuggestions); }},
+      {"detail-speaker-suggestions",
+       [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::speakerSuggestions); }},
+      {"detail-rename-sheet", [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::renameSheet); }},
   };
   return screenshots;
 }

@@ -43,4 +43,8 @@ Scene detailScene(fake::FakeCore& core, bool withMeeting);
 // The popover in a phase of the recording, with both banners when `banners` is set.
 Scene popoverScene(Phase phase, bool banners);
 
+// One panel of the meeting detail pane, over a demo meeting that fills it.
+enum class DetailPanelScene { summary, tags, categorySuggestions, speakerSuggestions, renameSheet };
+Scene detailPanelScene(fake::FakeCore& core, DetailPanelScene which);
+
 }  // namespace minutari::app

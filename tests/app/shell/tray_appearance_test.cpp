@@ -138,7 +138,11 @@ TEST(Symbols, EverySymbolTheShellNamesIsDrawn) {
       "questionmark.circle.fill", "xmark.octagon.fill", "clock.fill",
       // The meeting detail's.
       "doc.text.magnifyingglass", "calendar", "clock", "app", "internaldrive", "doc.on.doc", "checkmark", "pencil",
-      "xmark", "chevron.up", "chevron.down", "bookmark"};
+      "xmark", "chevron.up", "chevron.down", "bookmark",
+      // The detail pane's panels.
+      "circle", "checkmark.seal.fill", "list.bullet.rectangle", "arrow.clockwise", "tag", "wand.and.stars",
+      "person.crop.circle.badge.questionmark", "person.crop.rectangle.stack", "arrow.right", "sparkles.tv",
+      "chevron.down.circle"};
   for (const char* name : used) {
     const QImage image = symbols::icon(QString::fromUtf8(name), Qt::red).pixmap(24, 24).toImage();
     ASSERT_FALSE(image.isNull()) << name;

@@ -1,0 +1,73 @@
+#include "app/detail/CategorySuggestionsBanner.h"
+
+#include "app/detail/PanelStyle.h"
+#include "app/library/LibraryModel.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace minutari::app {
+
+CategorySuggestionsBanner::CategorySuggestionsBanner(LibraryModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* box = new TintedBox(8);
+  outer->addWidget(box);
+
+  QHBoxLayout* header = panelHeader(QStringLiteral("wand.and.stars"), accentColor(*this), TextStyle::caption,
+                                    QStringLiteral("Suggested tags & folder"), *this);
+  applyAll_ = new QPushButton(QStringLiteral("Apply all"));
+  applyAll_->setFont(styledFont(*applyAll_, TextStyle::caption));
+  connect(applyAll_, &QPushButton::clicked, &model, &LibraryModel::acceptAllCategorySuggestions);
+  header->addWidget(applyAll_);
+  box->stack()->addLayout(header);
+  rows_ = new QVBoxLayout;
+  rows_->setSpacing(8);
+  box->stack()->addLayout(rows_);
+
+  connect(&model, &LibraryModel::categorySuggestionsChanged, this, [this] { coalesced_.schedule(); });
+  coalesced_.schedule();
+}
+
+void CategorySuggestionsBanner::refresh() {
+  const QList<CategorySuggestion>& suggestions = model_.categorySuggestions();
+  setVisible(!suggestions.isEmpty());
+  applyAll_->setVisible(suggestions.size() >= 2);
+  clearLayout(rows_);
+  for (const CategorySuggestion& suggestion : suggestions) rows_->addWidget(makeRow(suggestion));
+}
+
+QWidget* CategorySuggestionsBanner::makeRow(const CategorySuggestion& suggestion) {
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("suggestion-%1").arg(suggestion.id));
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(8);
+  const bool folder = suggestion.kind == QStringLiteral("folder");
+  // The core creates what does not exist yet; it numbers existing tags and folders from 1.
+  const bool isNew = suggestion.targetID < 1;
+  QLabel* icon = symbolLabel(folder ? QStringLiteral("folder") : QStringLiteral("tag"), secondaryColor(*this),
+                             TextStyle::caption);
+  icon->setObjectName(folder ? QStringLiteral("folderIcon") : QStringLiteral("tagIcon"));
+  line->addWidget(icon);
+  line->addWidget(plainLabel(suggestion.targetName, TextStyle::callout, QFont::Bold));
+  if (isNew) {
+    auto* badge = new CapsuleLabel(QStringLiteral("new"), 5, 1);
+    badge->setObjectName(QStringLiteral("newBadge"));
+    QFont font = styledFont(*badge, TextStyle::caption2, QFont::Bold);
+    badge->setFont(font);
+    QPalette shades = badge->palette();
+    shades.setColor(QPalette::WindowText, accentColor(*this));
+    badge->setPalette(shades);
+    line->addWidget(badge);
+  }
+  line->addStretch(1);
+  line->addWidget(suggestionApplyButton(isNew ? QStringLiteral("Create & apply") : QStringLiteral("Apply"),
+                                        [this, suggestion] { model_.acceptCategorySuggestion(suggestion); }));
+  line->addWidget(suggestionDismissButton(*this, [this, suggestion] { model_.dismissCategorySuggestion(suggestion); }));
+  return row;
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/shell/CoalescedRefresh.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace minutari::app {
+
+class LibraryModel;
+class NamesFromVideoSection;
+struct SpeakerSuggestion;
+
+// Whether a suggestion's evidence says the name was read off the meeting window.
+bool isReadOffScreen(const SpeakerSuggestion& suggestion);
+
+// The names proposed for the selected meeting's speakers, each to apply or dismiss, all to apply at once,
+// the reading of names off the recorded meeting window, and the names read from it to assign by hand.
+// Nothing for a meeting without a window video and without proposals.
+class SpeakerSuggestionsPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SpeakerSuggestionsPanel(LibraryModel& model, QWidget* parent = nullptr);
+
+  QPushButton* namesFromVideoButton() const { return namesFromVideo_; }
+  QPushButton* applyAllButton() const { return applyAll_; }
+  QLabel* hint() const { return hint_; }
+  NamesFromVideoSection* namesFromVideoSection() const { return namesSection_; }
+
+ private:
+  void refresh();
+  QWidget* makeRow(const SpeakerSuggestion& suggestion);
+
+  LibraryModel& model_;
+  QPushButton* namesFromVideo_;
+  QPushButton* applyAll_;
+  QLabel* hint_;
+  QVBoxLayout* rows_;
+  NamesFromVideoSection* namesSection_;
+  CoalescedRefresh coalesced_{this, [this] { refresh(); }};
+};
+
+}  // namespace minutari::app

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/shell/CoalescedRefresh.h"
+
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace minutari::app {
+
+class ActionPointsPanel;
+class ClampedLabel;
+class LibraryModel;
+class RecordingController;
+class RegenerateButton;
+class RemindersExporter;
+class SummaryMarkdownView;
+class TintedBox;
+
+// The selected meeting's summary with the back end that wrote it, its action points and the last summary
+// error, with the request for a first or a new summary; a divider follows. Nothing at all for a meeting
+// that is not finished and has none of these.
+class SummaryPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  SummaryPanel(LibraryModel& model, RecordingController& recording, RemindersExporter& reminders,
+               QWidget* parent = nullptr);
+
+  // The request behind both buttons: queue the summary, then poll the worker unless a poll runs.
+  void summarize();
+
+  RegenerateButton* resummarizeButton() const { return resummarize_; }
+  RegenerateButton* generateButton() const { return generate_; }
+  SummaryMarkdownView* summaryView() const { return summary_; }
+  QLabel* sourceLabel() const { return source_; }
+  QWidget* firstSummaryRow() const { return firstSummary_; }
+  ActionPointsPanel* actionPoints() const { return actionPoints_; }
+  ClampedLabel* errorLabel() const { return error_; }
+
+ private:
+  void refresh();
+
+  LibraryModel& model_;
+  RecordingController& recording_;
+  RegenerateButton* resummarize_;
+  SummaryMarkdownView* summary_;
+  QLabel* source_;
+  QWidget* firstSummary_;
+  RegenerateButton* generate_;
+  ActionPointsPanel* actionPoints_;
+  ClampedLabel* error_;
+  CoalescedRefresh coalesced_{this, [this] { refresh(); }};
+};
+
+}  // namespace minutari::app

@@ -1,0 +1,62 @@
+#include "app/detail/TagsPanel.h"
+
+#include "app/core/CoreValues.h"
+#include "app/detail/PanelStyle.h"
+#include "app/library/LibraryModel.h"
+#include "app/library/TextTrimming.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+namespace minutari::app {
+
+namespace {
+
+constexpr int fieldMaxWidth = 140;
+
+}  // namespace
+
+TagsPanel::TagsPanel(LibraryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  setFont(styledFont(*this, TextStyle::caption));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  row->addWidget(symbolLabel(QStringLiteral("tag"), secondaryColor(*this), TextStyle::caption));
+  capsules_ = new QHBoxLayout;
+  capsules_->setSpacing(6);
+  row->addLayout(capsules_);
+  field_ = new QLineEdit;
+  field_->setPlaceholderText(QStringLiteral("Add tag\u2026"));
+  field_->setMaximumWidth(fieldMaxWidth);
+  connect(field_, &QLineEdit::returnPressed, this, &TagsPanel::addTypedTag);
+  row->addWidget(field_);
+  row->addStretch(1);
+  connect(&model, &LibraryModel::selectedMeetingTagsChanged, this, [this] { coalesced_.schedule(); });
+  coalesced_.schedule();
+}
+
+void TagsPanel::addTypedTag() {
+  const QString name = trimSpacesAndTabs(field_->text());
+  if (name.isEmpty()) return;
+  if (model_.addTag(name)) field_->clear();
+}
+
+void TagsPanel::removeTag(const Tag& tag) {
+  const auto meetingID = model_.selectedMeetingID();
+  if (!meetingID) return;
+  if (!takeResult(ffi::library_remove_tag(meetingID->toStdString(), tag.id)).ok) return;
+  model_.refreshTagsFor(*meetingID);
+  model_.refreshAllTags();
+}
+
+void TagsPanel::refresh() {
+  clearLayout(capsules_);
+  for (const Tag& tag : model_.selectedMeetingTags()) {
+    auto* capsule = new CapsuleButton(tag.name, QStringLiteral("xmark"));
+    capsule->setObjectName(QStringLiteral("tag-%1").arg(tag.id));
+    connect(capsule, &CapsuleButton::clicked, this, [this, tag] { removeTag(tag); });
+    capsules_->addWidget(capsule);
+  }
+}
+
+}  // namespace minutari::app

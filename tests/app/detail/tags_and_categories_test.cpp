@@ -1,0 +1,160 @@
+// The tags panel and the banner of suggested tags and folder, over the library model and the stand-in core.
+#include "app/detail/CategorySuggestionsBanner.h"
+#include "app/detail/PanelStyle.h"
+#include "app/detail/TagsPanel.h"
+#include "tests/app/detail/DetailPanelFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <set>
+
+namespace minutari::app {
+namespace {
+
+class TagsPanelTest : public test::DetailPanelTest {
+ protected:
+  void SetUp() override {
+    auto& h = core_.handlers();
+    h.library_list_tags_for_meeting = [this](const std::string&) {
+      std::vector<TagFfi> tags;
+      for (const auto& [id, name] : tags_) tags.push_back({id, name});
+      return tags;
+    };
+    h.library_add_tag = [this](const std::string&, const std::string& name) {
+      if (refuse_) return CoreResult{"database is locked", false};
+      const auto known = std::ranges::find_if(tags_, [&](const auto& tag) { return tag.second == name; });
+      if (known == tags_.end()) tags_.emplace(static_cast<int64_t>(tags_.size()) + 10, name);
+      return CoreResult{"", true};
+    };
+    h.library_remove_tag = [this](const std::string&, int64_t id) {
+      if (refuse_) return CoreResult{"database is locked", false};
+      tags_.erase(id);
+      return CoreResult{"", true};
+    };
+    tags_ = {{1, "budget"}};
+    select(test::listedMeeting("m1", "done"));
+  }
+
+  QList<CapsuleButton*> capsules() const { return panel_.findChildren<CapsuleButton*>(); }
+  void submit(const QString& typed) {
+    panel_.field()->setText(typed);
+    QTest::keyClick(panel_.field(), Qt::Key_Return);
+    settle();
+  }
+
+  std::map<int64_t, std::string> tags_;
+  bool refuse_ = false;
+  TagsPanel panel_{*model_};
+};
+
+TEST_F(TagsPanelTest, AddsTheTrimmedNameAndKeepsWhatWasNotTaken) {
+  ASSERT_EQ(capsules().size(), 1);
+  EXPECT_EQ(capsules()[0]->text(), QStringLiteral("budget"));
+
+  submit(QStringLiteral("  \t "));
+  EXPECT_EQ(panel_.field()->text(), QStringLiteral("  \t "));
+  EXPECT_EQ(core_.callCount("library_add_tag"), 0U);
+
+  const auto allTagReads = core_.callCount("library_list_tags");
+  submit(QStringLiteral(" \tQ3  plan\t "));
+  EXPECT_EQ(test::argumentsOf(core_, "library_add_tag").back().back(), "Q3  plan");
+  EXPECT_TRUE(panel_.field()->text().isEmpty());
+  EXPECT_EQ(capsules().size(), 2);
+  EXPECT_GT(core_.callCount("library_list_tags"), allTagReads) << "the sidebar's tags are read again";
+
+  submit(QStringLiteral("budget"));
+  EXPECT_TRUE(panel_.field()->text().isEmpty()) << "a tag the meeting has is taken, once";
+  EXPECT_EQ(capsules().size(), 2);
+
+  refuse_ = true;
+  submit(QStringLiteral("refused"));
+  EXPECT_EQ(panel_.field()->text(), QStringLiteral("refused"));
+  EXPECT_EQ(capsules().size(), 2);
+}
+
+TEST_F(TagsPanelTest, AClickAnywhereOnACapsuleRemovesItsTagUnlessTheCoreRefuses) {
+  submit(QStringLiteral("Q3 & beyond"));
+  ASSERT_EQ(capsules().size(), 2);
+  EXPECT_EQ(capsules()[1]->text(), QStringLiteral("Q3 & beyond"));
+
+  refuse_ = true;
+  QTest::mouseClick(capsules()[0], Qt::LeftButton, {}, QPoint(8, capsules()[0]->height() / 2));
+  settle();
+  EXPECT_EQ(capsules().size(), 2);
+
+  refuse_ = false;
+  const auto allTagReads = core_.callCount("library_list_tags");
+  QTest::mouseClick(capsules()[0], Qt::LeftButton, {}, QPoint(8, capsules()[0]->height() / 2));
+  settle();
+  EXPECT_EQ(test::argumentsOf(core_, "library_remove_tag").back(), (std::vector<std::string>{"m1", "1"}));
+  ASSERT_EQ(capsules().size(), 1);
+  EXPECT_EQ(capsules()[0]->text(), QStringLiteral("Q3 & beyond"));
+  EXPECT_GT(core_.callCount("library_list_tags"), allTagReads);
+}
+
+class CategoryBannerTest : public test::DetailPanelTest {
+ protected:
+  void show(std::vector<CategorySuggestionFfi> suggestions) {
+    core_.handlers().library_list_category_suggestions = [suggestions](const std::string&) { return suggestions; };
+    if (model_->selectedMeetingID()) {
+      model_->refreshCategorySuggestions(QStringLiteral("m1"));
+      settle();
+    } else {
+      select(test::listedMeeting("m1", "done"));
+    }
+  }
+  QWidget* row(int64_t id) const { return banner_.findChild<QWidget*>(QStringLiteral("suggestion-%1").arg(id)); }
+
+  CategoryBannerTest() { core_.handlers().library_accept_category_suggestion = [](int64_t) { return CoreResult{"", true}; }; }
+  CategorySuggestionsBanner banner_{*model_};
+};
+
+TEST_F(CategoryBannerTest, RowsSayWhatIsNewAndWhatKind) {
+  show({{1, "m1", "tag", 0, "roadmap", 0.9F},
+        {2, "m1", "tag", -1, "hiring & onboarding", 0.5F},
+        {3, "m1", "tag", 12, "budget", 0.5F},
+        {4, "m1", "label", 3, "odd kind", 0.5F},
+        {5, "m1", "folder", 0, "Planning", 0.5F}});
+  EXPECT_FALSE(banner_.isHidden());
+  EXPECT_TRUE(shown(banner_.applyAllButton(), banner_));
+  const std::tuple<int64_t, bool, const char*> rows[] = {
+      {1, true, "tagIcon"}, {2, true, "tagIcon"}, {3, false, "tagIcon"}, {4, false, "tagIcon"}, {5, true, "folderIcon"}};
+  for (const auto& [id, isNew, icon] : rows) {
+    QWidget* line = row(id);
+    ASSERT_NE(line, nullptr) << id;
+    EXPECT_EQ(line->findChild<QLabel*>(QStringLiteral("newBadge")) != nullptr, isNew) << id;
+    EXPECT_EQ(line->findChild<QPushButton*>(QStringLiteral("apply"))->text().replace(QStringLiteral("&&"), QStringLiteral("&")),
+              isNew ? QStringLiteral("Create & apply") : QStringLiteral("Apply"))
+        << id;
+    EXPECT_NE(line->findChild<QLabel*>(QString::fromLatin1(icon)), nullptr) << id;
+  }
+  const auto names = row(2)->findChildren<QLabel*>();
+  EXPECT_TRUE(std::ranges::any_of(names, [](QLabel* label) { return label->text() == QStringLiteral("hiring & onboarding"); }));
+}
+
+TEST_F(CategoryBannerTest, EachActionReachesTheModelWithItsOwnSuggestion) {
+  show({{1, "m1", "tag", 0, "roadmap", 0.9F}});
+  EXPECT_FALSE(shown(banner_.applyAllButton(), banner_)) << "one suggestion has no \"Apply all\"";
+
+  show({{1, "m1", "tag", 0, "roadmap", 0.9F}, {2, "m1", "tag", 4, "budget", 0.5F}, {3, "m1", "folder", 2, "Plans", 0.5F}});
+  ASSERT_TRUE(shown(banner_.applyAllButton(), banner_));
+  row(2)->findChild<QPushButton*>(QStringLiteral("apply"))->click();
+  row(3)->findChild<QToolButton*>(QStringLiteral("dismiss"))->click();
+  EXPECT_EQ(test::argumentsOf(core_, "library_accept_category_suggestion"), (std::vector<std::vector<std::string>>{{"2"}}));
+  EXPECT_EQ(test::argumentsOf(core_, "library_dismiss_category_suggestion"), (std::vector<std::vector<std::string>>{{"3"}}));
+
+  banner_.applyAllButton()->click();
+  EXPECT_EQ(core_.callCount("library_accept_category_suggestion"), 4U);
+
+  core_.handlers().library_list_category_suggestions = [](const std::string&) { return std::vector<CategorySuggestionFfi>{}; };
+  model_->refreshCategorySuggestions(QStringLiteral("m1"));
+  settle();
+  EXPECT_TRUE(banner_.isHidden()) << "the last suggestion gone takes the banner with it";
+}
+
+}  // namespace
+}  // namespace minutari::app

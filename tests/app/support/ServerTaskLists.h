@@ -1,0 +1,44 @@
+#pragma once
+
+// The test session's Evolution Data Server as another client sees it: task lists made and removed by the
+// test, and the tasks in them.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+struct _ESourceRegistry;
+struct _ECalClient;
+
+namespace minutari::test {
+
+// `text` with a random suffix, so that tests sharing the server never see each other's lists and tasks.
+QString unique(const char* text);
+
+class ServerTaskLists {
+ public:
+  ServerTaskLists();
+  ~ServerTaskLists();
+  ServerTaskLists(const ServerTaskLists&) = delete;
+  ServerTaskLists& operator=(const ServerTaskLists&) = delete;
+  bool connected() const { return registry_ != nullptr; }
+
+  // A local task list of that title, under `parent` (none for a list without an account).
+  QString make(const QString& title, const char* parent = "local-stub", bool enabled = true);
+  void remove(const QString& id);
+  QString displayName(const char* id);
+  // The summary and description of the task `uid` of the list; none when there is no such task.
+  std::optional<std::pair<QString, QString>> task(const QString& listID, const QString& uid);
+  // How many tasks of that summary the enabled task lists hold.
+  int tasksCalled(const QString& summary);
+
+ private:
+  _ECalClient* connect(const QString& listID);
+
+  _ESourceRegistry* registry_;
+  QStringList made_;
+};
+
+}  // namespace minutari::test
