@@ -1,4 +1,5 @@
 // Minutari's entry point: the application object, then the shell's start-up.
+#include "app/browser/LibraryWindowController.h"
 #include "app/core/CoreValues.h"
 #include "app/library/MeetingVideoNames.h"
 #include "app/platform/install/UserInstall.h"
@@ -27,9 +28,10 @@ int main(int argc, char** argv) {
                                          .arg(QApplication::applicationVersion(), takeText(minutari::ffi::core_version()));
 
   RecordingStubWindows windows(true);
+  LibraryWindowController library;
   AppDelegate::Services services;
   services.defaults = &UserDefaults::standard();
-  services.library = &windows;
+  services.library = &library;
   services.settings = &windows;
   services.onboarding = &windows;
   services.offerInstall = [] { return UserInstall::forThisProcess().offerIfNeeded(); };

@@ -133,7 +133,11 @@ TEST(Symbols, EverySymbolTheShellNamesIsDrawn) {
       "exclamationmark.triangle.fill", "record.circle.fill", "stop.circle", "checkmark.circle.fill", "bell.badge",
       "bell.slash.fill", "exclamationmark.icloud", "icloud.and.arrow.down", "questionmark.circle", "magnifyingglass",
       "checkmark.seal", "waveform", "text.alignleft", "film", "cylinder.split.1x2", "phone", "books.vertical", "folder",
-      "arrow.triangle.2.circlepath", "gearshape", "tray.and.arrow.down", "person.2.wave.2"};
+      "arrow.triangle.2.circlepath", "gearshape", "tray.and.arrow.down", "person.2.wave.2",
+      // The library window's.
+      "tray", "tray.full", "tag", "person.crop.circle", "bookmark", "bookmark.fill", "bookmark.slash", "plus",
+      "chevron.right", "chevron.down", "square.and.arrow.down", "square.and.arrow.up",
+      "line.3.horizontal.decrease.circle", "arrow.clockwise", "sidebar.left"};
   for (const char* name : used) {
     const QImage image = symbols::icon(QString::fromUtf8(name), Qt::red).pixmap(24, 24).toImage();
     ASSERT_FALSE(image.isNull()) << name;
