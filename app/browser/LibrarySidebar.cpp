@@ -51,7 +51,7 @@ LibrarySidebar::LibrarySidebar(LibraryModel& model, UserDefaults& defaults, QWid
        },
        [this](int64_t folderID) { rows_->toggleExpand(folderID); }},
       this));
-  connect(rows_, &QAbstractItemModel::modelReset, this, &LibrarySidebar::showModelState);
+  rows_->setOnRebuilt([this] { showModelState(); });
   connect(&model_, &LibraryModel::filterChanged, this, &LibrarySidebar::showModelState);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &LibrarySidebar::chooseCurrentRow);
   connect(this, &QWidget::customContextMenuRequested, this, &LibrarySidebar::showMenu);

@@ -128,6 +128,7 @@ void SidebarModel::rebuild() {
     item->setData(QVariant::fromValue<qint64>(row.folder.id), folderIDRole);
     item->setData(int(DropTarget::bookmarkFolder), dropRole);
   }
+  if (onRebuilt_) onRebuilt_();
 }
 
 QStandardItem* SidebarModel::addSection(Section section, const QString& title) {

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QStandardItemModel>
 
+#include <functional>
 #include <optional>
 
 namespace minutari::app {
@@ -58,6 +59,8 @@ class SidebarModel : public QStandardItemModel {
   bool moveDroppedBookmarks(const QStringList& texts, std::optional<int64_t> folderID);
 
   void rebuild();
+  // Called after every rebuild, when the rows are all in place again.
+  void setOnRebuilt(std::function<void()> onRebuilt) { onRebuilt_ = std::move(onRebuilt); }
 
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QStringList mimeTypes() const override;
@@ -85,6 +88,7 @@ class SidebarModel : public QStandardItemModel {
   QSet<int64_t> expandedFolders_;
   QList<LibraryFilter> filters_;
   bool rebuildPending_ = false;
+  std::function<void()> onRebuilt_;
 };
 
 // The meeting folders stored as expanded: every element must be a whole decimal integer (QSettings reads

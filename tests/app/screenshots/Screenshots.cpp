@@ -21,6 +21,10 @@ const std::vector<Screenshot>& allScreenshots() {
       {"popover-done", [](fake::FakeCore&) { return popoverScene(Phase::done, false); }},
       {"popover-failed", [](fake::FakeCore&) { return popoverScene(Phase::failed, false); }},
       {"popover-banners", [](fake::FakeCore&) { return popoverScene(Phase::recording, true); }},
+      {"library-meetings", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::meetings); }},
+      {"library-search", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::search); }},
+      {"library-bookmarks", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::bookmarks); }},
+      {"library-folders", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::folders); }},
   };
   return screenshots;
 }

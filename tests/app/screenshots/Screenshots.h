@@ -29,6 +29,11 @@ const std::vector<Screenshot>& allScreenshots();
 // The settings window on its tab `tab`, with summaries made by `backend` (a SummaryBackend code).
 Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend);
 
+// The library window on the demo library: its meetings, a search, the bookmarks, or a folder of an
+// expanded folder tree.
+enum class LibraryView { meetings, search, bookmarks, folders };
+Scene libraryScene(fake::FakeCore& core, LibraryView view);
+
 // The popover in a phase of the recording, with both banners when `banners` is set.
 Scene popoverScene(Phase phase, bool banners);
 
