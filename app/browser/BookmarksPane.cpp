@@ -23,6 +23,7 @@ namespace minutari::app {
 namespace {
 
 constexpr int margin = 10;
+constexpr int verticalMargin = 7;
 constexpr int quoteLines = 3;
 constexpr int noteLines = 2;
 
@@ -50,7 +51,7 @@ class BookmarkRowDelegate : public QStyledItemDelegate {
     const Bookmark& bookmark = bookmarks_.visible().at(index.row());
     painter->save();
     RowPainting::background(*painter, option);
-    const QRect area = option.rect.adjusted(margin, 4, -margin, -4);
+    const QRect area = option.rect.adjusted(margin, verticalMargin, -margin, -verticalMargin);
     painter->setPen(RowPainting::primary(option));
     int y = area.top() + SearchHighlight::draw(*painter, area, {bookmark.quote, {}}, option.font, quoteLines) + 3;
     const QFont small = RowPainting::smallCaption(option.font);
@@ -84,7 +85,7 @@ class BookmarkRowDelegate : public QStyledItemDelegate {
     const int quoteHeight =
         std::min(body.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, bookmark.quote).height(),
                  quoteLines * body.lineSpacing());
-    int height = 8 + quoteHeight + 3 + QFontMetrics(RowPainting::smallCaption(option.font)).height();
+    int height = 2 * verticalMargin + quoteHeight + 3 + QFontMetrics(RowPainting::smallCaption(option.font)).height();
     if (!bookmark.note.isEmpty()) {
       const QFontMetrics caption(RowPainting::caption(option.font));
       height += 3 + std::min(caption.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, bookmark.note).height(),

@@ -36,8 +36,11 @@ QString bookmarkCountText(qsizetype count) {
 QString listDateTime(const QDateTime& when) {
   const QLocale locale;
   const QDateTime local = when.toLocalTime();
+  // Hours and minutes in the locale's own order and clock; seconds tell nothing in a list.
+  QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+  timeFormat.remove(QStringLiteral(":ss"));
   return QStringLiteral("%1, %2").arg(locale.toString(local.date(), QStringLiteral("d MMM yyyy")),
-                                      locale.toString(local.time(), QLocale::ShortFormat));
+                                      locale.toString(local.time(), timeFormat));
 }
 
 QColor statusColor(const QString& status, const QPalette& palette) {

@@ -41,12 +41,15 @@ void scriptDemoLibrary(fake::FakeCore& core, test::ScriptedLibrary& library) {
   };
   int64_t start = 1767225600;
   for (const auto& m : meetings) {
-    library.addMeeting(m.id, m.title, m.folder, m.status);
-    MeetingFfi row = *core.meeting(m.id);
+    MeetingFfi row;
+    row.id = m.id;
+    row.title = m.title;
+    row.status = m.status;
     row.app_name = m.app;
     row.started_at = start;
     row.ended_at = start + m.minutes * 60 + 7;
     core.addMeeting(row);
+    library.filed[m.id] = m.folder;
     start -= 86400 * 2 + 3600;
   }
   auto& h = core.handlers();
