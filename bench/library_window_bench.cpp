@@ -9,10 +9,10 @@
 #include "app/browser/MeetingsPane.h"
 #include "app/browser/SearchResultsView.h"
 #include "app/core/CoreValues.h"
-#include "app/library/TransferDialogs.h"
 #include "app/recording/RecordingController.h"
 #include "app/support/UserDefaults.h"
 #include "bench/library_fixture.hpp"
+#include "tests/app/support/SilentTransferDialogs.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,15 +28,6 @@ using namespace minutari;
 constexpr int meeting_count = 10'000;
 constexpr int segments_per_meeting = 30;
 constexpr int filed_count = 2'000;
-
-class NoDialogs : public app::TransferDialogs {
- public:
-  std::optional<QString> chooseRecording() override { return std::nullopt; }
-  std::optional<QString> chooseBundleDestination(const QString&) override { return std::nullopt; }
-  std::optional<QString> chooseBundle() override { return std::nullopt; }
-  void warn(const QString&, const QString&) override {}
-  void inform(const QString&, const QString&) override {}
-};
 
 std::string meetingID(int m) { return fmt::format("{:08x}-0000-4000-8000-{:012x}", m, m); }
 
@@ -90,7 +81,7 @@ struct Stage {
   bench::ScratchFolder folder;
   std::unique_ptr<QApplication> application;
   int64_t clients = 0;
-  NoDialogs dialogs;
+  app::test::SilentTransferDialogs dialogs;
   std::unique_ptr<app::UserDefaults> defaults;
   std::unique_ptr<app::RecordingController> recording;
   std::unique_ptr<app::LibraryWindowController> controller;

@@ -253,13 +253,11 @@ bool SidebarModel::dropOnFolder(int64_t folderID, const QStringList& texts) {
 }
 
 bool SidebarModel::dropOnUnfiled(const QStringList& texts) {
-  bool any = false;
+  bool moved = false;
   for (const QString& text : texts) {
-    if (browser::folderPayloadID(text)) continue;
-    any = true;
-    moveMeetingToFolder(library_, text, 0);
+    if (!browser::folderPayloadID(text)) moved = moveMeetingToFolder(library_, text, 0) || moved;
   }
-  return any;
+  return moved;
 }
 
 bool SidebarModel::moveDroppedBookmarks(const QStringList& texts, std::optional<int64_t> folderID) {

@@ -18,12 +18,6 @@ using Section = SidebarModel::Section;
 
 class LibrarySidebarTest : public BrowserTest {
  protected:
-  void open() {
-    makeWindow();
-    controller->showLibrary();
-    settle();
-  }
-  LibraryModel& model() { return controller->model(); }
   LibrarySidebar* sidebar() { return controller->container()->sidebar(); }
   SidebarModel* rows() { return sidebar()->rows(); }
 

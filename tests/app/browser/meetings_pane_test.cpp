@@ -23,12 +23,6 @@ namespace {
 
 class MeetingsPaneTest : public BrowserTest {
  protected:
-  void open() {
-    makeWindow();
-    controller->showLibrary();
-    settle();
-  }
-  LibraryModel& model() { return controller->model(); }
   MeetingsPane* pane() { return controller->container()->middle(); }
   MeetingActions& actions() { return *controller->container()->meetingActions(); }
   Meeting meeting(const char* id) { return *model().meeting(QString::fromUtf8(id)); }

@@ -1,10 +1,10 @@
 #include "app/browser/LibraryContainer.h"
 #include "app/browser/LibraryWindowController.h"
-#include "app/library/TransferDialogs.h"
 #include "app/recording/RecordingController.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/screenshots/Screenshots.h"
 #include "tests/app/support/ScriptedLibrary.h"
+#include "tests/app/support/SilentTransferDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,22 +77,12 @@ void scriptDemoLibrary(fake::FakeCore& core, test::ScriptedLibrary& library) {
   };
 }
 
-// Panels and alerts that answer nothing: a picture never opens one.
-class SilentDialogs : public TransferDialogs {
- public:
-  std::optional<QString> chooseRecording() override { return std::nullopt; }
-  std::optional<QString> chooseBundleDestination(const QString&) override { return std::nullopt; }
-  std::optional<QString> chooseBundle() override { return std::nullopt; }
-  void warn(const QString&, const QString&) override {}
-  void inform(const QString&, const QString&) override {}
-};
-
 struct LibraryStage {
   explicit LibraryStage(fake::FakeCore& core) : library(core) {}
   test::ScriptedLibrary library;
   QTemporaryDir home;
   std::unique_ptr<UserDefaults> defaults;
-  SilentDialogs dialogs;
+  test::SilentTransferDialogs dialogs;
   std::unique_ptr<RecordingController> recording;
   std::unique_ptr<LibraryWindowController> controller;
 };

@@ -32,6 +32,12 @@ void BrowserTest::makeWindow() {
   settle();
 }
 
+void BrowserTest::open() {
+  makeWindow();
+  controller->showLibrary();
+  settle();
+}
+
 void BrowserTest::settle() {
   for (int round = 0; round < 4; ++round) {
     QThreadPool::globalInstance()->waitForDone();

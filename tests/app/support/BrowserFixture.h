@@ -23,6 +23,9 @@ class BrowserTest : public ::testing::Test {
   ~BrowserTest() override;
 
   void makeWindow();
+  // The window made and shown, its first loads done.
+  void open();
+  LibraryModel& model() { return controller->model(); }
   static void settle();
 
   fake::FakeCore core;
