@@ -410,9 +410,9 @@ bool LibraryModel::moveFolder(const Folder& folder, std::optional<int64_t> paren
 void LibraryModel::deleteFolder(const Folder& folder) {
   if (!takeResult(ffi::library_delete_folder(folder.id)).ok) return;
   refreshAllFolders();
-  // The folder shown may have gone as a descendant of the deleted one.
+  // The folder shown may have gone with it as a descendant.
   if (const auto* shown = filter_.as<LibraryFilter::Folder>();
-      shown && std::ranges::find(allFolders_, shown->id, &Folder::id) == allFolders_.end()) {
+      shown && (shown->id == folder.id || std::ranges::find(allFolders_, shown->id, &Folder::id) == allFolders_.end())) {
     setFilter(LibraryFilter::all());
   }
   refreshMeetings();
@@ -422,7 +422,8 @@ void LibraryModel::deleteBookmarkFolder(const BookmarkFolder& folder) {
   if (!takeResult(ffi::library_delete_bookmark_folder(folder.id)).ok) return;
   refreshBookmarkFolders();
   if (const auto* shown = filter_.as<LibraryFilter::BookmarkFolder>();
-      shown && std::ranges::find(allBookmarkFolders_, shown->id, &BookmarkFolder::id) == allBookmarkFolders_.end()) {
+      shown && (shown->id == folder.id ||
+                std::ranges::find(allBookmarkFolders_, shown->id, &BookmarkFolder::id) == allBookmarkFolders_.end())) {
     setFilter(LibraryFilter::allBookmarks());
   }
   refreshCounts();
