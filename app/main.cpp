@@ -1,4 +1,5 @@
 // Minutari's entry point: the application object, then the shell's start-up.
+#include "app/browser/LibraryWindowController.h"
 #include "app/core/CoreValues.h"
 #include "app/library/MeetingVideoNames.h"
 #include "app/onboarding/OnboardingWindowController.h"
@@ -7,7 +8,6 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ControllerSettingsWindows.h"
 #include "app/shell/LaunchedAgain.h"
-#include "app/shell/ShellWindows.h"
 #include "app/support/Logging.h"
 #include "app/support/ProcessMemory.h"
 #include "app/support/UserDefaults.h"
@@ -32,7 +32,6 @@ int main(int argc, char** argv) {
   qCInfo(lcApplication).noquote() << QStringLiteral("Minutari %1, core %2")
                                          .arg(QApplication::applicationVersion(), takeText(minutari::ffi::core_version()));
 
-  RecordingStubWindows windows(true);
   // Queued: an exit asked for before the event loop runs would be lost.
   const auto exitApplication = [](int status) {
     QMetaObject::invokeMethod(qApp, [status] { QApplication::exit(status); }, Qt::QueuedConnection);
@@ -40,9 +39,10 @@ int main(int argc, char** argv) {
   OnboardingWindowController onboarding(OnboardingWindowController::forThisDesktop(exitApplication));
   onboarding.answerRunSetupAgain(SettingsWindowController::shared());
   ControllerSettingsWindows settings(&SettingsWindowController::shared);
+  LibraryWindowController library;
   AppDelegate::Services services;
   services.defaults = &UserDefaults::standard();
-  services.library = &windows;
+  services.library = &library;
   services.settings = &settings;
   services.onboarding = &onboarding;
   services.offerInstall = [] { return UserInstall::forThisProcess().offerIfNeeded(); };

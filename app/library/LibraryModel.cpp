@@ -408,25 +408,35 @@ void LibraryModel::renameBookmarkFolder(const BookmarkFolder& folder, const QStr
   }
 }
 
-void LibraryModel::moveFolder(const Folder& folder, std::optional<int64_t> parentID) {
-  if (parentID == folder.id) return;
-  if (succeeded(takeResult(ffi::library_move_folder(folder.id, parentID.value_or(0))), QStringLiteral("move folder"))) {
-    refreshAllFolders();
-    refreshMeetings();
+bool LibraryModel::moveFolder(const Folder& folder, std::optional<int64_t> parentID) {
+  if (parentID == folder.id) return false;
+  if (!succeeded(takeResult(ffi::library_move_folder(folder.id, parentID.value_or(0))), QStringLiteral("move folder"))) {
+    return false;
   }
+  refreshAllFolders();
+  refreshMeetings();
+  return true;
 }
 
 void LibraryModel::deleteFolder(const Folder& folder) {
   if (!takeResult(ffi::library_delete_folder(folder.id)).ok) return;
-  if (filter_ == LibraryFilter::folder(folder.id)) setFilter(LibraryFilter::all());
   refreshAllFolders();
+  // The folder shown may have gone with it as a descendant.
+  if (const auto* shown = filter_.as<LibraryFilter::Folder>();
+      shown && (shown->id == folder.id || std::ranges::find(allFolders_, shown->id, &Folder::id) == allFolders_.end())) {
+    setFilter(LibraryFilter::all());
+  }
   refreshMeetings();
 }
 
 void LibraryModel::deleteBookmarkFolder(const BookmarkFolder& folder) {
   if (!takeResult(ffi::library_delete_bookmark_folder(folder.id)).ok) return;
-  if (filter_ == LibraryFilter::bookmarkFolder(folder.id)) setFilter(LibraryFilter::allBookmarks());
   refreshBookmarkFolders();
+  if (const auto* shown = filter_.as<LibraryFilter::BookmarkFolder>();
+      shown && (shown->id == folder.id ||
+                std::ranges::find(allBookmarkFolders_, shown->id, &BookmarkFolder::id) == allBookmarkFolders_.end())) {
+    setFilter(LibraryFilter::allBookmarks());
+  }
   refreshCounts();
   if (filter_.isBookmarkFilter()) refreshBookmarks();
 }

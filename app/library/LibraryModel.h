@@ -177,7 +177,8 @@ class LibraryModel : public QObject {
   bool createBookmarkFolder(const QString& name, std::optional<int64_t> parentID);
   void renameFolder(const Folder& folder, const QString& name);
   void renameBookmarkFolder(const BookmarkFolder& folder, const QString& name);
-  void moveFolder(const Folder& folder, std::optional<int64_t> parentID);
+  // True when the folder moved.
+  bool moveFolder(const Folder& folder, std::optional<int64_t> parentID);
   void deleteFolder(const Folder& folder);
   void deleteBookmarkFolder(const BookmarkFolder& folder);
   void deleteFailedMeetings();

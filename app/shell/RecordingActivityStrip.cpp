@@ -91,6 +91,8 @@ void RecordingActivityStrip::refresh() {
   showPreview(preview_, state.transcribePreviewPhrase);
 
   hasContent_ = state.exportStatus || phase || transcribing;
+  // With nothing to tell the strip takes no height in the window.
+  setMaximumHeight(hasContent_ ? QWIDGETSIZE_MAX : 0);
 }
 
 }  // namespace minutari::app

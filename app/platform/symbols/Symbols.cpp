@@ -163,6 +163,28 @@ const std::map<QString, const char*>& table() {
        R"(<circle cx="8" cy="8" r="3" fill="none" stroke="C" stroke-width="2"/><circle cx="15" cy="8" r="3" fill="none" stroke="C" stroke-width="2"/>)"
        R"(<path d="M2 20c0-3.5 2.7-6 6-6s6 2.5 6 6M13 14.2c.6-.1 1.3-.2 2-.2 3.3 0 6 2.5 6 6" fill="none" stroke="C" stroke-width="2"/>)"
        R"(<path d="M20 3a6 6 0 0 1 0 9" fill="none" stroke="C" stroke-width="1.5"/>)"},
+      {QStringLiteral("tray"),
+       R"(<path d="M3 13l3-8h12l3 8v7H3z M3 13h5l1 3h6l1-3h5" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"},
+      {QStringLiteral("tray.full"),
+       R"(<path d="M3 13l3-8h12l3 8v7H3z M3 13h5l1 3h6l1-3h5" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"
+       R"(<path d="M8 8h8M7.5 10.5h9" stroke="C" stroke-width="1.5"/>)"},
+      {QStringLiteral("person.crop.circle"),
+       R"(<circle cx="12" cy="12" r="9.5" fill="none" stroke="C" stroke-width="2"/><circle cx="12" cy="10" r="3.2" fill="none" stroke="C" stroke-width="2"/>)"
+       R"(<path d="M6 18.5c1.5-2.3 3.5-3.5 6-3.5s4.5 1.2 6 3.5" fill="none" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("bookmark.fill"), R"(<path d="M6 3h12v18l-6-4.5L6 21z" fill="C" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"},
+      {QStringLiteral("bookmark.slash"),
+       R"(<path d="M6 3h12v18l-6-4.5L6 21z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/><path d="M3 3l18 18" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("plus"), R"(<path d="M12 4v16M4 12h16" stroke="C" stroke-width="2.2" stroke-linecap="round"/>)"},
+      {QStringLiteral("chevron.right"),
+       R"(<path d="M9 4l8 8-8 8" fill="none" stroke="C" stroke-width="2.5" stroke-linecap="round" stroke-linejoin="round"/>)"},
+      {QStringLiteral("square.and.arrow.down"),
+       R"(<path d="M8 10H5v11h14V10h-3" fill="none" stroke="C" stroke-width="2"/><path d="M12 2v13M8 11l4 4 4-4" fill="none" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("square.and.arrow.up"),
+       R"(<path d="M8 10H5v11h14V10h-3" fill="none" stroke="C" stroke-width="2"/><path d="M12 15V2M8 6l4-4 4 4" fill="none" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("line.3.horizontal.decrease.circle"),
+       R"(<circle cx="12" cy="12" r="9.5" fill="none" stroke="C" stroke-width="2"/><path d="M7 9h10M9 12.5h6M11 16h2" stroke="C" stroke-width="2" stroke-linecap="round"/>)"},
+      {QStringLiteral("sidebar.left"),
+       R"(<rect x="2.5" y="4" width="19" height="16" rx="2" fill="none" stroke="C" stroke-width="2"/><path d="M9 4v16M4.5 8h2.5M4.5 11h2.5" stroke="C" stroke-width="2"/>)"},
   };
   return drawings;
 }

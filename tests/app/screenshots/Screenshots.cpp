@@ -54,6 +54,10 @@ const std::vector<Screenshot>& allScreenshots() {
       {"detail-speaker-suggestions",
        [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::speakerSuggestions); }},
       {"detail-rename-sheet", [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::renameSheet); }},
+      {"library-meetings", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::meetings); }},
+      {"library-search", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::search); }},
+      {"library-bookmarks", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::bookmarks); }},
+      {"library-folders", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::folders); }},
   };
   return screenshots;
 }

@@ -40,6 +40,11 @@ Scene onboardingScene(fake::FakeCore& core, OnboardingStep step, std::optional<P
 // The meeting detail pane: the placeholder, or a demo meeting with its transcript, bookmarks and a search.
 Scene detailScene(fake::FakeCore& core, bool withMeeting);
 
+// The library window on the demo library: its meetings, a search, the bookmarks, or a folder of an
+// expanded folder tree.
+enum class LibraryView { meetings, search, bookmarks, folders };
+Scene libraryScene(fake::FakeCore& core, LibraryView view);
+
 // The popover in a phase of the recording, with both banners when `banners` is set.
 Scene popoverScene(Phase phase, bool banners);
 

@@ -142,7 +142,10 @@ TEST(Symbols, EverySymbolTheShellNamesIsDrawn) {
       // The detail pane's panels.
       "circle", "checkmark.seal.fill", "list.bullet.rectangle", "arrow.clockwise", "tag", "wand.and.stars",
       "person.crop.circle.badge.questionmark", "person.crop.rectangle.stack", "arrow.right", "sparkles.tv",
-      "chevron.down.circle"};
+      "chevron.down.circle",
+      // The library window's.
+      "tray", "tray.full", "person.crop.circle", "bookmark.fill", "bookmark.slash", "plus", "chevron.right",
+      "square.and.arrow.down", "square.and.arrow.up", "line.3.horizontal.decrease.circle", "sidebar.left"};
   for (const char* name : used) {
     const QImage image = symbols::icon(QString::fromUtf8(name), Qt::red).pixmap(24, 24).toImage();
     ASSERT_FALSE(image.isNull()) << name;

@@ -1,0 +1,64 @@
+#include "app/browser/BookmarkListModel.h"
+
+#include "app/library/LibraryModel.h"
+#include "app/library/TextTrimming.h"
+
+#include <QMimeData>
+
+namespace minutari::app {
+
+QList<Bookmark> visibleBookmarks(const QList<Bookmark>& bookmarks, const QString& query) {
+  const QString wanted = trimSpacesAndTabs(query).toLower();
+  if (wanted.isEmpty()) return bookmarks;
+  QList<Bookmark> shown;
+  for (const Bookmark& bookmark : bookmarks) {
+    for (const QString* field : {&bookmark.quote, &bookmark.speaker, &bookmark.meetingTitle, &bookmark.note}) {
+      if (field->toLower().contains(wanted)) {
+        shown.append(bookmark);
+        break;
+      }
+    }
+  }
+  return shown;
+}
+
+BookmarkListModel::BookmarkListModel(LibraryModel& library, QObject* parent)
+    : QAbstractListModel(parent), library_(library) {
+  connect(&library_, &LibraryModel::bookmarksChanged, this, &BookmarkListModel::rebuild);
+  connect(&library_, &LibraryModel::searchQueryChanged, this, &BookmarkListModel::rebuild);
+  rebuild();
+}
+
+void BookmarkListModel::rebuild() {
+  beginResetModel();
+  visible_ = visibleBookmarks(library_.bookmarks(), library_.searchQuery());
+  endResetModel();
+}
+
+int BookmarkListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(visible_.size());
+}
+
+QVariant BookmarkListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= visible_.size()) return {};
+  const Bookmark& bookmark = visible_.at(index.row());
+  if (role == Qt::DisplayRole) return bookmark.quote;
+  if (role == idRole) return QVariant::fromValue<qint64>(bookmark.id);
+  return {};
+}
+
+Qt::ItemFlags BookmarkListModel::flags(const QModelIndex& index) const {
+  return QAbstractListModel::flags(index) | Qt::ItemIsDragEnabled;
+}
+
+QStringList BookmarkListModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }
+
+QMimeData* BookmarkListModel::mimeData(const QModelIndexList& indexes) const {
+  QStringList ids;
+  for (const QModelIndex& index : indexes) ids.append(QString::number(index.data(idRole).toLongLong()));
+  auto* data = new QMimeData;
+  data->setText(ids.join(QLatin1Char('\n')));
+  return data;
+}
+
+}  // namespace minutari::app

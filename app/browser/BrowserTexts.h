@@ -1,0 +1,28 @@
+#pragma once
+
+// Texts and colours the library window's lists show, as pure functions of the values they describe.
+
+#include "app/library/LibraryTypes.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QPalette>
+#include <QString>
+
+namespace minutari::app::browser {
+
+// A position in a meeting as minutes and seconds ("1:23", "75:00"); minutes are not capped.
+QString positionText(int64_t ms);
+// "1 bookmark", "0 bookmarks".
+QString bookmarkCountText(qsizetype count);
+// A date and time as the lists show it: medium date, short time, in the current locale and zone.
+QString listDateTime(const QDateTime& when);
+// The colour a meeting's status text is drawn in.
+QColor statusColor(const QString& status, const QPalette& palette);
+// Why a meeting filter lists nothing; empty for the bookmark filters.
+QString filterEmptyText(const LibraryFilter& filter);
+// A file name base from a meeting title: path separators, colons and control characters become "-",
+// blanks at either end go, and the result fits a file name of 255 bytes with `extension` (".mp3").
+QString sanitizedFileName(const QString& title, const QString& extension);
+
+}  // namespace minutari::app::browser

@@ -1,0 +1,56 @@
+#include "app/browser/LibraryContainer.h"
+
+#include "app/browser/LibrarySidebar.h"
+#include "app/browser/MeetingActions.h"
+#include "app/browser/MeetingsPane.h"
+#include "app/shell/RecordingActivityStrip.h"
+
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace minutari::app {
+
+LibraryContainer::LibraryContainer(LibraryModel& model, RecordingController& recording, LibraryTransfer& transfer,
+                                   const BrowserServices& services, QWidget* parent)
+    : QWidget(parent),
+      recording_(recording),
+      actions_(new MeetingActions(model, recording, transfer, services, this)),
+      split_(new QSplitter(Qt::Horizontal, this)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(split_, 1);
+
+  sidebar_ = new LibrarySidebar(model, *services.defaults, split_);
+  sidebar_->setMinimumWidth(sidebarMinimum);
+  sidebar_->setMaximumWidth(sidebarMaximum);
+  middle_ = new MeetingsPane(model, *actions_, split_);
+  middle_->setMinimumWidth(listMinimum);
+  detail_ = new QWidget(split_);
+  detail_->setObjectName(QStringLiteral("libraryDetail"));
+  detail_->setMinimumWidth(detailMinimum);
+  split_->addWidget(sidebar_);
+  split_->addWidget(middle_);
+  split_->addWidget(detail_);
+  split_->setCollapsible(0, true);
+  split_->setCollapsible(1, false);
+  split_->setCollapsible(2, false);
+  split_->setStretchFactor(0, 0);
+  split_->setStretchFactor(1, 0);
+  split_->setStretchFactor(2, 1);
+  split_->setSizes({240, 360, 800});
+}
+
+void LibraryContainer::setStripVisible(bool visible) {
+  if (visible == (strip_ != nullptr)) return;
+  if (visible) {
+    strip_ = new RecordingActivityStrip(recording_, this);
+    layout()->addWidget(strip_);
+  } else {
+    delete strip_.data();
+  }
+}
+
+void LibraryContainer::toggleSidebar() { sidebar_->setVisible(!sidebar_->isVisible()); }
+
+}  // namespace minutari::app

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/browser/BrowserServices.h"
+#include "app/shell/RecordingActivityStrip.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QSplitter;
+
+namespace minutari::app {
+
+class LibrarySidebar;
+class LibraryModel;
+class LibraryTransfer;
+class MeetingActions;
+class MeetingsPane;
+class RecordingController;
+
+// The library window's content: the three panes (sidebar, middle list, meeting detail) side by side,
+// above the recording activity strip while the window is open.
+class LibraryContainer : public QWidget {
+ public:
+  static constexpr int sidebarMinimum = 200;
+  static constexpr int sidebarMaximum = 320;
+  static constexpr int listMinimum = 280;
+  static constexpr int detailMinimum = 380;
+
+  LibraryContainer(LibraryModel& model, RecordingController& recording, LibraryTransfer& transfer,
+                   const BrowserServices& services, QWidget* parent = nullptr);
+
+  QSplitter* split() const { return split_; }
+  LibrarySidebar* sidebar() const { return sidebar_; }
+  MeetingsPane* middle() const { return middle_; }
+  QWidget* detail() const { return detail_; }
+  MeetingActions* meetingActions() const { return actions_; }
+  RecordingActivityStrip* strip() const { return strip_; }
+
+  void setStripVisible(bool visible);
+  void toggleSidebar();
+
+ private:
+  RecordingController& recording_;
+  MeetingActions* actions_;
+  QSplitter* split_;
+  LibrarySidebar* sidebar_;
+  MeetingsPane* middle_;
+  QWidget* detail_;
+  QPointer<RecordingActivityStrip> strip_;
+};
+
+}  // namespace minutari::app

@@ -1,0 +1,167 @@
+#include "app/browser/LibrarySidebar.h"
+
+#include "app/browser/SidebarDelegate.h"
+#include "app/browser/SidebarModel.h"
+#include "app/browser/TextSheet.h"
+#include "app/library/LibraryModel.h"
+#include "app/library/TextTrimming.h"
+
+#include <QHeaderView>
+#include <QMenu>
+
+namespace minutari::app {
+
+namespace {
+
+using Section = SidebarModel::Section;
+
+const QString folderPlaceholder = QStringLiteral("Folder name");
+
+template <class Node>
+const Node* findFolder(const QList<Node>& folders, int64_t id) {
+  const auto found = std::ranges::find(folders, id, &Node::id);
+  return found == folders.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+LibrarySidebar::LibrarySidebar(LibraryModel& model, UserDefaults& defaults, QWidget* parent)
+    : QTreeView(parent), model_(model), rows_(new SidebarModel(model, defaults, this)) {
+  setObjectName(QStringLiteral("librarySidebar"));
+  setModel(rows_);
+  setHeaderHidden(true);
+  setRootIsDecorated(false);
+  setIndentation(0);
+  setExpandsOnDoubleClick(false);
+  setItemsExpandable(false);
+  setFrameShape(QFrame::NoFrame);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  setDropIndicatorShown(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::CopyAction);
+  setMinimumWidth(200);
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  setItemDelegate(new SidebarDelegate(
+      {[this](Section section) { toggleSection(int(section)); },
+       [this](Section section) {
+         if (section == Section::folders) beginNewFolder(std::nullopt);
+         if (section == Section::bookmarks) beginNewBookmarkFolder(std::nullopt);
+       },
+       [this](int64_t folderID) { rows_->toggleExpand(folderID); }},
+      this));
+  rows_->setOnRebuilt([this] { showModelState(); });
+  connect(&model_, &LibraryModel::filterChanged, this, &LibrarySidebar::showModelState);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &LibrarySidebar::chooseCurrentRow);
+  connect(this, &QWidget::customContextMenuRequested, this, &LibrarySidebar::showMenu);
+  showModelState();
+}
+
+// The sections as the preferences keep them, and the row of the model's filter selected.
+void LibrarySidebar::showModelState() {
+  syncing_ = true;
+  for (int section = 0; section < rows_->rowCount(); ++section) {
+    setExpanded(rows_->index(section, 0), rows_->sectionExpanded(Section(section)));
+  }
+  const QModelIndex current = rows_->indexOf(model_.filter());
+  if (current.isValid()) {
+    selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+  } else {
+    selectionModel()->clearSelection();
+  }
+  syncing_ = false;
+}
+
+// An empty selection keeps the filter in force: its row is selected again.
+void LibrarySidebar::chooseCurrentRow() {
+  if (syncing_) return;
+  const QModelIndexList selected = selectionModel()->selectedIndexes();
+  const auto filter = selected.isEmpty() ? std::nullopt : rows_->filterAt(selected.first());
+  if (filter) {
+    model_.setFilter(*filter);
+  } else {
+    showModelState();
+  }
+}
+
+void LibrarySidebar::toggleSection(int section) {
+  rows_->setSectionExpanded(Section(section), !rows_->sectionExpanded(Section(section)));
+  showModelState();
+}
+
+void LibrarySidebar::showMenu(const QPoint& at) {
+  const QModelIndex index = indexAt(at);
+  const auto filter = rows_->filterAt(index);
+  if (!filter) return;
+  std::unique_ptr<QMenu> menu;
+  if (const auto* folder = filter->as<LibraryFilter::Folder>()) {
+    if (const Folder* found = findFolder(model_.allFolders(), folder->id)) menu = folderMenu(*found);
+  } else if (const auto* bookmarkFolder = filter->as<LibraryFilter::BookmarkFolder>()) {
+    if (const BookmarkFolder* found = findFolder(model_.allBookmarkFolders(), bookmarkFolder->id)) {
+      menu = bookmarkFolderMenu(*found);
+    }
+  }
+  if (menu) menu->exec(viewport()->mapToGlobal(at));
+}
+
+std::unique_ptr<QMenu> LibrarySidebar::folderMenu(const Folder& folder) {
+  auto menu = std::make_unique<QMenu>();
+  menu->addAction(QStringLiteral("Rename…"), this, [this, folder] { beginRenameFolder(folder); });
+  menu->addAction(QStringLiteral("New subfolder…"), this, [this, id = folder.id] { beginNewFolder(id); });
+  if (folder.parentID) {
+    menu->addAction(QStringLiteral("Move to top level"), this, [this, folder] { model_.moveFolder(folder, std::nullopt); });
+  }
+  menu->addSeparator();
+  menu->addAction(QStringLiteral("Delete folder"), this, [this, folder] { model_.deleteFolder(folder); })
+      ->setProperty("destructive", true);
+  return menu;
+}
+
+std::unique_ptr<QMenu> LibrarySidebar::bookmarkFolderMenu(const BookmarkFolder& folder) {
+  auto menu = std::make_unique<QMenu>();
+  menu->addAction(QStringLiteral("Rename…"), this, [this, folder] { beginRenameBookmarkFolder(folder); });
+  menu->addAction(QStringLiteral("New subfolder…"), this, [this, id = folder.id] { beginNewBookmarkFolder(id); });
+  menu->addSeparator();
+  menu->addAction(QStringLiteral("Delete"), this, [this, folder] { model_.deleteBookmarkFolder(folder); })
+      ->setProperty("destructive", true);
+  return menu;
+}
+
+void LibrarySidebar::beginNewFolder(std::optional<int64_t> parent) {
+  const QString title = parent ? QStringLiteral("New subfolder") : QStringLiteral("New folder");
+  sheet_ = openTextSheet(this, {title, folderPlaceholder, QStringLiteral("Create"), 320, 240, true}, {},
+                         [this, parent](const QString& input) {
+                           const QString name = trimSpacesAndTabs(input);
+                           if (name.isEmpty() || !model_.createFolder(name, parent)) return false;
+                           if (parent) rows_->expandFolder(*parent);
+                           return true;
+                         });
+}
+
+void LibrarySidebar::beginNewBookmarkFolder(std::optional<int64_t> parent) {
+  const QString title = parent ? QStringLiteral("New subfolder") : QStringLiteral("New bookmark folder");
+  sheet_ = openTextSheet(this, {title, folderPlaceholder, QStringLiteral("Create"), 320, 240, true}, {},
+                         [this, parent](const QString& input) {
+                           const QString name = trimSpacesAndTabs(input);
+                           return !name.isEmpty() && model_.createBookmarkFolder(name, parent);
+                         });
+}
+
+void LibrarySidebar::beginRenameFolder(const Folder& folder) {
+  sheet_ = openTextSheet(this, {QStringLiteral("Rename folder"), folderPlaceholder, QStringLiteral("Save"), 320, 240, true},
+                         folder.name, [this, folder](const QString& input) {
+                           model_.renameFolder(folder, input);
+                           return true;
+                         });
+}
+
+void LibrarySidebar::beginRenameBookmarkFolder(const BookmarkFolder& folder) {
+  sheet_ = openTextSheet(this, {QStringLiteral("Rename folder"), folderPlaceholder, QStringLiteral("Save"), 320, 240, true},
+                         folder.name, [this, folder](const QString& input) {
+                           model_.renameBookmarkFolder(folder, input);
+                           return true;
+                         });
+}
+
+}  // namespace minutari::app

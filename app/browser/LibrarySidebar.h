@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/browser/TextSheet.h"
+#include "app/library/LibraryTypes.h"
+
+#include <QPointer>
+#include <QTreeView>
+
+#include <memory>
+
+class QMenu;
+
+namespace minutari::app {
+
+class LibraryModel;
+class SidebarModel;
+class UserDefaults;
+
+// The first pane: the library's filters in sections, the chosen one being the library model's `filter`.
+// Folder rows carry menus to rename, nest, move and delete; the headers' "plus" makes top-level folders.
+class LibrarySidebar : public QTreeView {
+ public:
+  LibrarySidebar(LibraryModel& model, UserDefaults& defaults, QWidget* parent = nullptr);
+
+  SidebarModel* rows() const { return rows_; }
+  TextSheet* sheet() const { return sheet_; }
+
+  void beginNewFolder(std::optional<int64_t> parent);
+  void beginNewBookmarkFolder(std::optional<int64_t> parent);
+  void beginRenameFolder(const Folder& folder);
+  void beginRenameBookmarkFolder(const BookmarkFolder& folder);
+  std::unique_ptr<QMenu> folderMenu(const Folder& folder);
+  std::unique_ptr<QMenu> bookmarkFolderMenu(const BookmarkFolder& folder);
+
+ private:
+  void showModelState();
+  void chooseCurrentRow();
+  void toggleSection(int section);
+  void showMenu(const QPoint& at);
+
+  LibraryModel& model_;
+  SidebarModel* rows_;
+  QPointer<TextSheet> sheet_;
+  bool syncing_ = false;
+};
+
+}  // namespace minutari::app

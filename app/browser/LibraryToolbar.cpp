@@ -1,0 +1,111 @@
+#include "app/browser/LibraryToolbar.h"
+
+#include "app/library/LibraryModel.h"
+#include "app/platform/symbols/Symbols.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+namespace minutari::app {
+
+LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* parent)
+    : QToolBar(parent), model_(model), actions_(std::move(actions)) {
+  setObjectName(QStringLiteral("LibraryToolbar"));
+  setMovable(false);
+  setFloatable(false);
+  setToolButtonStyle(Qt::ToolButtonIconOnly);
+  setContextMenuPolicy(Qt::PreventContextMenu);
+
+  connect(addButton(QStringLiteral("toggleSidebar"), QStringLiteral("Sidebar"), QStringLiteral("Show or hide the sidebar"),
+                    QStringLiteral("sidebar.left"), QStringLiteral("Toggle sidebar")),
+          &QToolButton::clicked, this, [this] { actions_.toggleSidebar(); });
+
+  search_ = new QLineEdit(this);
+  search_->setObjectName(QStringLiteral("LibrarySearch"));
+  search_->setPlaceholderText(QStringLiteral("Search transcripts"));
+  search_->setClearButtonEnabled(true);
+  search_->setMinimumWidth(240);
+  search_->setMaximumWidth(320);
+  search_->addAction(symbols::icon(QStringLiteral("magnifyingglass"), palette().color(QPalette::PlaceholderText)),
+                     QLineEdit::LeadingPosition);
+  addWidget(search_);
+  auto* spacer = new QWidget(this);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  addWidget(spacer);
+
+  QToolButton* import = addButton(QStringLiteral("LibraryImport"), QStringLiteral("Import"),
+                                  QStringLiteral("Import a recording or a .mnut meeting bundle"),
+                                  QStringLiteral("square.and.arrow.down"), QStringLiteral("Import"));
+  importMenu_ = new QMenu(import);
+  importMenu_->addAction(QStringLiteral("Import Recording…"), this, [this] { actions_.importRecording(); });
+  importMenu_->addAction(QStringLiteral("Import Meeting Bundle…"), this, [this] { actions_.importBundle(); });
+  import->setMenu(importMenu_);
+  import->setPopupMode(QToolButton::InstantPopup);
+
+  connect(addButton(QStringLiteral("LibraryExport"), QStringLiteral("Export"),
+                    QStringLiteral("Export the selected meetings to a .mnut bundle"), QStringLiteral("square.and.arrow.up"),
+                    QStringLiteral("Export selected meetings")),
+          &QToolButton::clicked, this, [this] { actions_.exportBundle(); });
+
+  QToolButton* view = addButton(QStringLiteral("LibraryViewOptions"), QStringLiteral("View"), QStringLiteral("View options"),
+                                QStringLiteral("line.3.horizontal.decrease.circle"), QStringLiteral("View options"));
+  viewMenu_ = new QMenu(view);
+  connect(viewMenu_, &QMenu::aboutToShow, this, &LibraryToolbar::rebuildViewMenu);
+  view->setMenu(viewMenu_);
+  view->setPopupMode(QToolButton::InstantPopup);
+
+  connect(addButton(QStringLiteral("LibraryRefresh"), QStringLiteral("Refresh"), QStringLiteral("Refresh list"),
+                    QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh list")),
+          &QToolButton::clicked, this, [this] { actions_.refresh(); });
+
+  // Field to model on the user's edits (the clear button's too), model to field only when they differ,
+  // so the cursor stays where it is while typing.
+  connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    model_.setSearchQuery(text);
+    if (text.isEmpty()) model_.clearSearch();
+  });
+  connect(search_, &QLineEdit::returnPressed, this, [this] {
+    model_.setSearchQuery(search_->text());
+    model_.runSearch();
+  });
+  connect(&model_, &LibraryModel::searchQueryChanged, this, [this] {
+    if (search_->text() != model_.searchQuery()) search_->setText(model_.searchQuery());
+  });
+  search_->setText(model_.searchQuery());
+}
+
+QToolButton* LibraryToolbar::addButton(const QString& id, const QString& label, const QString& toolTip,
+                                       const QString& symbol, const QString& accessibleName) {
+  auto* button = new QToolButton(this);
+  button->setObjectName(id);
+  button->setText(label);
+  button->setToolTip(toolTip);
+  button->setAccessibleName(accessibleName);
+  button->setIcon(symbols::icon(symbol, palette().color(QPalette::ButtonText)));
+  button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  button->setAutoRaise(false);
+  addWidget(button);
+  return button;
+}
+
+QToolButton* LibraryToolbar::button(const QString& objectName) const {
+  return findChild<QToolButton*>(objectName, Qt::FindDirectChildrenOnly);
+}
+
+void LibraryToolbar::rebuildViewMenu() {
+  viewMenu_->clear();
+  QAction* all = viewMenu_->addAction(QStringLiteral("Show all statuses"), this, [this] {
+    model_.setShowAllStatuses(!model_.showAllStatuses());
+    model_.refreshMeetings();
+  });
+  all->setCheckable(true);
+  all->setChecked(model_.showAllStatuses());
+  if (model_.failedCount() > 0) {
+    viewMenu_->addSeparator();
+    viewMenu_->addAction(QStringLiteral("Clear %1 failed").arg(model_.failedCount()), this,
+                         [this] { model_.deleteFailedMeetings(); });
+  }
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,200 @@
+#include "app/browser/LibraryWindowController.h"
+
+#include "app/browser/LibraryContainer.h"
+#include "app/browser/LibraryToolbar.h"
+#include "app/core/CoreValues.h"
+#include "app/library/LibraryTransfer.h"
+#include "app/library/TransferDialogs.h"
+#include "app/platform/filemanager/FileManagerReveal.h"
+#include "app/recording/RecordingController.h"
+#include "app/shell/ActivationPolicy.h"
+#include "app/support/UserDefaults.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace minutari::app {
+
+namespace {
+
+const QString frameKey = QStringLiteral("MinutariLibrary");
+
+// The window itself: it tells its controller when it closes, moves or is resized.
+class LibraryMainWindow : public QMainWindow {
+ public:
+  std::function<void()> closed;
+  std::function<void()> moved;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted() && closed) closed();
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QMainWindow::moveEvent(event);
+    if (moved) moved();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QMainWindow::resizeEvent(event);
+    if (moved) moved();
+  }
+};
+
+std::optional<QString> chooseExportFileOnDesktop(QWidget* parent, const QString& proposedName, bool mp4) {
+  const QString filter = mp4 ? QStringLiteral("MPEG-4 movie (*.mp4)") : QStringLiteral("MP3 audio (*.mp3)");
+  const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Export"), proposedName, filter);
+  return path.isEmpty() ? std::nullopt : std::optional(path);
+}
+
+}  // namespace
+
+LibraryWindowController::LibraryWindowController(BrowserServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
+  auto window = std::make_unique<LibraryMainWindow>();
+  window->setWindowTitle(QStringLiteral("Library"));
+  window->setMinimumSize(minimumWidth, minimumHeight);
+  window->resize(defaultWidth, defaultHeight);
+  window->closed = [this] { windowClosed(); };
+  window->moved = [this] { saveFrame(); };
+  window_ = std::move(window);
+
+  if (!services_.defaults) services_.defaults = &UserDefaults::standard();
+  if (!services_.dialogs) {
+    ownDialogs_ = std::make_unique<SystemTransferDialogs>(window_.get());
+    services_.dialogs = ownDialogs_.get();
+  }
+  if (!services_.chooseExportFile) {
+    services_.chooseExportFile = [window = window_.get()](const QString& name, bool mp4) {
+      return chooseExportFileOnDesktop(window, name, mp4);
+    };
+  }
+  if (!services_.reveal) services_.reveal = [](const QString& path) { revealInFileManager(path); };
+  model_.setWindowActive(false);
+}
+
+LibraryWindowController::~LibraryWindowController() {
+  // The window's content refers to the model and the transfer: it goes first.
+  window_.reset();
+}
+
+void LibraryWindowController::attach(RecordingController& recording) {
+  recording_ = &recording;
+  wireRecordingReactions(recording);
+  transfer_ = std::make_unique<LibraryTransfer>(model_, recording, *services_.dialogs, services_.reveal);
+  container_ = new LibraryContainer(model_, recording, *transfer_, services_);
+  window_->setCentralWidget(container_);
+  toolbar_ = new LibraryToolbar(
+      model_,
+      {[this] { container_->toggleSidebar(); },
+       [this] {
+         if (recording_) transfer_->importRecording();
+       },
+       [this] {
+         if (recording_) transfer_->importBundle();
+       },
+       [this] {
+         if (!recording_) return;
+         const QSet<QString>& ids = model_.selectedMeetingIDs();
+         transfer_->exportBundle(QStringList(ids.cbegin(), ids.cend()));
+       },
+       [this] { refreshAll(); }},
+      window_.get());
+  window_->addToolBar(Qt::TopToolBarArea, toolbar_);
+}
+
+// Each reaction sees every value once, in a later turn of the event loop than its change; a value
+// repeated without another between them is seen once.
+void LibraryWindowController::wireRecordingReactions(RecordingController& recording) {
+  connect(&recording, &RecordingController::phaseChanged, this,
+          [this] {
+            if (recording_) onPhase(recording_->phase());
+          },
+          Qt::QueuedConnection);
+  connect(&recording, &RecordingController::transcribeStageChanged, this,
+          [this] {
+            if (recording_) onTranscribeStage(recording_->transcribeStage());
+          },
+          Qt::QueuedConnection);
+  QTimer::singleShot(0, this, [this] {
+    if (!recording_) return;
+    onPhase(recording_->phase());
+    onTranscribeStage(recording_->transcribeStage());
+  });
+}
+
+void LibraryWindowController::onPhase(Phase phase) {
+  if (lastPhase_ == phase) return;
+  lastPhase_ = phase;
+  if (phase == Phase::done || phase == Phase::failed) model_.refreshMeetings();
+}
+
+void LibraryWindowController::onTranscribeStage(TranscribeStage stage) {
+  if (lastStage_ == stage) return;
+  lastStage_ = stage;
+  if (stage != TranscribeStage::done && stage != TranscribeStage::failed) return;
+  if (const std::optional<QString> selected = model_.selectedMeetingID()) {
+    model_.refreshSegments(*selected);
+    model_.refreshSummary(*selected);
+    model_.refreshSpeakerSuggestions(*selected);
+    model_.refreshCategorySuggestions(*selected);
+  }
+  // Reloads the selected meeting's action points with the list.
+  model_.refreshMeetings();
+  if (stage != TranscribeStage::failed || !recording_) return;
+  const std::optional<QString> error = recording_->lastError();
+  if (!error || error->isEmpty()) return;
+  // Only the failed run's own meeting gets its error shown.
+  const std::optional<QString> failedMeeting = takeText(ffi::transcribe_current_meeting());
+  if (failedMeeting && failedMeeting == model_.selectedMeetingID()) model_.setLastSummaryError(*error);
+}
+
+void LibraryWindowController::showLibrary() {
+  ActivationPolicy::instance().set(ActivationPolicy::Kind::regular);
+  if (container_) container_->setStripVisible(true);
+  restoreFrameIfNeeded();
+  refreshAll();
+  model_.setWindowActive(true);
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void LibraryWindowController::refreshAll() {
+  model_.refreshAllFolders();
+  model_.refreshAllTags();
+  model_.refreshBookmarkFolders();
+  model_.refreshMeetings();
+}
+
+void LibraryWindowController::restoreFrameIfNeeded() {
+  if (didRestoreFrame_) return;
+  const QVariant saved = services_.defaults->value(frameKey);
+  const QRect frame = saved.typeId() == QMetaType::QRect ? saved.toRect() : QRect();
+  if (frame.isValid() && frame.width() >= minimumWidth && frame.height() >= minimumHeight) {
+    window_->setGeometry(frame);
+  } else {
+    window_->resize(defaultWidth, defaultHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect centred(QPoint(), window_->size());
+      centred.moveCenter(screen->availableGeometry().center());
+      window_->move(centred.topLeft());
+    }
+  }
+  // From here on every move and resize is saved.
+  didRestoreFrame_ = true;
+}
+
+void LibraryWindowController::saveFrame() {
+  if (didRestoreFrame_ && window_->isVisible()) services_.defaults->setValue(frameKey, window_->geometry());
+}
+
+void LibraryWindowController::windowClosed() {
+  if (container_) container_->setStripVisible(false);
+  model_.setWindowActive(false);
+  QTimer::singleShot(0, this, [this] { ActivationPolicy::instance().settleAfterClosing(window_.get()); });
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,61 @@
+#include "app/browser/MeetingListModel.h"
+
+#include "app/browser/BrowserTexts.h"
+#include "app/library/LibraryModel.h"
+
+#include <QApplication>
+#include <QMimeData>
+
+namespace minutari::app {
+
+MeetingListModel::MeetingListModel(LibraryModel& library, QObject* parent)
+    : QAbstractListModel(parent), library_(library) {
+  connect(&library_, &LibraryModel::meetingsChanged, this, [this] {
+    beginResetModel();
+    endResetModel();
+  });
+}
+
+int MeetingListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(library_.meetings().size());
+}
+
+QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= library_.meetings().size()) return {};
+  const Meeting& meeting = library_.meetings().at(index.row());
+  switch (role) {
+    case Qt::DisplayRole:
+      return meeting.displayTitle();
+    case idRole:
+      return meeting.id;
+    case durationRole:
+      return meeting.durationFormatted();
+    case detailRole: {
+      QString detail = browser::listDateTime(meeting.startedAt);
+      if (!meeting.appName.isEmpty()) detail += QStringLiteral(" · ") + meeting.appName;
+      return detail;
+    }
+    case statusRole:
+      return meeting.status == QLatin1String("done") ? QString() : meeting.status;
+    case statusColorRole:
+      return browser::statusColor(meeting.status, QApplication::palette());
+    default:
+      return {};
+  }
+}
+
+Qt::ItemFlags MeetingListModel::flags(const QModelIndex& index) const {
+  return QAbstractListModel::flags(index) | Qt::ItemIsDragEnabled;
+}
+
+QStringList MeetingListModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }
+
+QMimeData* MeetingListModel::mimeData(const QModelIndexList& indexes) const {
+  QStringList ids;
+  for (const QModelIndex& index : indexes) ids.append(index.data(idRole).toString());
+  auto* data = new QMimeData;
+  data->setText(ids.join(QLatin1Char('\n')));
+  return data;
+}
+
+}  // namespace minutari::app

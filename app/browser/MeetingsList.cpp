@@ -1,0 +1,66 @@
+#include "app/browser/MeetingsList.h"
+
+#include "app/browser/MeetingActions.h"
+#include "app/browser/MeetingListModel.h"
+#include "app/browser/MeetingRowDelegate.h"
+#include "app/library/LibraryModel.h"
+
+#include <QMenu>
+
+namespace minutari::app {
+
+MeetingsList::MeetingsList(LibraryModel& model, MeetingActions& actions, QWidget* parent)
+    : QListView(parent), model_(model), actions_(actions), meetings_(new MeetingListModel(model, this)) {
+  setObjectName(QStringLiteral("meetingsList"));
+  setModel(meetings_);
+  setItemDelegate(new MeetingRowDelegate(this));
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragOnly);
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this, &MeetingsList::showMenu);
+  connect(meetings_, &QAbstractItemModel::modelReset, this, &MeetingsList::showSelectionOfModel);
+  connect(&model_, &LibraryModel::selectedMeetingIDsChanged, this, &MeetingsList::showSelectionOfModel);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &MeetingsList::takeSelectionOfView);
+  // A change of the set from anywhere: one meeting other than the shown one is shown.
+  connect(&model_, &LibraryModel::selectedMeetingIDsChanged, this, [this] {
+    const QSet<QString>& ids = model_.selectedMeetingIDs();
+    if (ids.size() == 1 && model_.selectedMeetingID() != *ids.cbegin()) model_.selectMeeting(*ids.cbegin());
+  });
+  showSelectionOfModel();
+}
+
+void MeetingsList::showSelectionOfModel() {
+  if (syncing_) return;
+  syncing_ = true;
+  const QSet<QString>& ids = model_.selectedMeetingIDs();
+  QItemSelection selection;
+  for (int row = 0; row < meetings_->rowCount(); ++row) {
+    const QModelIndex index = meetings_->index(row);
+    if (ids.contains(index.data(MeetingListModel::idRole).toString())) selection.select(index, index);
+  }
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  syncing_ = false;
+}
+
+void MeetingsList::takeSelectionOfView() {
+  if (syncing_) return;
+  syncing_ = true;
+  QSet<QString> ids;
+  for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+    ids.insert(index.data(MeetingListModel::idRole).toString());
+  }
+  model_.setSelectedMeetingIDs(std::move(ids));
+  syncing_ = false;
+}
+
+void MeetingsList::showMenu(const QPoint& at) {
+  const QModelIndex index = indexAt(at);
+  if (!index.isValid()) return;
+  const auto meeting = model_.meeting(index.data(MeetingListModel::idRole).toString());
+  if (!meeting) return;
+  actions_.menu(*meeting)->exec(viewport()->mapToGlobal(at));
+}
+
+}  // namespace minutari::app

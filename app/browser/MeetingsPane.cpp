@@ -1,0 +1,62 @@
+#include "app/browser/MeetingsPane.h"
+
+#include "app/browser/BookmarksPane.h"
+#include "app/browser/BrowserTexts.h"
+#include "app/browser/EmptyState.h"
+#include "app/browser/MeetingsList.h"
+#include "app/browser/SearchResultsView.h"
+#include "app/library/LibraryModel.h"
+
+namespace minutari::app {
+
+MeetingsPane::MeetingsPane(LibraryModel& model, MeetingActions& actions, QWidget* parent)
+    : QStackedWidget(parent),
+      model_(model),
+      meetings_(new MeetingsList(model, actions, this)),
+      results_(new SearchResultsView(model, this)),
+      noMatches_(new EmptyState(QStringLiteral("magnifyingglass"), QStringLiteral("No matches"), this)),
+      nothingHere_(new EmptyState(QStringLiteral("tray"), QStringLiteral("Nothing here"), this)) {
+  setMinimumWidth(280);
+  noMatches_->setDescription(QStringLiteral("Searched titles, summaries, people and transcripts."));
+  for (QWidget* page : {static_cast<QWidget*>(meetings_), static_cast<QWidget*>(results_),
+                        static_cast<QWidget*>(noMatches_), static_cast<QWidget*>(nothingHere_)}) {
+    addWidget(page);
+  }
+  // Queued: each reaction runs after the change that caused it, never inside it.
+  connect(&model_, &LibraryModel::filterChanged, this, [this] { model_.refreshMeetings(); }, Qt::QueuedConnection);
+  connect(
+      &model_, &LibraryModel::searchQueryChanged, this,
+      [this] {
+        results_->clearHitSelection();
+        if (!model_.filter().isBookmarkFilter()) model_.runSearch();
+      },
+      Qt::QueuedConnection);
+  for (auto changed : {&LibraryModel::filterChanged, &LibraryModel::searchQueryChanged, &LibraryModel::meetingsChanged,
+                       &LibraryModel::searchGroupsChanged}) {
+    connect(&model_, changed, this, &MeetingsPane::showContent);
+  }
+  showContent();
+}
+
+void MeetingsPane::showContent() {
+  const LibraryFilter& filter = model_.filter();
+  if (filter.isBookmarkFilter()) {
+    if (!bookmarks_) {
+      bookmarks_ = new BookmarksPane(model_, this);
+      addWidget(bookmarks_);
+    }
+    setCurrentWidget(bookmarks_);
+    return;
+  }
+  if (bookmarks_) delete bookmarks_.data();
+  if (!model_.searchQuery().isEmpty()) {
+    setCurrentWidget(model_.searchGroups().isEmpty() ? static_cast<QWidget*>(noMatches_) : results_);
+  } else if (!model_.meetings().isEmpty()) {
+    setCurrentWidget(meetings_);
+  } else {
+    nothingHere_->setDescription(browser::filterEmptyText(filter));
+    setCurrentWidget(nothingHere_);
+  }
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,23 @@
+#pragma once
+
+// The fonts and colours the library window's list rows are drawn in.
+
+#include <QColor>
+#include <QFont>
+#include <QStyleOptionViewItem>
+
+class QPainter;
+
+namespace minutari::app::RowPainting {
+
+QFont headline(const QFont& base);
+QFont caption(const QFont& base);
+QFont smallCaption(const QFont& base);
+QColor secondary(const QStyleOptionViewItem& option);
+QColor primary(const QStyleOptionViewItem& option);
+// The platform's row background, selection included.
+void background(QPainter& painter, const QStyleOptionViewItem& option);
+// Draws `text` from `x` on the baseline row at `top`, elided to `right`; returns where it ended.
+int text(QPainter& painter, const QString& text, int x, int top, int right, const QFont& font, const QColor& colour);
+
+}  // namespace minutari::app::RowPainting

@@ -1,0 +1,72 @@
+#include "app/browser/TextSheet.h"
+
+#include "app/library/TextTrimming.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace minutari::app {
+
+TextSheet::TextSheet(QWidget* parent, const Texts& texts, const QString& initial, Commit commit)
+    : QDialog(parent), commit_(std::move(commit)) {
+  setWindowModality(Qt::WindowModal);
+  setWindowTitle(texts.title);
+  setFixedWidth(texts.width);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(12);
+  title_ = new QLabel(texts.title, this);
+  title_->setTextFormat(Qt::PlainText);
+  QFont headline = title_->font();
+  headline.setBold(true);
+  title_->setFont(headline);
+  column->addWidget(title_, 0, Qt::AlignHCenter);
+  field_ = new QLineEdit(initial, this);
+  field_->setPlaceholderText(texts.placeholder);
+  field_->setFixedWidth(texts.fieldWidth);
+  column->addWidget(field_, 0, Qt::AlignHCenter);
+  auto* buttons = new QHBoxLayout;
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_->setAutoDefault(false);
+  confirm_ = new QPushButton(texts.confirm, this);
+  confirm_->setAutoDefault(false);
+  confirm_->setDefault(true);
+  buttons->addWidget(cancel_);
+  buttons->addStretch();
+  buttons->addWidget(confirm_);
+  column->addLayout(buttons);
+
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(confirm_, &QPushButton::clicked, this, &TextSheet::runCommit);
+  if (texts.needsText) {
+    auto enable = [this] { confirm_->setEnabled(!trimSpacesAndTabs(field_->text()).isEmpty()); };
+    connect(field_, &QLineEdit::textChanged, this, enable);
+    enable();
+  }
+}
+
+void TextSheet::runCommit() {
+  if (commit_(field_->text())) accept();
+}
+
+void TextSheet::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    runCommit();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+TextSheet* openTextSheet(QWidget* parent, const TextSheet::Texts& texts, const QString& initial,
+                         TextSheet::Commit commit) {
+  auto* sheet = new TextSheet(parent ? parent->window() : nullptr, texts, initial, std::move(commit));
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet->open();
+  return sheet;
+}
+
+}  // namespace minutari::app

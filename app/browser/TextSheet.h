@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace minutari::app {
+
+// A small window-modal sheet asking for one line of text: a title, the field, "Cancel" on the left and
+// the confirm button on the right. Return in the field runs the confirm action even while the button is
+// disabled; the action answers whether the sheet closes.
+class TextSheet : public QDialog {
+ public:
+  struct Texts {
+    QString title;
+    QString placeholder;
+    QString confirm;
+    int width = 320;
+    int fieldWidth = 240;
+    // The confirm button is disabled while the text, without spaces and tabs at its ends, is empty.
+    bool needsText = false;
+  };
+  using Commit = std::function<bool(const QString& text)>;
+
+  TextSheet(QWidget* parent, const Texts& texts, const QString& initial, Commit commit);
+
+  QLabel* title() const { return title_; }
+  QLineEdit* field() const { return field_; }
+  QPushButton* confirmButton() const { return confirm_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  void runCommit();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  Commit commit_;
+  QLabel* title_;
+  QLineEdit* field_;
+  QPushButton* cancel_;
+  QPushButton* confirm_;
+};
+
+// Opens a sheet over `parent`'s window; it deletes itself when closed.
+TextSheet* openTextSheet(QWidget* parent, const TextSheet::Texts& texts, const QString& initial,
+                         TextSheet::Commit commit);
+
+}  // namespace minutari::app

@@ -1,0 +1,206 @@
+#include "app/browser/LibraryContainer.h"
+#include "app/browser/LibrarySidebar.h"
+#include "app/browser/SidebarModel.h"
+#include "app/browser/TextSheet.h"
+#include "tests/app/support/BrowserFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+namespace minutari::app::test {
+namespace {
+
+using Section = SidebarModel::Section;
+
+class LibrarySidebarTest : public BrowserTest {
+ protected:
+  LibrarySidebar* sidebar() { return controller->container()->sidebar(); }
+  SidebarModel* rows() { return sidebar()->rows(); }
+
+  // Each section's rows as "title count", with the folder depth as leading dots.
+  QStringList section(Section which) {
+    QStringList texts;
+    const QModelIndex parent = rows()->sectionIndex(which);
+    for (int r = 0; r < rows()->rowCount(parent); ++r) {
+      const QModelIndex row = rows()->index(r, 0, parent);
+      const int depth = row.data(SidebarModel::depthRole).toInt() / SidebarModel::folderIndent;
+      QString text = QString(depth, QLatin1Char('.')) + row.data().toString();
+      if (const int64_t count = row.data(SidebarModel::countRole).toLongLong(); count > 0) {
+        text += QStringLiteral(" %1").arg(count);
+      }
+      texts.append(text);
+    }
+    return texts;
+  }
+  QModelIndex rowOf(const LibraryFilter& filter) { return rows()->indexOf(filter); }
+  bool dropOn(const LibraryFilter& target, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    return rows()->dropMimeData(&data, Qt::CopyAction, -1, 0, rowOf(target));
+  }
+};
+
+TEST_F(LibrarySidebarTest, EmptyLibraryShowsTheFixedRowsWithoutBadges) {
+  open();
+  EXPECT_EQ(section(Section::browse), (QStringList{QStringLiteral("All meetings"), QStringLiteral("Unfiled")}));
+  EXPECT_TRUE(section(Section::folders).isEmpty());
+  EXPECT_EQ(section(Section::tags), QStringList{QStringLiteral("No tags yet")});
+  EXPECT_EQ(section(Section::speakers), QStringList{QStringLiteral("No speakers yet")});
+  EXPECT_EQ(section(Section::bookmarks), (QStringList{QStringLiteral("All bookmarks"), QStringLiteral("Unfiled")}));
+}
+
+TEST_F(LibrarySidebarTest, CountsAndTheFolderTreeWithRolledUpBadges) {
+  library.addFolder(1, "A");
+  library.addFolder(2, "B", 1);
+  library.addFolder(3, "Solo");
+  library.addMeeting("m1", "One", 2);
+  library.addMeeting("m2", "Two");
+  open();
+  EXPECT_EQ(section(Section::browse), (QStringList{QStringLiteral("All meetings 2"), QStringLiteral("Unfiled 1")}));
+  EXPECT_EQ(section(Section::folders), (QStringList{QStringLiteral("A 1"), QStringLiteral("Solo")}));
+  EXPECT_EQ(rowOf(LibraryFilter::folder(1)).data(SidebarModel::chevronRole).toInt(), 1);
+  EXPECT_EQ(rowOf(LibraryFilter::folder(3)).data(SidebarModel::chevronRole).toInt(), 0);
+  rows()->toggleExpand(1);
+  EXPECT_EQ(section(Section::folders), (QStringList{QStringLiteral("A 1"), QStringLiteral(".B 1"), QStringLiteral("Solo")}));
+  EXPECT_EQ(rowOf(LibraryFilter::folder(1)).data(SidebarModel::chevronRole).toInt(), 2);
+}
+
+TEST_F(LibrarySidebarTest, SelectionAndFilterFollowEachOther) {
+  library.addFolder(1, "A");
+  open();
+  sidebar()->selectionModel()->setCurrentIndex(rowOf(LibraryFilter::unfiled()), QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(model().filter(), LibraryFilter::unfiled());
+  sidebar()->selectionModel()->clearSelection();
+  EXPECT_EQ(model().filter(), LibraryFilter::unfiled());
+  EXPECT_EQ(sidebar()->selectionModel()->selectedIndexes(), QModelIndexList{rowOf(LibraryFilter::unfiled())});
+  model().setFilter(LibraryFilter::folder(1));
+  EXPECT_EQ(sidebar()->selectionModel()->selectedIndexes(), QModelIndexList{rowOf(LibraryFilter::folder(1))});
+  // A folder deleted with its parent gives way to all meetings.
+  library.addFolder(2, "B", 1);
+  model().refreshAllFolders();
+  model().setFilter(LibraryFilter::folder(2));
+  model().deleteFolder(model().allFolders().first());
+  settle();
+  EXPECT_EQ(model().filter(), LibraryFilter::all());
+  EXPECT_EQ(sidebar()->selectionModel()->selectedIndexes(), QModelIndexList{rowOf(LibraryFilter::all())});
+}
+
+TEST_F(LibrarySidebarTest, SectionAndFolderExpansionOutlastTheWindow) {
+  library.addFolder(1, "A");
+  library.addFolder(2, "B", 1);
+  open();
+  EXPECT_TRUE(sidebar()->isExpanded(rows()->sectionIndex(Section::tags)));
+  rows()->setSectionExpanded(Section::tags, false);
+  rows()->toggleExpand(1);
+  controller.reset();
+  open();
+  EXPECT_FALSE(sidebar()->isExpanded(rows()->sectionIndex(Section::tags)));
+  EXPECT_TRUE(sidebar()->isExpanded(rows()->sectionIndex(Section::folders)));
+  EXPECT_TRUE(sidebar()->isExpanded(rows()->sectionIndex(Section::speakers)));
+  EXPECT_EQ(rows()->expandedFolders(), QSet<int64_t>{1});
+  EXPECT_EQ(section(Section::folders).size(), 2);
+}
+
+TEST_F(LibrarySidebarTest, FolderDrops) {
+  library.addFolder(1, "A");
+  library.addFolder(2, "B", 1);
+  library.addMeeting("m1", "One");
+  library.addMeeting("m2", "Two");
+  library.addMeeting("m3", "Three");
+  open();
+  // A onto its own child: refused by the core, but B is expanded and the drop refused.
+  EXPECT_FALSE(dropOn(LibraryFilter::folder(1), QStringLiteral("folder:1")));
+  EXPECT_TRUE(rows()->expandedFolders().contains(1));
+  EXPECT_FALSE(dropOn(LibraryFilter::folder(2), QStringLiteral("folder:1")));
+  EXPECT_TRUE(rows()->expandedFolders().contains(2));
+  EXPECT_EQ(library.folders[0].parent_id, 0);
+  // B onto the Browse "Unfiled" row: nothing.
+  EXPECT_FALSE(dropOn(LibraryFilter::unfiled(), QStringLiteral("folder:2")));
+  EXPECT_TRUE(library.meetingMoves.empty());
+
+  const size_t listings = core.callCount("library_list_meetings");
+  EXPECT_TRUE(dropOn(LibraryFilter::folder(2), QStringLiteral("m1\nm2\nm3")));
+  EXPECT_EQ(library.filed["m2"], 2);
+  EXPECT_EQ(core.callCount("library_list_meetings"), listings + 3);
+
+  library.meetingMoves.clear();
+  EXPECT_FALSE(dropOn(LibraryFilter::folder(1), QStringLiteral("folder:abc")));
+  EXPECT_FALSE(dropOn(LibraryFilter::folder(1), QStringLiteral("17")));
+  EXPECT_EQ(library.meetingMoves,
+            (std::vector<std::pair<std::string, int64_t>>{{"folder:abc", 1}, {"17", 1}}));
+  EXPECT_TRUE(dropOn(LibraryFilter::unfiled(), QStringLiteral("m1")));
+  EXPECT_EQ(library.filed["m1"], 0);
+  // Folder 3 is unknown: skipped.
+  EXPECT_FALSE(dropOn(LibraryFilter::folder(1), QStringLiteral("folder:3")));
+}
+
+TEST_F(LibrarySidebarTest, BookmarkDropsTakeOnlyBookmarkIDs) {
+  library.bookmarkFolders.push_back({5, "Quotes", 0});
+  open();
+  EXPECT_FALSE(dropOn(LibraryFilter::bookmarkFolder(5), QStringLiteral("m1")));
+  EXPECT_FALSE(dropOn(LibraryFilter::unfiledBookmarks(), QStringLiteral("folder:1")));
+  EXPECT_TRUE(library.bookmarkMoves.empty());
+  EXPECT_TRUE(dropOn(LibraryFilter::bookmarkFolder(5), QStringLiteral("42")));
+  EXPECT_TRUE(dropOn(LibraryFilter::unfiledBookmarks(), QStringLiteral("42")));
+  EXPECT_EQ(library.bookmarkMoves, (std::vector<std::pair<int64_t, int64_t>>{{42, 5}, {42, 0}}));
+  EXPECT_FALSE(rows()->flags(rowOf(LibraryFilter::allBookmarks())).testFlag(Qt::ItemIsDropEnabled));
+  EXPECT_FALSE(rows()->flags(rowOf(LibraryFilter::bookmarkFolder(5))).testFlag(Qt::ItemIsDragEnabled));
+  std::unique_ptr<QMimeData> none(rows()->mimeData({rowOf(LibraryFilter::bookmarkFolder(5))}));
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(LibrarySidebarTest, FolderMenusAndSheets) {
+  library.addFolder(1, "A");
+  library.addFolder(2, "B", 1);
+  open();
+  auto texts = [](QMenu& menu) {
+    QStringList all;
+    for (const QAction* action : menu.actions()) all.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return all;
+  };
+  const Folder a = model().allFolders().at(0);
+  const Folder b = model().allFolders().at(1);
+  EXPECT_EQ(texts(*sidebar()->folderMenu(a)),
+            (QStringList{QStringLiteral("Rename…"), QStringLiteral("New subfolder…"), QStringLiteral("-"),
+                         QStringLiteral("Delete folder")}));
+  EXPECT_TRUE(texts(*sidebar()->folderMenu(b)).contains(QStringLiteral("Move to top level")));
+
+  sidebar()->beginNewFolder(std::nullopt);
+  EXPECT_EQ(sidebar()->sheet()->title()->text(), QStringLiteral("New folder"));
+  sidebar()->sheet()->reject();
+  sidebar()->folderMenu(a)->actions().at(1)->trigger();
+  TextSheet* sheet = sidebar()->sheet();
+  EXPECT_EQ(sheet->title()->text(), QStringLiteral("New subfolder"));
+  sheet->field()->setText(QStringLiteral("   "));
+  EXPECT_FALSE(sheet->confirmButton()->isEnabled());
+  QTest::keyClick(sheet->field(), Qt::Key_Return);
+  EXPECT_TRUE(sheet->isVisible());
+  sheet->field()->setText(QStringLiteral("refused"));
+  sheet->confirmButton()->click();
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->field()->text(), QStringLiteral("refused"));
+  sheet->field()->setText(QStringLiteral(" C "));
+  QTest::keyClick(sheet->field(), Qt::Key_Return);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ(library.folders.back().name, "C");
+  EXPECT_EQ(library.folders.back().parent_id, 1);
+  EXPECT_TRUE(rows()->expandedFolders().contains(1));
+
+  sidebar()->beginRenameFolder(a);
+  sheet = sidebar()->sheet();
+  EXPECT_EQ(sheet->field()->text(), QStringLiteral("A"));
+  sheet->field()->setText(QStringLiteral("  "));
+  QTest::keyClick(sheet->field(), Qt::Key_Return);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ(core.callCount("library_rename_folder"), 0U);
+
+  sidebar()->beginNewBookmarkFolder(std::nullopt);
+  EXPECT_EQ(sidebar()->sheet()->title()->text(), QStringLiteral("New bookmark folder"));
+}
+
+}  // namespace
+}  // namespace minutari::app::test

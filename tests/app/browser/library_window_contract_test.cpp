@@ -1,0 +1,176 @@
+// The library window over the real core: a meeting's audio exported from its menu and shown in a file
+// manager mocked on the session bus, a video export whose video vanished, and a meeting dropped on a folder.
+#include "app/browser/LibraryContainer.h"
+#include "app/browser/LibrarySidebar.h"
+#include "app/browser/LibraryWindowController.h"
+#include "app/browser/MeetingActions.h"
+#include "app/browser/SidebarModel.h"
+#include "app/core/CoreValues.h"
+#include "app/library/LibraryTransfer.h"
+#include "app/recording/RecordingController.h"
+#include "app/support/UserDefaults.h"
+#include "tests/app/library/ScriptedTransferDialogs.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+namespace minutari::app {
+namespace {
+
+const QString fileManager = QStringLiteral("org.freedesktop.FileManager1");
+
+bool run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QDBusMessage callMock(const QString& method, const QVariantList& arguments) {
+  QDBusMessage call = QDBusMessage::createMethodCall(fileManager, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                     QStringLiteral("org.freedesktop.DBus.Mock"), method);
+  call.setArguments(arguments);
+  return QDBusConnection::sessionBus().call(call);
+}
+
+bool fileManagerWasAsked() {
+  const auto calls = callMock(QStringLiteral("GetMethodCalls"), {QStringLiteral("ShowItems")}).arguments().value(0).value<QDBusArgument>();
+  calls.beginArray();
+  const bool any = !calls.atEnd();
+  return any;
+}
+
+class LibraryWindowOnRealCore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("MINUTARI_MODEL_BASE_URL", "http://127.0.0.1:9");
+    BrowserServices services;
+    services.dialogs = &dialogs;
+    services.defaults = defaults.get();
+    services.chooseExportFile = [this](const QString& name, bool mp4) {
+      proposed = name;
+      if (beforeExport) beforeExport();
+      return std::optional<QString>(files.filePath(mp4 ? QStringLiteral("out.mp4") : QStringLiteral("out.mp3")));
+    };
+    controller = std::make_unique<LibraryWindowController>(services);
+    controller->attach(recording);
+    controller->showLibrary();
+  }
+  void TearDown() override {
+    controller.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    if (mock.state() != QProcess::NotRunning) {
+      mock.terminate();
+      mock.waitForFinished(5000);
+    }
+  }
+
+  // Imports a generated file as a meeting, named `title`; its identifier.
+  QString importMeeting(const QStringList& ffmpegInput, const QString& fileName, const QString& title) {
+    const QString media = files.filePath(fileName);
+    EXPECT_TRUE(run(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + ffmpegInput + QStringList{media}));
+    LibraryTransfer transfer(controller->model(), recording, dialogs);
+    dialogs.recording = media;
+    const std::optional<QString> before = controller->model().selectedMeetingID();
+    transfer.importRecording();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->model().selectedMeetingID() != before; }, 60000));
+    dialogs.alerts.clear();
+    const QString id = controller->model().selectedMeetingID().value_or(QString());
+    EXPECT_TRUE(takeResult(ffi::library_rename_meeting(id.toStdString(), title.toStdString())).ok);
+    controller->model().refreshMeetings();
+    return id;
+  }
+
+  void exportFromMenu(const QString& id) {
+    const std::optional<Meeting> meeting = controller->model().meeting(id);
+    ASSERT_TRUE(meeting);
+    auto menu = controller->container()->meetingActions()->menu(*meeting);
+    for (QAction* action : menu->actions()) {
+      if (action->text() == QStringLiteral("Export…")) action->trigger();
+    }
+  }
+
+  QTemporaryDir home;
+  QTemporaryDir files;
+  std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(files.filePath(QStringLiteral("defaults.ini")));
+  RecordingController recording;
+  test::ScriptedTransferDialogs dialogs{recording};
+  std::optional<QString> proposed;
+  std::function<void()> beforeExport;
+  std::unique_ptr<LibraryWindowController> controller;
+  QProcess mock;
+};
+
+TEST_F(LibraryWindowOnRealCore, AudioExportIsShownInTheFileManager) {
+  if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs the test session bus";
+  mock.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-m"), QStringLiteral("dbusmock"), fileManager,
+                                                  QStringLiteral("/org/freedesktop/FileManager1"), fileManager});
+  ASSERT_TRUE(QTest::qWaitFor([] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(fileManager).value(); }, 10000));
+  ASSERT_NE(callMock(QStringLiteral("AddMethod"), {QString(), QStringLiteral("ShowItems"), QStringLiteral("ass"), QString(), QString()}).type(),
+            QDBusMessage::ErrorMessage);
+
+  const QString id = importMeeting({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("sine=frequency=300:sample_rate=44100:duration=3"), QStringLiteral("-ac"), QStringLiteral("2")},
+                                   QStringLiteral("sync.wav"), QStringLiteral("Weekly sync"));
+  exportFromMenu(id);
+  EXPECT_EQ(proposed, QStringLiteral("Weekly sync.mp3"));
+  EXPECT_EQ(recording.exportStatus(), QStringLiteral("Exporting “Weekly sync”…"));
+  ASSERT_TRUE(QTest::qWaitFor([] { return fileManagerWasAsked(); }, 60000));
+  EXPECT_EQ(recording.exportStatus(), std::nullopt);
+  EXPECT_TRUE(dialogs.alerts.empty());
+  EXPECT_TRUE(run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), files.filePath(QStringLiteral("out.mp3"))}));
+}
+
+TEST_F(LibraryWindowOnRealCore, VideoExportAfterTheVideoVanishedAlerts) {
+  const QString id = importMeeting({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("testsrc=size=320x240:rate=10:duration=3"), QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=300:duration=3"),
+                                    QStringLiteral("-shortest")},
+                                   QStringLiteral("call.mp4"), QStringLiteral("Demo call"));
+  const std::optional<Meeting> meeting = controller->model().meeting(id);
+  ASSERT_TRUE(meeting && !meeting->windowPath.isEmpty());
+  // The video is deleted between the save dialog and the export, as the storage cleanup does.
+  beforeExport = [id, path = meeting->windowPath] {
+    QFile::remove(path);
+    ASSERT_TRUE(takeResult(ffi::library_set_window_path(id.toStdString(), "")).ok);
+  };
+  exportFromMenu(id);
+  EXPECT_EQ(proposed, QStringLiteral("Demo call.mp4"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.alerts.empty(); }, 60000));
+  EXPECT_EQ(dialogs.alerts[0].title, QStringLiteral("Export failed"));
+  EXPECT_EQ(dialogs.alerts[0].text, QStringLiteral("meeting has no window recording to export as mp4"));
+  EXPECT_EQ(dialogs.alerts[0].status, std::nullopt);
+}
+
+TEST_F(LibraryWindowOnRealCore, DroppingAMeetingOnAFolderFilesIt) {
+  const QString id = importMeeting({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("sine=frequency=300:duration=2")},
+                                   QStringLiteral("drop.wav"), QStringLiteral("Filed"));
+  LibraryModel& model = controller->model();
+  ASSERT_TRUE(model.createFolder(QStringLiteral("Clients"), std::nullopt));
+  const int64_t folder = model.allFolders().first().id;
+  QCoreApplication::processEvents();
+  SidebarModel* rows = controller->container()->sidebar()->rows();
+  QMimeData data;
+  data.setText(id);
+  EXPECT_TRUE(rows->dropMimeData(&data, Qt::CopyAction, -1, 0, rows->indexOf(LibraryFilter::folder(folder))));
+  model.setFilter(LibraryFilter::folder(folder));
+  model.refreshMeetings();
+  ASSERT_EQ(model.meetings().size(), 1);
+  EXPECT_EQ(model.meetings().first().id, id);
+}
+
+}  // namespace
+}  // namespace minutari::app

@@ -1,0 +1,211 @@
+#include "app/browser/LibraryContainer.h"
+#include "app/browser/LibraryToolbar.h"
+#include "app/core/CoreValues.h"
+#include "app/shell/ActivationPolicy.h"
+#include "app/support/UserDefaults.h"
+#include "tests/app/support/BrowserFixture.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+namespace minutari::app::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LibraryWindowTest : public BrowserTest {};
+
+TEST_F(LibraryWindowTest, SavedFrameIsRestoredAtTheFirstShowOnlyWhenUsable) {
+  struct Case {
+    const char* name;
+    QVariant saved;
+    QSize expected;
+  };
+  const Case cases[] = {
+      {"none", QVariant(), QSize(1400, 900)},
+      {"corrupt", QVariant(QStringLiteral("@Rect(garbage")), QSize(1400, 900)},
+      {"too small", QVariant(QRect(10, 20, 800, 500)), QSize(1400, 900)},
+      {"narrow", QVariant(QRect(10, 20, 800, 700)), QSize(1400, 900)},
+      {"usable", QVariant(QRect(30, 40, 1000, 700)), QSize(1000, 700)},
+  };
+  for (const Case& c : cases) {
+    defaults->remove(QStringLiteral("MinutariLibrary"));
+    if (c.saved.isValid()) defaults->setValue(QStringLiteral("MinutariLibrary"), c.saved);
+    makeWindow();
+    EXPECT_FALSE(controller->model().windowActive()) << c.name;
+    controller->showLibrary();
+    EXPECT_EQ(controller->window()->size(), c.expected) << c.name;
+    EXPECT_TRUE(controller->model().windowActive()) << c.name;
+    controller.reset();
+  }
+}
+
+TEST_F(LibraryWindowTest, SecondShowKeepsTheFrameAndTheFrameIsSavedForTheNextRun) {
+  makeWindow();
+  controller->showLibrary();
+  controller->window()->setGeometry(50, 60, 1100, 800);
+  settle();
+  controller->showLibrary();
+  EXPECT_EQ(controller->window()->size(), QSize(1100, 800));
+  EXPECT_EQ(UserDefaults(dir.filePath(QStringLiteral("defaults.ini"))).value(QStringLiteral("MinutariLibrary")).toRect().size(),
+            QSize(1100, 800));
+}
+
+TEST_F(LibraryWindowTest, ClosingFallsBackToTheTrayUnlessAnotherTitledWindowIsOpen) {
+  for (const bool another : {false, true}) {
+    makeWindow();
+    controller->showLibrary();
+    EXPECT_EQ(ActivationPolicy::instance().current(), ActivationPolicy::Kind::regular);
+    QDialog settings;
+    if (another) settings.show();
+    controller->window()->close();
+    EXPECT_FALSE(controller->model().windowActive());
+    settle();
+    EXPECT_EQ(ActivationPolicy::instance().current(),
+              another ? ActivationPolicy::Kind::regular : ActivationPolicy::Kind::accessory)
+        << another;
+    controller.reset();
+  }
+}
+
+// The strips among the container's widgets (the strip's class has no meta-object of its own).
+qsizetype strips(const LibraryContainer& container) {
+  return std::ranges::count_if(container.findChildren<QWidget*>(),
+                               [](QWidget* widget) { return dynamic_cast<RecordingActivityStrip*>(widget) != nullptr; });
+}
+
+TEST_F(LibraryWindowTest, OneStripWhileOpenAndMinimumPanesAtTheMinimumWidth) {
+  makeWindow();
+  controller->showLibrary();
+  controller->showLibrary();
+  EXPECT_EQ(strips(*controller->container()), 1);
+  controller->window()->resize(900, 600);
+  settle();
+  EXPECT_EQ(controller->window()->width(), 900);
+  const QList<int> sizes = controller->container()->split()->sizes();
+  ASSERT_EQ(sizes.size(), 3);
+  EXPECT_GE(sizes[0], LibraryContainer::sidebarMinimum);
+  EXPECT_GE(sizes[1], LibraryContainer::listMinimum);
+  EXPECT_GE(sizes[2], LibraryContainer::detailMinimum);
+  controller->window()->close();
+  EXPECT_EQ(strips(*controller->container()), 0);
+  controller->showLibrary();
+  EXPECT_EQ(strips(*controller->container()), 1);
+}
+
+TEST_F(LibraryWindowTest, SearchFieldAndQueryFollowEachOther) {
+  makeWindow();
+  controller->showLibrary();
+  LibraryModel& model = controller->model();
+  QLineEdit* field = controller->toolbar()->searchField();
+  QTest::keyClicks(field, QStringLiteral("plan"));
+  EXPECT_EQ(model.searchQuery(), QStringLiteral("plan"));
+
+  field->setCursorPosition(2);
+  model.setSearchQuery(QStringLiteral("plan"));
+  EXPECT_EQ(field->cursorPosition(), 2);
+  model.setSearchQuery(QStringLiteral("budget"));
+  EXPECT_EQ(field->text(), QStringLiteral("budget"));
+
+  // The clear button runs the model's clearing, which also drops the scroll target.
+  model.setPendingScrollSegmentID(7);
+  auto* clearAction = field->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+  ASSERT_NE(clearAction, nullptr);
+  QToolButton* clear = nullptr;
+  for (QToolButton* button : field->findChildren<QToolButton*>()) {
+    if (button->defaultAction() == clearAction) clear = button;
+  }
+  ASSERT_NE(clear, nullptr);
+  clear->click();
+  EXPECT_EQ(model.searchQuery(), QString());
+  EXPECT_EQ(model.pendingScrollSegmentID(), std::nullopt);
+}
+
+TEST_F(LibraryWindowTest, ViewMenuOffersClearingOnlyWithFailedMeetings) {
+  for (const int64_t failed : {int64_t{0}, int64_t{3}}) {
+    core.handlers().library_failed_count = [failed] { return failed; };
+    makeWindow();
+    controller->showLibrary();
+    QMenu* menu = controller->toolbar()->viewMenu();
+    Q_EMIT menu->aboutToShow();
+    QStringList entries;
+    for (const QAction* action : menu->actions()) entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    const QStringList expected = failed == 0 ? QStringList{QStringLiteral("Show all statuses")}
+                                             : QStringList{QStringLiteral("Show all statuses"), QStringLiteral("-"),
+                                                           QStringLiteral("Clear 3 failed")};
+    EXPECT_EQ(entries, expected);
+    menu->actions().first()->trigger();
+    EXPECT_TRUE(controller->model().showAllStatuses());
+    Q_EMIT menu->aboutToShow();
+    EXPECT_TRUE(menu->actions().first()->isChecked());
+    controller.reset();
+  }
+}
+
+// The worker's stage, its meeting and its last error, as the transcription poll reads them.
+class RecordingReactionsTest : public BrowserTest {
+ protected:
+  RecordingReactionsTest() {
+    core.handlers().transcribe_stage = [this] { return stage; };
+    core.handlers().transcribe_current_meeting = [this] { return worker; };
+    core.handlers().transcribe_last_error = [this] { return error; };
+    library.addMeeting("A", "Alpha");
+    library.addMeeting("B", "Beta");
+    makeWindow();
+    controller->showLibrary();
+    settle();
+  }
+
+  void publishStage(uint8_t next) {
+    stage = next;
+    if (!recording->isTranscribePolling()) recording->startTranscribePolling();
+    clock->fire(500ms);
+    settle();
+  }
+
+  size_t listings() const { return core.callCount("library_list_meetings"); }
+
+  uint8_t stage = 0;
+  std::optional<std::string> worker;
+  std::string error;
+};
+
+TEST_F(RecordingReactionsTest, EndOfARunReloadsOnceForRepeatedDone) {
+  const size_t before = listings();
+  publishStage(7);
+  EXPECT_EQ(listings(), before + 1);
+  publishStage(7);
+  EXPECT_EQ(listings(), before + 1);
+  publishStage(2);
+  publishStage(7);
+  EXPECT_EQ(listings(), before + 2);
+}
+
+TEST_F(RecordingReactionsTest, FailureShowsTheErrorOnlyForTheFailedMeeting) {
+  LibraryModel& model = controller->model();
+  model.selectMeeting(QStringLiteral("A"));
+  settle();
+  model.setLastSummaryError(QStringLiteral("earlier"));
+  struct Case {
+    const char* worker;
+    const char* error;
+    const char* shown;
+  };
+  const Case cases[] = {{"A", "", "earlier"}, {"B", "decoder broke", "earlier"}, {"A", "decoder broke", "decoder broke"}};
+  for (const Case& c : cases) {
+    worker = c.worker;
+    error = c.error;
+    const size_t before = listings();
+    publishStage(8);
+    EXPECT_EQ(listings(), before + 1) << c.worker << c.error;
+    EXPECT_EQ(model.lastSummaryError(), QString::fromUtf8(c.shown)) << c.worker << c.error;
+    publishStage(0);
+  }
+}
+
+}  // namespace
+}  // namespace minutari::app::test

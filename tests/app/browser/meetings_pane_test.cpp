@@ -1,0 +1,299 @@
+#include "app/browser/BookmarkListModel.h"
+#include "app/browser/BookmarksPane.h"
+#include "app/browser/EmptyState.h"
+#include "app/browser/LibraryContainer.h"
+#include "app/browser/MeetingActions.h"
+#include "app/browser/MeetingListModel.h"
+#include "app/browser/MeetingsList.h"
+#include "app/browser/MeetingsPane.h"
+#include "app/browser/SearchResultsModel.h"
+#include "app/browser/SearchResultsView.h"
+#include "tests/app/support/BrowserFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+
+namespace minutari::app::test {
+namespace {
+
+class MeetingsPaneTest : public BrowserTest {
+ protected:
+  MeetingsPane* pane() { return controller->container()->middle(); }
+  MeetingActions& actions() { return *controller->container()->meetingActions(); }
+  Meeting meeting(const char* id) { return *model().meeting(QString::fromUtf8(id)); }
+  QStringList menuTexts(QMenu& menu, bool enabledOnly) {
+    QStringList texts;
+    for (const QAction* action : menu.actions()) {
+      if (!action->isSeparator() && (!enabledOnly || action->isEnabled())) texts.append(action->text());
+    }
+    return texts;
+  }
+};
+
+TEST_F(MeetingsPaneTest, ContentFollowsFilterQueryAndMeetings) {
+  open();
+  EXPECT_EQ(pane()->currentWidget(), pane()->nothingHere());
+  EXPECT_EQ(pane()->nothingHere()->description()->text(),
+            QStringLiteral("Start a call in a meeting app and it'll show up here."));
+
+  library.addMeeting("A", "Alpha");
+  model().refreshMeetings();
+  EXPECT_EQ(pane()->currentWidget(), pane()->meetingsList());
+
+  // Only spaces: the results are shown, and the search finds nothing.
+  model().setSearchQuery(QStringLiteral("  "));
+  settle();
+  EXPECT_EQ(pane()->currentWidget(), pane()->noMatches());
+
+  const size_t searches = core.callCount("library_search");
+  model().setFilter(LibraryFilter::allBookmarks());
+  settle();
+  ASSERT_NE(pane()->bookmarks(), nullptr);
+  EXPECT_EQ(pane()->currentWidget(), pane()->bookmarks());
+  model().setSearchQuery(QStringLiteral("quote"));
+  settle();
+  EXPECT_EQ(core.callCount("library_search"), searches);
+  EXPECT_EQ(pane()->currentWidget(), pane()->bookmarks());
+
+  model().setFilter(LibraryFilter::folder(4));
+  model().clearSearch();
+  settle();
+  EXPECT_EQ(pane()->bookmarks(), nullptr);
+  EXPECT_EQ(pane()->nothingHere()->description()->text(),
+            QStringLiteral("No meetings in this folder yet — drag or use the context menu."));
+}
+
+TEST_F(MeetingsPaneTest, RowsShowTitlesDurationsAndStatusesAsText) {
+  library.addMeeting("A", "<b>x</b>");
+  library.addMeeting("B", "", 0, "failed");
+  MeetingFfi shortOne = doneMeeting("C", "Standup");
+  shortOne.started_at = 1767225600;
+  shortOne.ended_at = shortOne.started_at + 59;
+  shortOne.app_name = "Zoom";
+  core.addMeeting(shortOne);
+  open();
+  model().setShowAllStatuses(true);
+  model().refreshMeetings();
+  MeetingListModel* rows = pane()->meetingsList()->meetings();
+  ASSERT_EQ(rows->rowCount(), 3);
+  auto row = [&](const char* id) {
+    for (int r = 0; r < rows->rowCount(); ++r) {
+      if (rows->index(r).data(MeetingListModel::idRole).toString() == QString::fromUtf8(id)) return rows->index(r);
+    }
+    return QModelIndex();
+  };
+  EXPECT_EQ(row("A").data().toString(), QStringLiteral("<b>x</b>"));
+  EXPECT_EQ(row("A").data(MeetingListModel::durationRole).toString(), QStringLiteral("125:05"));
+  EXPECT_EQ(row("A").data(MeetingListModel::statusRole).toString(), QString());
+  EXPECT_EQ(row("B").data().toString(), QStringLiteral("Recording"));
+  EXPECT_EQ(row("B").data(MeetingListModel::statusRole).toString(), QStringLiteral("failed"));
+  EXPECT_EQ(row("B").data(MeetingListModel::statusColorRole).value<QColor>(), QColor(0xE0, 0x3E, 0x36));
+  EXPECT_EQ(row("C").data(MeetingListModel::durationRole).toString(), QStringLiteral("59s"));
+  EXPECT_TRUE(row("C").data(MeetingListModel::detailRole).toString().endsWith(QStringLiteral(" · Zoom")));
+
+  std::unique_ptr<QMimeData> drag(rows->mimeData({row("A"), row("C")}));
+  EXPECT_EQ(drag->text(), QStringLiteral("A\nC"));
+}
+
+TEST_F(MeetingsPaneTest, SelectingTwoRowsShowsNoOtherMeeting) {
+  library.addMeeting("A", "Alpha");
+  library.addMeeting("B", "Beta");
+  open();
+  MeetingsList* list = pane()->meetingsList();
+  const std::optional<QString> shown = model().selectedMeetingID();
+  ASSERT_TRUE(shown.has_value());
+  list->selectAll();
+  EXPECT_EQ(model().selectedMeetingIDs().size(), 2);
+  EXPECT_EQ(model().selectedMeetingID(), shown);
+
+  const QModelIndex other = list->meetings()->index(*shown == QStringLiteral("A") ? 1 : 0);
+  list->selectionModel()->select(other, QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(model().selectedMeetingID(), other.data(MeetingListModel::idRole).toString());
+  // The model's set shows in the list.
+  model().setSelectedMeetingIDs({QStringLiteral("A"), QStringLiteral("B")});
+  EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 2);
+}
+
+TEST_F(MeetingsPaneTest, MenuEnablingFollowsStatusAndRunningExports) {
+  library.addMeeting("done", "Done");
+  library.addMeeting("failed", "Failed", 0, "failed");
+  for (const char* live : {"preparing", "recording", "stopping", "finalizing"}) library.addMeeting(live, live, 0, live);
+  library.addFolder(1, "Projects");
+  open();
+  model().setShowAllStatuses(true);
+  model().refreshAllFolders();
+  model().refreshMeetings();
+  const QStringList all{QStringLiteral("Rename…"), QStringLiteral("Move to folder"), QStringLiteral("Re-transcribe"),
+                        QStringLiteral("Re-summarize"), QStringLiteral("Export…"), QStringLiteral("Export for Transfer…"),
+                        QStringLiteral("Delete")};
+  EXPECT_EQ(menuTexts(*actions().menu(meeting("done")), true), all);
+  EXPECT_EQ(menuTexts(*actions().menu(meeting("failed")), true),
+            (QStringList{all[0], all[1], all[2], all[5], all[6]}));
+  for (const char* live : {"preparing", "recording", "stopping", "finalizing"}) {
+    EXPECT_EQ(menuTexts(*actions().menu(meeting(live)), true), (QStringList{all[0], all[1], all[5]})) << live;
+  }
+  recording->setExportStatus(QStringLiteral("Exporting meeting…"));
+  EXPECT_EQ(menuTexts(*actions().menu(meeting("done")), true),
+            (QStringList{all[0], all[1], all[2], all[3], all[6]}));
+  recording->setExportStatus(std::nullopt);
+
+  auto menu = actions().menu(meeting("done"));
+  QMenu* folders = menu->actions().at(1)->menu();
+  EXPECT_EQ(menuTexts(*folders, false), (QStringList{QStringLiteral("None"), QStringLiteral("Projects")}));
+}
+
+TEST_F(MeetingsPaneTest, BundleExportCoversTheSelectionOnlyWhenTheRowIsInIt) {
+  for (const char* id : {"A", "B", "C", "D"}) library.addMeeting(id, id);
+  open();
+  model().setSelectedMeetingIDs({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+  EXPECT_EQ(actions().bundleExportLabel(meeting("B")), QStringLiteral("Export 3 Meetings…"));
+  EXPECT_EQ(actions().bundleExportIDs(meeting("B")).size(), 3);
+  EXPECT_EQ(actions().bundleExportLabel(meeting("D")), QStringLiteral("Export for Transfer…"));
+  EXPECT_EQ(actions().bundleExportIDs(meeting("D")), QStringList{QStringLiteral("D")});
+  // Delete removes only the row's meeting.
+  auto menu = actions().menu(meeting("B"));
+  menu->actions().last()->trigger();
+  std::vector<std::vector<std::string>> deleted;
+  for (const auto& call : core.calls()) {
+    if (call.function == "library_delete_meeting") deleted.push_back(call.arguments);
+  }
+  EXPECT_EQ(deleted, (std::vector<std::vector<std::string>>{{"B"}}));
+}
+
+TEST_F(MeetingsPaneTest, RenameTrimsAndIgnoresBlankTitles) {
+  library.addMeeting("A", "");
+  open();
+  actions().startRename(meeting("A"));
+  ASSERT_NE(actions().renameSheet(), nullptr);
+  EXPECT_EQ(actions().renameSheet()->field()->text(), QStringLiteral("Recording"));
+  actions().renameSheet()->field()->setText(QStringLiteral(" \t "));
+  actions().renameSheet()->runCommit();
+  EXPECT_TRUE(library.renames.empty());
+  actions().commitRename(meeting("A"), QStringLiteral("  Plan\t"));
+  ASSERT_EQ(library.renames.size(), 1U);
+  EXPECT_EQ(library.renames[0].second, "Plan");
+}
+
+TEST_F(MeetingsPaneTest, ExportShowsItsStatusThenRevealsOrAlerts) {
+  library.addMeeting("A", "Weekly sync");
+  std::optional<QString> statusDuringExport;
+  core.handlers().meeting_can_export_mp4 = [](const std::string&) { return false; };
+  core.handlers().export_meeting_mp3 = [this, &statusDuringExport](const std::string&, const std::string& path) {
+    statusDuringExport = recording->exportStatus();
+    return path.ends_with("fail.mp3") ? CoreResult{"disk full", false} : CoreResult{"", true};
+  };
+  open();
+  exportFile = dir.filePath(QStringLiteral("out.mp3"));
+  actions().exportMeeting(meeting("A"));
+  EXPECT_EQ(recording->exportStatus(), QStringLiteral("Exporting “Weekly sync”…"));
+  settle();
+  EXPECT_EQ(proposedExportNames, QStringList{QStringLiteral("Weekly sync.mp3")});
+  EXPECT_EQ(recording->exportStatus(), std::nullopt);
+  EXPECT_EQ(revealed, QStringList{*exportFile});
+
+  exportFile = dir.filePath(QStringLiteral("fail.mp3"));
+  actions().exportMeeting(meeting("A"));
+  settle();
+  ASSERT_EQ(dialogs->alerts.size(), 1U);
+  EXPECT_EQ(dialogs->alerts[0].title, QStringLiteral("Export failed"));
+  EXPECT_EQ(dialogs->alerts[0].text, QStringLiteral("disk full"));
+  EXPECT_EQ(dialogs->alerts[0].status, std::nullopt);
+
+  exportFile.reset();
+  actions().exportMeeting(meeting("A"));
+  EXPECT_EQ(recording->exportStatus(), std::nullopt);
+}
+
+TEST_F(MeetingsPaneTest, ChoosingAHitOpensItsMeetingAtTheSegmentAndAHeaderOnlyTheMeeting) {
+  library.addMeeting("A", "Alpha");
+  library.addMeeting("B", "Budget review");
+  core.handlers().library_search = [](const std::string&, int64_t) {
+    return std::vector<SearchHitFfi>{{"B", 41, 75000, 76000, "Ann", "the budget", "the \x02" "budget\x03"},
+                                     {"B", 42, 3600000, 3601000, "", "budget again", "budget again"}};
+  };
+  open();
+  model().selectMeeting(QStringLiteral("A"));
+  model().setSearchQuery(QStringLiteral("budget"));
+  settle();
+  SearchResultsView* results = pane()->searchResults();
+  ASSERT_EQ(pane()->currentWidget(), results);
+  ASSERT_EQ(results->results()->rowCount(), 3);
+  results->chooseRow(0);
+  EXPECT_EQ(model().selectedMeetingID(), QStringLiteral("B"));
+  EXPECT_EQ(model().pendingScrollSegmentID(), std::nullopt);
+  model().selectMeeting(QStringLiteral("A"));
+  results->chooseRow(2);
+  EXPECT_EQ(model().selectedMeetingID(), QStringLiteral("B"));
+  EXPECT_EQ(model().pendingScrollSegmentID(), 42);
+  EXPECT_EQ(results->selectedHitID(), 42);
+  model().setSearchQuery(QStringLiteral("budget r"));
+  settle();
+  EXPECT_EQ(results->selectedHitID(), std::nullopt);
+}
+
+BookmarkFfi bookmarkRow(int64_t id, const char* quote, const char* speaker, const char* title, const char* note,
+                        int64_t startMs = 0, int64_t folder = 0) {
+  return {id, "A", 1, startMs, -1, -1, speaker, quote, note, folder, 0, title};
+}
+
+TEST_F(MeetingsPaneTest, BookmarksNarrowByTheSearchTextInAnyField) {
+  const QList<Bookmark> bookmarks{
+      {.id = 1, .speaker = QStringLiteral("ann"), .quote = QStringLiteral("We ship on Friday")},
+      {.id = 2, .quote = QStringLiteral("Budget is tight"), .note = QStringLiteral("ask finance")},
+      {.id = 3, .quote = QStringLiteral("Hiring plan"), .meetingTitle = QStringLiteral("Weekly sync")}};
+  const std::pair<const char*, QList<int64_t>> cases[] = {
+      {"", {1, 2, 3}}, {"   ", {1, 2, 3}}, {"ANN", {1}}, {"FINANCE", {2}}, {"weekly", {3}},
+      {"ship on", {1}}, {"ship friday", {}}, {"\tplan ", {3}}};
+  for (const auto& [query, ids] : cases) {
+    QList<int64_t> shown;
+    for (const Bookmark& b : visibleBookmarks(bookmarks, QString::fromUtf8(query))) shown.append(b.id);
+    EXPECT_EQ(shown, ids) << query;
+  }
+}
+
+TEST_F(MeetingsPaneTest, BookmarksPaneCountsSortsAnnotatesAndOpens) {
+  library.addMeeting("A", "Alpha");
+  library.addBookmark(bookmarkRow(7, "We ship on Friday", "Ann", "Alpha", "", 83500));
+  open();
+  model().setFilter(LibraryFilter::allBookmarks());
+  settle();
+  BookmarksPane* bookmarks = pane()->bookmarks();
+  ASSERT_NE(bookmarks, nullptr);
+  EXPECT_EQ(bookmarks->countLabel()->text(), QStringLiteral("1 bookmark"));
+
+  const size_t loads = core.callCount("library_list_bookmarks");
+  bookmarks->sortPicker()->setCurrentIndex(1);
+  Q_EMIT bookmarks->sortPicker()->activated(1);
+  EXPECT_EQ(model().bookmarkSort(), BookmarkSort::meetingDate);
+  EXPECT_EQ(core.callCount("library_list_bookmarks"), loads + 1);
+  Q_EMIT bookmarks->sortPicker()->activated(1);
+  EXPECT_EQ(core.callCount("library_list_bookmarks"), loads + 1);
+
+  const Bookmark bookmark = model().bookmarks().first();
+  auto menu = bookmarks->menu(bookmark);
+  EXPECT_EQ(menu->actions().at(2)->text(), QStringLiteral("Add note…"));
+  std::unique_ptr<QMimeData> drag(bookmarks->bookmarks()->mimeData({bookmarks->bookmarks()->index(0)}));
+  EXPECT_EQ(drag->text(), QStringLiteral("7"));
+
+  bookmarks->choose(7);
+  EXPECT_EQ(model().selectedMeetingID(), QStringLiteral("A"));
+  EXPECT_EQ(model().pendingSeekMs(), 83500);
+
+  model().setSearchQuery(QStringLiteral("nothing like it"));
+  settle();
+  EXPECT_EQ(bookmarks->countLabel()->text(), QStringLiteral("0 bookmarks"));
+  EXPECT_EQ(bookmarks->emptyState()->description()->text(), QStringLiteral("No bookmarks match your search."));
+  model().setSearchQuery(QString());
+  library.bookmarks.clear();
+  model().refreshBookmarks();
+  EXPECT_EQ(bookmarks->emptyState()->description()->text(),
+            QStringLiteral("Select a phrase in a transcript and choose Bookmark."));
+}
+
+}  // namespace
+}  // namespace minutari::app::test

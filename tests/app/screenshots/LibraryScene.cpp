@@ -1,0 +1,136 @@
+#include "app/browser/LibraryContainer.h"
+#include "app/browser/LibraryWindowController.h"
+#include "app/recording/RecordingController.h"
+#include "app/support/UserDefaults.h"
+#include "tests/app/screenshots/Screenshots.h"
+#include "tests/app/support/ScriptedLibrary.h"
+#include "tests/app/support/SilentTransferDialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+namespace minutari::app {
+
+namespace {
+
+// A few weeks of someone's meetings: filed in a small folder tree, tagged, with speakers and bookmarks.
+void scriptDemoLibrary(fake::FakeCore& core, test::ScriptedLibrary& library) {
+  library.addFolder(1, "Clients");
+  library.addFolder(2, "Internal");
+  library.addFolder(3, "Acme", 1);
+  library.addFolder(4, "Globex", 1);
+  library.addFolder(5, "Planning", 2);
+  library.addFolder(6, "Q3 roadmap", 5);
+  const struct {
+    const char* id;
+    const char* title;
+    const char* app;
+    int64_t folder;
+    int64_t minutes;
+    const char* status;
+  } meetings[] = {
+      {"m1", "Weekly sync", "Zoom", 2, 42, "done"},
+      {"m2", "Acme kickoff: scope and budget", "Microsoft Teams", 3, 67, "done"},
+      {"m3", "Design review", "Google Meet", 0, 31, "done"},
+      {"m4", "Globex contract renewal", "Zoom", 4, 125, "done"},
+      {"m5", "Hiring plan for the autumn", "Slack", 5, 23, "done"},
+      {"m6", "", "Zoom", 0, 1, "done"},
+      {"m7", "Q3 roadmap walkthrough", "Google Meet", 6, 58, "done"},
+  };
+  int64_t start = 1767225600;
+  for (const auto& m : meetings) {
+    MeetingFfi row;
+    row.id = m.id;
+    row.title = m.title;
+    row.status = m.status;
+    row.app_name = m.app;
+    row.started_at = start;
+    row.ended_at = start + m.minutes * 60 + 7;
+    core.addMeeting(row);
+    library.filed[m.id] = m.folder;
+    start -= 86400 * 2 + 3600;
+  }
+  auto& h = core.handlers();
+  h.library_list_tags = [] { return std::vector<TagFfi>{{1, "budget"}, {2, "customers"}, {3, "hiring"}}; };
+  h.library_tag_counts = [] { return std::vector<TagCountFfi>{{1, 2}, {2, 3}, {3, 1}}; };
+  h.library_list_speakers = [] {
+    return std::vector<SpeakerCountFfi>{{"Ann Lee", 5}, {"Bob Marsh", 3}, {"Chioma Obi", 2}};
+  };
+  library.bookmarkFolders = {{1, "Decisions", 0}, {2, "Quotes", 0}, {3, "Customers", 2}};
+  library.addBookmark({1, "m2", 11, 83500, -1, -1, "Ann Lee", "We agreed to ship the first milestone by the end of March.",
+                       "Confirm the date with finance", 1, 0, "Acme kickoff: scope and budget"});
+  library.addBookmark({2, "m4", 12, 4500000, -1, -1, "Bob Marsh",
+                       "The renewal keeps last year's price if we sign before the fifteenth.", "", 0, 0,
+                       "Globex contract renewal"});
+  library.addBookmark({3, "m6", 13, 12000, -1, -1, "", "Let's keep the standup to ten minutes.", "", 2, 0, ""});
+  h.library_bookmark_folder_counts = [] { return std::vector<FolderCountFfi>{{0, 1}, {1, 1}, {2, 1}}; };
+  h.library_search_meetings = [kickoff = *core.meeting("m2")](const std::string&, int64_t) {
+    return std::vector<MeetingSearchHitFfi>{{kickoff, true, true, "Ann Lee"}};
+  };
+  h.library_search = [](const std::string&, int64_t) {
+    return std::vector<SearchHitFfi>{
+        {"m2", 21, 75000, 79000, "Ann Lee", "", "…the \x02" "budget\x03 for the first phase is forty thousand…"},
+        {"m2", 22, 640000, 644000, "Bob Marsh", "", "…so the \x02" "budget\x03 review moves to Thursday…"},
+        {"m4", 23, 3600000, 3604000, "", "", "…renewal within the \x02" "budget\x03 we set in January…"}};
+  };
+}
+
+struct LibraryStage {
+  explicit LibraryStage(fake::FakeCore& core) : library(core) {}
+  test::ScriptedLibrary library;
+  QTemporaryDir home;
+  std::unique_ptr<UserDefaults> defaults;
+  test::SilentTransferDialogs dialogs;
+  std::unique_ptr<RecordingController> recording;
+  std::unique_ptr<LibraryWindowController> controller;
+};
+
+void settle() {
+  for (int round = 0; round < 4; ++round) {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+  }
+}
+
+}  // namespace
+
+Scene libraryScene(fake::FakeCore& core, LibraryView view) {
+  auto stage = std::make_shared<LibraryStage>(core);
+  scriptDemoLibrary(core, stage->library);
+  stage->defaults = std::make_unique<UserDefaults>(QDir(stage->home.path()).filePath(QStringLiteral("defaults.ini")));
+  if (view == LibraryView::folders) stage->defaults->setValue(QStringLiteral("sidebar.expandedFolders"), QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")});
+  stage->recording = std::make_unique<RecordingController>();
+  BrowserServices services;
+  services.dialogs = &stage->dialogs;
+  services.defaults = stage->defaults.get();
+  services.chooseExportFile = [](const QString&, bool) { return std::nullopt; };
+  services.reveal = [](const QString&) {};
+  stage->controller = std::make_unique<LibraryWindowController>(services);
+  stage->controller->attach(*stage->recording);
+  stage->controller->showLibrary();
+  settle();
+  LibraryModel& model = stage->controller->model();
+  switch (view) {
+    case LibraryView::meetings:
+      model.setSelectedMeetingIDs({QStringLiteral("m1")});
+      break;
+    case LibraryView::search:
+      model.setSearchQuery(QStringLiteral("budget"));
+      break;
+    case LibraryView::bookmarks:
+      model.setFilter(LibraryFilter::allBookmarks());
+      break;
+    case LibraryView::folders:
+      model.setFilter(LibraryFilter::folder(5));
+      break;
+  }
+  settle();
+  QWidget* window = stage->controller->window();
+  window->resize(1280, 760);
+  settle();
+  return {window, stage};
+}
+
+}  // namespace minutari::app
