@@ -3,6 +3,9 @@
 #include "app/browser/LibrarySidebar.h"
 #include "app/browser/MeetingActions.h"
 #include "app/browser/MeetingsPane.h"
+#include "app/detail/DetailPanels.h"
+#include "app/detail/LibraryDetailView.h"
+#include "app/library/RemindersExporter.h"
 #include "app/shell/RecordingActivityStrip.h"
 
 #include <QSplitter>
@@ -26,9 +29,10 @@ LibraryContainer::LibraryContainer(LibraryModel& model, RecordingController& rec
   sidebar_->setMaximumWidth(sidebarMaximum);
   middle_ = new MeetingsPane(model, *actions_, split_);
   middle_->setMinimumWidth(listMinimum);
-  detail_ = new QWidget(split_);
+  detail_ = new LibraryDetailView(model, recording, LibraryDetailView::Services{{}, services.defaults}, split_);
   detail_->setObjectName(QStringLiteral("libraryDetail"));
   detail_->setMinimumWidth(detailMinimum);
+  installDetailPanels(*detail_, model, recording, RemindersExporter::shared());
   split_->addWidget(sidebar_);
   split_->addWidget(middle_);
   split_->addWidget(detail_);

@@ -10,6 +10,7 @@ class QSplitter;
 
 namespace minutari::app {
 
+class LibraryDetailView;
 class LibrarySidebar;
 class LibraryModel;
 class LibraryTransfer;
@@ -32,7 +33,7 @@ class LibraryContainer : public QWidget {
   QSplitter* split() const { return split_; }
   LibrarySidebar* sidebar() const { return sidebar_; }
   MeetingsPane* middle() const { return middle_; }
-  QWidget* detail() const { return detail_; }
+  LibraryDetailView* detail() const { return detail_; }
   MeetingActions* meetingActions() const { return actions_; }
   RecordingActivityStrip* strip() const { return strip_; }
 
@@ -45,7 +46,7 @@ class LibraryContainer : public QWidget {
   QSplitter* split_;
   LibrarySidebar* sidebar_;
   MeetingsPane* middle_;
-  QWidget* detail_;
+  LibraryDetailView* detail_;
   QPointer<RecordingActivityStrip> strip_;
 };
 

@@ -1,14 +1,21 @@
 // The meeting detail pane: placeholder and meeting, the player it loads and seeks, the header and title
 // row, the panels' places, and the transcript panel's copy, search navigation and bookmarks.
+#include "app/detail/CategorySuggestionsBanner.h"
 #include "app/detail/CopyTranscriptButton.h"
+#include "app/detail/DetailPanels.h"
 #include "app/detail/LibraryDetailView.h"
 #include "app/detail/MeetingHeader.h"
 #include "app/detail/MeetingVideoBlock.h"
 #include "app/detail/SearchNavigator.h"
+#include "app/detail/SpeakerRenameSheet.h"
+#include "app/detail/SpeakerSuggestionsPanel.h"
+#include "app/detail/SummaryPanel.h"
+#include "app/detail/TagsPanel.h"
 #include "app/detail/TitleRow.h"
 #include "app/detail/TranscriptPanel.h"
 #include "app/detail/TranscriptTextView.h"
 #include "app/detail/VideoPopoutWindowController.h"
+#include "app/library/RemindersExporter.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/TranscriptEmptyState.h"
 #include "app/support/DateTexts.h"
@@ -299,6 +306,37 @@ TEST_F(LibraryDetailViewTest, PanelsTakeTheirPlacesInTheColumn) {
   const auto divider = column->indexOf(categories) + 1;
   EXPECT_NE(qobject_cast<QFrame*>(column->itemAt(divider)->widget()), nullptr);
   EXPECT_EQ(divider + 1, column->indexOf(summary));
+}
+
+TEST_F(LibraryDetailViewTest, InstalledPanelsFillTheirPlacesAndEachRenameRequestOpensOneSheet) {
+  RemindersExporter reminders;
+  installDetailPanels(view, model, recording, reminders);
+  auto* column = static_cast<QVBoxLayout*>(view.scrollArea()->widget()->layout());
+  const auto* tags = view.findChild<TagsPanel*>();
+  const auto* categories = view.findChild<CategorySuggestionsBanner*>();
+  const auto* summary = view.findChild<SummaryPanel*>();
+  const auto* speakers = view.findChild<SpeakerSuggestionsPanel*>();
+  ASSERT_TRUE(tags && categories && summary && speakers);
+  const std::vector<int> order{column->indexOf(tags), column->indexOf(categories), column->indexOf(summary),
+                               column->indexOf(speakers), column->indexOf(view.transcript())};
+  EXPECT_GE(order.front(), 0);
+  EXPECT_TRUE(std::ranges::is_sorted(order));
+
+  const auto openSheets = [&] {
+    QList<SpeakerRenameSheet*> open;
+    for (auto* sheet : view.findChildren<SpeakerRenameSheet*>()) {
+      if (sheet->isVisible()) open.append(sheet);
+    }
+    return open;
+  };
+  view.show();
+  Q_EMIT view.speakerRenameRequested({QUuid::createUuid(), QStringLiteral("A"), QStringLiteral("Speaker 1")});
+  ASSERT_EQ(openSheets().size(), 1);
+  EXPECT_EQ(openSheets().first()->target().oldName, QStringLiteral("Speaker 1"));
+  Q_EMIT view.speakerRenameRequested({QUuid::createUuid(), QStringLiteral("A"), QStringLiteral("Speaker 2")});
+  support::waitFor([] { return false; }, 20);
+  ASSERT_EQ(openSheets().size(), 1);
+  EXPECT_EQ(openSheets().first()->target().oldName, QStringLiteral("Speaker 2"));
 }
 
 class TranscriptPanelTest : public LibraryDetailViewTest {

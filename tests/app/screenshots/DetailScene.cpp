@@ -1,5 +1,7 @@
+#include "app/detail/DetailPanels.h"
 #include "app/detail/LibraryDetailView.h"
 #include "app/library/LibraryModel.h"
+#include "app/library/RemindersExporter.h"
 #include "app/recording/RecordingController.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/screenshots/Screenshots.h"
@@ -21,6 +23,7 @@ struct DetailStage {
   test::ManualOutputClock clock;
   RecordingController recording;
   LibraryModel model;
+  RemindersExporter reminders;
   QTemporaryDir settingsDir;
   UserDefaults defaults{settingsDir.filePath(QStringLiteral("defaults.ini"))};
   std::unique_ptr<LibraryDetailView> view;
@@ -47,8 +50,16 @@ void scriptDemoMeeting(fake::FakeCore& core, test::ScriptedPlayback& playback) {
   row.ended_at = row.started_at + 754;
   row.mic_path = tracks.micPath.toStdString();
   row.sys_path = tracks.sysPath.toStdString();
+  row.summary = "## Overview\\nThe launch moves to **March**; the plan is reviewed again on Friday.\\n- Design needs one "
+                "more week\\n- Budget for the extra week goes into the plan";
+  row.summary_source = "Local (Qwen 2.5 3B)";
   core.addMeeting(row);
   auto& h = core.handlers();
+  h.library_list_action_points = [](const std::string& id) {
+    return std::vector<ActionPointFfi>{{1, id, "Update the plan and send it round", "Me", false, ""},
+                                       {2, id, "Add the extra week's budget", "Speaker 1", false, ""}};
+  };
+  h.library_list_tags_for_meeting = [](const std::string&) { return std::vector<TagFfi>{{1, "planning"}, {2, "launch"}}; };
   h.library_list_segments = [](const std::string& id) {
     return std::vector<SegmentFfi>{
         {1, id, 2000, 9000, "Me", "Morning all, shall we start with the launch date?"},
@@ -74,7 +85,8 @@ Scene detailScene(fake::FakeCore& core, bool withMeeting) {
   if (withMeeting) scriptDemoMeeting(core, stage->playback);
   stage->view = std::make_unique<LibraryDetailView>(stage->model, stage->recording,
                                                     LibraryDetailView::Services{stage->clock.factory(), &stage->defaults});
-  stage->view->resize(720, 860);
+  installDetailPanels(*stage->view, stage->model, stage->recording, stage->reminders);
+  stage->view->resize(720, 1100);
   if (withMeeting) {
     stage->model.refreshMeetings();
     stage->model.selectMeeting(QStringLiteral("demo"));
