@@ -89,6 +89,16 @@ FIGURES = [
     ("player: seek to audible", "meeting_player_bench", r"BM_SeekToAudible", None, "time", "ms", None),
     ("settings window shown", "settings_window_bench", r"BM_ShowSettingsWindow", None, "show_ms", "ms", (AT_MOST, 100)),
     ("settings download poll tick", "settings_window_bench", r"BM_PollTick", None, "tick_ms", "ms", (AT_MOST, 5)),
+    ("library window: filter change to list shown, p50", "library_window_bench", r"BM_filter_change_to_list_shown", "p50", "time", "ms", (AT_MOST, 100)),
+    ("library window: filter change to list shown, p95", "library_window_bench", r"BM_filter_change_to_list_shown", "p95", "time", "ms", (AT_MOST, 100)),
+    ("library window: keystroke to results shown, p50", "library_window_bench", r"BM_keystroke_to_results_shown", "p50", "time", "ms", (AT_MOST, 50)),
+    ("library window: keystroke to results shown, p95", "library_window_bench", r"BM_keystroke_to_results_shown", "p95", "time", "ms", (AT_MOST, 50)),
+] + [
+    (f"transcript: {what}, {count:,} segments", "transcript_view_bench", rf"{name}/{count}", None, "time", "ms", target)
+    for name, what, bound in (("BM_BuildAndLayout", "build and lay out", 300), ("BM_PlayingRowUpdate", "playing-row update", 2),
+                              ("BM_NoOpUpdate", "no-op update", None))
+    for count in (2000, 5000, 20000)
+    for target in [(AT_MOST, bound) if bound is not None and count == 2000 else None]
 ]
 
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}

@@ -1,5 +1,7 @@
 #include "tests/system/UserSession.h"
 
+#include "tests/app/support/UserHome.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -20,14 +22,7 @@ QString UserSession::databasePath() const { return libraryDir() + QStringLiteral
 QString UserSession::audioDir() const { return libraryDir() + QStringLiteral("/audio"); }
 
 QProcessEnvironment UserSession::environment(const QStringList& extra) const {
-  auto environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  environment.insert(QStringLiteral("HOME"), home_.path());
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral("data")));
-  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
-  environment.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral("cache")));
-  // Nothing reaches the public model hosts; a test that wants models serves them itself.
-  environment.insert(QStringLiteral("MINUTARI_MODEL_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
+  auto environment = minutari::test::environmentInHome(home_.path());
   for (const QString& entry : extra) {
     const auto equals = entry.indexOf(QLatin1Char('='));
     environment.insert(equals < 0 ? entry : entry.left(equals), equals < 0 ? QString() : entry.mid(equals + 1));

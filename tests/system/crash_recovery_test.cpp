@@ -50,8 +50,11 @@ TEST(CrashRecovery, KilledRecordingIsMarkedAbandonedAtTheNextStartAndNothingElse
   const QStringList next = queryRows(
       user.databasePath(), QStringLiteral("SELECT id, mic_path, sys_path FROM meetings WHERE status = 'done' ORDER BY started_at DESC LIMIT 1"));
   ASSERT_EQ(next.size(), 1);
+  // The next meeting's rows, tracks and what is made from them (playback copies, peaks) are new.
   QStringList leaveOut{crashed};
-  for (const QString& column : next.front().split(QStringLiteral(" | "))) leaveOut.append(QFileInfo(column).fileName());
+  for (const QString& column : next.front().split(QStringLiteral(" | "))) {
+    leaveOut.append(QFileInfo(column).fileName().section(QLatin1Char('.'), 0, 0));
+  }
   EXPECT_EQ(integrityCheck(user.databasePath()), QStringLiteral("ok"));
   // Both tracks hold the five seconds they had recorded when the process died, give or take what was
   // still in the buffers.

@@ -3,6 +3,7 @@
 #include "app/platform/x11/X11WindowList.h"
 #include "app/platform/x11/XcbConnection.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/UserHome.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,7 @@ void askToClose(quint32 window) {
 TEST(OnboardingFirstLaunch, ClosingTheOnboardingQuitsTheApplicationWithStatusZero) {
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
   QTemporaryDir home;
-  auto environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  environment.insert(QStringLiteral("HOME"), home.path());
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  auto environment = minutari::test::environmentInHome(home.path());
   environment.insert(QStringLiteral("MNUTA_NO_TRANSCRIBE"), QString());
   QProcess app;
   app.setProcessEnvironment(environment);

@@ -2,6 +2,7 @@
 // item registers with the session's watcher and its tooltip follows a short automatic recording, which
 // ends saved.
 #include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/UserHome.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,7 @@ QString toolTipOf(const QString& service) {
 TEST(ApplicationRun, AutomaticRecordingOnTheRealCoreEndsSavedWithATrayItemThatFollowsIt) {
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
   QTemporaryDir home;
-  auto environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  environment.insert(QStringLiteral("HOME"), home.path());
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  auto environment = minutari::test::environmentInHome(home.path());
   environment.insert(QStringLiteral("MNUTA_AUTO_BOTH_TEST"), QStringLiteral("4"));
   environment.insert(QStringLiteral("MNUTA_NO_TRANSCRIBE"), QString());
   environment.insert(QStringLiteral("MNUTA_SKIP_ONBOARDING"), QString());
