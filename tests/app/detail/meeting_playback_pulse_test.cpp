@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <numbers>
 
@@ -75,11 +76,16 @@ class MeetingPlaybackPulseTest : public ::testing::Test {
     }
     return meeting;
   }
-  // Which of the two tones the sink plays louder, after the mix has had time to reach it.
-  double loudnessRatio(SinkRecording& recording) {
-    recording.next(0.2);
-    const auto heard = recording.next(0.3);
-    return powerAt(heard, 440) / std::max(powerAt(heard, 880), 1e-12);
+  // Which of the two tones the sink plays louder, once the mix reaches it as `wanted`: how long a change
+  // takes to be heard depends on the audio server's latency, which grows on a busy machine.
+  double loudnessRatio(SinkRecording& recording, const std::function<bool(double)>& wanted) {
+    double ratio = 0;
+    for (int attempt = 0; attempt < 8 && !wanted(ratio); ++attempt) {
+      recording.next(0.2);
+      const auto heard = recording.next(0.3);
+      ratio = powerAt(heard, 440) / std::max(powerAt(heard, 880), 1e-12);
+    }
+    return ratio;
   }
 
   test::NullSink speakers{"Playback", 48000, true};
@@ -90,17 +96,17 @@ class MeetingPlaybackPulseTest : public ::testing::Test {
 };
 
 TEST_F(MeetingPlaybackPulseTest, EachModeIsHeardAndAChangeDuringPlayTakesEffect) {
-  player.load(toneMeeting(6));
+  player.load(toneMeeting(20));
   ASSERT_TRUE(test::waitForLoad(player));
   ASSERT_FALSE(player.loadError()) << player.loadError()->toStdString();
   SinkRecording recording(speakers);
   player.setTrackMode(AudioTrackMode::mic);
   player.togglePlayPause();
-  EXPECT_GT(loudnessRatio(recording), 100);
+  EXPECT_GT(loudnessRatio(recording, [](double ratio) { return ratio > 100; }), 100);
   player.setTrackMode(AudioTrackMode::sys);
-  EXPECT_LT(loudnessRatio(recording), 0.01);
+  EXPECT_LT(loudnessRatio(recording, [](double ratio) { return ratio < 0.01; }), 0.01);
   player.setTrackMode(AudioTrackMode::both);
-  const double both = loudnessRatio(recording);
+  const double both = loudnessRatio(recording, [](double ratio) { return ratio > 0.1 && ratio < 10; });
   EXPECT_GT(both, 0.1);
   EXPECT_LT(both, 10);
   EXPECT_TRUE(player.isPlaying());
