@@ -53,6 +53,9 @@ Result<Db> Db::open(const std::filesystem::path& path) {
   if (auto migrated = run_migrations(*connection); !migrated) {
     return std::unexpected(std::move(migrated.error()).context("migrate database"));
   }
+  if (auto indexed = create_query_indexes(*connection); !indexed) {
+    return std::unexpected(std::move(indexed.error()).context("create query indexes"));
+  }
   auto repaired = fail_unfinished_meetings(*connection);
   if (!repaired) return std::unexpected(std::move(repaired.error()).context("orphan meeting cleanup"));
   if (*repaired > 0) MINUTARI_LOG_INFO("marked {} orphan meeting(s) as failed", *repaired);

@@ -23,4 +23,7 @@ std::span<const Migration> migrations();
 // those numbered above the highest recorded one, each in its own transaction together with its history row.
 Status run_migrations(sqlite::Connection& connection);
 
+// Adds the indexes that only serve queries, after the migrations; safe to run on every open.
+Status create_query_indexes(sqlite::Connection& connection);
+
 }  // namespace minutari::db

@@ -35,9 +35,12 @@ Result<std::vector<SegmentRow>> Db::list_segments(std::string_view meeting_id) {
 Result<std::vector<SpeakerCount>> Db::list_speakers() {
   return locked("list speakers", [](sqlite::Connection& c) {
     return c.query(
-        "SELECT s.speaker, COUNT(DISTINCT s.meeting_id) FROM segments s JOIN meetings m ON m.id = s.meeting_id "
-        "WHERE s.speaker IS NOT NULL AND s.speaker <> '' AND m.status = 'done' "
-        "GROUP BY s.speaker ORDER BY 2 DESC, s.speaker",
+        // The inner query walks segments_speaker_idx in order and yields each (speaker, meeting) pair once, so
+        // only those pairs, not every segment, are matched against the finished meetings and grouped again.
+        // "> ''" excludes NULL and empty labels and lets the walk start past them.
+        "SELECT p.speaker, COUNT(*) FROM (SELECT speaker, meeting_id FROM segments WHERE speaker > '' "
+        "GROUP BY speaker, meeting_id) p WHERE p.meeting_id IN (SELECT id FROM meetings WHERE status = 'done') "
+        "GROUP BY p.speaker ORDER BY 2 DESC, p.speaker",
         read_speaker_count);
   });
 }

@@ -98,6 +98,7 @@ TEST(DbOpen, FinalSchemaHasEveryTableAndIndex) {
                           "index category_suggestions_meeting_idx", "index meeting_participants_meeting_idx",
                           "index meeting_tags_tag_idx", "index meetings_started_at_idx", "index meetings_status_idx",
                           "index segment_embeddings_model_idx", "index segments_meeting_idx",
+                          "index segments_speaker_idx",
                           "index speaker_suggestions_meeting_idx", "table action_points", "table bookmark_folders",
                           "table bookmarks", "table category_suggestions", "table folders", "table meeting_apps",
                           "table meeting_participants", "table meeting_tags", "table meetings", "table schema_history",
@@ -119,6 +120,20 @@ TEST(DbOpen, ReopeningAnUpToDateDatabaseChangesNothing) {
   const auto before = history(file);
   open_ok(file);
   EXPECT_EQ(history(file), before);
+}
+
+TEST(DbOpen, StoredLibraryWithoutTheQueryIndexGetsItAndKeepsItsHistory) {
+  TempDir dir;
+  const auto file = dir / "db.sqlite";
+  open_ok(file);
+  ASSERT_TRUE(raw(file).execute("DROP INDEX segments_speaker_idx"));
+  const auto before = history(file);
+
+  open_ok(file);
+  EXPECT_EQ(history(file), before);
+  EXPECT_EQ(raw(file).query_value<int64_t>(
+                "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'segments_speaker_idx'"),
+            1);
 }
 
 TEST(DbOpen, ChangedMigrationRefusesToOpen) {
