@@ -40,6 +40,14 @@ bool listed(const RemindersExporter& exporter, const QString& id) {
 class RemindersExporterOnServer : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(server_.connected()) << "the test session's Evolution Data Server"; }
+  // The exporter learns of a list made or removed by another client only once the registry tells it.
+  bool waitUntilListed(const QString& id, bool wanted = true) {
+    return QTest::qWaitFor([&] {
+      exporter_.refreshLists();
+      QTest::qWait(100);
+      return listed(exporter_, id) == wanted;
+    }, 10000);
+  }
 
   ServerTaskLists server_;
   RemindersExporter exporter_;
@@ -87,6 +95,8 @@ TEST_F(RemindersExporterOnServer, ListsTheWritableListsDefaultFirstThenByTitle) 
 
 TEST_F(RemindersExporterOnServer, ExportedTaskReadsBackWithItsNotes) {
   const QString list = server_.make(unique("Exports"));
+  ASSERT_TRUE(requestAccess(exporter_));
+  ASSERT_TRUE(waitUntilListed(list));
   const QString text = unique("Send the minutes");
   auto exported = exportTo(exporter_, text, QStringLiteral("Мария"), list);
   ASSERT_TRUE(exported) << exported.error().message.toStdString();
@@ -103,18 +113,10 @@ TEST_F(RemindersExporterOnServer, ExportedTaskReadsBackWithItsNotes) {
 TEST_F(RemindersExporterOnServer, ADeletedListIsNotAvailableAndGetsNothing) {
   const QString list = server_.make(unique("Soon gone"));
   ASSERT_TRUE(requestAccess(exporter_));
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    exporter_.refreshLists();
-    QTest::qWait(100);
-    return listed(exporter_, list);
-  }, 10000));
+  ASSERT_TRUE(waitUntilListed(list));
 
   server_.remove(list);
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    exporter_.refreshLists();
-    QTest::qWait(100);
-    return !listed(exporter_, list);
-  }, 10000));
+  ASSERT_TRUE(waitUntilListed(list, false));
   const QString text = unique("Never written");
   const auto exported = exportTo(exporter_, text, {}, list);
   ASSERT_FALSE(exported);
