@@ -33,11 +33,12 @@ QVariant plain(const QVariant& value) {
   return texts;
 }
 
-}  // namespace
-
+// Ends `process` when the test process ends, so a crashing test leaves no bus or mock behind.
 void endWithThisProcess(QProcess& process) {
   process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
+
+}  // namespace
 
 PrivateBus::PrivateBus() : name_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
   QFile config(dir_.filePath(QStringLiteral("bus.conf")));

@@ -38,7 +38,4 @@ class PrivateBus {
   QProcess daemon_;
 };
 
-// Ends `process` when the test process ends, so a crashing test leaves no bus or mock behind.
-void endWithThisProcess(QProcess& process);
-
 }  // namespace minutari::test
