@@ -2,7 +2,9 @@
 
 #include <libecal/libecal.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace minutari::app {
 namespace {
@@ -32,15 +34,27 @@ EdsError edsError(const GError* error) {
   return EdsError{QString::fromUtf8(g_quark_to_string(error->domain)), error->code, QString::fromUtf8(error->message)};
 }
 
-// The list's client, when it can be written to.
-std::expected<Owned<ECalClient>, EdsError> writableClient(ESource* source, bool& readOnly) {
+std::expected<Owned<ECalClient>, EdsError> connectClient(ESource* source) {
   GError* failure = nullptr;
   Owned<ECalClient> client(
       E_CAL_CLIENT(e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, noWait, nullptr, &failure)));
   const OwnedError error(failure);
   if (!client) return std::unexpected(edsError(error.get()));
-  readOnly = e_client_is_readonly(E_CLIENT(client.get()));
   return client;
+}
+
+// The list's client, and whether it can be written to. The calendar factory starts and stops the backends
+// as clients come and go; caught in between, a connection can fail or open a writable list read-only for a
+// moment, so a second and third connection a little later decide.
+std::expected<Owned<ECalClient>, EdsError> writableClient(ESource* source, bool& readOnly) {
+  constexpr int attempts = 3;
+  constexpr auto pause = std::chrono::milliseconds(200);
+  for (int attempt = 1;; ++attempt) {
+    auto client = connectClient(source);
+    readOnly = client && e_client_is_readonly(E_CLIENT(client->get()));
+    if ((client && !readOnly) || attempt == attempts) return client;
+    std::this_thread::sleep_for(pause);
+  }
 }
 
 QString displayName(ESource* source) { return QString::fromUtf8(e_source_get_display_name(source)); }

@@ -61,11 +61,9 @@ class ActionPointsPanelTest : public test::DetailPanelTest {
   // Shows the panel, which asks for access, and waits until the lists hold `listID`.
   void showUntilListed(const QString& listID) {
     panel_.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      if (reminders_.access() == Access::authorized) reminders_.refreshLists();
-      QTest::qWait(100);
+    ASSERT_TRUE(minutari::test::refreshUntil(reminders_, [&] {
       return std::ranges::any_of(reminders_.lists(), [&](const TaskList& list) { return list.id == listID; });
-    }, 20000));
+    }));
     settle();
   }
 

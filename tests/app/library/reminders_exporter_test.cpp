@@ -40,13 +40,8 @@ bool listed(const RemindersExporter& exporter, const QString& id) {
 class RemindersExporterOnServer : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(server_.connected()) << "the test session's Evolution Data Server"; }
-  // The exporter learns of a list made or removed by another client only once the registry tells it.
   bool waitUntilListed(const QString& id, bool wanted = true) {
-    return QTest::qWaitFor([&] {
-      exporter_.refreshLists();
-      QTest::qWait(100);
-      return listed(exporter_, id) == wanted;
-    }, 10000);
+    return minutari::test::refreshUntil(exporter_, [&] { return listed(exporter_, id) == wanted; });
   }
 
   ServerTaskLists server_;
@@ -65,12 +60,10 @@ TEST_F(RemindersExporterOnServer, ListsTheWritableListsDefaultFirstThenByTitle) 
   ASSERT_TRUE(requestAccess(exporter_));
   EXPECT_EQ(exporter_.access(), RemindersExporter::Access::authorized);
   EXPECT_EQ(accessChanges.count(), 1);
-  // The exporter may have connected before the registry told everyone of the new lists.
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    exporter_.refreshLists();
-    QTest::qWait(100);
-    return listed(exporter_, upper) && listed(exporter_, lower) && listed(exporter_, orphan);
-  }, 10000));
+  ASSERT_TRUE(minutari::test::refreshUntil(exporter_, [&] {
+    return listed(exporter_, upper) && listed(exporter_, lower) && listed(exporter_, orphan) &&
+           listed(exporter_, QStringLiteral("system-task-list"));
+  }));
 
   const QList<TaskList> lists = exporter_.lists();
   ASSERT_FALSE(lists.isEmpty());

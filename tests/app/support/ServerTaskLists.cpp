@@ -1,6 +1,10 @@
 #include "tests/app/support/ServerTaskLists.h"
 
+#include "app/library/RemindersExporter.h"
+
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include <QUuid>
 
@@ -10,6 +14,14 @@ namespace minutari::test {
 
 QString unique(const char* text) {
   return QString::fromLatin1(text) + QLatin1Char(' ') + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+}
+
+bool refreshUntil(app::RemindersExporter& exporter, const std::function<bool()>& done, int timeoutMs) {
+  return QTest::qWaitFor([&] {
+    if (exporter.access() == app::RemindersExporter::Access::authorized) exporter.refreshLists();
+    QTest::qWait(400);
+    return done();
+  }, timeoutMs);
 }
 
 ServerTaskLists::ServerTaskLists() : registry_(e_source_registry_new_sync(nullptr, nullptr)) {}

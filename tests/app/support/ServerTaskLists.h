@@ -6,16 +6,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
 struct _ESourceRegistry;
 struct _ECalClient;
 
+namespace minutari::app {
+class RemindersExporter;
+}
+
 namespace minutari::test {
 
 // `text` with a random suffix, so that tests sharing the server never see each other's lists and tasks.
 QString unique(const char* text);
+
+// Asks the exporter for its lists again until `done` holds. The exporter learns of a list another client made
+// or removed only once the registry tells it, and each refresh connects to every list: refreshes are paced so
+// that a loaded machine never queues more of them than it can answer.
+bool refreshUntil(app::RemindersExporter& exporter, const std::function<bool()>& done, int timeoutMs = 20000);
 
 class ServerTaskLists {
  public:
