@@ -6,6 +6,7 @@
 #include "app/platform/install/UserInstall.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ApplicationIcon.h"
 #include "app/shell/ControllerSettingsWindows.h"
 #include "app/shell/LaunchedAgain.h"
 #include "app/support/Logging.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Minutari"));
   QApplication::setOrganizationName(QStringLiteral("Minutari"));
   QApplication::setApplicationVersion(QStringLiteral(MINUTARI_APP_VERSION));
+  QApplication::setWindowIcon(applicationIcon());
   // The tray item keeps the application running with no window open.
   QApplication::setQuitOnLastWindowClosed(false);
   applyLogFilterFromEnvironment();

@@ -7,8 +7,8 @@
 #include "app/onboarding/StepIndicator.h"
 #include "app/onboarding/SummaryPage.h"
 #include "app/onboarding/WhisperPage.h"
+#include "app/shell/ApplicationIcon.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -64,8 +64,9 @@ OnboardingView::OnboardingView(OnboardingModel& model, QWidget* parent)
 QWidget* OnboardingView::makeHeader() {
   auto* header = new QWidget(this);
   auto* icon = new QLabel(header);
+  icon->setObjectName(QStringLiteral("applicationIcon"));
   icon->setFixedSize(iconSize, iconSize);
-  icon->setPixmap(QApplication::windowIcon().pixmap(iconSize, iconSize));
+  icon->setPixmap(applicationIcon().pixmap(iconSize, iconSize));
   auto* name = new QLabel(QStringLiteral("Minutari"), header);
   QFont title = name->font();
   title.setPointSizeF(title.pointSizeF() * 1.4);

@@ -1,6 +1,6 @@
 #include "app/shell/AboutPanel.h"
 
-#include "app/platform/symbols/Symbols.h"
+#include "app/shell/ApplicationIcon.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -25,7 +25,7 @@ AboutPanel::AboutPanel(const AboutInfo& info, QWidget* parent) : QDialog(parent)
   layout->setContentsMargins(24, 20, 24, 16);
   layout->setSpacing(8);
   auto* icon = new QLabel(this);
-  icon->setPixmap(symbols::icon(QStringLiteral("MenuBarReel"), palette().color(QPalette::WindowText)).pixmap(64, 64));
+  icon->setPixmap(applicationIcon().pixmap(64, 64));
   layout->addWidget(icon, 0, Qt::AlignHCenter);
   auto* name = new QLabel(info.name, this);
   QFont bold = name->font();

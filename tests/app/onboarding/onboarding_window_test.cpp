@@ -14,9 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ranges>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -53,6 +57,12 @@ TEST(OnboardingWindow, IsOneFixedWindowTitledWelcome) {
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Welcome to Minutari"));
   EXPECT_EQ(window.size(), QSize(560, 540));
   EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  const auto* icon = window.findChild<QLabel*>(QStringLiteral("applicationIcon"));
+  ASSERT_NE(icon, nullptr);
+  const QImage drawn = icon->pixmap().toImage();
+  EXPECT_TRUE(std::ranges::any_of(std::views::iota(0, drawn.width() * drawn.height()), [&](int i) {
+    return qAlpha(drawn.pixel(i % drawn.width(), i / drawn.width())) > 0;
+  })) << "the header shows the application's icon";
 }
 
 TEST(OnboardingWindow, FooterPerStep) {
