@@ -27,10 +27,8 @@ Result<std::vector<SegmentRow>> Db::list_segments(std::string_view meeting_id) {
 }
 
 Result<std::vector<SpeakerCount>> Db::list_speakers() {
-  return locked("list speakers", [&](sqlite::Connection& c) -> Result<std::vector<SpeakerCount>> {
-    auto done = c.query("SELECT id FROM meetings WHERE status = 'done'", sqlite::first_column<std::string>);
-    if (!done) return std::unexpected(std::move(done.error()));
-    return speaker_labels_.counts(c, *done);
+  return locked("list speakers", [&](sqlite::Connection& c) {
+    return speaker_labels_.counts(c, "SELECT id FROM meetings WHERE status = 'done'");
   });
 }
 

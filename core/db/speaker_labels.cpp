@@ -131,15 +131,19 @@ Result<SpeakerLabels::Matches> SpeakerLabels::matching(sqlite::Connection& conne
 }
 
 Result<std::vector<SpeakerCount>> SpeakerLabels::counts(sqlite::Connection& connection,
-                                                        const std::vector<std::string>& meeting_ids) {
+                                                        std::string_view meetings_sql) {
   if (auto refreshed = refresh(connection); !refreshed) return std::unexpected(std::move(refreshed.error()));
   // A meeting without labels has no index and counts for nothing.
   std::vector<bool> counted(meeting_ids_.size(), false);
-  for (const auto& meeting_id : meeting_ids) {
-    if (const auto found = meeting_indexes_.find(meeting_id); found != meeting_indexes_.end()) {
+  auto read = connection.each_row(meetings_sql, [&](const sqlite::Statement& row) -> Result<bool> {
+    auto meeting_id = row.text_view(0);
+    if (!meeting_id) return std::unexpected(std::move(meeting_id.error()));
+    if (const auto found = meeting_indexes_.find(*meeting_id); found != meeting_indexes_.end()) {
       counted[found->second] = true;
     }
-  }
+    return true;
+  });
+  if (!read) return std::unexpected(std::move(read.error()));
   std::vector<SpeakerCount> counts;
   for (const auto& label : labels_) {
     const auto meetings = std::ranges::count_if(label.meetings, [&](uint32_t meeting) { return counted[meeting]; });

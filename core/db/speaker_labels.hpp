@@ -4,7 +4,9 @@
 #include "core/db/sqlite.hpp"
 #include "core/error.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +26,9 @@ class SpeakerLabels {
   // valid until the next call.
   using Matches = std::unordered_map<std::string_view, std::vector<std::string_view>>;
   Result<Matches> matching(sqlite::Connection& connection, std::string_view lowered_query);
-  // Each label used in at least one of `meeting_ids`, with the number of those meetings that use it; most
-  // used first, then by label (byte order).
-  Result<std::vector<SpeakerCount>> counts(sqlite::Connection& connection, const std::vector<std::string>& meeting_ids);
+  // Each label used in at least one of the meetings whose identifiers `meetings_sql` selects, with the number
+  // of those meetings that use it; most used first, then by label (byte order).
+  Result<std::vector<SpeakerCount>> counts(sqlite::Connection& connection, std::string_view meetings_sql);
 
  private:
   // Brings the copy in line with the database.
@@ -45,7 +47,12 @@ class SpeakerLabels {
 
   std::optional<int64_t> data_version_;
   std::vector<std::string> meeting_ids_;
-  std::unordered_map<std::string, uint32_t> meeting_indexes_;
+  // Looked up by views too, without a copy of the identifier.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> meeting_indexes_;
   std::vector<Label> labels_;
   std::unordered_map<std::string, uint32_t> label_indexes_;
 };
