@@ -36,12 +36,18 @@ void settle() {
   QCoreApplication::processEvents();
 }
 
+// The library's folder, removed when the process ends.
+const bench::ScratchFolder& scratch() {
+  static const bench::ScratchFolder folder("minutari-library-window-bench");
+  return folder;
+}
+
 // The library written before the core's first call, two folders filled through the core, and the window shown.
 struct Stage {
-  Stage() : folder("minutari-library-window-bench") {
+  Stage() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
-    const std::filesystem::path library = folder.path() / "Minutari";
+    setenv("XDG_DATA_HOME", scratch().path().c_str(), 1);
+    const std::filesystem::path library = scratch().path() / "Minutari";
     std::filesystem::create_directories(library);
     {
       auto connection = bench::bulk_connection(library / "db.sqlite");
@@ -62,7 +68,7 @@ struct Stage {
       app::takeResult(ffi::library_move_meeting_to_folder(meetingID(m * 5), folders[m % 2]));
     }
     clients = folders[0];
-    defaults = std::make_unique<app::UserDefaults>(QString::fromStdString((folder.path() / "defaults.ini").string()));
+    defaults = std::make_unique<app::UserDefaults>(QString::fromStdString((scratch().path() / "defaults.ini").string()));
     app::BrowserServices services;
     services.dialogs = &dialogs;
     services.defaults = defaults.get();
@@ -78,7 +84,6 @@ struct Stage {
   int argc = 1;
   char name[32] = "library_window_bench";
   char* argv[2] = {name, nullptr};
-  bench::ScratchFolder folder;
   std::unique_ptr<QApplication> application;
   int64_t clients = 0;
   app::test::SilentTransferDialogs dialogs;
@@ -87,9 +92,12 @@ struct Stage {
   std::unique_ptr<app::LibraryWindowController> controller;
 };
 
+// Never destroyed: Qt keeps its animation timer in thread-local storage that the process's end tears down
+// before a function-local static made earlier, and the search field's clear button may still be fading then.
+// Widgets destroyed after that timer crash; the process's end takes them along instead.
 Stage& stage() {
-  static Stage instance;
-  return instance;
+  static Stage* instance = new Stage;
+  return *instance;
 }
 
 // Each repetition switches between all meetings and one folder, as a click in the sidebar does.

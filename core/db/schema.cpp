@@ -224,8 +224,8 @@ constexpr std::array<Migration, 13> all_migrations{{
 std::span<const Migration> migrations() { return all_migrations; }
 
 // Made outside the numbered migrations so that their history stays the one every stored library shares; IF NOT
-// EXISTS builds it once on a library that lacks it and makes every later open a no-op. The speaker list reads
-// its distinct (speaker, meeting) pairs from it in order instead of sorting every segment.
+// EXISTS builds it once on a library that lacks it and makes every later open a no-op. The speaker labels are
+// read from it without touching the segments' rows, and the meetings of one speaker are found through it.
 Status create_query_indexes(sqlite::Connection& connection) {
   return connection.execute_batch("CREATE INDEX IF NOT EXISTS segments_speaker_idx ON segments(speaker, meeting_id);");
 }

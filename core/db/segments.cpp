@@ -16,12 +16,6 @@ Result<SegmentRow> read_segment(const sqlite::Statement& row) {
   return s;
 }
 
-Result<SpeakerCount> read_speaker_count(const sqlite::Statement& row) {
-  SpeakerCount count;
-  if (auto read = row.read(count.label, count.meetings); !read) return std::unexpected(std::move(read.error()));
-  return count;
-}
-
 }  // namespace
 
 Result<std::vector<SegmentRow>> Db::list_segments(std::string_view meeting_id) {
@@ -33,15 +27,8 @@ Result<std::vector<SegmentRow>> Db::list_segments(std::string_view meeting_id) {
 }
 
 Result<std::vector<SpeakerCount>> Db::list_speakers() {
-  return locked("list speakers", [](sqlite::Connection& c) {
-    return c.query(
-        // The inner query walks segments_speaker_idx in order and yields each (speaker, meeting) pair once, so
-        // only those pairs, not every segment, are matched against the finished meetings and grouped again.
-        // "> ''" excludes NULL and empty labels and lets the walk start past them.
-        "SELECT p.speaker, COUNT(*) FROM (SELECT speaker, meeting_id FROM segments WHERE speaker > '' "
-        "GROUP BY speaker, meeting_id) p WHERE p.meeting_id IN (SELECT id FROM meetings WHERE status = 'done') "
-        "GROUP BY p.speaker ORDER BY 2 DESC, p.speaker",
-        read_speaker_count);
+  return locked("list speakers", [&](sqlite::Connection& c) {
+    return speaker_labels_.counts(c, "SELECT id FROM meetings WHERE status = 'done'");
   });
 }
 

@@ -109,23 +109,50 @@ Status SpeakerLabels::apply_changes(sqlite::Connection& connection) {
   return {};
 }
 
-Result<SpeakerLabels::Matches> SpeakerLabels::matching(sqlite::Connection& connection,
-                                                       std::string_view lowered_query) {
+Status SpeakerLabels::refresh(sqlite::Connection& connection) {
   auto version = connection.query_value<int64_t>("PRAGMA data_version");
   if (!version) return std::unexpected(std::move(version.error()));
-  if (data_version_ != *version) {
-    data_version_.reset();
-    if (auto reloaded = reload(connection); !reloaded) return std::unexpected(std::move(reloaded.error()));
-    data_version_ = *version;
-  } else if (auto applied = apply_changes(connection); !applied) {
-    return std::unexpected(std::move(applied.error()));
-  }
+  if (data_version_ == *version) return apply_changes(connection);
+  data_version_.reset();
+  if (auto reloaded = reload(connection); !reloaded) return reloaded;
+  data_version_ = *version;
+  return {};
+}
+
+Result<SpeakerLabels::Matches> SpeakerLabels::matching(sqlite::Connection& connection,
+                                                       std::string_view lowered_query) {
+  if (auto refreshed = refresh(connection); !refreshed) return std::unexpected(std::move(refreshed.error()));
   Matches matches;
   for (const auto& label : labels_) {
     if (label.lowered.find(lowered_query) == std::string::npos) continue;
     for (uint32_t meeting : label.meetings) matches[meeting_ids_[meeting]].push_back(label.text);
   }
   return matches;
+}
+
+Result<std::vector<SpeakerCount>> SpeakerLabels::counts(sqlite::Connection& connection,
+                                                        std::string_view meetings_sql) {
+  if (auto refreshed = refresh(connection); !refreshed) return std::unexpected(std::move(refreshed.error()));
+  // A meeting without labels has no index and counts for nothing.
+  std::vector<bool> counted(meeting_ids_.size(), false);
+  auto read = connection.each_row(meetings_sql, [&](const sqlite::Statement& row) -> Result<bool> {
+    auto meeting_id = row.text_view(0);
+    if (!meeting_id) return std::unexpected(std::move(meeting_id.error()));
+    if (const auto found = meeting_indexes_.find(*meeting_id); found != meeting_indexes_.end()) {
+      counted[found->second] = true;
+    }
+    return true;
+  });
+  if (!read) return std::unexpected(std::move(read.error()));
+  std::vector<SpeakerCount> counts;
+  for (const auto& label : labels_) {
+    const auto meetings = std::ranges::count_if(label.meetings, [&](uint32_t meeting) { return counted[meeting]; });
+    if (meetings > 0) counts.push_back(SpeakerCount{label.text, meetings});
+  }
+  std::ranges::sort(counts, [](const SpeakerCount& a, const SpeakerCount& b) {
+    return a.meetings != b.meetings ? a.meetings > b.meetings : a.label < b.label;
+  });
+  return counts;
 }
 
 }  // namespace minutari::db

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/db/segment.hpp"
 #include "core/db/sqlite.hpp"
 #include "core/error.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,17 +16,23 @@
 namespace minutari::db {
 
 // The distinct speaker labels of the segments, each with the meetings that use it, kept between meeting
-// searches: reading every segment costs far more than a search may take. Temporary triggers record the
-// meetings whose segments changed through this connection, and only their labels are read again before the
-// next search; a change by another connection (SQLite's data version) makes the whole copy be read again.
+// searches and speaker lists: reading every segment costs far more than a search or a sidebar refresh may
+// take. Temporary triggers record the meetings whose segments changed through this connection, and only their
+// labels are read again before the next use; a change by another connection (SQLite's data version) makes the
+// whole copy be read again.
 class SpeakerLabels {
  public:
   // Labels whose lower-cased form contains `lowered_query`, by meeting identifier (unsorted). The views stay
   // valid until the next call.
   using Matches = std::unordered_map<std::string_view, std::vector<std::string_view>>;
   Result<Matches> matching(sqlite::Connection& connection, std::string_view lowered_query);
+  // Each label used in at least one of the meetings whose identifiers `meetings_sql` selects, with the number
+  // of those meetings that use it; most used first, then by label (byte order).
+  Result<std::vector<SpeakerCount>> counts(sqlite::Connection& connection, std::string_view meetings_sql);
 
  private:
+  // Brings the copy in line with the database.
+  Status refresh(sqlite::Connection& connection);
   struct Label {
     std::string text;
     std::string lowered;
@@ -38,7 +47,12 @@ class SpeakerLabels {
 
   std::optional<int64_t> data_version_;
   std::vector<std::string> meeting_ids_;
-  std::unordered_map<std::string, uint32_t> meeting_indexes_;
+  // Looked up by views too, without a copy of the identifier.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> meeting_indexes_;
   std::vector<Label> labels_;
   std::unordered_map<std::string, uint32_t> label_indexes_;
 };

@@ -73,6 +73,37 @@ TEST_F(Segments, SpeakerListCountsDoneMeetingsOnly) {
                                      SpeakerCount{"Speaker 2", 1}, SpeakerCount{"bob", 1}));
 }
 
+// The list is kept between calls: after each change it must equal what a handle opened afresh reads.
+TEST_F(Segments, SpeakerListFollowsEveryChange) {
+  const auto expect_as_fresh = [&](std::string_view step) {
+    auto fresh = db::Db::open(file());
+    ASSERT_TRUE(fresh) << fresh.error().text();
+    EXPECT_EQ(ok(db_.list_speakers()), ok(fresh->list_speakers())) << step;
+  };
+  for (const char* id : {"m", "n", "o"}) add_meeting(id);
+  insert("m", 0, "Anna");
+  insert("m", 1000, "Bea");
+  insert("n", 0, "Carla");
+  insert("o", 0, "Anna");
+  expect_as_fresh("loaded");
+  insert("n", 5, "Anna");
+  insert("n", 7, std::nullopt);
+  expect_as_fresh("inserted");
+  ASSERT_TRUE(db_.rename_speaker("m", "Anna", "Alma"));
+  expect_as_fresh("renamed");
+  ASSERT_TRUE(db_.update_meeting_status("o", "failed"));
+  expect_as_fresh("no longer done");
+  const std::vector<NewSegment> transcript{{.start_ms = 0, .end_ms = 1, .speaker = "Maria", .text = "new"}};
+  ASSERT_TRUE(db_.replace_transcript("n", transcript));
+  expect_as_fresh("replaced");
+  ASSERT_TRUE(db_.update_meeting_status("o", "done"));
+  ASSERT_TRUE(db_.delete_meeting("m"));
+  expect_as_fresh("deleted");
+  ASSERT_TRUE(raw().execute("UPDATE segments SET speaker = 'Maria' WHERE meeting_id = 'o'"));
+  expect_as_fresh("changed by another connection");
+  EXPECT_THAT(ok(db_.list_speakers()), ElementsAre(SpeakerCount{"Maria", 2}));
+}
+
 TEST_F(Segments, RenameSpeakerStaysInItsMeetingAndMerges) {
   add_meeting("m1");
   add_meeting("m2");
