@@ -24,35 +24,20 @@ void appendVarint(std::string& out, uint64_t value) {
   out.push_back(static_cast<char>(value));
 }
 
-// A length-delimited protobuf field: its tag byte, the length, then `length` bytes of which `body` are the first.
-std::string delimited(char tag, const std::string& body, uint64_t length) {
-  std::string field(1, tag);
-  appendVarint(field, length);
-  return field + body;
-}
-
 // Brings an ONNX file to at least `size` bytes. A protobuf parser merges messages written one after the
-// other, so a second model whose graph holds only one float tensor of zeros adds that tensor to the graph
-// (the runtime drops it as unused). The zeros come last and are left to the file system as a hole.
+// other, so a second model that holds only a documentation text of zeros gives the model that text, which
+// the runtime keeps as it is. The zeros come last and are left to the file system as a hole.
 void padOnnx(const fs::path& file, uint64_t size) {
   const uint64_t present = fs::file_size(file);
   if (present >= size) return;
-  const uint64_t zeros = (size - present + 3) / 4 * 4;
-  std::string tensor;
-  tensor.push_back(0x08);  // dims
-  appendVarint(tensor, zeros / 4);
-  tensor += std::string{0x10, 0x01};  // data_type FLOAT
-  tensor += delimited(0x42, "shelf_padding", 13);  // name
-  const std::string rawData = delimited(0x4a, "", zeros);
-  const uint64_t tensorLength = tensor.size() + rawData.size() + zeros;
-  const std::string initializer = delimited(0x2a, tensor + rawData, tensorLength);  // GraphProto.initializer
-  const std::string graph = delimited(0x3a, initializer, initializer.size() + zeros);  // ModelProto.graph  // ModelProto.graph
+  std::string docString(1, 0x32);  // ModelProto.doc_string, length-delimited
+  appendVarint(docString, size - present);
   {
     std::ofstream out(file, std::ios::binary | std::ios::app);
-    out << graph;
+    out << docString;
     if (!out) throw std::runtime_error("cannot pad " + file.string());
   }
-  fs::resize_file(file, fs::file_size(file) + zeros);
+  fs::resize_file(file, fs::file_size(file) + (size - present));
 }
 
 // Adds entries the recogniser never produces (ids far past its vocabulary) until the table reaches `size`.
