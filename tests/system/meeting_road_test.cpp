@@ -2,8 +2,13 @@
 // under Zoom's name, speech into the speakers and input from a microphone of its own, with a window) starts a
 // call; the application asks through a desktop notification, the user answers "Record"; the call ends; the
 // application finalises the tracks, fetches the models from the model host, transcribes, separates the
-// speakers and summarises through the chat server; the library then holds the meeting. Quit and started
-// again, the application keeps all of it.
+// speakers and summarises through the chat server; the library then holds the meeting. It goes out as an MP3
+// file and a bundle, the bundle comes back in, and started again the application keeps all of it.
+#include "app/core/CoreValues.h"
+#include "app/library/LibraryModel.h"
+#include "app/library/LibraryTransfer.h"
+#include "app/recording/RecordingController.h"
+#include "tests/app/library/ScriptedTransferDialogs.h"
 #include "tests/app/support/MeetingAppStream.h"
 #include "tests/app/support/NotificationBus.h"
 #include "tests/app/support/QtPrinting.h"
@@ -96,6 +101,46 @@ bool hasVideoStream(const QString& path) {
 QString meetingField(const UserSession& user, const QString& id, const QString& column) {
   return queryValue(user.databasePath(), QStringLiteral("SELECT %1 FROM meetings WHERE id = '%2'").arg(column, id))
       .value_or(QString());
+}
+
+// What the library holds of a meeting apart from its identifier and files: its row, its segments and its
+// action points.
+QStringList meetingContent(const UserSession& user, const QString& id) {
+  const QString db = user.databasePath();
+  return queryRows(db, QStringLiteral("SELECT status, title, app_name, window_title, summary, summary_source, started_at, "
+                                      "ended_at FROM meetings WHERE id = '%1'").arg(id)) +
+         queryRows(db, QStringLiteral("SELECT start_ms, end_ms, speaker, text FROM segments WHERE meeting_id = '%1' "
+                                      "ORDER BY start_ms, speaker").arg(id)) +
+         queryRows(db, QStringLiteral("SELECT text, assignee, done FROM action_points WHERE meeting_id = '%1'").arg(id));
+}
+
+// The meeting written to an MP3 file and to a bundle, and the bundle brought back in as a second meeting,
+// by the library's own export and import run in this process on the user's library while the application
+// is not running: the library window offers no way to them from outside. The imported meeting's identifier.
+QString exportAndImport(const UserSession& user, const QString& meeting, const QTemporaryDir& scratch) {
+  qputenv("XDG_DATA_HOME", QDir(user.home()).filePath(QStringLiteral("data")).toUtf8());
+  const QString mp3 = scratch.filePath(QStringLiteral("meeting.mp3"));
+  const app::CoreOutcome mp3Export = app::takeResult(ffi::export_meeting_mp3(meeting.toStdString(), mp3.toStdString()));
+  EXPECT_TRUE(mp3Export.ok) << mp3Export.message.toStdString();
+  EXPECT_GT(decodedSeconds(mp3), 6.0);
+
+  app::LibraryModel model;
+  app::RecordingController controller;
+  app::test::ScriptedTransferDialogs dialogs(controller);
+  dialogs.destination = scratch.filePath(QStringLiteral("meeting.mnut"));
+  dialogs.bundle = dialogs.destination;
+  QString revealed;
+  app::LibraryTransfer transfer(model, controller, dialogs, [&](const QString& path) { revealed = path; });
+  transfer.exportBundle({meeting});
+  if (!QTest::qWaitFor([&] { return !revealed.isEmpty() || !dialogs.alerts.empty(); }, minute) || revealed.isEmpty()) {
+    ADD_FAILURE() << "the bundle was not written: " << (dialogs.alerts.empty() ? "" : dialogs.alerts.front().text.toStdString());
+    return {};
+  }
+  transfer.importBundle();
+  if (!QTest::qWaitFor([&] { return !dialogs.alerts.empty(); }, minute)) return {};
+  EXPECT_EQ(dialogs.alerts.front().title + QStringLiteral(": ") + dialogs.alerts.front().text,
+            QStringLiteral("Import complete: Restored 1 meeting."));
+  return queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE id <> '%1'").arg(meeting)).value_or(QString());
 }
 
 TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossARestart) {
@@ -209,9 +254,15 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   }
   EXPECT_GE(shelf.downloads(), 4);
 
-  // Quit (the application runs no clean-up, so the process just ends), then start again.
-  const QStringList library = librarySnapshot(user.libraryDir());
+  // Quit (the application runs no clean-up, so the process just ends).
   app.reset();
+  const QString copy = exportAndImport(user, meeting, scratch);
+  ASSERT_FALSE(copy.isEmpty());
+  EXPECT_EQ(meetingContent(user, copy), meetingContent(user, meeting));
+  EXPECT_TRUE(hasVideoStream(meetingField(user, copy, QStringLiteral("window_path"))));
+
+  // Started again, the application keeps both meetings as they are.
+  const QStringList library = librarySnapshot(user.libraryDir());
   app = std::make_unique<MinutariRun>(user, desktopSession);
   ASSERT_TRUE(waitUntil([&] { return app->log().contains(QStringLiteral("detector started")) || !app->running(); }, minute))
       << app->log().toStdString();
@@ -219,6 +270,8 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   app.reset();
   EXPECT_EQ(librarySnapshot(user.libraryDir()), library);
   EXPECT_EQ(integrityCheck(user.databasePath()), QStringLiteral("ok"));
+  EXPECT_EQ(queryRows(user.databasePath(), QStringLiteral("SELECT count(*) FROM meetings WHERE status = 'done'")),
+            QStringList{QStringLiteral("2")});
   std::printf("meeting road: call to summary in %.1f s, whole test %.1f s\n", roadMs / 1000.0, road.elapsed() / 1000.0);
 }
 
