@@ -195,9 +195,12 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   uint promptId = 0;
   ASSERT_TRUE(waitUntil(
       [&] {
-        const auto notes = desktop.calls(QStringLiteral("Notify"));
-        for (qsizetype i = 0; i < notes.size(); ++i) {
-          if (notes.at(i).value(3).toString() == QStringLiteral("Record meeting in Zoom?")) promptId = static_cast<uint>(i + 1);
+        // The daemon answers a new notification with the next id, a replacement with the id it replaces.
+        uint lastId = 0;
+        for (const QVariantList& note : desktop.calls(QStringLiteral("Notify"))) {
+          const uint replaces = note.value(1).toUInt();
+          const uint id = replaces != 0 ? replaces : ++lastId;
+          if (note.value(3).toString() == QStringLiteral("Record meeting in Zoom?")) promptId = id;
         }
         return promptId != 0;
       },
@@ -213,6 +216,8 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
       },
       minute))
       << app->log().toStdString();
+  // Unanswered, the prompt would start the recording too, after a while.
+  EXPECT_TRUE(app->log().contains(QStringLiteral("user chose Record for us.zoom.xos"))) << app->log().toStdString();
   const QString systemTrack = meetingField(user, meeting, QStringLiteral("sys_path"));
   ASSERT_TRUE(waitUntil([&] { return wavSeconds(systemTrack) >= 8.0; }, 2 * minute)) << app->log().toStdString();
 
