@@ -13,9 +13,9 @@ namespace minutari::system_test {
 
 // The models a first transcription fetches, on a loopback host of the test's own: the tiny scripted Whisper
 // model of the smallest variant and the tiny speaker-embedding model, each brought up to the size floor a
-// download must reach. The padding is an unused tensor at the end of each ONNX file, kept as a hole in the
-// served file, so that making the models writes next to nothing; only the application's download writes
-// every byte.
+// download must reach. The padding is a documentation text of zeros at the end of each ONNX file, kept as
+// a hole in the served file, so that making the models writes next to nothing; only the application's
+// download writes every byte.
 class ModelShelf {
  public:
   ModelShelf();

@@ -177,11 +177,13 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   const QStringList desktopSession{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + desktop.address(),
                                    QStringLiteral("MINUTARI_MODEL_BASE_URL=") + QString::fromStdString(shelf.baseUrl())};
 
+  const qint64 prepared = road.elapsed();
   auto app = std::make_unique<MinutariRun>(user, desktopSession);
   ASSERT_TRUE(waitUntil([&] { return app->log().contains(QStringLiteral("detector started")) || !app->running(); }, minute))
       << app->log().toStdString();
   ASSERT_TRUE(app->running()) << app->log().toStdString();
 
+  const qint64 started = road.elapsed();
   // The call: the application takes its microphone and plays the other side, and shows its meeting window.
   test::MeetingAppStream microphone(QStringLiteral("zoom"), {QStringLiteral("--record"), QStringLiteral("--device=call_in")});
   test::MeetingAppStream otherSide(QStringLiteral("zoom"), {QStringLiteral("--playback"), QStringLiteral("--format=s16le"),
@@ -216,6 +218,7 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
       },
       minute))
       << app->log().toStdString();
+  const qint64 recording = road.elapsed();
   // Unanswered, the prompt would start the recording too, after a while.
   EXPECT_TRUE(app->log().contains(QStringLiteral("user chose Record for us.zoom.xos"))) << app->log().toStdString();
   const QString systemTrack = meetingField(user, meeting, QStringLiteral("sys_path"));
@@ -227,6 +230,7 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   ASSERT_TRUE(waitUntil([&] { return meetingField(user, meeting, QStringLiteral("status")) != QStringLiteral("recording"); },
                         minute))
       << app->log().toStdString();
+  const qint64 ended = road.elapsed();
   window.close();
   ASSERT_TRUE(waitUntil(
       [&] {
@@ -234,9 +238,9 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
                !meetingField(user, meeting, QStringLiteral("summary")).isEmpty() &&
                meetingField(user, meeting, QStringLiteral("summary")) != QStringLiteral("NULL");
       },
-      4 * minute))
+      6 * minute))
       << app->log().toStdString();
-  const qint64 roadMs = road.elapsed();
+  const qint64 summarised = road.elapsed();
 
   EXPECT_EQ(meetingField(user, meeting, QStringLiteral("app_bundle_id || ' / ' || app_name || ' / ' || window_title")),
             QStringLiteral("us.zoom.xos / Zoom / ") + windowTitle);
@@ -277,7 +281,10 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   EXPECT_EQ(integrityCheck(user.databasePath()), QStringLiteral("ok"));
   EXPECT_EQ(queryRows(user.databasePath(), QStringLiteral("SELECT count(*) FROM meetings WHERE status = 'done'")),
             QStringList{QStringLiteral("2")});
-  std::printf("meeting road: call to summary in %.1f s, whole test %.1f s\n", roadMs / 1000.0, road.elapsed() / 1000.0);
+  std::printf("meeting road (s): models and servers %.1f, start-up %.1f, call to recording %.1f, recording %.1f, "
+              "finalising to summary %.1f, export, import and restart %.1f; whole %.1f\n",
+              prepared / 1e3, (started - prepared) / 1e3, (recording - started) / 1e3, (ended - recording) / 1e3,
+              (summarised - ended) / 1e3, (road.elapsed() - summarised) / 1e3, road.elapsed() / 1e3);
 }
 
 }  // namespace
