@@ -1,6 +1,7 @@
 // A plain X11 window of a given title and size, for the window capture tests:
-//   app_window_probe TITLE WIDTH HEIGHT [--no-pid] [--unmapped] [--icon] [--animate] [--raise]
-// --no-pid leaves out _NET_WM_PID; --raise asks the window manager, as a pager would, to bring the window to the
+//   app_window_probe TITLE WIDTH HEIGHT [--no-pid] [--pid=PID] [--unmapped] [--icon] [--animate] [--raise]
+// --no-pid leaves out _NET_WM_PID; --pid=PID names another process as the window's owner, as a meeting application
+// whose sound comes from a process other than the one that draws its window; --raise asks the window manager, as a pager would, to bring the window to the
 // front (its focus-stealing prevention may otherwise place it below the window of a test running beside); --unmapped never shows the window; --icon gives it a 2 × 1 icon, one
 // opaque red and one opaque blue pixel; --animate repaints it in a new colour 30 times a second. It prints
 // its window id once the window is made and runs until it is killed.
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
   bool mapped = true;
   bool icon = false;
   bool raise = false;
+  uint32_t pid = static_cast<uint32_t>(getpid());
   for (int i = 4; i < argc; ++i) {
+    if (std::string_view(argv[i]).starts_with("--pid=")) pid = static_cast<uint32_t>(std::atoi(argv[i] + 6));
     withPid = withPid && std::string_view(argv[i]) != "--no-pid";
     mapped = mapped && std::string_view(argv[i]) != "--unmapped";
     icon = icon || std::string_view(argv[i]) == "--icon";
@@ -54,7 +57,6 @@ int main(int argc, char** argv) {
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                       static_cast<uint32_t>(std::strlen(title)), title);
   if (withPid) {
-    const uint32_t pid = static_cast<uint32_t>(getpid());
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_PID"),
                         XCB_ATOM_CARDINAL, 32, 1, &pid);
   }

@@ -19,6 +19,7 @@ class NotificationBus {
   NotificationBus& operator=(const NotificationBus&) = delete;
 
   QDBusConnection connection() const;
+  QString address() const { return bus_.address(); }
 
   // Starts the notification daemon with these capabilities ("body actions sound"); false when it does
   // not come up.

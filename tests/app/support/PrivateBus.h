@@ -18,6 +18,8 @@ class PrivateBus {
   PrivateBus& operator=(const PrivateBus&) = delete;
 
   QDBusConnection connection() const;
+  // The bus's address, for a process started on it (DBUS_SESSION_BUS_ADDRESS).
+  QString address() const;
 
   // Starts python3-dbusmock with `arguments` on this bus in `process` (which ends with the test) and waits
   // until `service` is on the bus; false when it does not come up.
@@ -31,8 +33,6 @@ class PrivateBus {
                         const QVariantList& arguments) const;
 
  private:
-  QString address() const;
-
   QTemporaryDir dir_;
   QString name_;
   QProcess daemon_;
