@@ -12,8 +12,9 @@
 //   MINUTARI_WHISPER_BENCH_VARIANTS  comma-separated variant names (default all four); one at a time keeps the
 //                                    memory of the largest in bounds
 //   MINUTARI_WHISPER_BENCH_CACHE     model folder (default $XDG_CACHE_HOME or ~/.cache, then minutari-whisper-bench)
-//   MINUTARI_WHISPER_BENCH_SWEEP     1: also the engine's threads 1, 2, 4 and all, one window at a time, and
-//                                    4 and all with two windows at once (no encoder split)
+//   MINUTARI_WHISPER_BENCH_SWEEP     1: also the engine's threads and windows at once: on 8 cores 1, 2, 4 and
+//                                    all threads one window at a time, 4 and all two at once; on 2 cores 1
+//                                    and 2 threads, one and two at once (no encoder split)
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -174,9 +175,14 @@ class Pinned {
   cpu_set_t before_;
 };
 
-double timed_pass(const engines::whisper::ModelFiles& files, Parallelism parallelism, std::size_t& segments) {
+// Also the highest resident size seen after a window, with the model loaded: the pass's settled memory, apart
+// from the peak of loading.
+double timed_pass(const engines::whisper::ModelFiles& files, Parallelism parallelism, std::size_t& segments,
+                  long& settled_kb) {
   return bench::seconds([&] {
-    segments = bench::ok(transcribe::whisper::transcribe_spread(files, audio(), 0.0f, parallelism, nullptr, nullptr))
+    const auto after_window = [&](int) { settled_kb = std::max(settled_kb, status_kb("VmRSS")); };
+    segments = bench::ok(
+                   transcribe::whisper::transcribe_spread(files, audio(), 0.0f, parallelism, after_window, nullptr))
                    .size();
   });
 }
@@ -190,15 +196,15 @@ void Recognise(benchmark::State& state, const Variant& variant, int cores, int t
   if (threads > 0) parallelism = {threads, at_once};
   const double load_before = load_average();
   double wall = 0, encoder_only = 0;
-  long peak_kb = 0;
+  long peak_kb = 0, settled_kb = 0, silent_settled_kb = 0;
   std::size_t segments = 0, silent_segments = 0;
   for (auto _ : state) {
     reset_peak();
-    wall = timed_pass(files, parallelism, segments);
+    wall = timed_pass(files, parallelism, segments, settled_kb);
     peak_kb = status_kb("VmHWM");
     if (!split) continue;
     write_script(files.encoder.parent_path(), 0);
-    encoder_only = timed_pass(files, parallelism, silent_segments);
+    encoder_only = timed_pass(files, parallelism, silent_segments, silent_settled_kb);
     write_script(files.encoder.parent_path(), tokens_per_window());
   }
   const double count = static_cast<double>(windows().size());
@@ -217,6 +223,7 @@ void Recognise(benchmark::State& state, const Variant& variant, int cores, int t
     state.counters["decoder_s_per_window"] = (wall - encoder_only) / count;
   }
   state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024;
+  state.counters["settled_MB"] = static_cast<double>(settled_kb) / 1024;
   state.counters["stated_MB"] = static_cast<double>(models::whisper_spec(static_cast<uint8_t>(&variant - variants)).memory) / 1e6;
   state.counters["GMAC_per_audio_s"] = variant_macs(variant) / 1e9;
   state.counters["anchor_speed_x"] = anchor_speed * anchor_macs / variant_macs(variant);
@@ -252,11 +259,15 @@ const bool registered = [] {
     add("cores:8", 8, 0, 1, true);
     add("cores:2", 2, 0, 1, true);
     if (!sweep) continue;
-    const std::pair<int, std::size_t> settings[] = {{1, 1}, {2, 1}, {4, 1}, {all, 1}, {4, 2}, {all, 2}};
-    for (const auto& [threads, at_once] : settings) {
-      add("cores:8/threads:" + std::to_string(threads) + "/at_once:" + std::to_string(at_once), 8, threads,
-          at_once, false);
-    }
+    auto sweep_on = [&](int cores, std::initializer_list<std::pair<int, std::size_t>> settings) {
+      for (const auto& [threads, at_once] : settings) {
+        add("cores:" + std::to_string(cores) + "/threads:" + std::to_string(threads) +
+                "/at_once:" + std::to_string(at_once),
+            cores, threads, at_once, false);
+      }
+    };
+    sweep_on(8, {{1, 1}, {2, 1}, {4, 1}, {all, 1}, {4, 2}, {all, 2}});
+    sweep_on(2, {{1, 1}, {2, 1}, {1, 2}, {2, 2}});
   }
   return true;
 }();

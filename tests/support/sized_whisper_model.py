@@ -48,7 +48,8 @@ class Tensors:
         if name in self.names:  # a shared constant
             return name
         self.names.add(name)
-        if self.weights is None and external_file is None:
+        # Small tensors stay in the graph, as exporters keep them: the runtime reads shapes and axes from there.
+        if external_file is None and (self.weights is None or array.nbytes < 1024):
             self.initializers.append(numpy_helper.from_array(array, name))
             return name
         tensor = TensorProto(name=name, data_type=mapping.NP_TYPE_TO_TENSOR_TYPE[array.dtype],
