@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_memory.hpp"
 #include "bench/scratch.hpp"
 #include "bench/speech_like.hpp"
 #include "core/audio/vad.hpp"
@@ -42,6 +43,8 @@ namespace {
 using namespace minutari;
 namespace fs = std::filesystem;
 using transcribe::whisper::Parallelism;
+using bench::reset_peak;
+using bench::status_kb;
 
 constexpr double tokens_per_second = 3.0;
 
@@ -136,17 +139,6 @@ engines::whisper::ModelFiles model_of(const Variant& variant) {
   std::printf("%s: %.2f GB on disk in %s\n", variant.name, static_cast<double>(bytes) / 1e9, folder.c_str());
   return files;
 }
-
-long status_kb(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
-}
-
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double load_average() {
   double one_minute = 0;

@@ -25,6 +25,8 @@ import numpy as np
 import onnx
 from onnx import TensorProto, helper, mapping, numpy_helper
 
+from tiny_whisper_model import decoder_interface
+
 N_MELS, N_AUDIO_CTX, N_TEXT_CTX, N_VOCAB, WIDTH, HEADS, AUDIO_LAYERS = 128, 1500, 448, 51866, 1280, 20, 32
 TEXT_LAYERS = {"turbo": 4, "large-v3": 32}
 EOT, SOT, FIRST_LANGUAGE, TRANSLATE, TRANSCRIBE, NO_SPEECH, NO_TIMESTAMPS = 50257, 50258, 50259, 50358, 50359, 50362, 50363
@@ -268,17 +270,7 @@ def decoder(folder, text_layers, int8, tokens):
     t.node("Concat", caches["v"], "out_n_layer_self_v_cache", axis=0)
     self_shape = [text_layers, 1, N_TEXT_CTX, WIDTH]
     cross_shape = [text_layers, 1, "frames", WIDTH]
-    save(t, "decoder",
-         [helper.make_tensor_value_info("tokens", TensorProto.INT64, [1, "n"]),
-          helper.make_tensor_value_info("in_n_layer_self_k_cache", TensorProto.FLOAT, self_shape),
-          helper.make_tensor_value_info("in_n_layer_self_v_cache", TensorProto.FLOAT, self_shape),
-          helper.make_tensor_value_info("n_layer_cross_k", TensorProto.FLOAT, cross_shape),
-          helper.make_tensor_value_info("n_layer_cross_v", TensorProto.FLOAT, cross_shape),
-          helper.make_tensor_value_info("offset", TensorProto.INT64, [1])],
-         [helper.make_tensor_value_info("logits", TensorProto.FLOAT, [1, "n", N_VOCAB]),
-          helper.make_tensor_value_info("out_n_layer_self_k_cache", TensorProto.FLOAT, self_shape),
-          helper.make_tensor_value_info("out_n_layer_self_v_cache", TensorProto.FLOAT, self_shape)],
-         folder / "decoder.onnx")
+    save(t, "decoder", *decoder_interface(self_shape, cross_shape, N_VOCAB), folder / "decoder.onnx")
 
 
 def tokens_file(path):
