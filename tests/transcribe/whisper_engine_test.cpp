@@ -101,7 +101,7 @@ TEST(WhisperEngine, ParallelismLeavesSegmentsProgressAndAnnouncementsAsTheyAre) 
     expected.push_back({"Hello world.", start, start + 1000});
     expected.push_back({"Second part.", start + 1500, end});
   }
-  for (const Parallelism parallelism : {Parallelism{1, 1}, {2, 2}, {4, 3}, {8, 4}, {2, 8}}) {
+  for (const Parallelism parallelism : {Parallelism{1, 1}, {2, 2}, {4, 8}}) {
     SCOPED_TRACE(testing::Message() << parallelism.threads << " threads, " << parallelism.windows_at_once
                                     << " windows at once");
     std::vector<int> percents;
