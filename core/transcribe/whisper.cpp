@@ -59,8 +59,9 @@ int64_t window_centiseconds(Window window) {
   return static_cast<int64_t>((window.end - window.begin) / (sample_rate / 100));
 }
 
-// Decodes one window. Safe to run for several windows at once on one recognizer: the engine's sessions allow
-// concurrent runs and a stream belongs to one window.
+// Decodes one window. Several windows may be decoded at once on one recognizer: its sessions allow concurrent
+// runs and a stream belongs to one window. (The engine copies its unchanged decoding settings into the shared
+// decoder at every decode: concurrent writes of the same values.)
 Result<std::vector<WindowSegment>> decode_window(const engines::sherpa::Api& api,
                                                  const engines::sherpa::SherpaOnnxOfflineRecognizer* recognizer,
                                                  std::span<const float> samples, Window window) {
