@@ -3,29 +3,17 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <random>
 #include <set>
-#include <string>
 
+#include "bench/process_memory.hpp"
 #include "core/audio/diarize2.hpp"
 
 namespace {
 
 using namespace minutari::audio::diarize2;
-
-// Kernel counters of this process in kB: VmRSS now, VmHWM the highest since the last reset.
-long status_kb(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
-}
-
-// Resets VmHWM to the present resident size.
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using minutari::bench::reset_peak;
+using minutari::bench::status_kb;
 
 std::vector<Embedding> two_hours_of_windows() {
   std::mt19937 random(2026);

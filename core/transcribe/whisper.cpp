@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace minutari::transcribe::whisper {
 namespace {
@@ -45,10 +47,24 @@ struct ResultHandle {
 // Engine times are seconds; the pass works, like the recogniser it stands in for, on a grid of 10 ms.
 int64_t centiseconds(float seconds) { return std::llround(static_cast<double>(seconds) * 100.0); }
 
-// Decodes one window and appends its segments, shifted by the window's start.
-Status decode_window(const engines::sherpa::Api& api, const engines::sherpa::SherpaOnnxOfflineRecognizer* recognizer,
-                     std::span<const float> samples, Window window, std::vector<Segment>& segments,
-                     const SegmentCallback& new_segment) {
+// A segment as one window's result gives it: times in centiseconds from the window's start; no text when the
+// engine gave none.
+struct WindowSegment {
+  std::optional<std::string> text;
+  int64_t start_cs = 0;
+  int64_t end_cs = 0;
+};
+
+int64_t window_centiseconds(Window window) {
+  return static_cast<int64_t>((window.end - window.begin) / (sample_rate / 100));
+}
+
+// Decodes one window. Several windows may be decoded at once on one recognizer: its sessions allow concurrent
+// runs and a stream belongs to one window. (The engine copies its unchanged decoding settings into the shared
+// decoder at every decode: concurrent writes of the same values.)
+Result<std::vector<WindowSegment>> decode_window(const engines::sherpa::Api& api,
+                                                 const engines::sherpa::SherpaOnnxOfflineRecognizer* recognizer,
+                                                 std::span<const float> samples, Window window) {
   const auto* stream_handle = api.create_offline_stream(recognizer);
   if (!stream_handle) return std::unexpected(Error("the engine gave no stream").context("create_state"));
   Stream stream{&api, stream_handle};
@@ -59,36 +75,55 @@ Status decode_window(const engines::sherpa::Api& api, const engines::sherpa::She
   if (!result_handle) return std::unexpected(Error("the engine gave no result").context("whisper full"));
   ResultHandle result{&api, result_handle};
 
-  const int64_t offset_cs = static_cast<int64_t>(window.begin / (sample_rate / 100));
-  auto add = [&](const char* text, int64_t start_cs, int64_t end_cs) -> Status {
-    if (!text) {
-      return std::unexpected(
-          Error("the engine gave no text").context("seg text " + std::to_string(segments.size())));
-    }
-    Segment segment{text::trim_white_space(text), (offset_cs + start_cs) * 10, (offset_cs + end_cs) * 10};
-    if (new_segment) new_segment(text, segment.start_ms, segment.end_ms);
-    segments.push_back(std::move(segment));
-    return {};
-  };
-
+  auto text_of = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };
+  std::vector<WindowSegment> pieces;
   const auto* r = result.result;
   if (r->segment_count > 0 && r->segment_timestamps && r->segment_durations && r->segment_texts_arr) {
-    const auto window_cs = static_cast<int64_t>((window.end - window.begin) / (sample_rate / 100));
     for (int32_t i = 0; i < r->segment_count; ++i) {
       const int64_t start_cs = centiseconds(r->segment_timestamps[i]);
       int64_t end_cs = centiseconds(r->segment_timestamps[i] + r->segment_durations[i]);
       // The engine gives a last segment that the end of text closed, with no timestamp of its own, no length;
       // it lasts to the end of the window, as the recogniser it stands in for has it.
-      if (i + 1 == r->segment_count && end_cs <= start_cs) end_cs = std::max(start_cs, window_cs);
-      if (auto added = add(r->segment_texts_arr[i], start_cs, end_cs); !added) return added;
+      if (i + 1 == r->segment_count && end_cs <= start_cs) end_cs = std::max(start_cs, window_centiseconds(window));
+      pieces.push_back({text_of(r->segment_texts_arr[i]), start_cs, end_cs});
     }
-    return {};
+  } else if (r->text && *r->text) {
+    // A model without timestamp tokens gives the window's text alone: one segment over the whole window.
+    pieces.push_back({std::string(r->text), 0, window_centiseconds(window)});
   }
-  // A model without timestamp tokens gives the window's text alone: one segment over the whole window.
-  if (r->text && *r->text) {
-    return add(r->text, 0, static_cast<int64_t>((window.end - window.begin) / (sample_rate / 100)));
+  return pieces;
+}
+
+// Appends a window's segments, shifted by the window's start, and announces each.
+Status append_window(const std::vector<WindowSegment>& pieces, Window window, std::vector<Segment>& segments,
+                     const SegmentCallback& new_segment) {
+  const int64_t offset_cs = static_cast<int64_t>(window.begin / (sample_rate / 100));
+  for (const auto& piece : pieces) {
+    if (!piece.text) {
+      return std::unexpected(
+          Error("the engine gave no text").context("seg text " + std::to_string(segments.size())));
+    }
+    Segment segment{text::trim_white_space(*piece.text), (offset_cs + piece.start_cs) * 10,
+                    (offset_cs + piece.end_cs) * 10};
+    if (new_segment) new_segment(*piece.text, segment.start_ms, segment.end_ms);
+    segments.push_back(std::move(segment));
   }
   return {};
+}
+
+// Decodes the windows at once, one thread each; the results stay in window order.
+std::vector<Result<std::vector<WindowSegment>>> decode_together(
+    const engines::sherpa::Api& api, const engines::sherpa::SherpaOnnxOfflineRecognizer* recognizer,
+    std::span<const float> samples, std::span<const Window> windows) {
+  std::vector<Result<std::vector<WindowSegment>>> results(windows.size(), std::vector<WindowSegment>{});
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t i = 1; i < windows.size(); ++i) {
+      helpers.emplace_back([&, i] { results[i] = decode_window(api, recognizer, samples, windows[i]); });
+    }
+    results[0] = decode_window(api, recognizer, samples, windows[0]);
+  }
+  return results;
 }
 
 class SherpaRecogniser final : public Recogniser {
@@ -139,9 +174,17 @@ std::vector<Window> plan_windows(std::size_t sample_count, const std::vector<boo
   return windows;
 }
 
+Parallelism default_parallelism() { return {static_cast<int32_t>(thread_budget()), 1}; }
+
 Result<std::vector<Segment>> transcribe_at_temp(const ModelFiles& model, std::span<const float> samples,
                                                 float temperature, const ProgressCallback& progress,
                                                 const SegmentCallback& new_segment) {
+  return transcribe_spread(model, samples, temperature, default_parallelism(), progress, new_segment);
+}
+
+Result<std::vector<Segment>> transcribe_spread(const ModelFiles& model, std::span<const float> samples,
+                                               float temperature, Parallelism parallelism,
+                                               const ProgressCallback& progress, const SegmentCallback& new_segment) {
   const auto files = model.all();
   for (const auto& file : files) {
     if (!valid_utf8_path(file)) return fail("non-utf8 model path");
@@ -153,18 +196,24 @@ Result<std::vector<Segment>> transcribe_at_temp(const ModelFiles& model, std::sp
   if (auto checked = models::verify_model_files(models::Engine::whisper, files); !checked) {
     return std::unexpected(Error(checked.error()).context("WhisperContext::new"));
   }
-  MINUTARI_TRY_CTX(recognizer, create_recognizer(**api, model, static_cast<int32_t>(thread_budget())),
+  MINUTARI_TRY_CTX(recognizer, create_recognizer(**api, model, std::max(parallelism.threads, 1)),
                    "WhisperContext::new");
 
   const auto windows = plan_windows(samples.size(), speech_frames(samples), window_limit(temperature));
-  MINUTARI_LOG_DEBUG("recognising {} samples in {} windows", samples.size(), windows.size());
+  MINUTARI_LOG_DEBUG("recognising {} samples in {} windows, {} at once", samples.size(), windows.size(),
+                     parallelism.windows_at_once);
+  const std::size_t at_once = std::max<std::size_t>(parallelism.windows_at_once, 1);
   std::vector<Segment> segments;
-  for (std::size_t i = 0; i < windows.size(); ++i) {
-    if (auto decoded = decode_window(**api, recognizer.get(), samples, windows[i], segments, new_segment);
-        !decoded) {
-      return std::unexpected(decoded.error());
+  for (std::size_t first = 0; first < windows.size(); first += at_once) {
+    const auto group = std::span(windows).subspan(first, std::min(at_once, windows.size() - first));
+    const auto decoded = decode_together(**api, recognizer.get(), samples, group);
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      if (!decoded[i]) return std::unexpected(decoded[i].error());
+      if (auto appended = append_window(*decoded[i], group[i], segments, new_segment); !appended) {
+        return std::unexpected(appended.error());
+      }
+      if (progress) progress(static_cast<int>((first + i + 1) * 100 / windows.size()));
     }
-    if (progress) progress(static_cast<int>((i + 1) * 100 / windows.size()));
   }
   return segments;
 }

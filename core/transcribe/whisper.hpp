@@ -53,6 +53,20 @@ Result<std::vector<Segment>> transcribe_at_temp(const ModelFiles& model, std::sp
                                                 float temperature, const ProgressCallback& progress,
                                                 const SegmentCallback& new_segment);
 
+// How a pass spreads over the processors: the engine's threads, which the windows decoded at once share.
+struct Parallelism {
+  int32_t threads = 1;
+  std::size_t windows_at_once = 1;
+};
+
+// What every pass uses.
+Parallelism default_parallelism();
+
+// The same pass with a chosen parallelism; any parallelism gives the same segments.
+Result<std::vector<Segment>> transcribe_spread(const ModelFiles& model, std::span<const float> samples,
+                                               float temperature, Parallelism parallelism,
+                                               const ProgressCallback& progress, const SegmentCallback& new_segment);
+
 // What loop breaking and fallback recognise with: the engine, or a script in tests.
 class Recogniser {
  public:

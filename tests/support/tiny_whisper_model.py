@@ -70,6 +70,20 @@ def encoder(path):
     save(graph, path, True)
 
 
+def decoder_interface(self_shape, cross_shape, n_vocab):
+    """The decoder's inputs and outputs as the engine feeds and reads them."""
+    inputs = [helper.make_tensor_value_info("tokens", TensorProto.INT64, [1, "n"]),
+              helper.make_tensor_value_info("in_n_layer_self_k_cache", TensorProto.FLOAT, self_shape),
+              helper.make_tensor_value_info("in_n_layer_self_v_cache", TensorProto.FLOAT, self_shape),
+              helper.make_tensor_value_info("n_layer_cross_k", TensorProto.FLOAT, cross_shape),
+              helper.make_tensor_value_info("n_layer_cross_v", TensorProto.FLOAT, cross_shape),
+              helper.make_tensor_value_info("offset", TensorProto.INT64, [1])]
+    outputs = [helper.make_tensor_value_info("logits", TensorProto.FLOAT, [1, "n", n_vocab]),
+               helper.make_tensor_value_info("out_n_layer_self_k_cache", TensorProto.FLOAT, self_shape),
+               helper.make_tensor_value_info("out_n_layer_self_v_cache", TensorProto.FLOAT, self_shape)]
+    return inputs, outputs
+
+
 def decoder(path, open_end):
     self_shape = [N_TEXT_LAYER, 1, N_TEXT_CTX, N_TEXT_STATE]
     cross_shape = [N_TEXT_LAYER, 1, N_AUDIO_CTX, N_TEXT_STATE]
@@ -83,17 +97,7 @@ def decoder(path, open_end):
          helper.make_node("OneHot", ["next_tokens", "depth", "off_on"], ["logits"], axis=-1),
          helper.make_node("Identity", ["in_n_layer_self_k_cache"], ["out_n_layer_self_k_cache"]),
          helper.make_node("Identity", ["in_n_layer_self_v_cache"], ["out_n_layer_self_v_cache"])],
-        "decoder",
-        [helper.make_tensor_value_info("tokens", TensorProto.INT64, [1, "n"]),
-         helper.make_tensor_value_info("in_n_layer_self_k_cache", TensorProto.FLOAT, self_shape),
-         helper.make_tensor_value_info("in_n_layer_self_v_cache", TensorProto.FLOAT, self_shape),
-         helper.make_tensor_value_info("n_layer_cross_k", TensorProto.FLOAT, cross_shape),
-         helper.make_tensor_value_info("n_layer_cross_v", TensorProto.FLOAT, cross_shape),
-         helper.make_tensor_value_info("offset", TensorProto.INT64, [1])],
-        [helper.make_tensor_value_info("logits", TensorProto.FLOAT, [1, "n", N_VOCAB]),
-         helper.make_tensor_value_info("out_n_layer_self_k_cache", TensorProto.FLOAT, self_shape),
-         helper.make_tensor_value_info("out_n_layer_self_v_cache", TensorProto.FLOAT, self_shape)],
-        initializers)
+        "decoder", *decoder_interface(self_shape, cross_shape, N_VOCAB), initializers)
     save(graph, path, False)
 
 

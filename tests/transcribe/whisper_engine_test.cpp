@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace minutari::transcribe::whisper {
@@ -87,6 +88,34 @@ TEST(WhisperEngine, LastSegmentWithoutClosingTimestampLastsToTheWindowsEnd) {
                                          {"Hello world.", 29000, 30000},
                                          {"Second part.", 30500, 35000}};
   EXPECT_EQ(*segments, expected);
+}
+
+// Windows decoded at once, and any number of engine threads, give what one window at a time gives, in order.
+// The last segment of each window lasts to its end, so results given to the wrong window would show.
+TEST(WhisperEngine, ParallelismLeavesSegmentsProgressAndAnnouncementsAsTheyAre) {
+  test::TempDir dir;
+  const auto model = test::write_tiny_whisper_model(dir.path(), true);
+  const auto samples = tone(100);  // windows of 29, 29, 29 and 13 s
+  std::vector<Segment> expected;
+  for (const auto& [start, end] : {std::pair{0, 29000}, {29000, 58000}, {58000, 87000}, {87000, 100000}}) {
+    expected.push_back({"Hello world.", start, start + 1000});
+    expected.push_back({"Second part.", start + 1500, end});
+  }
+  for (const Parallelism parallelism : {Parallelism{1, 1}, {2, 2}, {4, 8}}) {
+    SCOPED_TRACE(testing::Message() << parallelism.threads << " threads, " << parallelism.windows_at_once
+                                    << " windows at once");
+    std::vector<int> percents;
+    std::vector<int64_t> announced_starts;
+    auto segments = transcribe_spread(
+        model, samples, 0.0f, parallelism, [&](int percent) { percents.push_back(percent); },
+        [&](std::string_view, int64_t start_ms, int64_t) { announced_starts.push_back(start_ms); });
+    ASSERT_TRUE(segments) << segments.error().text();
+    EXPECT_EQ(*segments, expected);
+    EXPECT_EQ(percents, (std::vector<int>{25, 50, 75, 100}));
+    std::vector<int64_t> starts;
+    for (const auto& segment : expected) starts.push_back(segment.start_ms);
+    EXPECT_EQ(announced_starts, starts);
+  }
 }
 
 // The engine's own lines never reach either output stream, neither from the model check's child nor from the

@@ -1,0 +1,267 @@
+// Local recognition at the real sizes of our four Whisper variants: models of the real shapes with random
+// weights (tests/support/sized_whisper_model.py), written once into a cache folder outside the repository, read
+// through the real pass (our windows, no fallback) on speech-like audio.
+//
+// Per variant, on 8 cores and pinned to 2: real-time factor, wall time per window split into encoder and
+// decoder (a second pass whose decoder reads no tokens times the encoder and the engine's fixed decoder steps),
+// peak resident memory, and the multiply-adds per second of audio with the anchor scaled by them: faster-whisper's
+// small model in int8 on 8 threads, 13 minutes of audio in 2 min 04 s.
+//
+// Settings, from the environment:
+//   MINUTARI_WHISPER_BENCH_SECONDS   audio length (default 600)
+//   MINUTARI_WHISPER_BENCH_VARIANTS  comma-separated variant names (default all four); one at a time keeps the
+//                                    memory of the largest in bounds
+//   MINUTARI_WHISPER_BENCH_CACHE     model folder (default $XDG_CACHE_HOME or ~/.cache, then minutari-whisper-bench)
+//   MINUTARI_WHISPER_BENCH_SWEEP     1: also the engine's threads and windows at once: on 8 cores 1, 2, 4 and
+//                                    all threads one window at a time, 4 and all two at once; on 2 cores 1
+//                                    and 2 threads, one and two at once (no encoder split)
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/process_memory.hpp"
+#include "bench/scratch.hpp"
+#include "bench/speech_like.hpp"
+#include "core/audio/vad.hpp"
+#include "core/models/catalogue.hpp"
+#include "core/processors.hpp"
+#include "core/transcribe/whisper.hpp"
+
+namespace {
+
+using namespace minutari;
+namespace fs = std::filesystem;
+using transcribe::whisper::Parallelism;
+using bench::reset_peak;
+using bench::status_kb;
+
+constexpr double tokens_per_second = 3.0;
+
+struct Variant {
+  const char* name;  // the catalogue's model id
+  const char* shape;
+  const char* precision;
+  int text_layers;
+};
+constexpr Variant variants[] = {{"large-v3-turbo-q5_0", "turbo", "int8", 4},
+                                {"large-v3-turbo-q8_0", "turbo", "float32", 4},
+                                {"large-v3-q5_0", "large-v3", "int8", 32},
+                                {"large-v3", "large-v3", "float32", 32}};
+
+// Multiply-adds of one second of audio: the encoder over a whole 30 s window (the engine pads every window to
+// it) and 3 decoder steps, each over all layers and the vocabulary.
+double macs_per_audio_second(double mels, double width, double audio_layers, double text_layers, double vocab) {
+  const double positions = 1500, frames = 3000, seconds = 30;
+  const double encoder = mels * width * 3 * frames + width * width * 3 * positions +
+                         audio_layers * (12 * width * width * positions + 2 * positions * positions * width) +
+                         text_layers * 2 * width * width * positions;  // the decoder's cross keys and values
+  const double context = 3 + tokens_per_second * seconds / 2;
+  const double step = text_layers * (14 * width * width + 2 * context * width + 2 * positions * width) +
+                      vocab * width;
+  return encoder / seconds + tokens_per_second * step;
+}
+
+double variant_macs(const Variant& variant) { return macs_per_audio_second(128, 1280, 32, variant.text_layers, 51866); }
+// faster-whisper's published CPU figure: small in int8, 8 threads, 13 min of audio in 2 min 04 s.
+const double anchor_macs = macs_per_audio_second(80, 768, 12, 12, 51865);
+constexpr double anchor_speed = 13.0 * 60 / 124;
+
+std::string environment(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+fs::path cache_folder() {
+  const auto home = environment("HOME", "/tmp");
+  const auto base = environment("XDG_CACHE_HOME", home + "/.cache");
+  return environment("MINUTARI_WHISPER_BENCH_CACHE", base + "/minutari-whisper-bench");
+}
+
+const fs::path generator = fs::path(MINUTARI_SOURCE_DIR) / "tests/support/sized_whisper_model.py";
+
+// The speech-like voice at 16 kHz, the rate the recogniser takes.
+const std::vector<float>& audio() {
+  static const std::vector<float> samples = [] {
+    bench::SpeechLike voice;
+    const auto seconds = std::stoul(environment("MINUTARI_WHISPER_BENCH_SECONDS", "600"));
+    std::vector<float> out(seconds * transcribe::whisper::sample_rate);
+    for (auto& sample : out) sample = (voice.next() + voice.next() + voice.next()) / 3;
+    return out;
+  }();
+  return samples;
+}
+
+const std::vector<transcribe::whisper::Window>& windows() {
+  static const auto planned = transcribe::whisper::plan_windows(
+      audio().size(), bench::ok(audio::vad::classify(audio())), transcribe::whisper::window_samples);
+  return planned;
+}
+
+double audio_seconds() { return static_cast<double>(audio().size()) / transcribe::whisper::sample_rate; }
+
+// About 3 tokens a second of an average window.
+int tokens_per_window() {
+  return static_cast<int>(std::lround(tokens_per_second * audio_seconds() / static_cast<double>(windows().size())));
+}
+
+void write_script(const fs::path& folder, int tokens) {
+  bench::run("/usr/bin/python3 " + generator.string() + " " + folder.string() + " script " + std::to_string(tokens));
+}
+
+// The variant's files, written on first use.
+engines::whisper::ModelFiles model_of(const Variant& variant) {
+  const auto folder = cache_folder() / variant.name;
+  if (!fs::exists(folder / "complete")) {
+    fs::remove_all(folder);
+    std::printf("writing %s into %s\n", variant.name, folder.c_str());
+    bench::run("/usr/bin/python3 " + generator.string() + " " + folder.string() + " " + variant.shape + " " +
+               variant.precision + " " + std::to_string(tokens_per_window()));
+    std::ofstream(folder / "complete") << "";
+  }
+  write_script(folder, tokens_per_window());
+  engines::whisper::ModelFiles files{folder / "encoder.onnx", folder / "decoder.onnx", folder / "tokens.txt", {}};
+  for (const char* weights : {"encoder.weights", "decoder.weights"}) {
+    if (fs::exists(folder / weights)) files.weights.push_back(folder / weights);
+  }
+  uintmax_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) bytes += entry.file_size();
+  std::printf("%s: %.2f GB on disk in %s\n", variant.name, static_cast<double>(bytes) / 1e9, folder.c_str());
+  return files;
+}
+
+double load_average() {
+  double one_minute = 0;
+  std::ifstream("/proc/loadavg") >> one_minute;
+  return one_minute;
+}
+
+// Pins this thread, and the engine's threads it starts, to the first `cores` processors it may use; restores
+// the former set at scope exit.
+class Pinned {
+ public:
+  explicit Pinned(int cores) {
+    sched_getaffinity(0, sizeof(before_), &before_);
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+      if (CPU_ISSET(cpu, &before_)) CPU_SET(cpu, &pinned), ++taken;
+    }
+    sched_setaffinity(0, sizeof(pinned), &pinned);
+  }
+  ~Pinned() { sched_setaffinity(0, sizeof(before_), &before_); }
+  Pinned(const Pinned&) = delete;
+  Pinned& operator=(const Pinned&) = delete;
+
+ private:
+  cpu_set_t before_;
+};
+
+// Also the highest resident size seen after a window, with the model loaded: the pass's settled memory, apart
+// from the peak of loading.
+double timed_pass(const engines::whisper::ModelFiles& files, Parallelism parallelism, std::size_t& segments,
+                  long& settled_kb) {
+  return bench::seconds([&] {
+    const auto after_window = [&](int) { settled_kb = std::max(settled_kb, status_kb("VmRSS")); };
+    segments = bench::ok(
+                   transcribe::whisper::transcribe_spread(files, audio(), 0.0f, parallelism, after_window, nullptr))
+                   .size();
+  });
+}
+
+// threads 0: the pass's own choice for the cores it may use. `split` adds the pass that times the encoder.
+void Recognise(benchmark::State& state, const Variant& variant, int cores, int threads, std::size_t at_once,
+               bool split) {
+  const auto files = model_of(variant);
+  const Pinned pinned(cores);
+  Parallelism parallelism = transcribe::whisper::default_parallelism();
+  if (threads > 0) parallelism = {threads, at_once};
+  const double load_before = load_average();
+  double wall = 0, encoder_only = 0;
+  long peak_kb = 0, settled_kb = 0, silent_settled_kb = 0;
+  std::size_t segments = 0, silent_segments = 0;
+  for (auto _ : state) {
+    reset_peak();
+    wall = timed_pass(files, parallelism, segments, settled_kb);
+    peak_kb = status_kb("VmHWM");
+    if (!split) continue;
+    write_script(files.encoder.parent_path(), 0);
+    encoder_only = timed_pass(files, parallelism, silent_segments, silent_settled_kb);
+    write_script(files.encoder.parent_path(), tokens_per_window());
+  }
+  const double count = static_cast<double>(windows().size());
+  state.counters["audio_s"] = audio_seconds();
+  state.counters["windows"] = count;
+  state.counters["tokens_per_window"] = tokens_per_window();
+  state.counters["segments"] = static_cast<double>(segments);
+  state.counters["threads"] = parallelism.threads;
+  state.counters["at_once"] = static_cast<double>(parallelism.windows_at_once);
+  state.counters["wall_s"] = wall;
+  state.counters["rtf"] = wall / audio_seconds();
+  state.counters["speed_x"] = audio_seconds() / wall;
+  state.counters["hour_min"] = wall / audio_seconds() * 3600 / 60;
+  if (split) {
+    state.counters["encoder_s_per_window"] = encoder_only / count;
+    state.counters["decoder_s_per_window"] = (wall - encoder_only) / count;
+  }
+  state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024;
+  state.counters["settled_MB"] = static_cast<double>(settled_kb) / 1024;
+  state.counters["stated_MB"] = static_cast<double>(models::whisper_spec(static_cast<uint8_t>(&variant - variants)).memory) / 1e6;
+  state.counters["GMAC_per_audio_s"] = variant_macs(variant) / 1e9;
+  state.counters["anchor_speed_x"] = anchor_speed * anchor_macs / variant_macs(variant);
+  state.counters["load_before"] = load_before;
+  state.counters["load_after"] = load_average();
+}
+
+std::vector<std::string> chosen_variants() {
+  std::vector<std::string> names;
+  std::stringstream list(environment("MINUTARI_WHISPER_BENCH_VARIANTS", ""));
+  for (std::string name; std::getline(list, name, ',');) names.push_back(name);
+  if (names.empty()) {
+    for (const auto& variant : variants) names.emplace_back(variant.name);
+  }
+  return names;
+}
+
+const bool registered = [] {
+  const bool sweep = environment("MINUTARI_WHISPER_BENCH_SWEEP", "0") == "1";
+  const int all = static_cast<int>(usable_processors().value_or(8));
+  for (const auto& variant : variants) {
+    const auto names = chosen_variants();
+    if (std::find(names.begin(), names.end(), variant.name) == names.end()) continue;
+    auto add = [&](const std::string& label, int cores, int threads, std::size_t at_once, bool split) {
+      benchmark::RegisterBenchmark((std::string("Recognise/") + variant.name + "/" + label).c_str(),
+                                   [&variant, cores, threads, at_once, split](benchmark::State& state) {
+                                     Recognise(state, variant, cores, threads, at_once, split);
+                                   })
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond)
+          ->UseRealTime();
+    };
+    add("cores:8", 8, 0, 1, true);
+    add("cores:2", 2, 0, 1, true);
+    if (!sweep) continue;
+    auto sweep_on = [&](int cores, std::initializer_list<std::pair<int, std::size_t>> settings) {
+      for (const auto& [threads, at_once] : settings) {
+        add("cores:" + std::to_string(cores) + "/threads:" + std::to_string(threads) +
+                "/at_once:" + std::to_string(at_once),
+            cores, threads, at_once, false);
+      }
+    };
+    sweep_on(8, {{1, 1}, {2, 1}, {4, 1}, {all, 1}, {4, 2}, {all, 2}});
+    sweep_on(2, {{1, 1}, {2, 1}, {1, 2}, {2, 2}});
+  }
+  return true;
+}();
+
+}  // namespace
