@@ -65,6 +65,7 @@ std::expected<void, QString> SystemAudioRecorder::beginCapture(const QString& pa
     tap_.reset();
     return running;
   }
+  stopTaken_ = false;
   recording_ = true;
   qCInfo(lcSystemAudioRecorder).noquote() << QStringLiteral("system audio recording → %1").arg(QFileInfo(path).fileName());
   return {};
@@ -90,7 +91,11 @@ void SystemAudioRecorder::handle(std::span<const float> samples) {
 }
 
 void SystemAudioRecorder::stop() {
-  if (!recording_.exchange(false)) return;
+  if (stopTaken_.exchange(true)) {
+    // Another stop is finishing the file on the queue: return once it has.
+    queue_.runAndWait([] {});
+    return;
+  }
   queue_.runAndWait([this] {
     std::shared_ptr<SystemTap> tap;
     {
@@ -107,6 +112,7 @@ void SystemAudioRecorder::stop() {
     firstBufferFired_ = false;
     level_.store(0.0F);
   });
+  recording_ = false;
   qCInfo(lcSystemAudioRecorder) << "system audio recording stopped";
 }
 

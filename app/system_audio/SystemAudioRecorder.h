@@ -59,7 +59,10 @@ class SystemAudioRecorder : public QObject {
   mutable std::mutex mutex_;
   std::shared_ptr<SystemTap> tap_;
   QString filePath_;
+  // Stays true until the file is complete, so that whoever sees the recording end may read the file.
   std::atomic<bool> recording_{false};
+  // Taken by the one stop that finishes the file; the tap's end and the user's stop can come at once.
+  std::atomic<bool> stopTaken_{true};
   AtomicFloat level_;
   // Touched only on the queue.
   std::unique_ptr<WavWriter> file_;

@@ -66,7 +66,10 @@ void WindowCaptureSession::captureLoop() {
   auto next = Clock::now();
   std::unique_lock lock(mutex_);
   while (!wake_.wait_until(lock, next, [this] { return stopping_; })) {
-    // After a slow read the schedule restarts from now, so reads never come in a burst.
+    // A picture's time is the moment it was due, not when its read ended: reads take varying time, and only
+    // the due moments are sure to lie a frame apart. After a slow read the schedule restarts from now, so
+    // reads never come in a burst.
+    const auto due = next;
     next = std::max(next + frameInterval, Clock::now());
     const auto grabbed = grabber_->grab();
     if (!grabbed) {
@@ -75,15 +78,14 @@ void WindowCaptureSession::captureLoop() {
       return;
     }
     if (!*grabbed) continue;
-    const auto now = Clock::now();
     if (encoderBusy_.exchange(true)) {
       ++dropped_;
       continue;
     }
-    if (!first) first = now;
+    if (!first) first = due;
     const GrabbedPicture& picture = **grabbed;
     QByteArray pixels(reinterpret_cast<const char*>(picture.bgra), qsizetype{picture.stride} * picture.size.height());
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - *first).count();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(due - *first).count();
     encoder_.post([this, pixels = std::move(pixels), stride = picture.stride, size = picture.size, micros] {
       if (!writeFailed_) {
         const auto began = Clock::now();
