@@ -99,6 +99,14 @@ FIGURES = [
                               ("BM_NoOpUpdate", "no-op update", None))
     for count in (2000, 5000, 20000)
     for target in [(AT_MOST, bound) if bound is not None and count == 2000 else None]
+] + [
+    (f"recognition, {label}, {cores} cores, {what}", "whisper_speed_bench", rf"Recognise/{variant}/cores:{cores}", None,
+     field, unit, None)
+    for variant, label in (("large-v3-turbo-q5_0", "turbo int8"), ("large-v3-turbo-q8_0", "turbo float32"),
+                           ("large-v3-q5_0", "large-v3 int8"), ("large-v3", "large-v3 float32"))
+    for cores in (8, 2)
+    for what, field, unit in (("speed", "speed_x", "x real time"), ("one-hour meeting", "hour_min", "min"),
+                              ("peak memory", "peak_MB", "MB"))
 ]
 
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
