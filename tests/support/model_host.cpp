@@ -14,13 +14,32 @@ void fill_model_bytes(std::string& bytes, uint64_t offset, uint64_t count) {
   for (uint64_t i = 0; i < count; ++i) bytes[i] = model_byte(offset + i);
 }
 
-// Each body gets one buffer for all its pieces: a fresh allocation per piece would make the memory of a
-// sanitised build grow with the body, through the freed pieces it holds back.
-std::shared_ptr<std::string> piece_buffer() {
-  auto buffer = std::make_shared<std::string>();
-  buffer->reserve(piece_bytes);
-  return buffer;
-}
+// The pieces of one body, from the served file or generated. Each body gets one buffer for all its pieces: a
+// fresh allocation per piece would make the memory of a sanitised build grow with the body, through the freed
+// pieces it holds back.
+class BodyReader {
+ public:
+  explicit BodyReader(const std::filesystem::path& source) {
+    if (!source.empty()) file_.open(source, std::ios::binary);
+    bytes_.reserve(piece_bytes);
+  }
+
+  const std::string& read(uint64_t offset, uint64_t count) {
+    if (!file_.is_open()) {
+      fill_model_bytes(bytes_, offset, count);
+      return bytes_;
+    }
+    bytes_.resize(count);
+    file_.seekg(static_cast<std::streamoff>(offset));
+    file_.read(bytes_.data(), static_cast<std::streamsize>(count));
+    bytes_.resize(static_cast<std::size_t>(std::max<std::streamsize>(file_.gcount(), 0)));
+    return bytes_;
+  }
+
+ private:
+  std::ifstream file_;
+  std::string bytes_;
+};
 
 }  // namespace
 
@@ -54,6 +73,16 @@ void ModelHost::serve(const std::string& path, ServedFile how) {
 int ModelHost::requests(const std::string& path) {
   const std::lock_guard guard(mutex_);
   return requests_[path];
+}
+
+int ModelHost::completed(const std::string& path) {
+  const std::lock_guard guard(mutex_);
+  return completed_[path];
+}
+
+void ModelHost::count_completed(const std::string& path) {
+  const std::lock_guard guard(mutex_);
+  ++completed_[path];
 }
 
 void ModelHost::hold() {
@@ -96,23 +125,29 @@ void ModelHost::answer(const httplib::Request& request, httplib::Response& respo
   if (how.announce_length) {
     response.set_content_provider(
         how.size, "application/octet-stream",
-        [this, end, bytes = piece_buffer()](size_t offset, size_t length, httplib::DataSink& sink) {
+        [this, how, end, path = request.path, body = std::make_shared<BodyReader>(how.source)](
+            size_t offset, size_t length, httplib::DataSink& sink) {
           if (offset == 0) wait_while_held();
           if (offset >= end) return false;
-          fill_model_bytes(*bytes, offset, std::min<uint64_t>({length, piece_bytes, end - offset}));
-          return sink.write(bytes->data(), bytes->size());
+          const std::string& bytes = body->read(offset, std::min<uint64_t>({length, piece_bytes, end - offset}));
+          if (bytes.empty() || !sink.write(bytes.data(), bytes.size())) return false;
+          if (offset + bytes.size() >= how.size) count_completed(path);
+          return true;
         });
   } else {
     response.set_chunked_content_provider(
-        "application/octet-stream", [this, how, end, bytes = piece_buffer()](size_t offset, httplib::DataSink& sink) {
+        "application/octet-stream",
+        [this, how, end, path = request.path, body = std::make_shared<BodyReader>(how.source)](
+            size_t offset, httplib::DataSink& sink) {
           if (offset == 0) wait_while_held();
           if (offset >= how.size) {
             sink.done();
+            count_completed(path);
             return true;
           }
           if (offset >= end) return false;
-          fill_model_bytes(*bytes, offset, std::min<uint64_t>(piece_bytes, end - offset));
-          return sink.write(bytes->data(), bytes->size());
+          const std::string& bytes = body->read(offset, std::min<uint64_t>(piece_bytes, end - offset));
+          return !bytes.empty() && sink.write(bytes.data(), bytes.size());
         });
   }
 }

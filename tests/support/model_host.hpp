@@ -28,10 +28,12 @@ struct ServedFile {
   int status = 200;
   // When not empty, a redirect to this path instead of a body.
   std::string redirect_to;
+  // When not empty, the body is this file's bytes (`size` is then the file's size) instead of generated ones.
+  std::filesystem::path source;
 };
 
-// A model-file host on a loopback port: bodies are generated while they are sent, never held whole, so
-// files of any size can be served. Paths it doesn't know get 404.
+// A model-file host on a loopback port: bodies are generated or read while they are sent, never held whole,
+// so files of any size can be served. Paths it doesn't know get 404.
 class ModelHost {
  public:
   ModelHost();
@@ -39,8 +41,9 @@ class ModelHost {
 
   std::string base_url() const { return server_.base_url(); }
   void serve(const std::string& path, ServedFile how);
-  // Requests the host has received for `path`.
+  // Requests the host has received for `path`, and the bodies of it sent to the end.
   int requests(const std::string& path);
+  int completed(const std::string& path);
 
   // While held, every body waits before its first byte until `release`.
   void hold();
@@ -49,12 +52,14 @@ class ModelHost {
  private:
   void answer(const httplib::Request& request, httplib::Response& response);
   void wait_while_held();
+  void count_completed(const std::string& path);
 
   std::mutex mutex_;
   std::condition_variable released_;
   bool held_ = false;
   std::map<std::string, ServedFile> files_;
   std::map<std::string, int> requests_;
+  std::map<std::string, int> completed_;
   // Last, so that it stops answering before the state its handlers use goes away.
   LoopbackServer server_;
 };

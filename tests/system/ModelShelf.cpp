@@ -74,28 +74,17 @@ ModelShelf::ModelShelf() {
   { std::ofstream(folder / "segmentation.onnx"); }
   fs::resize_file(folder / "segmentation.onnx", segmentation.floor);
   serve(models::remote_path(segmentation), folder / "segmentation.onnx");
-
-  host_.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-    const auto found = files_.find(request.path);
-    if (found == files_.end()) {
-      response.status = 404;
-      return;
-    }
-    auto in = std::make_shared<std::ifstream>(found->second, std::ios::binary);
-    response.set_content_provider(
-        fs::file_size(found->second), "application/octet-stream",
-        [this, in, size = fs::file_size(found->second)](size_t offset, size_t length, httplib::DataSink& sink) {
-          std::string piece(std::min<size_t>(length, 1 << 20), '\0');
-          in->seekg(static_cast<std::streamoff>(offset));
-          in->read(piece.data(), static_cast<std::streamsize>(piece.size()));
-          if (in->gcount() <= 0) return false;
-          if (offset + static_cast<size_t>(in->gcount()) >= size) downloads_.fetch_add(1);
-          return sink.write(piece.data(), static_cast<size_t>(in->gcount()));
-        });
-  });
-  host_.start();
 }
 
-void ModelShelf::serve(const std::string& remotePath, const fs::path& file) { files_[remotePath] = file; }
+void ModelShelf::serve(const std::string& remotePath, const fs::path& file) {
+  host_.serve(remotePath, {.size = fs::file_size(file), .source = file});
+  served_.push_back(remotePath);
+}
+
+int ModelShelf::downloads() {
+  int sent = 0;
+  for (const std::string& path : served_) sent += host_.completed(path);
+  return sent;
+}
 
 }  // namespace minutari::system_test

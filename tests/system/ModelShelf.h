@@ -1,13 +1,12 @@
 #pragma once
 
-#include "tests/support/http_server.hpp"
+#include "tests/support/model_host.hpp"
 
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <filesystem>
-#include <map>
 #include <string>
+#include <vector>
 
 namespace minutari::system_test {
 
@@ -26,16 +25,15 @@ class ModelShelf {
   static const char* whisperSetting() { return "turbo-q5"; }
   static const char* speakerSetting() { return "campplus-common"; }
   // Files the host has sent in full.
-  int downloads() const { return downloads_; }
+  int downloads();
 
  private:
   void serve(const std::string& remotePath, const std::filesystem::path& file);
 
   QTemporaryDir dir_;
-  std::map<std::string, std::filesystem::path> files_;
-  std::atomic<int> downloads_ = 0;
+  std::vector<std::string> served_;
   // Last, so that it stops answering before the files it serves go.
-  test::LoopbackServer host_;
+  test::ModelHost host_;
 };
 
 }  // namespace minutari::system_test

@@ -146,7 +146,7 @@ QString exportAndImport(const UserSession& user, const QString& meeting, const Q
 TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossARestart) {
   QElapsedTimer road;
   road.start();
-  const ModelShelf shelf;
+  ModelShelf shelf;
   test::ChatServer chat;
   chat.answer({.body = test::ChatServer::completion(
                    R"({"title": "Launch planning", "summary": "The team went through the launch checklist.",)"

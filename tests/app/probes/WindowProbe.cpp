@@ -1,10 +1,11 @@
 // A plain X11 window of a given title and size, for the window capture tests:
 //   app_window_probe TITLE WIDTH HEIGHT [--no-pid] [--pid=PID] [--unmapped] [--icon] [--animate] [--raise]
-// --no-pid leaves out _NET_WM_PID; --pid=PID names another process as the window's owner, as a meeting application
-// whose sound comes from a process other than the one that draws its window; --raise asks the window manager, as a pager would, to bring the window to the
-// front (its focus-stealing prevention may otherwise place it below the window of a test running beside); --unmapped never shows the window; --icon gives it a 2 × 1 icon, one
-// opaque red and one opaque blue pixel; --animate repaints it in a new colour 30 times a second. It prints
-// its window id once the window is made and runs until it is killed.
+// --no-pid leaves out _NET_WM_PID; --pid=PID names another process as the window's owner, as a meeting
+// application whose sound comes from a process other than the one that draws its window; --raise asks the
+// window manager, as a pager would, to bring the window to the front (its focus-stealing prevention may
+// otherwise place it below the window of a test running beside); --unmapped never shows the window; --icon
+// gives it a 2 × 1 icon, one opaque red and one opaque blue pixel; --animate repaints it in a new colour 30
+// times a second. It prints its window id once the window is made and runs until it is killed.
 #include <xcb/xcb.h>
 
 #include <unistd.h>

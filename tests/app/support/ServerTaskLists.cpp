@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-
 #include <QUuid>
 
 #include <libecal/libecal.h>
