@@ -111,8 +111,8 @@ void SystemAudioRecorder::stop() {
     onFirstBuffer_ = nullptr;
     firstBufferFired_ = false;
     level_.store(0.0F);
+    recording_ = false;
   });
-  recording_ = false;
   qCInfo(lcSystemAudioRecorder) << "system audio recording stopped";
 }
 
