@@ -62,7 +62,7 @@ Status EmbeddingMatrix::bring_up_to_date(sqlite::Connection& connection, std::st
     data_version_ = *version;
     return {};
   }
-  return apply_changes(connection);
+  return apply_changes(connection, *version);
 }
 
 Status EmbeddingMatrix::reload(sqlite::Connection& connection, std::string_view model) {
@@ -76,7 +76,7 @@ Status EmbeddingMatrix::reload(sqlite::Connection& connection, std::string_view 
   return add_rows(connection, "SELECT segment_id, dim, vec FROM segment_embeddings WHERE +model = ?1");
 }
 
-Status EmbeddingMatrix::apply_changes(sqlite::Connection& connection) {
+Status EmbeddingMatrix::apply_changes(sqlite::Connection& connection, int64_t version) {
   auto changed = connection.query("SELECT segment_id FROM temp.changed_embeddings ORDER BY segment_id",
                                   sqlite::first_column<int64_t>);
   if (!changed) return std::unexpected(std::move(changed.error()));
@@ -90,9 +90,9 @@ Status EmbeddingMatrix::apply_changes(sqlite::Connection& connection) {
                        "ORDER BY e.segment_id");
   if (!read) return read;
   if (auto cleared = connection.execute("DELETE FROM temp.changed_embeddings"); !cleared) return cleared;
-  auto version = connection.query_value<int64_t>("PRAGMA data_version");
-  if (!version) return std::unexpected(std::move(version.error()));
-  data_version_ = *version;
+  // The version from before the rows were read: a commit by another connection since then may not be in
+  // them, and makes the next search load everything.
+  data_version_ = version;
   return {};
 }
 

@@ -41,7 +41,8 @@ class EmbeddingMatrix {
 
   Status bring_up_to_date(sqlite::Connection& connection, std::string_view model);
   Status reload(sqlite::Connection& connection, std::string_view model);
-  Status apply_changes(sqlite::Connection& connection);
+  // `version` is the data version read before the changes.
+  Status apply_changes(sqlite::Connection& connection, int64_t version);
   // Adds the usable rows (segment_id, dim, vec) of a query of this model's rows.
   Status add_rows(sqlite::Connection& connection, std::string_view sql);
   void add(int64_t segment_id, std::span<const std::byte> stored);

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <random>
+#include <string_view>
 #include <vector>
 
 namespace minutari::test {
@@ -37,7 +42,9 @@ class EmbeddingMatrix : public StoreFixture {
     return vector;
   }
 
-  int64_t add_segment() { return ok(db_.insert_segment("m", 0, 1, std::nullopt, "text")); }
+  int64_t add_segment(const std::string& meeting = "m") {
+    return ok(db_.insert_segment(meeting, 0, 1, std::nullopt, "text"));
+  }
 
   // The reference: every row of the table in rowid order, skipped and scored as the search specifies.
   std::vector<Hit> scanned(const std::vector<float>& query, int64_t limit, float min_score) {
@@ -65,22 +72,66 @@ class EmbeddingMatrix : public StoreFixture {
   }
 
   std::vector<Hit> searched(const std::vector<float>& query, int64_t limit, float min_score) {
+    return searched(db_, query, limit, min_score);
+  }
+  static std::vector<Hit> searched(db::Db& store, const std::vector<float>& query, int64_t limit, float min_score) {
     std::vector<Hit> hits;
-    for (const auto& hit : ok(db_.semantic_search(query, model, limit, min_score))) {
+    for (const auto& hit : ok(store.semantic_search(query, model, limit, min_score))) {
       hits.push_back({hit.segment_id, hit.score});
     }
     return hits;
   }
 
+  // The best few and every hit, so that a stale vector shows wherever it ranks.
   void expect_same_hits(int round) {
     for (int i = 0; i < 3; ++i) {
       const auto query = random_vector();
-      EXPECT_EQ(searched(query, 20, 0.0F), scanned(query, 20, 0.0F)) << "round " << round;
+      for (int64_t limit : {20, 10'000}) {
+        EXPECT_EQ(searched(query, limit, 0.0F), scanned(query, limit, 0.0F)) << "round " << round;
+      }
     }
   }
 
   std::mt19937 random_{25};
   std::vector<int64_t> segments_;
+};
+
+
+// Opens a store on whose connection `commit` runs once, after `arm`, at the moment the store clears its record
+// of its own changes to the vectors: after it has read them, before the search goes on.
+class StoreWithCommitMidway {
+ public:
+  StoreWithCommitMidway(const std::filesystem::path& file, std::function<void()> commit) {
+    commit_ = std::move(commit);
+    // Every connection opened meanwhile is watched: only the store's is.
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    auto opened = db::Db::open(file);
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    store_.emplace(ok(std::move(opened)));
+  }
+  ~StoreWithCommitMidway() { commit_ = nullptr; }
+
+  db::Db& store() { return *store_; }
+  void arm() { armed_ = true; }
+  bool committed() const { return !armed_; }
+
+ private:
+  static int watch(sqlite3* connection, const char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(connection, SQLITE_TRACE_STMT, &on_statement, nullptr);
+    return SQLITE_OK;
+  }
+  static int on_statement(unsigned, void*, void* statement, void*) {
+    const std::string_view sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (armed_ && sql == "DELETE FROM temp.changed_embeddings") {
+      armed_ = false;
+      commit_();
+    }
+    return 0;
+  }
+
+  static inline std::function<void()> commit_;
+  static inline bool armed_ = false;
+  std::optional<db::Db> store_;
 };
 
 TEST_F(EmbeddingMatrix, GivesTheHitsOfAScanThroughInsertsReindexingDeletesAndOtherConnections) {
@@ -106,12 +157,22 @@ TEST_F(EmbeddingMatrix, GivesTheHitsOfAScanThroughInsertsReindexingDeletesAndOth
           else ok(db_.insert_segment_embedding(id, model, random_vector()));
         }
         break;
-      case 2:  // segments deleted, their vectors going with them
+      case 2: {  // segments deleted, their vectors going with them, by another connection and through the store
         for (int i = 0; i < 10; ++i) {
           ok(raw().execute("DELETE FROM segments WHERE id = ?1", segments_[pick(random_)]));
         }
-        ok(db_.delete_segments_for_meeting("none"));
+        const std::string gone = "gone " + std::to_string(round);
+        add_meeting(gone);
+        for (int i = 0; i < 10; ++i) {
+          // Interleaved, so that the vectors kept after the deleted ones move up.
+          ok(db_.insert_segment_embedding(add_segment(gone), model, random_vector()));
+          segments_.push_back(add_segment());
+          ok(db_.insert_segment_embedding(segments_.back(), model, random_vector()));
+        }
+        expect_same_hits(round);  // so that the matrix holds them
+        EXPECT_EQ(ok(db_.delete_segments_for_meeting(gone)), 10U);
         break;
+      }
       case 3: {  // another connection writes, including rows a scan skips
         auto c = raw();
         for (int i = 0; i < 10; ++i) {
@@ -138,6 +199,27 @@ TEST_F(EmbeddingMatrix, GivesTheHitsOfAScanThroughInsertsReindexingDeletesAndOth
     }
     expect_same_hits(round);
   }
+}
+
+TEST_F(EmbeddingMatrix, AnotherConnectionsCommitWhileOwnChangesAreTakenIsLoadedByTheNextSearch) {
+  for (int i = 0; i < 20; ++i) {
+    segments_.push_back(add_segment());
+    ok(db_.insert_segment_embedding(segments_.back(), model, random_vector()));
+  }
+  auto other = raw();
+  // Not a vector random_vector() makes: the changed row ranks first once loaded.
+  const std::vector<float> changed(dimensions, 0.3F);
+  StoreWithCommitMidway midway(file(), [&] {
+    ok(other.execute("UPDATE segment_embeddings SET vec = ?2 WHERE segment_id = ?1", segments_[1],
+                     db::embedding_blob(changed)));
+  });
+  auto& store = midway.store();
+  searched(store, changed, 50, 0.0F);
+  ok(store.insert_segment_embedding(segments_[0], model, random_vector()));
+  midway.arm();
+  searched(store, changed, 50, 0.0F);
+  ASSERT_TRUE(midway.committed());
+  EXPECT_EQ(searched(store, changed, 50, 0.0F), scanned(changed, 50, 0.0F));
 }
 
 }  // namespace
