@@ -59,6 +59,25 @@ TEST_F(SemanticBackfill, ProgressIsTheShareIndexedAndUnembeddableSegmentsArePass
   EXPECT_EQ(embedded(), 200);
 }
 
+TEST_F(SemanticBackfill, EverySegmentAfterAnUnembeddableOneGetsItsVectorInLaterBatchesToo) {
+  const auto ids = add_meeting("m", 150);
+  const std::string unembeddable = "m 2";
+  std::vector<std::string> asked;
+  const auto embed = [&](std::string_view text) -> Result<std::vector<float>> {
+    asked.emplace_back(text);
+    if (text == unembeddable) return fail("too long");
+    return axis(0);
+  };
+  const auto outcome = index_unembedded(db(), embed);
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().text(), "1 segments could not be embedded: too long");
+  EXPECT_EQ(asked.size(), ids.size()) << "each segment is tried once";
+  EXPECT_EQ(embedded(), 149);
+  const auto left = db().segment_ids_without_embedding("multilingual-e5-small", -1).value();
+  ASSERT_EQ(left.size(), 1U);
+  EXPECT_EQ(left.front().text, unembeddable);
+}
+
 TEST_F(SemanticBackfill, ALibraryWithoutSegmentsIsDoneAtOnce) {
   ASSERT_TRUE(start_indexing());
   ASSERT_TRUE(finished());
