@@ -42,6 +42,8 @@ std::mutex state;
 std::deque<ScriptedReply> replies;
 std::deque<ScriptedEmbedding> embeddings;
 std::vector<Call> calls;
+std::string last_embed_text;
+int32_t last_embed_option = -1;
 std::set<const void*> live;
 int bad_frees = 0;
 std::atomic<int> inside{0};
@@ -91,10 +93,12 @@ __attribute__((visibility("default"))) int32_t local_llm_summarize_v2(const char
   return next.status;
 }
 
-__attribute__((visibility("default"))) int32_t local_llm_embed_v1(const char*, const char*, int32_t, float** values,
-                                                                  uint32_t* count, char** error) {
+__attribute__((visibility("default"))) int32_t local_llm_embed_v1(const char*, const char* text, int32_t option,
+                                                                  float** values, uint32_t* count, char** error) {
   const Inside guard;
   const std::lock_guard lock(state);
+  last_embed_text = text;
+  last_embed_option = option;
   ScriptedEmbedding next{0, {1.0F, 0.0F}, false, ""};
   if (!embeddings.empty()) {
     next = embeddings.front();
@@ -154,6 +158,17 @@ __attribute__((visibility("default"))) uint32_t fake_llm_call_number(int call, i
   const std::lock_guard lock(state);
   const Call& recorded = calls.at(static_cast<std::size_t>(call));
   return field == 0 ? recorded.max_tokens : recorded.template_flag;
+}
+
+// The text and option of the latest embedding asked for; the text is valid until the next one.
+__attribute__((visibility("default"))) const char* fake_llm_last_embed_text() {
+  const std::lock_guard lock(state);
+  return last_embed_text.c_str();
+}
+
+__attribute__((visibility("default"))) int32_t fake_llm_last_embed_option() {
+  const std::lock_guard lock(state);
+  return last_embed_option;
 }
 
 __attribute__((visibility("default"))) int fake_llm_live_allocations() {

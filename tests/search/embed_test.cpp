@@ -36,9 +36,12 @@ TEST_F(TextEmbedding, VectorsAreScaledToUnitLengthUnlessTheyAreZero) {
   EXPECT_EQ(embed(std::vector<float>(dimensions, 0.0F)).value(), std::vector<float>(dimensions, 0.0F));
 }
 
-TEST_F(TextEmbedding, NulBytesAreEmbeddedAsSpaces) {
+TEST_F(TextEmbedding, NulBytesAreEmbeddedAsSpacesAfterThePrefix) {
   // The library refuses a text with a NUL in it, so only a cleaned text gets a vector.
   EXPECT_TRUE(embed(std::vector<float>(dimensions, 1.0F), std::string("a\0b", 3)));
+  const auto request = library_.last_embed_request();
+  EXPECT_EQ(request.text, "passage: a b");
+  EXPECT_EQ(request.option, 1) << "one vector for the whole text";
 }
 
 TEST_F(TextEmbedding, AVectorOfAnotherLengthIsRefused) {

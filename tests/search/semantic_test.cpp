@@ -65,6 +65,7 @@ TEST_F(MeaningSearch, HitsFromTheMinimumScoreUpBestFirstOfThisModelOnly) {
 
   library_.embedding(axis(0));
   const auto hits = semantic_search("  budget  ", 10).value();
+  EXPECT_EQ(library_.last_embed_request().text, "query: budget");
   EXPECT_THAT(ids_of(hits), ElementsAre(ids[2], ids[5], ids[0]));
   EXPECT_EQ(hits.back().score, minimum_score);
   EXPECT_THAT(hits.front(), AllOf(Field(&db::SemanticSearchHit::meeting_id, "m"),
@@ -88,6 +89,7 @@ TEST_F(MeaningSearch, IndexingAgainKeepsOneVectorPerSegment) {
   add_meeting("other", 2);
   script_embeddings(3);
   ASSERT_TRUE(index_meeting_embeddings("m"));
+  EXPECT_EQ(library_.last_embed_request().text, "passage: m 2");
   script_embeddings(3);
   ASSERT_TRUE(index_meeting_embeddings("m"));
   EXPECT_EQ(embedded(), 3);

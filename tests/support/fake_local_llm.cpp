@@ -59,6 +59,11 @@ LocalLlmCall FakeLocalLlm::call(int index) const {
   return {text(index, 0), text(index, 1), text(index, 2), number(index, 0), number(index, 1)};
 }
 
+LocalLlmEmbedRequest FakeLocalLlm::last_embed_request() const {
+  return {symbol<const char* (*)()>(handle_, "fake_llm_last_embed_text")(),
+          symbol<int32_t (*)()>(handle_, "fake_llm_last_embed_option")()};
+}
+
 int FakeLocalLlm::live_allocations() const { return symbol<int (*)()>(handle_, "fake_llm_live_allocations")(); }
 
 int FakeLocalLlm::bad_frees() const { return symbol<int (*)()>(handle_, "fake_llm_bad_frees")(); }

@@ -17,6 +17,12 @@ struct LocalLlmCall {
   uint32_t template_flag;
 };
 
+// The latest embedding request.
+struct LocalLlmEmbedRequest {
+  std::string text;
+  int32_t option;
+};
+
 // The scripted local-model library (tests/engines/fake_local_llm.cpp), made the one the core loads through
 // MINUTARI_LOCAL_LLM_PATH. Unscripted completions answer "scripted reply", unscripted embeddings {1, 0}.
 class FakeLocalLlm {
@@ -33,6 +39,7 @@ class FakeLocalLlm {
 
   int call_count() const;
   LocalLlmCall call(int index) const;
+  LocalLlmEmbedRequest last_embed_request() const;
   // Texts and vectors handed out and not yet given back.
   int live_allocations() const;
   // Frees of memory the library never handed out or had already taken back.
