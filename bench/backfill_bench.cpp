@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -39,11 +40,16 @@ void backfill(benchmark::State& state) {
   const auto instant = [&](std::string_view) -> Result<std::vector<float>> { return unit; };
   for (auto _ : state) {
     state.PauseTiming();
-    const bench::ScratchFolder folder("minutari-backfill-bench");
-    fill(folder.path() / "db.sqlite", segments);
-    auto db = ok(db::Db::open(folder.path() / "db.sqlite"));
+    std::optional<bench::ScratchFolder> folder(std::in_place, "minutari-backfill-bench");
+    fill(folder->path() / "db.sqlite", segments);
+    std::optional<db::Db> db(ok(db::Db::open(folder->path() / "db.sqlite")));
     state.ResumeTiming();
-    ok(search::backfill::index_unembedded(db, instant));
+    ok(search::backfill::index_unembedded(*db, instant));
+    state.PauseTiming();
+    // Closing the library and removing it are no part of the walk.
+    db.reset();
+    folder.reset();
+    state.ResumeTiming();
   }
   state.counters["segments_per_second"] =
       benchmark::Counter(static_cast<double>(segments) * static_cast<double>(state.iterations()),

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Reads the JSON output of every benchmark program (one <program>.json per program in the folder given as the
-first argument) and prints one table: each figure the issues asked for, beside its target.
+first argument) and prints one table: each figure the issues asked for, beside its target and, where an issue
+gave it, the figure measured before the work.
 
 A figure is read from one benchmark of one program: its time ("time", in ms) or one of its counters, from the
 aggregate named (median, p50, p95, ...) or else from its first run. A program that did not run, or a
@@ -109,6 +110,16 @@ FIGURES = [
                               ("peak memory", "peak_MB", "MB"))
 ]
 
+# Figures measured before the work that was to improve them, in the figure's unit.
+BEFORE = {
+    "meeting list, all 10,000, median": 55,
+    "first search after a change, median": 183,
+    "full-text search, frequent_word, p50": 209,
+    "semantic search, 100,000 vectors, p50": 58,
+    "semantic search ÷ in-memory scan": 3.1,
+}
+assert set(BEFORE) <= {figure[0] for figure in FIGURES}, "a figure measured before that is not in the table"
+
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
@@ -142,30 +153,34 @@ def value_of(benchmark, field):
     return benchmark.get(field)
 
 
+def shown(value, unit):
+    return f"{value:.3g} {unit}".strip() if abs(value) < 1000 else f"{value:,.0f} {unit}".strip()
+
+
 def row(runs, figure, program, pattern, aggregate, field, unit, target):
     target_text = f"{target[0]} {target[1]:g} {unit}".strip() if target else "—"
+    before_text = shown(BEFORE[figure], unit) if figure in BEFORE else ""
     if program not in runs:
-        return figure, "not run", target_text, ""
+        return figure, "not run", before_text, target_text, ""
     benchmark = find(runs[program], pattern, aggregate)
     value = value_of(benchmark, field) if benchmark else None
     if value is None:
-        return figure, "not found", target_text, ""
-    shown = f"{value:.3g} {unit}".strip() if abs(value) < 1000 else f"{value:,.0f} {unit}".strip()
+        return figure, "not found", before_text, target_text, ""
     verdict = ("met" if COMPARE[target[0]](value, target[1]) else "MISSED") if target else ""
-    return figure, shown, target_text, verdict
+    return figure, shown(value, unit), before_text, target_text, verdict
 
 
 def main(folder):
     runs = load(folder)
-    rows = [("figure", "measured", "target", "")] + [row(runs, *figure) for figure in FIGURES]
-    widths = [max(len(r[i]) for r in rows) for i in range(4)]
-    print("\n== every figure beside its target")
+    rows = [("figure", "measured", "before", "target", "")] + [row(runs, *figure) for figure in FIGURES]
+    widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
+    print("\n== every figure beside its target and the figure measured before the work")
     for index, cells in enumerate(rows):
         print("  ".join(cell.ljust(width) for cell, width in zip(cells, widths)).rstrip())
         if index == 0:
             print("  ".join("-" * width for width in widths))
-    met = sum(1 for r in rows[1:] if r[3] == "met")
-    missed = sum(1 for r in rows[1:] if r[3] == "MISSED")
+    met = sum(1 for r in rows[1:] if r[4] == "met")
+    missed = sum(1 for r in rows[1:] if r[4] == "MISSED")
     unmeasured = sum(1 for r in rows[1:] if r[1] in ("not run", "not found"))
     targets = sum(1 for figure in FIGURES if figure[6])
     print(f"\n{met} of {targets} targets met, {missed} missed; {unmeasured} figures not measured.")
