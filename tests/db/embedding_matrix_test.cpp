@@ -82,7 +82,7 @@ class EmbeddingMatrix : public StoreFixture {
     return hits;
   }
 
-  // The best few and every hit, so that a stale vector shows wherever it ranks.
+  // The best few and every hit, so that a wrong vector shows wherever it ranks.
   void expect_same_hits(int round) {
     for (int i = 0; i < 3; ++i) {
       const auto query = random_vector();
@@ -96,14 +96,13 @@ class EmbeddingMatrix : public StoreFixture {
   std::vector<int64_t> segments_;
 };
 
-
 // Opens a store on whose connection `commit` runs once, after `arm`, at the moment the store clears its record
 // of its own changes to the vectors: after it has read them, before the search goes on.
 class StoreWithCommitMidway {
  public:
   StoreWithCommitMidway(const std::filesystem::path& file, std::function<void()> commit) {
     commit_ = std::move(commit);
-    // Every connection opened meanwhile is watched: only the store's is.
+    // Watches every connection opened while registered, which is only the store's.
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
     auto opened = db::Db::open(file);
     sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
@@ -210,8 +209,9 @@ TEST_F(EmbeddingMatrix, AnotherConnectionsCommitWhileOwnChangesAreTakenIsLoadedB
   // Not a vector random_vector() makes: the changed row ranks first once loaded.
   const std::vector<float> changed(dimensions, 0.3F);
   StoreWithCommitMidway midway(file(), [&] {
-    ok(other.execute("UPDATE segment_embeddings SET vec = ?2 WHERE segment_id = ?1", segments_[1],
-                     db::embedding_blob(changed)));
+    // Runs inside a callback from SQLite: nothing may be thrown through it.
+    EXPECT_TRUE(other.execute("UPDATE segment_embeddings SET vec = ?2 WHERE segment_id = ?1", segments_[1],
+                              db::embedding_blob(changed)));
   });
   auto& store = midway.store();
   searched(store, changed, 50, 0.0F);
