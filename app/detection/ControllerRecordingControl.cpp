@@ -6,8 +6,10 @@ namespace minutari::app {
 
 ControllerRecordingControl::ControllerRecordingControl(RecordingController& controller, QObject* parent)
     : RecordingControl(parent), controller_(controller) {
+  // The microphone starts with the first system-audio buffer, as the recording turns from preparing to
+  // recording.
   connect(&controller_, &RecordingController::phaseChanged, this, [this] {
-    if (controller_.phase() == Phase::preparing) Q_EMIT recordingStarted();
+    if (controller_.phase() == Phase::recording) Q_EMIT microphoneStarted();
   });
 }
 

@@ -37,9 +37,9 @@ void MeetingDetector::start() {
   connect(audio, &AudioActivityWatcher::meetingStarted, this, &MeetingDetector::handleMeetingStarted);
   connect(audio, &AudioActivityWatcher::meetingEnded, this, &MeetingDetector::handleMeetingEnded);
   connect(audio, &AudioActivityWatcher::inputStateSnapshot, this, &MeetingDetector::followInputMute);
-  // The mute flag is the core's and outlives recordings: a new recording starts with the microphone on,
-  // unless the meeting it is for has its microphone muted right now.
-  connect(recording_.get(), &RecordingControl::recordingStarted, this,
+  // The mute flag is the core's and outlives recordings, and the microphone's start clears it: a new
+  // recording's microphone is on, unless the meeting it is for has its microphone muted right now.
+  connect(recording_.get(), &RecordingControl::microphoneStarted, this,
           [this] { ffi::recording_set_mic_muted(activeBundle_.has_value() && activeInputMuted_); });
   connect(launches, &AppLaunchWatcher::applicationsChanged, this, &MeetingDetector::syncAudioWatcherGate);
   launches->start();

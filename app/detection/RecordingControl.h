@@ -33,8 +33,9 @@ class RecordingControl : public QObject {
   virtual void dropPreArmedTap() = 0;
 
  Q_SIGNALS:
-  // A recording began, whoever started it.
-  void recordingStarted();
+  // A recording's microphone began taking input, whoever started the recording. The core clears its
+  // microphone mute flag at that moment.
+  void microphoneStarted();
 };
 
 }  // namespace minutari::app

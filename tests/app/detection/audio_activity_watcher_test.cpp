@@ -8,6 +8,8 @@
 
 #include <QThread>
 
+#include <atomic>
+
 namespace minutari::app {
 namespace {
 
@@ -57,6 +59,58 @@ TEST(AudioActivityWatcher, AZoomCallOnTheAudioServerIsReportedOnTheGuiThread) {
   QThread::msleep(400);
   QCoreApplication::processEvents();
   EXPECT_EQ(snapshots.size(), seen);
+}
+
+// A sandboxed application is known by the app id its audio streams carry, whatever its binary is called.
+TEST(AudioActivityWatcher, TheSystemSourceKnowsAStreamByItsPortalAppId) {
+  test::NullSink speakers("Speakers", 48000, true);
+  test::MeetingAppStream playing(QStringLiteral("voicecall"),
+                                 {QStringLiteral("--playback"), QStringLiteral("-d"), QString::fromStdString(speakers.name()),
+                                  QStringLiteral("--property=pipewire.access.portal.app_id=us.zoom.Zoom")});
+  const auto processes = AudioActivitySources::system().processes;
+  QString identity;
+  ASSERT_TRUE(test::waitFor([&] {
+    for (const ObservedProcess& process : processes()) {
+      if (process.pid == playing.pid()) identity = process.identity;
+    }
+    return !identity.isEmpty();
+  }));
+  EXPECT_EQ(identity, QStringLiteral("us.zoom.xos"));
+}
+
+// Within one poll the meeting's start or end comes before that poll's input snapshot. Poll n sees the
+// scripted processes of step n at second n: a call long enough to start, one poll without input, then none.
+TEST(AudioActivityWatcher, APollReportsItsStartOrEndBeforeItsSnapshot) {
+  fake::FakeCore core;
+  core.setDetectionApps({{"us.zoom.xos", "Zoom", true, false}});
+  const QString zoom = QStringLiteral("us.zoom.xos");
+  constexpr int callPolls = 4;
+  auto poll = std::make_shared<std::atomic<int>>(0);
+  AudioActivitySources sources{
+      .processes =
+          [poll, zoom] {
+            const int step = ++*poll;
+            if (step > callPolls + 1) return QList<ObservedProcess>();
+            return QList<ObservedProcess>{{.pid = 42, .identity = zoom, .inputRunning = step <= callPolls, .outputRunning = true}};
+          },
+      .responsible = {},
+      .clock = [poll] { return AudioActivity::Clock::time_point(std::chrono::seconds(poll->load())); },
+  };
+  AudioActivityWatcher watcher(10ms, std::move(sources));
+  QStringList events;
+  QObject::connect(&watcher, &AudioActivityWatcher::meetingStarted, [&](const Detection&) { events.append(QStringLiteral("start")); });
+  QObject::connect(&watcher, &AudioActivityWatcher::meetingEnded, [&](const Detection&) { events.append(QStringLiteral("end")); });
+  QObject::connect(&watcher, &AudioActivityWatcher::inputStateSnapshot, [&](const QHash<QString, bool>& inputs) {
+    events.append(inputs.isEmpty() ? QStringLiteral("none") : inputs.value(zoom) ? QStringLiteral("input") : QStringLiteral("silent"));
+  });
+  watcher.start();
+  ASSERT_TRUE(test::waitFor([&] { return events.indexOf(QStringLiteral("end")) >= 0 && events.last() != QStringLiteral("end"); }));
+  watcher.pause();
+  const auto started = events.indexOf(QStringLiteral("start"));
+  ASSERT_GE(started, 0) << events.join(u' ').toStdString();
+  EXPECT_EQ(events.mid(started, 5), (QStringList{QStringLiteral("start"), QStringLiteral("input"), QStringLiteral("silent"),
+                                                 QStringLiteral("end"), QStringLiteral("none")}))
+      << events.join(u' ').toStdString();
 }
 
 }  // namespace

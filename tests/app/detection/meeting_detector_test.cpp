@@ -40,7 +40,7 @@ class FakeRecording : public RecordingControl {
   void dropPreArmedTap() override { events_.push_back("drop"); }
 
   void setPhase(Phase phase) { phase_ = phase; }
-  void startedByHand() { Q_EMIT recordingStarted(); }
+  void microphoneStarted() { Q_EMIT RecordingControl::microphoneStarted(); }
 
  private:
   Events& events_;
@@ -239,17 +239,17 @@ TEST_F(MeetingDetectorTest, EveryRecordingStartsWithTheMicrophoneOnUnlessItsMeet
   // A flag left over, from an end never reported: a start by hand clears it.
   ffi::recording_set_mic_muted(true);
   mutes();
-  recording_->startedByHand();
+  recording_->microphoneStarted();
   EXPECT_EQ(mutes(), std::vector<std::string>{"false"});
 
   meetingStarted(zoom, 42);
   snapshot({{zoom, false}});
   mutes();
   prompts_.answer(zoom, Choice::record);
-  recording_->startedByHand();
+  recording_->microphoneStarted();
   EXPECT_EQ(mutes(), std::vector<std::string>{"true"});
   snapshot({{zoom, true}});
-  recording_->startedByHand();
+  recording_->microphoneStarted();
   EXPECT_EQ(mutes(), (std::vector<std::string>{"false", "false"}));
 }
 

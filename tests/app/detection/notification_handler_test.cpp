@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -131,9 +132,12 @@ TEST(NotificationHandler, ADuplicateIsRefusedAndPromptsOfTwoApplicationsWaitSide
 
 TEST(NotificationHandler, AnUnansweredPromptTimesOutClosesItsNotificationAndIgnoresALateAnswer) {
   test::LoggedMessages logged;
-  Prompts prompts(QStringLiteral("body actions"), 300ms);
+  Prompts prompts(QStringLiteral("body actions"), 1s);
   QList<Choice> answers;
   prompts.handler->postMeetingPrompt(zoom, QStringLiteral("Zoom"), prompts.recordInto(answers));
+  ASSERT_TRUE(prompts.notified(1));
+  // Swiped away unanswered: the prompt still waits for its time-out.
+  prompts.bus.closeNotification(1, 2);
   ASSERT_TRUE(test::waitFor([&] { return !answers.isEmpty(); }));
   EXPECT_EQ(answers, QList<Choice>{Choice::timedOut});
   EXPECT_TRUE(prompts.closed(1));
@@ -185,6 +189,18 @@ TEST(NotificationHandler, WithoutAServerOrActionsPermissionIsDeniedAndPromptsSti
   noActions.handler->postMeetingPrompt(zoom, QStringLiteral("Zoom"), noActions.recordInto(answers));
   ASSERT_TRUE(test::waitFor([&] { return !answers.isEmpty(); }));
   EXPECT_EQ(answers, QList<Choice>{Choice::timedOut});
+}
+
+TEST(NotificationHandler, ThePermissionIsReadAgainWhenTheApplicationBecomesActive) {
+  Prompts prompts(QStringLiteral("body actions"));
+  Prompts::settle();
+  const auto reads = [&] { return prompts.bus.calls(QStringLiteral("GetCapabilities")).size(); };
+  const auto before = reads();
+  Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+  Prompts::settle();
+  EXPECT_EQ(reads(), before);
+  Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+  EXPECT_TRUE(test::waitFor([&] { return reads() == before + 1; }));
 }
 
 TEST(DesktopNotifications, BodiesArriveEscapedWhereTheServerReadsMarkup) {

@@ -32,9 +32,16 @@ QList<QVariantList> NotificationBus::calls(const QString& method) const {
 }
 
 void NotificationBus::invokeAction(uint id, const QString& actionKey) const {
+  emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {id, actionKey});
+}
+
+void NotificationBus::closeNotification(uint id, uint reason) const {
+  emitSignal(QStringLiteral("NotificationClosed"), QStringLiteral("uu"), {id, reason});
+}
+
+void NotificationBus::emitSignal(const QString& name, const QString& signature, const QVariantList& arguments) const {
   bus_.callMock(notificationService, notificationPath, QStringLiteral("EmitSignal"),
-                {QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"), QStringLiteral("us"),
-                 QVariantList{id, actionKey}});
+                {QStringLiteral("org.freedesktop.Notifications"), name, signature, arguments});
 }
 
 }  // namespace minutari::test

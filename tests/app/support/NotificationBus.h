@@ -30,8 +30,12 @@ class NotificationBus {
   QList<QVariantList> calls(const QString& method) const;
   // The daemon says the user chose `actionKey` on notification `id`.
   void invokeAction(uint id, const QString& actionKey) const;
+  // The daemon says notification `id` was closed for `reason` (2: the user dismissed it).
+  void closeNotification(uint id, uint reason) const;
 
  private:
+  void emitSignal(const QString& name, const QString& signature, const QVariantList& arguments) const;
+
   PrivateBus bus_;
   QProcess server_;
 };
