@@ -546,7 +546,8 @@ void LibraryModel::scheduleSemanticSearch(const QString& query) {
           if (cancelled->load()) return std::nullopt;
           return hits;
         },
-        [] { return true; },
+        // A newer search may have started while this result waited for the GUI thread.
+        [cancelled] { return !cancelled->load(); },
         [this, query, shown](const std::optional<QList<SearchHit>>& hits) {
           if (hits) mergeSemanticHits(*hits, query, shown);
         });

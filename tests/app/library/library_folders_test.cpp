@@ -183,6 +183,44 @@ TEST_F(Folders, SuccessfulEditsRefreshTheirListsAndDeletingTheFilteredFolderRese
   EXPECT_EQ(core_.callCount("library_list_meetings"), listsBefore + 1);
 }
 
+// The core deletes a folder with everything below it.
+template <class Row>
+void eraseSubtree(std::vector<Row>& rows, int64_t id) {
+  std::vector<int64_t> gone{id};
+  for (std::size_t next = 0; next < gone.size(); ++next) {
+    for (const Row& row : rows) {
+      if (row.parent_id == gone[next]) gone.push_back(row.id);
+    }
+  }
+  std::erase_if(rows, [&](const Row& row) { return std::ranges::find(gone, row.id) != gone.end(); });
+}
+
+TEST_F(Folders, DeletingAFolderResetsAFilterOnASubfolderThatWentWithIt) {
+  std::vector<FolderFfi> folders{{1, "A", 0}, {2, "B", 1}, {3, "C", 2}, {4, "D", 0}, {5, "E", 4}};
+  auto& h = core_.handlers();
+  h.library_list_folders = [&] { return folders; };
+  h.library_delete_folder = [&](int64_t id) {
+    eraseSubtree(folders, id);
+    return CoreResult{"", true};
+  };
+  h.library_delete_bookmark_folder = [this](int64_t id) {
+    eraseSubtree(bookmarkFolders_, id);
+    return CoreResult{"", true};
+  };
+  h.library_meetings_in_folder = [](int64_t, int64_t) { return std::vector<MeetingFfi>{}; };
+
+  model_->setFilter(LibraryFilter::folder(4));
+  model_->deleteFolder(folder(5, 4));
+  EXPECT_EQ(model_->filter(), LibraryFilter::folder(4)) << "the parent of a deleted folder stays shown";
+  model_->setFilter(LibraryFilter::folder(3));
+  model_->deleteFolder(folder(1, {}));
+  EXPECT_EQ(model_->filter(), LibraryFilter::all());
+
+  model_->setFilter(LibraryFilter::bookmarkFolder(11));
+  model_->deleteBookmarkFolder({.id = 10});
+  EXPECT_EQ(model_->filter(), LibraryFilter::allBookmarks());
+}
+
 TEST_F(Folders, TheLastBookmarkFolderIsForgottenOnceItIsNoLongerListed) {
   core_.handlers().library_delete_bookmark_folder = [this](int64_t id) {
     std::erase_if(bookmarkFolders_, [id](const BookmarkFolderFfi& row) { return row.id == id; });
@@ -209,6 +247,7 @@ TEST_F(Folders, EachFilterListsItsMeetingsWithTheLimitAndOnlyFinishedOnesUnlessA
     failed.status = "failed";
     return std::vector<MeetingFfi>{done, failed};
   };
+  h.library_list_meetings = [&](int64_t limit) { return answer("all " + std::to_string(limit)); };
   h.library_meetings_in_folder = [&](int64_t folder, int64_t limit) {
     return answer("folder " + std::to_string(folder) + " " + std::to_string(limit));
   };
@@ -218,14 +257,15 @@ TEST_F(Folders, EachFilterListsItsMeetingsWithTheLimitAndOnlyFinishedOnesUnlessA
   h.library_meetings_with_speaker = [&](const std::string& speaker, int64_t limit) {
     return answer("speaker " + speaker + " " + std::to_string(limit));
   };
-  for (const auto& filter : {LibraryFilter::folder(3), LibraryFilter::tag(3),
+  for (const auto& filter : {LibraryFilter::all(), LibraryFilter::folder(3), LibraryFilter::tag(3),
                              LibraryFilter::speaker(QStringLiteral("Speaker 2")), LibraryFilter::unfiled()}) {
     model_->setFilter(filter);
     model_->refreshMeetings();
     ASSERT_EQ(model_->meetings().size(), 1);
     EXPECT_EQ(model_->meetings().first().id, QStringLiteral("m1"));
   }
-  EXPECT_EQ(asked, (std::vector<std::string>{"folder 3 200", "tag 3 200", "speaker Speaker 2 200", "folder 0 200"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"all 200", "folder 3 200", "tag 3 200", "speaker Speaker 2 200",
+                                             "folder 0 200"}));
   model_->setShowAllStatuses(true);
   model_->refreshMeetings();
   EXPECT_EQ(model_->meetings().size(), 2);
@@ -233,7 +273,7 @@ TEST_F(Folders, EachFilterListsItsMeetingsWithTheLimitAndOnlyFinishedOnesUnlessA
   model_->setFilter(LibraryFilter::allBookmarks());
   model_->refreshMeetings();
   EXPECT_EQ(model_->meetings().size(), 2) << "a bookmark filter leaves the meeting list as it was";
-  EXPECT_EQ(asked.size(), 5U);
+  EXPECT_EQ(asked.size(), 6U);
 }
 
 TEST_F(Folders, ARefreshKeepsTheListedPartOfTheSelectionAndSelectsTheFirstMeetingWhenTheSelectedOneLeft) {

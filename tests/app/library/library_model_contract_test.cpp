@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -158,6 +159,46 @@ TEST_F(LibraryModelOnRealCore, SelectingAMeetingLoadsEverythingTheDetailShows) {
   EXPECT_EQ(meeting->endedAt, QDateTime::fromSecsSinceEpoch(1060, Qt::UTC));
   EXPECT_EQ(meeting->durationSecs, 60);
   EXPECT_EQ(meeting->displayTitle(), QStringLiteral("Meeting m1"));
+}
+
+TEST_F(LibraryModelOnRealCore, AMeetingReadsItsPlaybackTrackAndFileSizesFromTheCore) {
+  QTemporaryDir media;
+  ASSERT_TRUE(media.isValid());
+  const QDir cache(QDir(takeText(ffi::audio_dir_path())).filePath(QStringLiteral("cache")));
+  const auto file = [](const QString& path, qsizetype bytes) {
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
+    out.write(QByteArray(bytes, 'x'));
+    return path;
+  };
+  ASSERT_TRUE(QDir().mkpath(cache.path()));
+  const QString mic = file(media.filePath(QStringLiteral("m.mic.opus")), 3);
+  const QString cleanMic = file(media.filePath(QStringLiteral("m.mic.clean.opus")), 5);
+  const QString sys = file(media.filePath(QStringLiteral("m.sys.opus")), 7);
+  const QString window = file(media.filePath(QStringLiteral("m.window.mp4")), 11);
+  file(cache.filePath(QStringLiteral("m.mic.wav")), 13);
+  file(cache.filePath(QStringLiteral("m.sys.peaks")), 17);
+  execute("INSERT INTO meetings (id, started_at, ended_at, app_bundle_id, app_name, title, mic_path, sys_path, status, "
+          "summary, summary_source, error, window_path) VALUES ('m1', 1000, 1090, 'us.zoom.xos', 'Zoom', 'Planning', '" +
+          mic.toStdString() + "', '" + sys.toStdString() + "', 'failed', 'notes', 'local', 'disk full', '" +
+          window.toStdString() + "')");
+  const Meeting expected{.id = QStringLiteral("m1"),
+                         .startedAt = QDateTime::fromSecsSinceEpoch(1000, Qt::UTC),
+                         .endedAt = QDateTime::fromSecsSinceEpoch(1090, Qt::UTC),
+                         .durationSecs = 90,
+                         .appName = QStringLiteral("Zoom"),
+                         .appBundleID = QStringLiteral("us.zoom.xos"),
+                         .title = QStringLiteral("Planning"),
+                         .micPath = mic,
+                         .playbackMicPath = cleanMic,
+                         .sysPath = sys,
+                         .status = QStringLiteral("failed"),
+                         .error = QStringLiteral("disk full"),
+                         .windowPath = window,
+                         .audioBytes = 3 + 5 + 7,
+                         .videoBytes = 11,
+                         .cacheBytes = 13 + 17};
+  EXPECT_EQ(fetchMeeting(QStringLiteral("m1")), expected);
 }
 
 }  // namespace

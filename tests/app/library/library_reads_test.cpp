@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace minutari::app {
 namespace {
 
@@ -42,11 +45,6 @@ TEST_F(LibraryReads, MeetingsKeepListOrderAndAnUnendedMeetingHasNoEnd) {
   EXPECT_EQ(unended.id, QStringLiteral("new"));
   EXPECT_EQ(unended.startedAt, QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
   EXPECT_FALSE(unended.endedAt);
-  EXPECT_EQ(unended.appName, QStringLiteral("Zoom"));
-  EXPECT_EQ(unended.appBundleID, QStringLiteral("us.zoom.xos"));
-  EXPECT_EQ(unended.playbackMicPath, QStringLiteral("/a/m.mic.ogg"));
-  EXPECT_EQ(unended.sysPath, QStringLiteral("/a/m.sys.ogg"));
-  EXPECT_EQ(unended.windowPath, QStringLiteral("/a/m.window.mp4"));
 
   const Meeting& old = meetings[1];
   EXPECT_EQ(old.startedAt.toSecsSinceEpoch(), 0);
@@ -59,6 +57,52 @@ TEST_F(LibraryReads, MeetingsKeepListOrderAndAnUnendedMeetingHasNoEnd) {
   EXPECT_EQ(fetchSummary(QStringLiteral("old")),
             (MeetingSummary{.text = QStringLiteral("## Decisions"), .source = QStringLiteral("local")}));
   EXPECT_EQ(fetchSummary(QStringLiteral("gone")), MeetingSummary());
+}
+
+TEST_F(LibraryReads, AMeetingCopiesEveryFieldOfItsRecordAndSizesItsFiles) {
+  QTemporaryDir media;
+  ASSERT_TRUE(media.isValid());
+  const auto file = [&](const QString& name, qsizetype bytes) {
+    QFile out(media.filePath(name));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(bytes, 'x'));
+    return out.fileName();
+  };
+  const QString mic = file(QStringLiteral("m.mic.ogg"), 3);
+  const QString sys = file(QStringLiteral("m.sys.ogg"), 5);
+  const QString window = file(QStringLiteral("m.window.mp4"), 11);
+  MeetingFfi row;
+  row.id = "m1";
+  row.started_at = 1'700'000'000;
+  row.ended_at = 1'700'000'090;
+  row.app_bundle_id = "us.zoom.xos";
+  row.app_name = "Zoom";
+  row.title = "Planning";
+  row.mic_path = mic.toStdString();
+  row.sys_path = sys.toStdString();
+  row.status = "failed";
+  row.error = "disk full";
+  row.window_path = window.toStdString();
+  core_.addMeeting(row);
+  // The stand-in core plays the stored microphone track and keeps no playback cache.
+  const Meeting expected{.id = QStringLiteral("m1"),
+                         .startedAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC),
+                         .endedAt = QDateTime::fromSecsSinceEpoch(1'700'000'090, Qt::UTC),
+                         .durationSecs = 90,
+                         .appName = QStringLiteral("Zoom"),
+                         .appBundleID = QStringLiteral("us.zoom.xos"),
+                         .title = QStringLiteral("Planning"),
+                         .micPath = mic,
+                         .playbackMicPath = mic,
+                         .sysPath = sys,
+                         .status = QStringLiteral("failed"),
+                         .error = QStringLiteral("disk full"),
+                         .windowPath = window,
+                         .audioBytes = 8,
+                         .videoBytes = 11,
+                         .cacheBytes = 0};
+  EXPECT_EQ(fetchMeeting(QStringLiteral("m1")), expected);
+  EXPECT_EQ(materializeMeetings(ffi::library_list_meetings(10)), QList<Meeting>{expected});
 }
 
 TEST_F(LibraryReads, BookmarksMapNegativePositionsAndFolderZeroToAbsent) {
@@ -80,12 +124,18 @@ TEST_F(LibraryReads, BookmarksMapNegativePositionsAndFolderZeroToAbsent) {
                                     .folderID = std::nullopt,
                                     .createdAt = QDateTime::fromMSecsSinceEpoch(1500, Qt::UTC)}));
   EXPECT_EQ(bookmarks[0].createdAt.toMSecsSinceEpoch(), 1500);
-  EXPECT_EQ(bookmarks[1].segmentID, 0);
-  EXPECT_EQ(bookmarks[1].charStart, 0);
-  EXPECT_EQ(bookmarks[1].charEnd, 12);
-  EXPECT_EQ(bookmarks[1].folderID, 3);
-  EXPECT_EQ(bookmarks[1].meetingTitle, QStringLiteral("Planning"));
-  EXPECT_EQ(bookmarks[1].note, QStringLiteral("note"));
+  EXPECT_EQ(bookmarks[1], (Bookmark{.id = 8,
+                                    .meetingID = QStringLiteral("m1"),
+                                    .segmentID = 0,
+                                    .startMs = 0,
+                                    .charStart = 0,
+                                    .charEnd = 12,
+                                    .speaker = QStringLiteral("Ann"),
+                                    .quote = QStringLiteral("q"),
+                                    .note = QStringLiteral("note"),
+                                    .folderID = 3,
+                                    .createdAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC),
+                                    .meetingTitle = QStringLiteral("Planning")}));
 }
 
 TEST_F(LibraryReads, PerMeetingListsConvertEveryField) {

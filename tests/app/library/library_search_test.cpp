@@ -113,11 +113,13 @@ TEST_F(Search, FreshSemanticHitsJoinTheirMeetingsGroupOrOpenNewGroupsInArrivalOr
     if (id == "deleted") return std::nullopt;
     return core_.meeting(id);
   };
-  semanticHits_ = {semanticHit("m3", 30), semanticHit("m1", 1), semanticHit("deleted", 40), semanticHit("m1", 10),
-                   semanticHit("m2", 20), semanticHit("m1", 11), semanticHit("m3", 31)};
+  core_.addMeeting(meetingRow("m4"));
+  semanticHits_ = {semanticHit("m4", 50), semanticHit("m3", 30), semanticHit("m1", 1), semanticHit("deleted", 40),
+                   semanticHit("m1", 10), semanticHit("m2", 20), semanticHit("m1", 11), semanticHit("m3", 31)};
   type(QStringLiteral("budget"));
   quietTimesPass();
-  ASSERT_EQ(groupMeetings(), (QStringList{QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m3")}));
+  ASSERT_EQ(groupMeetings(), (QStringList{QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m4"),
+                                          QStringLiteral("m3")}));
   const auto& groups = model_->searchGroups();
   EXPECT_EQ(snippetIDs(groups[0]), (QList<int64_t>{1, 3, 10, 11})) << "the shown hit 1 is not added again";
   EXPECT_TRUE(groups[0].matchedTitle);
@@ -125,10 +127,11 @@ TEST_F(Search, FreshSemanticHitsJoinTheirMeetingsGroupOrOpenNewGroupsInArrivalOr
   EXPECT_TRUE(groups[0].snippets[2].bySemantic);
   EXPECT_EQ(groups[0].snippets[2].snippet, QStringLiteral("meaning 10"));
   EXPECT_EQ(snippetIDs(groups[1]), (QList<int64_t>{2, 20}));
-  EXPECT_EQ(snippetIDs(groups[2]), (QList<int64_t>{30, 31}));
-  EXPECT_FALSE(groups[2].matchedTitle);
-  EXPECT_FALSE(groups[2].matchedSummary);
-  EXPECT_TRUE(groups[2].matchedSpeakers.isEmpty());
+  EXPECT_EQ(snippetIDs(groups[2]), (QList<int64_t>{50}));
+  EXPECT_EQ(snippetIDs(groups[3]), (QList<int64_t>{30, 31}));
+  EXPECT_FALSE(groups[3].matchedTitle);
+  EXPECT_FALSE(groups[3].matchedSummary);
+  EXPECT_TRUE(groups[3].matchedSpeakers.isEmpty());
 }
 
 TEST_F(Search, NothingIsWrittenWhenTheQueryChangedOrNothingIsNew) {
@@ -167,6 +170,21 @@ TEST_F(Search, AKeystrokeWhileTheCoreSearchesDropsThatSearchsResult) {
   gate.open();
   settleBackgroundReads();
   EXPECT_EQ(groupMeetings(), (QStringList{QStringLiteral("m1"), QStringLiteral("m2")}));
+}
+
+TEST_F(Search, ASearchForTheSameQueryDropsASemanticResultStillOnItsWayToTheGuiThread) {
+  semanticHits_ = {semanticHit("m3", 30)};
+  type(QStringLiteral("budget"));
+  for (auto& fire : std::exchange(pending_, {})) fire();
+  // The core has answered; its result waits in the event queue.
+  QThreadPool::globalInstance()->waitForDone();
+  ASSERT_EQ(semanticQueries_.size(), 1U);
+  type(QStringLiteral("budget"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(groupMeetings(), (QStringList{QStringLiteral("m1"), QStringLiteral("m2")}));
+  quietTimesPass();
+  ASSERT_EQ(groupMeetings(), (QStringList{QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m3")}));
+  EXPECT_EQ(snippetIDs(model_->searchGroups()[2]), (QList<int64_t>{30})) << "the hit is shown once";
 }
 
 TEST_F(Search, WithoutAnInjectedDelayTheSearchRunsOnceTheQuietTimeIsOver) {

@@ -162,12 +162,21 @@ TEST_F(Selection, SingleRefreshesWriteTheirOwnPropertyAndSuggestionsOnlyForTheSe
 }
 
 TEST_F(Selection, WithNothingSelectedTheMeetingsBookmarksAreEmptiedAndNoSuggestionsAreRead) {
-  LibraryModel fresh;
-  fresh.refreshSelectedMeetingBookmarks();
-  fresh.refreshSpeakerSuggestions();
-  EXPECT_TRUE(fresh.selectedMeetingBookmarks().isEmpty());
-  EXPECT_EQ(core_.callCount("library_list_speaker_suggestions"), 0U);
-  EXPECT_EQ(core_.callCount("library_list_bookmarks_for_meeting"), 0U);
+  model_->selectMeeting(A);
+  ASSERT_TRUE(loaded());
+  ASSERT_EQ(model_->selectedMeetingBookmarks().size(), 1);
+  core_.handlers().library_list_meetings = [](int64_t) { return std::vector<MeetingFfi>{}; };
+  model_->refreshMeetings();
+  ASSERT_FALSE(model_->selectedMeetingID());
+  const auto suggestionReads = core_.callCount("library_list_speaker_suggestions");
+  const auto bookmarkReads = core_.callCount("library_list_bookmarks_for_meeting");
+
+  model_->refreshSelectedMeetingBookmarks();
+  model_->refreshSpeakerSuggestions();
+  settleBackgroundReads();
+  EXPECT_TRUE(model_->selectedMeetingBookmarks().isEmpty());
+  EXPECT_EQ(core_.callCount("library_list_speaker_suggestions"), suggestionReads);
+  EXPECT_EQ(core_.callCount("library_list_bookmarks_for_meeting"), bookmarkReads);
 }
 
 TEST_F(Selection, SuggestionsReadInTheBackgroundAreDroppedOnceAnotherMeetingIsSelected) {
