@@ -98,13 +98,16 @@ QImage FfmpegVideoReader::picture(const AVFrame& frame, QSize size, QImage::Form
   scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
                                  size.width(), size.height(), target, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (scaler_ == nullptr) return {};
-  QImage image(size, format);
+  // swscale's vector converters write rows in whole blocks of 16 pixels, past the end of a row of another
+  // width and so past the end of the last one: rows are drawn that much wider, and the margin cut off.
+  constexpr int block = 16;
+  QImage image((size.width() + block - 1) / block * block, size.height(), format);
   if (image.isNull()) return {};
   const std::array<uint8_t*, 4> planes{image.bits(), nullptr, nullptr, nullptr};
   const std::array<int, 4> strides{static_cast<int>(image.bytesPerLine()), 0, 0, 0};
   if (sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, planes.data(), strides.data()) != size.height())
     return {};
-  return image;
+  return image.width() == size.width() ? image : image.copy(0, 0, size.width(), size.height());
 }
 
 }  // namespace minutari::app

@@ -113,10 +113,27 @@ TEST_F(RemindersExporterOnServer, ADeletedListIsNotAvailableAndGetsNothing) {
   const QString text = unique("Never written");
   const auto exported = exportTo(exporter_, text, {}, list);
   ASSERT_FALSE(exported);
-  EXPECT_EQ(exported.error().domain, QStringLiteral("RemindersExporter"));
+  EXPECT_EQ(exported.error().domain, QStringLiteral("RemindersExporter")) << exported.error().message.toStdString();
   EXPECT_EQ(exported.error().code, 2);
   EXPECT_EQ(exported.error().message, QStringLiteral("Selected list is not available."));
   EXPECT_EQ(exportTo(exporter_, text, {}, QStringLiteral("no-such-list")).error().code, 2);
+  EXPECT_EQ(server_.tasksCalled(text), 0);
+}
+
+TEST_F(RemindersExporterOnServer, AReadOnlyListIsNotOfferedAndGetsNothing) {
+  // A web calendar is only ever read; nothing needs to answer at its address.
+  const QString readOnly = server_.subscribe(unique("Holidays"), QStringLiteral("http://127.0.0.1:9/holidays.ics"));
+  // Made after the subscription, so once it is listed the exporter has seen both.
+  const QString writable = server_.make(unique("Writable"));
+  ASSERT_TRUE(requestAccess(exporter_));
+  ASSERT_TRUE(waitUntilListed(writable));
+  EXPECT_FALSE(listed(exporter_, readOnly));
+
+  const QString text = unique("Never written");
+  const auto exported = exportTo(exporter_, text, {}, readOnly);
+  ASSERT_FALSE(exported);
+  EXPECT_EQ(exported.error().domain, QStringLiteral("RemindersExporter")) << exported.error().message.toStdString();
+  EXPECT_EQ(exported.error().code, 2) << exported.error().message.toStdString();
   EXPECT_EQ(server_.tasksCalled(text), 0);
 }
 

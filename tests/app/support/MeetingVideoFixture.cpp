@@ -2,8 +2,10 @@
 
 #include "app/window_capture/HevcFileWriter.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 
 #include <cmath>
 
@@ -38,6 +40,15 @@ QImage galleryFrame(const GalleryVideo& video, int speaking) {
   return frame;
 }
 
+std::expected<void, QString> ffmpeg(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
+  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    return std::unexpected(QString::fromUtf8(process.readAllStandardError()));
+  }
+  return {};
+}
+
 }  // namespace
 
 int GalleryVideo::speakingTile(double at) const {
@@ -64,6 +75,19 @@ std::expected<void, QString> writeMeetingVideo(const QString& path, const Galler
     }
   }
   return (*writer)->finish();
+}
+
+std::expected<void, QString> writeTurnedCopy(const QString& from, const QString& to) {
+  // FFmpeg 5.1 stores a "rotate" tag as a display matrix only when copying, so turning takes two passes.
+  const QString turned = to + QStringLiteral(".turned.mp4");
+  auto written = ffmpeg({QStringLiteral("-i"), from, QStringLiteral("-vf"), QStringLiteral("transpose=clock"), QStringLiteral("-c:v"),
+                         QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), turned});
+  if (written) {
+    written = ffmpeg({QStringLiteral("-i"), turned, QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
+                      QStringLiteral("rotate=90"), to});
+  }
+  QFile::remove(turned);
+  return written;
 }
 
 }  // namespace minutari::app

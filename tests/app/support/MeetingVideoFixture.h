@@ -25,4 +25,8 @@ struct GalleryVideo {
 // Writes it as HEVC in MP4, the window recorder's own format.
 std::expected<void, QString> writeMeetingVideo(const QString& path, const GalleryVideo& video);
 
+// A copy of the video at `from` as a phone stores it: pictures turned a quarter clockwise, with a display
+// matrix that turns them back for showing, the way FFmpeg's own tools read it.
+std::expected<void, QString> writeTurnedCopy(const QString& from, const QString& to);
+
 }  // namespace minutari::app

@@ -36,8 +36,25 @@ QString ServerTaskLists::make(const QString& title, const char* parent, bool ena
   if (parent != nullptr) e_source_set_parent(source, parent);
   e_source_backend_set_backend_name(E_SOURCE_BACKEND(e_source_get_extension(source, E_SOURCE_EXTENSION_TASK_LIST)), "local");
   e_source_set_enabled(source, enabled);
+  return commit(source);
+}
+
+QString ServerTaskLists::subscribe(const QString& title, const QString& url) {
+  ESource* source = e_source_new(nullptr, nullptr, nullptr);
+  e_source_set_display_name(source, title.toUtf8().constData());
+  e_source_set_parent(source, "webcal-stub");
+  e_source_backend_set_backend_name(E_SOURCE_BACKEND(e_source_get_extension(source, E_SOURCE_EXTENSION_TASK_LIST)), "webcal");
+  GUri* uri = g_uri_parse(url.toUtf8().constData(), G_URI_FLAGS_NONE, nullptr);
+  EXPECT_NE(uri, nullptr) << url.toStdString();
+  e_source_webdav_set_uri(E_SOURCE_WEBDAV(e_source_get_extension(source, E_SOURCE_EXTENSION_WEBDAV_BACKEND)), uri);
+  if (uri != nullptr) g_uri_unref(uri);
+  return commit(source);
+}
+
+QString ServerTaskLists::commit(ESource* source) {
   GError* error = nullptr;
   EXPECT_TRUE(e_source_registry_commit_source_sync(registry_, source, nullptr, &error)) << (error ? error->message : "");
+  if (error != nullptr) g_error_free(error);
   const QString id = QString::fromUtf8(e_source_get_uid(source));
   g_object_unref(source);
   made_.append(id);

@@ -12,6 +12,7 @@
 
 struct _ESourceRegistry;
 struct _ECalClient;
+struct _ESource;
 
 namespace minutari::app {
 class RemindersExporter;
@@ -37,6 +38,8 @@ class ServerTaskLists {
 
   // A local task list of that title, under `parent` (none for a list without an account).
   QString make(const QString& title, const char* parent = "local-stub", bool enabled = true);
+  // A subscription to the web calendar at `url`, which the server only reads.
+  QString subscribe(const QString& title, const QString& url);
   void remove(const QString& id);
   QString displayName(const char* id);
   // The summary and description of the task `uid` of the list; none when there is no such task.
@@ -46,6 +49,7 @@ class ServerTaskLists {
 
  private:
   _ECalClient* connect(const QString& listID);
+  QString commit(_ESource* source);
 
   _ESourceRegistry* registry_;
   QStringList made_;
