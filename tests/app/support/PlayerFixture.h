@@ -30,6 +30,8 @@ class ScriptedPlayback {
                         float sysLevel = 0.5F);
   // The copy of `track` is handed out only once the returned gate opens.
   std::shared_ptr<Gate> latch(const QString& track);
+  // The peaks of `track` are handed out only once the returned gate opens.
+  std::shared_ptr<Gate> latchPeaks(const QString& track);
   void failDecoding(const QString& track, const std::string& message);
   // The copy handed out for `track` is this file instead.
   void replaceCopy(const QString& track, const QString& copy);
@@ -41,6 +43,7 @@ class ScriptedPlayback {
   std::mutex mutex_;
   std::map<std::string, std::string> copies_;
   std::map<std::string, std::shared_ptr<Gate>> latches_;
+  std::map<std::string, std::shared_ptr<Gate>> peakLatches_;
   std::map<std::string, std::string> failures_;
   std::map<std::string, std::vector<float>> peaks_;
 };
