@@ -238,6 +238,22 @@ TEST_F(MeetingAudioPlayerTest, TheEndStopsPlayingAndPlayThenRewindsThoughThePubl
   ASSERT_TRUE(test::waitFor([&] { return player.positionSecs() > 0.05 && player.positionSecs() < 0.2; }));
 }
 
+TEST_F(MeetingAudioPlayerTest, AudioAskedForDuringASeekComesFromTheNewPosition) {
+  // Both tracks are heard in the first second, only the system track after it.
+  loadFully(playback.meeting(QStringLiteral("A"), 1, 10));
+  player.togglePlayPause();
+  clock.advance(0.1);
+  ASSERT_NEAR(heardLevel(), 0.75F, 1e-3);
+  clock.renderWhenDiscarding(0.05);
+  player.seek(5000);
+  const auto samples = clock.takeRendered();
+  ASSERT_FALSE(samples.empty());
+  EXPECT_TRUE(std::ranges::all_of(samples, [](float sample) { return std::abs(sample - 0.5F) < 1e-3; }));
+  clock.renderWhenDiscarding(0);
+  clock.advance(0.1);
+  ASSERT_TRUE(test::waitFor([&] { return std::abs(player.positionSecs() - 5.15) < 1e-3; })) << player.positionSecs();
+}
+
 TEST_F(MeetingAudioPlayerTest, ScheduledSeeksWaitForTheirMeeting) {
   const auto a = playback.meeting(QStringLiteral("A"), 10, 10, 0.0F, 0.0F);
   const auto b = playback.meeting(QStringLiteral("B"), 10, 10, 0.0F, 0.0F);
