@@ -1,9 +1,9 @@
 // The playback copies' reader: which WAV files it takes, and how mono and stereo frames reach the mix.
 #include "app/detail/WavTrack.h"
+#include "tests/app/support/PlayerFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,11 @@
 namespace minutari::app {
 namespace {
 
-template <class Number>
-void put(QByteArray& bytes, Number value) {
-  const Number little = qToLittleEndian(value);
-  bytes.append(reinterpret_cast<const char*>(&little), sizeof little);
-}
+using test::putLittleEndian;
 
 QByteArray chunk(const char* id, const QByteArray& body) {
   QByteArray bytes(id);
-  put<quint32>(bytes, static_cast<quint32>(body.size()));
+  putLittleEndian<quint32>(bytes, static_cast<quint32>(body.size()));
   bytes.append(body);
   if (body.size() % 2 != 0) bytes.append('\0');
   return bytes;
@@ -42,21 +38,21 @@ struct Layout {
 
 QByteArray wav(const Layout& layout, const std::vector<int16_t>& samples) {
   QByteArray format;
-  put<quint16>(format, layout.tag);
-  put<quint16>(format, layout.channels);
-  put<quint32>(format, layout.rate);
-  put<quint32>(format, layout.rate * layout.channels * layout.bits / 8);
-  put<quint16>(format, static_cast<quint16>(layout.channels * layout.bits / 8));
-  put<quint16>(format, layout.bits);
+  putLittleEndian<quint16>(format, layout.tag);
+  putLittleEndian<quint16>(format, layout.channels);
+  putLittleEndian<quint32>(format, layout.rate);
+  putLittleEndian<quint32>(format, layout.rate * layout.channels * layout.bits / 8);
+  putLittleEndian<quint16>(format, static_cast<quint16>(layout.channels * layout.bits / 8));
+  putLittleEndian<quint16>(format, layout.bits);
   if (layout.tag == 0xFFFE) format.append(QByteArray(24, '\0'));  // the extension, unread
   QByteArray data;
-  for (int16_t sample : samples) put<qint16>(data, sample);
+  for (int16_t sample : samples) putLittleEndian<qint16>(data, sample);
   QByteArray dataChunk("data");
-  put<quint32>(dataChunk, layout.claimedDataBytes.value_or(static_cast<quint32>(data.size())));
+  putLittleEndian<quint32>(dataChunk, layout.claimedDataBytes.value_or(static_cast<quint32>(data.size())));
   dataChunk.append(data);
   const QByteArray body = "WAVE" + layout.beforeFormat + chunk("fmt ", format) + layout.beforeData + dataChunk;
   QByteArray file("RIFF");
-  put<quint32>(file, static_cast<quint32>(body.size()));
+  putLittleEndian<quint32>(file, static_cast<quint32>(body.size()));
   return file + body;
 }
 
@@ -117,7 +113,7 @@ TEST_F(WavTrackTest, OpensSixteenBitCopiesAt48kHzInMonoOrStereoAndRefusesTheRest
 TEST_F(WavTrackTest, FilesWithoutPlayableDataAreRefused) {
   const QByteArray formatOnly = wav({}, {}).left(12 + 8 + 16);
   QByteArray dataFirst("RIFF");
-  put<quint32>(dataFirst, 4 + 8);
+  putLittleEndian<quint32>(dataFirst, 4 + 8);
   dataFirst += "WAVE" + chunk("data", {});
   for (const auto& [bytes, reason] : {std::pair{QByteArray("RIFF\4\0\0\0AVI "), "not a WAV file"},
                                       std::pair{formatOnly, "no audio data"},

@@ -3,37 +3,26 @@
 #include "tests/app/support/PulseSinks.h"
 
 #include <QFile>
-#include <QtEndian>
 
 #include <cmath>
 
 namespace minutari::test {
 
-namespace {
-
-template <class Number>
-void put(QByteArray& bytes, Number value) {
-  const Number little = qToLittleEndian(value);
-  bytes.append(reinterpret_cast<const char*>(&little), sizeof little);
-}
-
-}  // namespace
-
 void writeSteadyWav(const QString& path, double secs, float level, uint16_t channels) {
   const auto frames = static_cast<quint32>(std::llround(secs * 48000));
   const quint32 dataBytes = frames * 2U * channels;
   QByteArray header("RIFF");
-  put<quint32>(header, 36 + dataBytes);
+  putLittleEndian<quint32>(header, 36 + dataBytes);
   header.append("WAVEfmt ");
-  put<quint32>(header, 16);
-  put<quint16>(header, 1);
-  put<quint16>(header, channels);
-  put<quint32>(header, 48000);
-  put<quint32>(header, 48000U * 2U * channels);
-  put<quint16>(header, static_cast<quint16>(2 * channels));
-  put<quint16>(header, 16);
+  putLittleEndian<quint32>(header, 16);
+  putLittleEndian<quint16>(header, 1);
+  putLittleEndian<quint16>(header, channels);
+  putLittleEndian<quint32>(header, 48000);
+  putLittleEndian<quint32>(header, 48000U * 2U * channels);
+  putLittleEndian<quint16>(header, static_cast<quint16>(2 * channels));
+  putLittleEndian<quint16>(header, 16);
   header.append("data");
-  put<quint32>(header, dataBytes);
+  putLittleEndian<quint32>(header, dataBytes);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + path.toStdString());
   file.write(header);
@@ -43,7 +32,7 @@ void writeSteadyWav(const QString& path, double secs, float level, uint16_t chan
   }
   QByteArray data;
   const auto sample = static_cast<qint16>(std::lround(level * 32767));
-  for (quint32 i = 0; i < frames * channels; ++i) put<qint16>(data, sample);
+  for (quint32 i = 0; i < frames * channels; ++i) putLittleEndian<qint16>(data, sample);
   file.write(data);
 }
 

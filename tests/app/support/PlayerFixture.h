@@ -5,8 +5,10 @@
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/support/gate.hpp"
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <map>
 #include <memory>
@@ -14,6 +16,13 @@
 #include <string>
 
 namespace minutari::test {
+
+// Appends `value` to `bytes` in little-endian order, as WAV files hold numbers.
+template <class Number>
+void putLittleEndian(QByteArray& bytes, Number value) {
+  const Number little = qToLittleEndian(value);
+  bytes.append(reinterpret_cast<const char*>(&little), sizeof little);
+}
 
 // A playback copy: 16-bit PCM at 48 kHz, every sample `level` (a steady value is easy to find again in
 // the mix); silent copies are written sparse, so long meetings cost nothing.
