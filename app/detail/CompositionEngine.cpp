@@ -39,11 +39,16 @@ void CompositionEngine::setGains(TrackGains gains) {
 void CompositionEngine::setPlaying(bool playing) { output_->setPlaying(playing); }
 
 void CompositionEngine::seek(double secs) {
-  output_->discardQueued();
   const auto frame = std::clamp<int64_t>(std::llround(secs * WavTrack::sampleRate), 0, totalFrames_);
-  const std::lock_guard lock(mutex_);
-  handedOut_ = frame;
-  endReported_ = false;
+  {
+    const std::lock_guard lock(mutex_);
+    handedOut_ = frame;
+    endReported_ = false;
+  }
+  // Only after the move: the output asks for audio again once its queue is dropped, and that audio must
+  // come from the new position. A block it asked for in between is dropped with the queue; the clock
+  // counts it, so what is heard and the clock agree.
+  output_->discardQueued();
 }
 
 void CompositionEngine::render(std::span<float> interleaved) {

@@ -144,11 +144,10 @@ void LibraryDetailView::refresh() {
 }
 
 void LibraryDetailView::showMeeting(const Meeting& meeting) {
-  const bool appearing = !shownMeetingID_;
-  const bool another = shownMeetingID_ != meeting.id;
-  // The pop-out shows the loaded meeting's video; it closes before another meeting is shown.
-  if (another && !appearing) video_->closePopout();
-  if (another) {
+  if (shownMeetingID_ != meeting.id) {
+    // The pop-out shows the loaded meeting's video; it closes before another meeting is loaded, also when
+    // the placeholder showed in between.
+    if (audio_.loadedMeetingID() != meeting.id) video_->closePopout();
     audio_.load(meeting);
     delete processing_;
     processing_ = new MeetingProcessingPanel(recording_, meeting.id, column_->parentWidget());

@@ -153,7 +153,7 @@ TEST_F(LibraryDetailViewTest, AMeetingComingOnScreenLoadsThePlayerOnce) {
   EXPECT_EQ(core.callCount("playback_wav_for_opus"), 2U);
 }
 
-TEST_F(LibraryDetailViewTest, SelectingAnotherMeetingClosesTheVideoPopOut) {
+TEST_F(LibraryDetailViewTest, ShowingAnotherMeetingClosesTheVideoPopOutAlsoAfterThePlaceholder) {
   const QString video = playback.dir() + QStringLiteral("/A.mp4");
   ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
                               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
@@ -163,16 +163,23 @@ TEST_F(LibraryDetailViewTest, SelectingAnotherMeetingClosesTheVideoPopOut) {
   addMeeting(QStringLiteral("A"), noon + 60, "", video);
   addMeeting(QStringLiteral("B"));
   view.show();
-  listAndSelect(QStringLiteral("A"));
-  ASSERT_TRUE(support::waitForLoad(view.audio()));
-  ASSERT_TRUE(support::waitFor([&] { return view.audio().video() != nullptr; }));
-  view.videoBlock()->togglePopout();
-  ASSERT_TRUE(view.audio().videoPoppedOut());
-  model.selectMeeting(QStringLiteral("B"));
-  settle();
-  EXPECT_FALSE(view.audio().videoPoppedOut());
-  EXPECT_FALSE(view.videoBlock()->popout()->window()->isVisible());
-  EXPECT_EQ(view.audio().loadedMeetingID(), QStringLiteral("B"));
+  for (const bool throughPlaceholder : {false, true}) {
+    listAndSelect(QStringLiteral("A"));
+    ASSERT_TRUE(support::waitForLoad(view.audio()));
+    ASSERT_TRUE(support::waitFor([&] { return view.audio().video() != nullptr; }));
+    view.videoBlock()->togglePopout();
+    ASSERT_TRUE(view.audio().videoPoppedOut());
+    if (throughPlaceholder) {
+      model.selectMeeting(QStringLiteral("ghost"));
+      settle();
+      ASSERT_TRUE(view.showsPlaceholder());
+    }
+    model.selectMeeting(QStringLiteral("B"));
+    settle();
+    EXPECT_FALSE(view.audio().videoPoppedOut()) << throughPlaceholder;
+    EXPECT_FALSE(view.videoBlock()->popout()->window()->isVisible()) << throughPlaceholder;
+    EXPECT_EQ(view.audio().loadedMeetingID(), QStringLiteral("B")) << throughPlaceholder;
+  }
 }
 
 TEST_F(LibraryDetailViewTest, AnOpenedBookmarkSeeksTheShownAnotherOrAnAppearingMeeting) {

@@ -1,6 +1,7 @@
 #include "app/detail/MeetingAudioPlayer.h"
 #include "app/detail/MeetingVideo.h"
 #include "tests/app/fake_core/FakeCore.h"
+#include "tests/app/support/LoggedMessages.h"
 #include "tests/app/support/ManualOutputClock.h"
 #include "tests/app/support/PlayerFixture.h"
 #include "tests/app/support/PulseSinks.h"
@@ -8,14 +9,23 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
 
 namespace minutari::app {
 namespace {
 
 class MeetingAudioPlayerTest : public ::testing::Test {
  protected:
+  // Until every job of the pool has ended and handed its result to the GUI thread.
+  static void settlePool() {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+  }
   void loadFully(const Meeting& meeting) { ASSERT_TRUE(test::loadFully(player, meeting)); }
   // The left channel's value in the middle of what was rendered since the last look.
   float heardLevel() {
@@ -89,6 +99,48 @@ TEST_F(MeetingAudioPlayerTest, ASupersededLoadLeavesNoTrace) {
   EXPECT_EQ(clock.outputsOpened(), 1);
 }
 
+TEST_F(MeetingAudioPlayerTest, AnOutputOpenedForASupersededLoadIsDropped) {
+  const auto first = playback.meeting(QStringLiteral("A"), 9, 9);
+  test::Gate firstOutput;
+  std::atomic<int> outputsAsked{0};
+  MeetingAudioPlayer gated{[&, make = clock.factory()] {
+    if (outputsAsked++ == 0) firstOutput.pass();
+    return make();
+  }};
+  gated.load(first);
+  const bool firstWaits = test::waitFor([&] { return outputsAsked == 1; });
+  const bool secondLoaded = test::loadFully(gated, playback.meeting(QStringLiteral("B"), 2, 2));
+  firstOutput.open();
+  ASSERT_TRUE(firstWaits);
+  ASSERT_TRUE(secondLoaded);
+
+  settlePool();
+  EXPECT_EQ(clock.outputsOpened(), 2);
+  EXPECT_EQ(gated.loadedMeetingID(), QStringLiteral("B"));
+  EXPECT_DOUBLE_EQ(gated.durationSecs(), 2.0);
+  EXPECT_EQ(core.callCount("waveform_buckets"), 2U);
+}
+
+TEST_F(MeetingAudioPlayerTest, WaveformsOfASupersededLoadAreDropped) {
+  const auto first = playback.meeting(QStringLiteral("A"), 9, 9);
+  playback.setPeaks(first.playbackMicPath, {1.0F});
+  auto gate = playback.latchPeaks(first.playbackMicPath);
+  player.load(first);
+  const bool firstPlayable = test::waitForLoad(player) && player.isPlayable() && player.isLoadingWaveforms();
+  const auto second = playback.meeting(QStringLiteral("B"), 2, 2);
+  playback.setPeaks(second.sysPath, {0.5F, 1.0F});
+  const bool secondLoaded = test::loadFully(player, second);
+  gate->open();
+  ASSERT_TRUE(firstPlayable);
+  ASSERT_TRUE(secondLoaded);
+
+  settlePool();
+  EXPECT_EQ(core.callCount("waveform_buckets"), 4U);
+  EXPECT_TRUE(player.micWaveform().isEmpty());
+  EXPECT_EQ(player.sysWaveform(), (QList<float>{0.5F, 1.0F}));
+  EXPECT_FALSE(player.isLoadingWaveforms());
+}
+
 TEST_F(MeetingAudioPlayerTest, AFailureOfASupersededLoadIsDropped) {
   const auto first = playback.meeting(QStringLiteral("A"), 1, 1);
   playback.failDecoding(first.playbackMicPath, "corrupt");
@@ -160,12 +212,14 @@ TEST_F(MeetingAudioPlayerTest, SeeksAreClampedToTheMeeting) {
 
 TEST_F(MeetingAudioPlayerTest, PlayNearTheEndStartsAgainFromTheBeginning) {
   loadFully(playback.meeting(QStringLiteral("A"), 60, 60, 0.0F, 0.0F));
-  for (const auto& [ms, restarts] : {std::pair<int64_t, bool>{59950, true}, {59800, false}}) {
+  for (const auto& [ms, playsFrom] : {std::pair<int64_t, double>{59950, 0.0}, {59800, 59.8}}) {
     if (player.isPlaying()) player.togglePlayPause();
     player.seek(ms);
     player.togglePlayPause();
     ASSERT_TRUE(player.isPlaying());
-    ASSERT_TRUE(test::waitFor([&] { return (player.positionSecs() < 1.0) == restarts; })) << ms;
+    clock.advance(0.1);
+    ASSERT_TRUE(test::waitFor([&] { return std::abs(player.positionSecs() - (playsFrom + 0.1)) < 1e-3; }))
+        << ms << " plays at " << player.positionSecs();
   }
 }
 
@@ -182,6 +236,22 @@ TEST_F(MeetingAudioPlayerTest, TheEndStopsPlayingAndPlayThenRewindsThoughThePubl
   clock.advance(0.1);
   EXPECT_NEAR(heardLevel(), 0.75F, 1e-3);
   ASSERT_TRUE(test::waitFor([&] { return player.positionSecs() > 0.05 && player.positionSecs() < 0.2; }));
+}
+
+TEST_F(MeetingAudioPlayerTest, AudioAskedForDuringASeekComesFromTheNewPosition) {
+  // Both tracks are heard in the first second, only the system track after it.
+  loadFully(playback.meeting(QStringLiteral("A"), 1, 10));
+  player.togglePlayPause();
+  clock.advance(0.1);
+  ASSERT_NEAR(heardLevel(), 0.75F, 1e-3);
+  clock.renderWhenDiscarding(0.05);
+  player.seek(5000);
+  const auto samples = clock.takeRendered();
+  ASSERT_FALSE(samples.empty());
+  EXPECT_TRUE(std::ranges::all_of(samples, [](float sample) { return std::abs(sample - 0.5F) < 1e-3; }));
+  clock.renderWhenDiscarding(0);
+  clock.advance(0.1);
+  ASSERT_TRUE(test::waitFor([&] { return std::abs(player.positionSecs() - 5.15) < 1e-3; })) << player.positionSecs();
 }
 
 TEST_F(MeetingAudioPlayerTest, ScheduledSeeksWaitForTheirMeeting) {
@@ -254,7 +324,11 @@ TEST_F(MeetingAudioPlayerTest, AnUnreadableVideoIsSkippedAndTheAudioPlays) {
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write(QByteArray(4096, 'x'));
   broken.close();
+  test::LoggedMessages logged;
   loadFully(meeting);
+  const QStringList skipped = logged.texts().filter(QStringLiteral("window video skipped: "));
+  ASSERT_EQ(skipped.size(), 1) << logged.texts().join(u'\n').toStdString();
+  EXPECT_GT(skipped.first().size(), QStringLiteral("window video skipped: ").size()) << "without a reason";
   EXPECT_FALSE(player.loadError());
   EXPECT_FALSE(player.hasVideo());
   EXPECT_TRUE(player.isPlayable());

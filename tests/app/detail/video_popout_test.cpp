@@ -134,5 +134,21 @@ TEST_F(VideoPopoutTest, TheWindowOpensCentredThenWhereItWasLeft) {
   EXPECT_EQ(second.window()->size(), QSize(320, 200));
 }
 
+TEST_F(VideoPopoutTest, MovesAndResizesOfTheShownWindowAreKeptBeforeItCloses) {
+  VideoPopoutWindowController first(defaults);
+  first.show(nullptr);
+  const auto saved = [&] { return defaults.value(QLatin1StringView(VideoPopoutWindowController::geometryKey)).toRect(); };
+  QWidget* window = first.window();
+  // Moved by its frame; the place kept is the window's own, inside the frame.
+  window->move(60, 70);
+  ASSERT_TRUE(test::waitFor(
+      [&] { return window->frameGeometry().topLeft() == QPoint(60, 70) && saved() == window->geometry(); }));
+  window->resize(400, 250);
+  ASSERT_TRUE(test::waitFor([&] { return saved() == QRect(window->geometry().topLeft(), QSize(400, 250)); }));
+  VideoPopoutWindowController second(defaults);
+  EXPECT_EQ(second.window()->geometry(), window->geometry());
+  EXPECT_TRUE(window->isVisible());
+}
+
 }  // namespace
 }  // namespace minutari::app

@@ -12,10 +12,32 @@ struct ManualOutputClock::Shared {
   std::vector<float> rendered;
   int opened = 0;
   int discards = 0;
+  double rendersOnDiscard = 0;
   std::optional<QString> failure;
 };
 
 namespace {
+
+// While the output plays: renders `secs` of audio in 10 ms blocks and keeps it as heard.
+void renderHeard(ManualOutputClock::Shared& shared, double secs) {
+  constexpr int64_t blockFrames = 480;
+  app::AudioOutput::Render render;
+  {
+    const std::lock_guard lock(shared.mutex);
+    if (!shared.playing) return;
+    render = shared.render;
+  }
+  auto frames = static_cast<int64_t>(secs * app::AudioOutput::sampleRate);
+  std::vector<float> block;
+  while (frames > 0) {
+    const int64_t count = std::min(frames, blockFrames);
+    block.assign(static_cast<size_t>(count * app::AudioOutput::channels), 0.0F);
+    render(block);
+    const std::lock_guard lock(shared.mutex);
+    shared.rendered.insert(shared.rendered.end(), block.begin(), block.end());
+    frames -= count;
+  }
+}
 
 class ManualAudioOutput final : public app::AudioOutput {
  public:
@@ -42,8 +64,13 @@ class ManualAudioOutput final : public app::AudioOutput {
     if (shared_->current == this) shared_->playing = playing;
   }
   void discardQueued() override {
-    const std::lock_guard lock(shared_->mutex);
-    ++shared_->discards;
+    double secs = 0;
+    {
+      const std::lock_guard lock(shared_->mutex);
+      ++shared_->discards;
+      secs = shared_->rendersOnDiscard;
+    }
+    renderHeard(*shared_, secs);
   }
   int64_t queuedFrames() const override { return 0; }
 
@@ -59,24 +86,11 @@ app::MeetingAudioPlayer::OutputFactory ManualOutputClock::factory() {
   return [shared = shared_] { return std::make_unique<ManualAudioOutput>(shared); };
 }
 
-void ManualOutputClock::advance(double secs) {
-  constexpr int64_t blockFrames = 480;
-  app::AudioOutput::Render render;
-  {
-    const std::lock_guard lock(shared_->mutex);
-    if (!shared_->playing) return;
-    render = shared_->render;
-  }
-  auto frames = static_cast<int64_t>(secs * app::AudioOutput::sampleRate);
-  std::vector<float> block;
-  while (frames > 0) {
-    const int64_t count = std::min(frames, blockFrames);
-    block.assign(static_cast<size_t>(count * app::AudioOutput::channels), 0.0F);
-    render(block);
-    const std::lock_guard lock(shared_->mutex);
-    shared_->rendered.insert(shared_->rendered.end(), block.begin(), block.end());
-    frames -= count;
-  }
+void ManualOutputClock::advance(double secs) { renderHeard(*shared_, secs); }
+
+void ManualOutputClock::renderWhenDiscarding(double secs) {
+  const std::lock_guard lock(shared_->mutex);
+  shared_->rendersOnDiscard = secs;
 }
 
 bool ManualOutputClock::playing() const {

@@ -27,6 +27,9 @@ class ManualOutputClock {
   int outputsOpened() const;
   // How often the output was told to drop its queue: once per seek.
   int discards() const;
+  // From now on, a write request for `secs` of audio arrives while the output drops its queue, as the
+  // audio server asks for more once its queue is empty; what it renders is heard.
+  void renderWhenDiscarding(double secs);
   // Every later output fails to open with `reason`.
   void failOpens(QString reason);
 

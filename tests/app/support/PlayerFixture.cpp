@@ -3,37 +3,26 @@
 #include "tests/app/support/PulseSinks.h"
 
 #include <QFile>
-#include <QtEndian>
 
 #include <cmath>
 
 namespace minutari::test {
 
-namespace {
-
-template <class Number>
-void put(QByteArray& bytes, Number value) {
-  const Number little = qToLittleEndian(value);
-  bytes.append(reinterpret_cast<const char*>(&little), sizeof little);
-}
-
-}  // namespace
-
 void writeSteadyWav(const QString& path, double secs, float level, uint16_t channels) {
   const auto frames = static_cast<quint32>(std::llround(secs * 48000));
   const quint32 dataBytes = frames * 2U * channels;
   QByteArray header("RIFF");
-  put<quint32>(header, 36 + dataBytes);
+  putLittleEndian<quint32>(header, 36 + dataBytes);
   header.append("WAVEfmt ");
-  put<quint32>(header, 16);
-  put<quint16>(header, 1);
-  put<quint16>(header, channels);
-  put<quint32>(header, 48000);
-  put<quint32>(header, 48000U * 2U * channels);
-  put<quint16>(header, static_cast<quint16>(2 * channels));
-  put<quint16>(header, 16);
+  putLittleEndian<quint32>(header, 16);
+  putLittleEndian<quint16>(header, 1);
+  putLittleEndian<quint16>(header, channels);
+  putLittleEndian<quint32>(header, 48000);
+  putLittleEndian<quint32>(header, 48000U * 2U * channels);
+  putLittleEndian<quint16>(header, static_cast<quint16>(2 * channels));
+  putLittleEndian<quint16>(header, 16);
   header.append("data");
-  put<quint32>(header, dataBytes);
+  putLittleEndian<quint32>(header, dataBytes);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + path.toStdString());
   file.write(header);
@@ -43,24 +32,42 @@ void writeSteadyWav(const QString& path, double secs, float level, uint16_t chan
   }
   QByteArray data;
   const auto sample = static_cast<qint16>(std::lround(level * 32767));
-  for (quint32 i = 0; i < frames * channels; ++i) put<qint16>(data, sample);
+  for (quint32 i = 0; i < frames * channels; ++i) putLittleEndian<qint16>(data, sample);
   file.write(data);
 }
 
+namespace {
+
+// Waits at the track's latch, if it has one; the latches' owner holds `mutex` while they change.
+void passLatch(std::mutex& mutex, const std::map<std::string, std::shared_ptr<Gate>>& latches, const std::string& track) {
+  std::shared_ptr<Gate> gate;
+  {
+    const std::lock_guard lock(mutex);
+    if (auto found = latches.find(track); found != latches.end()) gate = found->second;
+  }
+  if (gate) gate->pass();
+}
+
+std::shared_ptr<Gate> newLatch(std::mutex& mutex, std::map<std::string, std::shared_ptr<Gate>>& latches,
+                               const QString& track) {
+  const std::lock_guard lock(mutex);
+  auto gate = std::make_shared<Gate>();
+  latches[track.toStdString()] = gate;
+  return gate;
+}
+
+}  // namespace
+
 ScriptedPlayback::ScriptedPlayback(fake::FakeCore& core) {
   core.handlers().playback_wav_for_opus = [this](const std::string& track) -> CoreResult {
-    std::shared_ptr<Gate> gate;
-    {
-      const std::lock_guard lock(mutex_);
-      if (auto found = latches_.find(track); found != latches_.end()) gate = found->second;
-    }
-    if (gate) gate->pass();
+    passLatch(mutex_, latches_, track);
     const std::lock_guard lock(mutex_);
     if (auto failure = failures_.find(track); failure != failures_.end()) return CoreResult{failure->second, false};
     if (auto copy = copies_.find(track); copy != copies_.end()) return CoreResult{copy->second, true};
     return CoreResult{"no copy for " + track, false};
   };
   core.handlers().waveform_buckets = [this](const std::string& track, uint32_t) {
+    passLatch(mutex_, peakLatches_, track);
     const std::lock_guard lock(mutex_);
     auto found = peaks_.find(track);
     return found == peaks_.end() ? std::vector<float>{} : found->second;
@@ -85,11 +92,10 @@ app::Meeting ScriptedPlayback::meeting(const QString& id, double micSecs, double
   return meeting;
 }
 
-std::shared_ptr<Gate> ScriptedPlayback::latch(const QString& track) {
-  const std::lock_guard lock(mutex_);
-  auto gate = std::make_shared<Gate>();
-  latches_[track.toStdString()] = gate;
-  return gate;
+std::shared_ptr<Gate> ScriptedPlayback::latch(const QString& track) { return newLatch(mutex_, latches_, track); }
+
+std::shared_ptr<Gate> ScriptedPlayback::latchPeaks(const QString& track) {
+  return newLatch(mutex_, peakLatches_, track);
 }
 
 void ScriptedPlayback::failDecoding(const QString& track, const std::string& message) {

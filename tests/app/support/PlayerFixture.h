@@ -5,8 +5,10 @@
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/support/gate.hpp"
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <map>
 #include <memory>
@@ -14,6 +16,13 @@
 #include <string>
 
 namespace minutari::test {
+
+// Appends `value` to `bytes` in little-endian order, as WAV files hold numbers.
+template <class Number>
+void putLittleEndian(QByteArray& bytes, Number value) {
+  const Number little = qToLittleEndian(value);
+  bytes.append(reinterpret_cast<const char*>(&little), sizeof little);
+}
 
 // A playback copy: 16-bit PCM at 48 kHz, every sample `level` (a steady value is easy to find again in
 // the mix); silent copies are written sparse, so long meetings cost nothing.
@@ -30,6 +39,8 @@ class ScriptedPlayback {
                         float sysLevel = 0.5F);
   // The copy of `track` is handed out only once the returned gate opens.
   std::shared_ptr<Gate> latch(const QString& track);
+  // The peaks of `track` are handed out only once the returned gate opens.
+  std::shared_ptr<Gate> latchPeaks(const QString& track);
   void failDecoding(const QString& track, const std::string& message);
   // The copy handed out for `track` is this file instead.
   void replaceCopy(const QString& track, const QString& copy);
@@ -41,6 +52,7 @@ class ScriptedPlayback {
   std::mutex mutex_;
   std::map<std::string, std::string> copies_;
   std::map<std::string, std::shared_ptr<Gate>> latches_;
+  std::map<std::string, std::shared_ptr<Gate>> peakLatches_;
   std::map<std::string, std::string> failures_;
   std::map<std::string, std::vector<float>> peaks_;
 };
