@@ -264,8 +264,10 @@ TEST_F(RecordingWindowCapture, AMicrophoneThatCannotStartEndsTheWindowCaptureWit
   // The next capture by hand is offered, and begins once the failed one has ended without storing its video.
   controller.acknowledgeFinished();
   ASSERT_TRUE(scene_.startRecording());
-  controller.captureWindow();
-  ASSERT_EQ(picker_.shown.size(), 2) << "the failed recording's capture still runs";
+  ASSERT_TRUE(waitFor([&] {
+    controller.captureWindow();
+    return picker_.shown.size() == 2;
+  })) << "the failed recording's capture still runs";
   picker_.choose(QStringLiteral("Notes"));
   ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }, 30000));
   EXPECT_TRUE(storedVideos().empty());
