@@ -46,6 +46,15 @@ std::optional<fake::Call> lastCall(const fake::FakeCore& core, std::string_view 
   return last;
 }
 
+// Each track's conversion waits for the gate, so that a stopped recording stays `finalizing` until it opens.
+void holdConversions(fake::FakeCore& core, test::Gate& gate) {
+  core.handlers().recording_convert_opus_track = [&gate, convert = core.handlers().recording_convert_opus_track](
+                                                     const std::string& wav) {
+    gate.pass();
+    return convert(wav);
+  };
+}
+
 void touch(const QString& path) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -133,11 +142,7 @@ TEST(RecordingLifeCycle, AStopOutsideARecordingChangesNothing) {
     test::RecordingScene scene;
     auto& controller = scene.controller;
     test::Gate gate;
-    auto convert = scene.saving.core.handlers().recording_convert_opus_track;
-    scene.saving.core.handlers().recording_convert_opus_track = [&gate, convert](const std::string& wav) {
-      gate.pass();
-      return convert(wav);
-    };
+    holdConversions(scene.saving.core, gate);
     if (before == Before::aFailedStart) {
       scene.saving.core.failNextStart("disk full");
       controller.start();
@@ -273,11 +278,7 @@ TEST(RecordingLifeCycle, ASecondRecordingStartedBeforeTheFirstIsSavedKeepsItsOwn
   test::RecordingScene scene;
   auto& controller = scene.controller;
   test::Gate gate;
-  auto convert = scene.saving.core.handlers().recording_convert_opus_track;
-  scene.saving.core.handlers().recording_convert_opus_track = [&gate, convert](const std::string& wav) {
-    gate.pass();
-    return convert(wav);
-  };
+  holdConversions(scene.saving.core, gate);
   ASSERT_TRUE(scene.startRecording());
   const auto first = *scene.saving.core.meeting(controller.recordingId()->toStdString());
   touch(QString::fromStdString(first.mic_path));
