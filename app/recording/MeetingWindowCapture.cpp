@@ -63,14 +63,18 @@ void MeetingWindowCapture::record(const QString& meetingID, const WindowCandidat
                                   LogFailure logFailure) {
   if (!stillWanted_(meetingID)) return;
   QPointer<MeetingWindowCapture> self(this);
-  recorder_.start(window, path, [self, meetingID, title = window.title, logFailure](std::optional<QString> error) {
-    if (!self) return;
-    if (error) return logFailure(*error);
-    self->capturedMeetingID_ = meetingID;
-    // The recording may have ended while this start waited for a previous capture to finish.
-    if (!self->stillWanted_(meetingID)) return self->stop(true);
-    Q_EMIT self->started(meetingID, title);
-  });
+  // The recording may end while this start waits for a previous capture to finish; the recorder, and with
+  // it the wait, ends with this object.
+  const auto stillWanted = [this, meetingID] { return stillWanted_(meetingID); };
+  recorder_.start(
+      window, path,
+      [self, meetingID, title = window.title, logFailure](std::optional<QString> error) {
+        if (!self) return;
+        if (error) return logFailure(*error);
+        self->capturedMeetingID_ = meetingID;
+        Q_EMIT self->started(meetingID, title);
+      },
+      stillWanted);
 }
 
 void MeetingWindowCapture::stop(bool keepVideo) {

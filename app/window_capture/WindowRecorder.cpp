@@ -16,9 +16,13 @@ WindowRecorder::WindowRecorder(QObject* parent) : QObject(parent) {}
 
 WindowRecorder::~WindowRecorder() = default;
 
-void WindowRecorder::start(const WindowCandidate& candidate, const QString& path, StartDone done) {
+void WindowRecorder::start(const WindowCandidate& candidate, const QString& path, StartDone done,
+                           StillWanted stillWanted) {
   if (stopsFinishing_ > 0) {
-    afterStops_.append([this, candidate, path, done = std::move(done)] { done(startNow(candidate, path)); });
+    afterStops_.append([this, candidate, path, done = std::move(done), stillWanted = std::move(stillWanted)] {
+      if (stillWanted && !stillWanted()) return done(QStringLiteral("Window recording no longer wanted."));
+      done(startNow(candidate, path));
+    });
     return;
   }
   done(startNow(candidate, path));

@@ -23,13 +23,16 @@ class WindowRecorder : public QObject {
   using StartDone = std::function<void(std::optional<QString> error)>;
   // The finished file, none when nothing was recording or no usable file came out.
   using StopDone = std::function<void(std::optional<QString> path)>;
+  // Whether a start that waited for a stop is still to be made, asked right before it is.
+  using StillWanted = std::function<bool()>;
 
   explicit WindowRecorder(QObject* parent = nullptr);
   ~WindowRecorder() override;
 
   // Starts recording the candidate's window into `path`, at the size of its frame now. A start made while
-  // a stop is still finishing waits for that stop.
-  void start(const WindowCandidate& candidate, const QString& path, StartDone done);
+  // a stop is still finishing waits for that stop, and fails without touching `path` when by then it is no
+  // longer wanted.
+  void start(const WindowCandidate& candidate, const QString& path, StartDone done, StillWanted stillWanted = {});
   void stop(StopDone done);
   bool recordingFlag() const { return recordingFlag_; }
 

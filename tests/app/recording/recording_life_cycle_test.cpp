@@ -46,6 +46,15 @@ std::optional<fake::Call> lastCall(const fake::FakeCore& core, std::string_view 
   return last;
 }
 
+// Each track's conversion waits for the gate, so that a stopped recording stays `finalizing` until it opens.
+void holdConversions(fake::FakeCore& core, test::Gate& gate) {
+  core.handlers().recording_convert_opus_track = [&gate, convert = core.handlers().recording_convert_opus_track](
+                                                     const std::string& wav) {
+    gate.pass();
+    return convert(wav);
+  };
+}
+
 void touch(const QString& path) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -86,6 +95,8 @@ TEST(RecordingLifeCycle, ARecordingIsCapturedSavedAsOpusAndQueuedForTranscriptio
   EXPECT_EQ(controller.lastSavedSys(), QString(sysWav).replace(QStringLiteral(".wav"), QStringLiteral(".opus")));
   EXPECT_FALSE(controller.lastError());
   EXPECT_EQ(lastCall(scene.saving.core, "transcribe_meeting")->arguments, std::vector{id.toStdString()});
+  // Started by hand, the recording has no meeting application.
+  EXPECT_EQ(scene.saving.core.callCount("library_set_meeting_app"), 0U);
   EXPECT_TRUE(controller.isTranscribePolling());
   EXPECT_FALSE(scene.clock->isRunning(50ms)) << "the tick ends with the recording";
   // The recording's phase stays until the user has seen it.
@@ -97,14 +108,56 @@ TEST(RecordingLifeCycle, ARecordingIsCapturedSavedAsOpusAndQueuedForTranscriptio
   EXPECT_EQ(controller.phase(), Phase::idle);
 }
 
-TEST(RecordingLifeCycle, WithoutTranscriptionASavedRecordingIsNotQueued) {
-  test::ScopedEnv noTranscribe("MNUTA_NO_TRANSCRIBE", "");
-  test::RecordingScene scene;
-  ASSERT_TRUE(scene.startRecording());
-  ASSERT_TRUE(scene.stopRecording());
-  EXPECT_EQ(scene.controller.phase(), Phase::done);
-  EXPECT_EQ(scene.saving.core.callCount("transcribe_meeting"), 0U);
-  EXPECT_FALSE(scene.controller.isTranscribePolling());
+TEST(RecordingLifeCycle, ASavedRecordingLeftUnqueuedStartsNoPoll) {
+  struct Row {
+    const char* name;
+    bool transcriptionOff;  // MNUTA_NO_TRANSCRIBE
+    std::size_t queueRequests;
+    std::optional<QString> error;
+  };
+  const Row rows[] = {
+      {"transcription turned off", true, 0, std::nullopt},
+      {"the core refuses the job", false, 1, QStringLiteral("transcribe queue: no model installed")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::ScopedEnv noTranscribe("MNUTA_NO_TRANSCRIBE", row.transcriptionOff ? std::optional<std::string>("") : std::nullopt);
+    test::RecordingScene scene;
+    scene.saving.core.handlers().transcribe_meeting = [](const std::string&) {
+      return CoreResult{"no model installed", false};
+    };
+    ASSERT_TRUE(scene.startRecording());
+    ASSERT_TRUE(scene.stopRecording());
+    EXPECT_EQ(scene.controller.phase(), Phase::done);
+    EXPECT_EQ(scene.saving.core.callCount("transcribe_meeting"), row.queueRequests);
+    EXPECT_EQ(scene.controller.lastError(), row.error);
+    EXPECT_FALSE(scene.controller.isTranscribePolling());
+  }
+}
+
+TEST(RecordingLifeCycle, AStopOutsideARecordingChangesNothing) {
+  enum class Before { nothing, aFailedStart, aStopStillSaving };
+  for (Before before : {Before::nothing, Before::aFailedStart, Before::aStopStillSaving}) {
+    SCOPED_TRACE(int(before));
+    test::RecordingScene scene;
+    auto& controller = scene.controller;
+    test::Gate gate;
+    holdConversions(scene.saving.core, gate);
+    if (before == Before::aFailedStart) {
+      scene.saving.core.failNextStart("disk full");
+      controller.start();
+    } else if (before == Before::aStopStillSaving) {
+      ASSERT_TRUE(scene.startRecording());
+      controller.stop();
+    }
+    const Phase phase = controller.phase();
+    const std::size_t finishes = scene.saving.core.callCount("recording_finish");
+    controller.stop();
+    EXPECT_EQ(controller.phase(), phase);
+    EXPECT_EQ(scene.saving.core.callCount("recording_finish"), finishes);
+    gate.open();
+    ASSERT_TRUE(before == Before::nothing || scene.waitUntilSaved());
+  }
 }
 
 TEST(RecordingLifeCycle, EachFailureEndsTheRecordingWithItsMessage) {
@@ -225,11 +278,7 @@ TEST(RecordingLifeCycle, ASecondRecordingStartedBeforeTheFirstIsSavedKeepsItsOwn
   test::RecordingScene scene;
   auto& controller = scene.controller;
   test::Gate gate;
-  auto convert = scene.saving.core.handlers().recording_convert_opus_track;
-  scene.saving.core.handlers().recording_convert_opus_track = [&gate, convert](const std::string& wav) {
-    gate.pass();
-    return convert(wav);
-  };
+  holdConversions(scene.saving.core, gate);
   ASSERT_TRUE(scene.startRecording());
   const auto first = *scene.saving.core.meeting(controller.recordingId()->toStdString());
   touch(QString::fromStdString(first.mic_path));
@@ -306,8 +355,10 @@ TEST(RecordingLifeCycle, APreArmedTapIsTakenOverOnlyWhenItListensToTheCapturedDe
     ASSERT_TRUE(waitFor([&] { return controller.preArmedTap() != nullptr; }));
     const auto tap = controller.preArmedTap();
     EXPECT_EQ(tap->wrappedOutputDevice(), scene.audio.speakers().deviceId());
-    // A second pre-arm while one is armed does nothing.
+    // A second pre-arm while one is armed does nothing: a tap armed by it would replace this one before the start.
     controller.preArm();
+    QTest::qWait(200);
+    EXPECT_EQ(controller.preArmedTap(), tap);
     if (defaultMoves) test::pactl({"set-default-sink", headset.name()});
 
     ASSERT_TRUE(scene.startRecording());

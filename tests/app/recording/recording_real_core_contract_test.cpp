@@ -43,7 +43,8 @@ TEST(RecordingOnTheRealCore, ATwoSecondRecordingEndsDoneWithTwoOpusTracksAndNoWa
 
   RecordingController controller;
   controller.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.phase() == Phase::recording; }, 15000)) << controller.lastError()->toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.phase() == Phase::recording; }, 15000))
+      << controller.lastError().value_or(QString()).toStdString();
   QTest::qWait(2000);
   controller.stop();
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller.phase() == Phase::done || controller.phase() == Phase::failed; }, 30000));

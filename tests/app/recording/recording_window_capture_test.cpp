@@ -1,8 +1,10 @@
 // The window video of a recording, with real windows under Xvfb and a picker the test answers: which
 // window is recorded, when the picker is asked, what is remembered, and where the finished video goes.
+#include "app/platform/pulse/DefaultOutputWatcher.h"
 #include "app/recording/MeetingApplication.h"
 #include "app/support/UserDefaults.h"
 #include "app/window_capture/WindowChoiceMemory.h"
+#include "tests/app/support/LoggedMessages.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/RecordingFixtures.h"
 #include "tests/app/support/TestWindow.h"
@@ -166,6 +168,17 @@ TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
   // Nor does a capture by hand once the recording is over.
   scene_.controller.captureWindow();
   EXPECT_EQ(picker_.shown.size(), 1);
+
+  // Nor an answer, after the stop, to a capture by hand asked for during the recording.
+  scene_.controller.acknowledgeFinished();
+  ASSERT_TRUE(scene_.startRecording());
+  scene_.controller.captureWindow();
+  ASSERT_TRUE(bool(picker_.answer));
+  ASSERT_TRUE(scene_.stopRecording());
+  picker_.choose(QStringLiteral("Chat"));
+  EXPECT_FALSE(scene_.controller.windowCaptureActive());
+  EXPECT_FALSE(QFileInfo::exists(*scene_.controller.currentVideoURL()));
+  EXPECT_FALSE(storedVideo());
 }
 
 TEST_F(RecordingWindowCapture, BackToBackRecordingsEachStoreTheirOwnVideo) {
@@ -191,6 +204,76 @@ TEST_F(RecordingWindowCapture, BackToBackRecordingsEachStoreTheirOwnVideo) {
   EXPECT_TRUE(std::ranges::count(stored, firstStored) == 1 && std::ranges::count(stored, secondStored) == 1);
   EXPECT_GT(QFileInfo(firstVideo).size(), 0);
   EXPECT_GT(QFileInfo(secondVideo).size(), 0);
+}
+
+TEST_F(RecordingWindowCapture, ACaptureWaitingForThePreviousVideoIsDroppedWhenItsRecordingEnds) {
+  test::LoggedMessages logged;
+  const auto& window = openWindow(QStringLiteral("Standup"));
+  ASSERT_TRUE(waitFor([&] { return !MeetingApplication::frontWindowTitle(window.pid()).isEmpty(); }));
+  auto& controller = scene_.controller;
+  ASSERT_TRUE(scene_.startRecording());
+  controller.captureWindow();
+  picker_.choose(QStringLiteral("Standup"));
+  ASSERT_TRUE(controller.windowCaptureActive());
+  QTest::qWait(700);
+  const std::vector firstStored{controller.recordingId()->toStdString(), controller.currentVideoURL()->toStdString()};
+
+  // No event is handled from the first stop to the second, so the first video cannot be finished before
+  // the second capture is asked for: that capture waits for it, and its recording ends meanwhile.
+  controller.stop();
+  controller.start();
+  const QString secondVideo = *controller.currentVideoURL();
+  controller.captureWindow();
+  picker_.choose(QStringLiteral("Standup"));
+  controller.stop();
+  // The waiting capture is taken up right after the first video is stored.
+  ASSERT_TRUE(waitFor([&] { return !storedVideos().empty(); }, 30000));
+  EXPECT_EQ(logged.count(QStringLiteral("WindowRecorder: capturing")), 1) << "the second capture began";
+  EXPECT_FALSE(QFileInfo::exists(secondVideo));
+  ASSERT_TRUE(scene_.waitUntilSaved());
+  EXPECT_FALSE(controller.windowCaptureActive());
+  EXPECT_EQ(storedVideos(), std::vector<std::vector<std::string>>{firstStored});
+}
+
+TEST_F(RecordingWindowCapture, AMicrophoneThatCannotStartEndsTheWindowCaptureWithoutItsVideo) {
+  const auto& window = openWindow(QStringLiteral("Notes"));
+  ASSERT_TRUE(waitFor([&] { return !MeetingApplication::frontWindowTitle(window.pid()).isEmpty(); }));
+  auto& controller = scene_.controller;
+  auto& handlers = scene_.saving.core.handlers();
+  handlers.recording_mark_sys_started = [markStarted = handlers.recording_mark_sys_started, calls = 0]() mutable {
+    return ++calls == 1 ? CoreResult{"mic busy", false} : markStarted();
+  };
+  // The capture by hand begins before the first system buffer is handled, which fails the recording.
+  controller.start();
+  controller.captureWindow();
+  picker_.choose(QStringLiteral("Notes"));
+  ASSERT_TRUE(controller.windowCaptureActive());
+  ASSERT_TRUE(scene_.waitUntilSaved());
+  EXPECT_EQ(controller.lastError(), QStringLiteral("mark_sys_started failed: mic busy"));
+  EXPECT_FALSE(controller.windowCaptureActive());
+
+  // Nor does the default output's listener run on.
+  const auto devices = controller.outputDevices().size();
+  test::NullSink headset("Headset", 48000, true);
+  DefaultOutputWatcher defaultOutput;
+  test::pactl({"set-default-sink", headset.name()});
+  ASSERT_TRUE(waitFor([&] { return defaultOutput.defaultOutput() == headset.deviceId(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(controller.outputDevices().size(), devices);
+
+  // The next capture by hand is offered, and begins once the failed one has ended without storing its video.
+  controller.acknowledgeFinished();
+  ASSERT_TRUE(scene_.startRecording());
+  ASSERT_TRUE(waitFor([&] {
+    controller.captureWindow();
+    return picker_.shown.size() == 2;
+  })) << "the failed recording's capture still runs";
+  picker_.choose(QStringLiteral("Notes"));
+  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }, 30000));
+  EXPECT_TRUE(storedVideos().empty());
+  ASSERT_TRUE(stopAndWaitForVideo());
+  EXPECT_EQ(storedVideos().size(), 1U);
+  EXPECT_EQ(storedVideo()->front(), controller.recordingId()->toStdString());
 }
 
 TEST_F(RecordingWindowCapture, ByHandAnyWindowIsOfferedAndTheChoiceIsNotRemembered) {

@@ -96,6 +96,8 @@ TEST(WorkerTimeline, EachJobEndIsSeenOnceAndOnlyATranscriptionAsksForASummary) {
       {"the worker takes a job and shows its stage a poll later",
        "qA start s3 poll finish poll take poll begin poll finish poll poll poll", {{QStringLiteral("A"), 2}}, 1,
        false},
+      {"a fresh worker takes a job and shows its stage a poll later", "qA take poll begin s3 poll finish poll poll",
+       {{QStringLiteral("A"), 1}}, 1, true},
       {"a job over before any poll saw it", "qA start finish poll poll poll", {{QStringLiteral("A"), 1}}, 0, false},
   };
   for (const auto& row : rows) {
