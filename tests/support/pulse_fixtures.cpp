@@ -103,6 +103,10 @@ PrivatePulseServer::PrivatePulseServer(const std::vector<std::string>& modules) 
     // The shared daemon's runtime folder would make this one believe it runs already.
     setenv("PULSE_RUNTIME_PATH", dir_.path().c_str(), 1);
     unsetenv("PULSE_SERVER");
+    // Off the session bus and the display, so that it claims no name another test's daemon or the
+    // session's own holds.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("DISPLAY");
     std::vector<char*> args;
     for (auto& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);

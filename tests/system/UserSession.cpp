@@ -10,9 +10,6 @@ namespace minutari::system_test {
 
 UserSession::UserSession() {
   for (const char* folder : {"data", "config", "cache"}) QDir(home_.path()).mkpath(QString::fromLatin1(folder));
-  // Hidden while the daemon starts, so that it claims no name on the session bus.
-  const test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-  const test::ScopedEnv noDisplay("DISPLAY", std::nullopt);
   audio_ = std::make_unique<test::PrivatePulseServer>(std::vector<std::string>{
       "module-null-sink sink_name=speakers sink_properties=device.class=sound", "module-sine-source source_name=mic"});
 }

@@ -44,14 +44,7 @@ class AudioServerWithTone {
   }
 
  private:
-  static std::unique_ptr<test::PrivatePulseServer> startServer() {
-    // Hidden while the daemon starts, so that it claims no name on the session bus.
-    test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-    test::ScopedEnv noDisplay("DISPLAY", std::nullopt);
-    return std::make_unique<test::PrivatePulseServer>(std::vector<std::string>{});
-  }
-
-  std::unique_ptr<test::PrivatePulseServer> server_ = startServer();
+  test::PrivatePulseServer server_{{}};
   test::NullSink speakers_{"Speakers", 48000, true};
   test::SineSource microphone_{"Microphone"};
 };

@@ -27,9 +27,6 @@ double durationSeconds(const QString& path) {
 }
 
 std::unique_ptr<test::PrivatePulseServer> audioServerWithMicrophone() {
-  // Hidden while the daemon starts, so that it claims no name on the session bus.
-  test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-  test::ScopedEnv noDisplay("DISPLAY", std::nullopt);
   return std::make_unique<test::PrivatePulseServer>(std::vector<std::string>{
       "module-null-sink sink_name=speakers sink_properties=device.class=sound", "module-sine-source source_name=mic"});
 }

@@ -5,11 +5,7 @@
 namespace minutari::test {
 
 OwnAudioServer::OwnAudioServer() {
-  {
-    ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-    ScopedEnv noDisplay("DISPLAY", std::nullopt);
-    server_ = std::make_unique<PrivatePulseServer>(std::vector<std::string>{});
-  }
+  server_ = std::make_unique<PrivatePulseServer>(std::vector<std::string>{});
   speakers_ = std::make_unique<NullSink>("Speakers", 48000, true);
   pactl({"set-default-sink", speakers_->name()});
 }
