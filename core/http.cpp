@@ -2,6 +2,7 @@
 
 #include "core/text.hpp"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -33,6 +34,54 @@ Status check_headers(const std::vector<Header>& headers) {
     }
   }
   return {};
+}
+
+// Scheme, host and port of an address, as libcurl reads it.
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+  bool operator==(const Origin&) const = default;
+};
+
+std::optional<Origin> origin_of(const char* url) {
+  CURLU* parsed = curl_url();
+  if (parsed == nullptr) return std::nullopt;
+  std::optional<Origin> origin;
+  if (curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK) {
+    const auto part = [&](CURLUPart which, unsigned int flags) -> std::optional<std::string> {
+      char* text = nullptr;
+      if (curl_url_get(parsed, which, &text, flags) != CURLUE_OK) return std::nullopt;
+      std::string value = text;
+      curl_free(text);
+      return value;
+    };
+    auto scheme = part(CURLUPART_SCHEME, 0);
+    auto host = part(CURLUPART_HOST, 0);
+    auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (scheme && host && port) origin = Origin{text::to_lower(*scheme), text::to_lower(*host), *port};
+  }
+  curl_url_cleanup(parsed);
+  return origin;
+}
+
+bool is_loopback(std::string_view host) {
+  if (host == "localhost" || host == "[::1]") return true;
+  in_addr address{};
+  return inet_pton(AF_INET, std::string(host).c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+bool carries_credential(const std::vector<Header>& headers) {
+  return std::ranges::any_of(headers, &Header::credential);
+}
+
+// A credential travels only over HTTPS, or to this machine, where a local model server listens over plain HTTP.
+Status check_credential_destination(const std::string& url, const std::vector<Header>& headers) {
+  if (!carries_credential(headers)) return {};
+  const auto origin = origin_of(url.c_str());
+  if (!origin) return fail("invalid address for a request that carries a key");
+  if (origin->scheme == "https" || (origin->scheme == "http" && is_loopback(origin->host))) return {};
+  return fail("a key is sent only over HTTPS, not over " + origin->scheme + " to " + origin->host);
 }
 
 struct Mime {
@@ -67,12 +116,37 @@ struct StreamSink {
   const Client::HeadHandler& on_head;
   const Client::ChunkHandler& on_chunk;
   std::size_t chunk_bytes;
+  std::optional<Origin> origin;
   bool head_seen = false;
+  // Whether the response whose headers are arriving comes from `origin`.
+  bool from_origin = false;
+  std::vector<Header> origin_headers;
   std::optional<Error> error;
+
+  // Sees the headers of every response on the way, redirects included; keeps those of the address's own host.
+  static size_t header(char* data, size_t size, size_t count, void* self) {
+    auto& sink = *static_cast<StreamSink*>(self);
+    const size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    while (line.ends_with('\n') || line.ends_with('\r')) line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+      char* effective = nullptr;
+      curl_easy_getinfo(sink.curl, CURLINFO_EFFECTIVE_URL, &effective);
+      sink.from_origin = effective != nullptr && sink.origin && origin_of(effective) == sink.origin;
+      return bytes;
+    }
+    const std::size_t colon = line.find(':');
+    if (sink.from_origin && colon != std::string_view::npos) {
+      sink.origin_headers.push_back({.name = std::string(line.substr(0, colon)),
+                                     .value = std::string(text::trim_white_space_view(line.substr(colon + 1)))});
+    }
+    return bytes;
+  }
 
   Status announce_head() {
     head_seen = true;
     ReplyHead head;
+    head.origin_headers = origin_headers;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
     curl_off_t length = -1;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -109,18 +183,24 @@ struct Client::Impl {
 
   ~Impl() { curl_easy_cleanup(curl); }
 
-  void prepare(const std::string& url, const HeaderList& headers) {
+  // Refuses a credential bound elsewhere than this machine over plain HTTP before anything is sent.
+  Status prepare(const std::string& url, const std::vector<Header>& headers, const HeaderList& list) {
+    if (auto valid = check_headers(headers); !valid) return valid;
+    if (auto destination = check_credential_destination(url, headers); !destination) return destination;
     curl_easy_reset(curl);
     error_text[0] = '\0';
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    const auto origin = origin_of(url.c_str());
+    const bool secure = origin && origin->scheme == "https";
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, carries_credential(headers) ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list.list);
+    return {};
   }
 
   // The transfer's failure as one text: curl's summary, then its detail when it adds one.
@@ -159,17 +239,15 @@ Result<Client> Client::create(ClientOptions options) {
 }
 
 Result<Response> Client::get(const std::string& url, const std::vector<Header>& headers) {
-  if (auto valid = check_headers(headers); !valid) return std::unexpected(std::move(valid.error()));
   const HeaderList list(headers);
-  impl_->prepare(url, list);
+  if (auto prepared = impl_->prepare(url, headers, list); !prepared) return std::unexpected(prepared.error());
   curl_easy_setopt(impl_->curl, CURLOPT_HTTPGET, 1L);
   return impl_->perform_buffered();
 }
 
 Result<Response> Client::post(const std::string& url, const std::vector<Header>& headers, std::string_view body) {
-  if (auto valid = check_headers(headers); !valid) return std::unexpected(std::move(valid.error()));
   const HeaderList list(headers);
-  impl_->prepare(url, list);
+  if (auto prepared = impl_->prepare(url, headers, list); !prepared) return std::unexpected(prepared.error());
   curl_easy_setopt(impl_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(impl_->curl, CURLOPT_POSTFIELDS, body.data());
   return impl_->perform_buffered();
@@ -177,9 +255,8 @@ Result<Response> Client::post(const std::string& url, const std::vector<Header>&
 
 Result<Response> Client::post_form(const std::string& url, const std::vector<Header>& headers,
                                    const std::vector<FormPart>& parts) {
-  if (auto valid = check_headers(headers); !valid) return std::unexpected(std::move(valid.error()));
   const HeaderList list(headers);
-  impl_->prepare(url, list);
+  if (auto prepared = impl_->prepare(url, headers, list); !prepared) return std::unexpected(prepared.error());
   const Mime form(impl_->curl);
   for (const auto& part : parts) {
     curl_mimepart* field = curl_mime_addpart(form.mime);
@@ -201,8 +278,14 @@ Result<Response> Client::post_form(const std::string& url, const std::vector<Hea
 Status Client::get_streamed(const std::string& url, const HeadHandler& on_head, const ChunkHandler& on_chunk,
                             std::size_t chunk_bytes) {
   const HeaderList list({});
-  impl_->prepare(url, list);
-  StreamSink sink{.curl = impl_->curl, .on_head = on_head, .on_chunk = on_chunk, .chunk_bytes = chunk_bytes};
+  if (auto prepared = impl_->prepare(url, {}, list); !prepared) return prepared;
+  StreamSink sink{.curl = impl_->curl,
+                  .on_head = on_head,
+                  .on_chunk = on_chunk,
+                  .chunk_bytes = chunk_bytes,
+                  .origin = origin_of(url.c_str())};
+  curl_easy_setopt(impl_->curl, CURLOPT_HEADERFUNCTION, &StreamSink::header);
+  curl_easy_setopt(impl_->curl, CURLOPT_HEADERDATA, &sink);
   curl_easy_setopt(impl_->curl, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(impl_->curl, CURLOPT_BUFFERSIZE, static_cast<long>(std::min<std::size_t>(chunk_bytes, 512 * 1024)));
   curl_easy_setopt(impl_->curl, CURLOPT_WRITEFUNCTION, &StreamSink::write);

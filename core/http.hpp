@@ -13,14 +13,20 @@
 #include <string_view>
 #include <vector>
 
-// A blocking HTTP(S) client over libcurl for model downloads and the cloud services. Redirects are
-// followed. Errors are the transfer's own text ("Couldn't connect to server: ..."); callers add the
-// context that names their request.
+// A blocking HTTP(S) client over libcurl for model downloads and the cloud services. Errors are the
+// transfer's own text ("Couldn't connect to server: ..."); callers add the context that names their request.
+//
+// A request that carries a credential goes only to the host its address names: it is never redirected (a
+// redirect comes back as the reply it is), and it goes over HTTPS unless that host is this machine, so a key
+// can reach neither another host nor the network in the clear. Other requests follow redirects, but never
+// from HTTPS down to plain HTTP.
 namespace minutari::http {
 
 struct Header {
   std::string name;
   std::string value;
+  // A key or token: the whole request is then held to the rules above.
+  bool credential = false;
 };
 
 struct Response {
@@ -40,6 +46,9 @@ struct FormPart {
 struct ReplyHead {
   long status = 0;
   uint64_t content_length = 0;
+  // The headers that the host the address names sent on the way, its redirects included, in order; nothing
+  // that another host sent.
+  std::vector<Header> origin_headers;
 };
 
 struct ClientOptions {

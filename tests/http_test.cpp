@@ -17,7 +17,20 @@ using ::testing::StartsWith;
 class Http : public ::testing::Test {
  protected:
   void SetUp() override {
+    other.server().Get("/file", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("X-Linked-Etag", "from-elsewhere");
+      res.set_content("payload", "application/octet-stream");
+    });
+    other.start();
     auto& s = server.server();
+    s.Get("/resolve", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("X-Linked-Etag", "first");
+      res.set_redirect("/canonical");
+    });
+    s.Get("/canonical", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_header("X-Linked-Etag", "second");
+      res.set_redirect(other.base_url() + "/file");
+    });
     s.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
     s.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
     s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
@@ -49,6 +62,8 @@ class Http : public ::testing::Test {
 
   http::Client client(http::ClientOptions options = {}) { return std::move(*http::Client::create(options)); }
 
+  // Another host, as a redirect may lead to one.
+  LoopbackServer other;
   LoopbackServer server;
   httplib::Request last_request;
   std::vector<std::string> part_order;
@@ -123,6 +138,48 @@ TEST_F(Http, StreamedGetDeliversBoundedChunksAfterTheHead) {
   EXPECT_EQ(head.content_length, big_body.size());
   EXPECT_EQ(received, big_body);
   EXPECT_LE(largest, 4096u);
+}
+
+// A hop on the same host keeps counting as the host's own word; what another host says does not.
+TEST_F(Http, StreamedHeadCarriesOnlyTheHeadersOfTheAddressesOwnHost) {
+  std::vector<std::string> announced;
+  std::string body;
+  auto status = client().get_streamed(
+      server.base_url() + "/resolve",
+      [&](const http::ReplyHead& head) -> Status {
+        for (const auto& header : head.origin_headers) {
+          if (header.name == "X-Linked-Etag") announced.push_back(header.value);
+        }
+        return {};
+      },
+      [&](std::span<const char> chunk) -> Status {
+        body.append(chunk.data(), chunk.size());
+        return {};
+      });
+  ASSERT_TRUE(status) << status.error().text();
+  EXPECT_EQ(body, "payload");
+  EXPECT_EQ(announced, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(Http, RequestsCarryingAKeyAreNeverRedirected) {
+  last_request = {};
+  auto c = client();
+  const http::Header key{.name = "x-api-key", .value = "secret", .credential = true};
+  auto moved = c.get(server.base_url() + "/moved", {key});
+  ASSERT_TRUE(moved) << moved.error().text();
+  EXPECT_EQ(moved->status, 302);
+
+  for (const std::string address : {"http://example.invalid/v1", "ftp://example.invalid/v1", "not an address"}) {
+    SCOPED_TRACE(address);
+    auto refused = c.post(address, {key}, "{}");
+    ASSERT_FALSE(refused);
+    EXPECT_THAT(refused.error().text(), HasSubstr("key"));
+  }
+  // This machine's own servers stay reachable over plain HTTP, by name or address.
+  const std::string port = server.base_url().substr(server.base_url().rfind(':'));
+  auto by_name = c.post("http://localhost" + port + "/echo", {key}, "{}");
+  ASSERT_TRUE(by_name) << by_name.error().text();
+  EXPECT_EQ(last_request.get_header_value("x-api-key"), "secret");
 }
 
 TEST_F(Http, CallbackErrorsEndTheTransferAsTheyAre) {

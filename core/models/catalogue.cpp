@@ -19,8 +19,9 @@ constexpr ModelFile turbo_file(std::string_view name, uint64_t floor) {
 constexpr ModelFile large_file(std::string_view name, uint64_t floor) {
   return {.name = name, .floor = floor, .host = Host::hugging_face, .remote_folder = large_folder};
 }
-constexpr ModelFile speaker_file(std::string_view name, uint64_t floor) {
-  return {.name = name, .floor = floor, .host = Host::github, .remote_folder = speaker_folder};
+// The release host announces no digest with its downloads, so the catalogue carries each file's.
+constexpr ModelFile speaker_file(std::string_view name, uint64_t floor, std::string_view sha256) {
+  return {.name = name, .floor = floor, .host = Host::github, .remote_folder = speaker_folder, .sha256 = sha256};
 }
 
 // sherpa-onnx's Whisper exports. Floors sit about 1 % under the sizes the host publishes; the sizes of
@@ -81,15 +82,20 @@ const std::array<WhisperModelSpec, whisper_variant_count> whisper_models{{
 
 const std::array<EmbeddingModelSpec, 5> embedding_models{{
     {.model_id = "wespeaker-resnet293-voxceleb",
-     .file = speaker_file("wespeaker_en_voxceleb_resnet293_LM.onnx", 110'000'000)},
+     .file = speaker_file("wespeaker_en_voxceleb_resnet293_LM.onnx", 110'000'000,
+                          "f65dbc820e534eef64ae12d1e289e20244d60e60f7f00d7b092092b1c458be2e")},
     {.model_id = "wespeaker-resnet34-voxceleb",
-     .file = speaker_file("wespeaker_en_voxceleb_resnet34_LM.onnx", 20'000'000)},
+     .file = speaker_file("wespeaker_en_voxceleb_resnet34_LM.onnx", 20'000'000,
+                          "e9848563da86f263117134dfd7ad63c92355b37de492b55e325400c9d9c39012")},
     {.model_id = "3dspeaker-campplus-voxceleb",
-     .file = speaker_file("3dspeaker_speech_campplus_sv_en_voxceleb_16k.onnx", 20'000'000)},
+     .file = speaker_file("3dspeaker_speech_campplus_sv_en_voxceleb_16k.onnx", 20'000'000,
+                          "357a834f702b80161e5b981182c038e18553c1f2ca752ed6cec2052365d4129b")},
     {.model_id = "3dspeaker-campplus-zhcn-common",
-     .file = speaker_file("3dspeaker_speech_campplus_sv_zh-cn_16k-common.onnx", 28'000'000)},
+     .file = speaker_file("3dspeaker_speech_campplus_sv_zh-cn_16k-common.onnx", 28'000'000,
+                          "f682b514c05d947ee3fa91cd6ec6c5c7543479a128373fa29b1faedccd21fd11")},
     {.model_id = "3dspeaker-eres2netv2-zhcn-common",
-     .file = speaker_file("3dspeaker_speech_eres2netv2_sv_zh-cn_16k-common.onnx", 71'000'000)},
+     .file = speaker_file("3dspeaker_speech_eres2netv2_sv_zh-cn_16k-common.onnx", 71'000'000,
+                          "bf1a75b9930474cf3389ef415e6e5d38ca96fea4a3a00f7e301d080a58ee2239")},
 }};
 
 // The host keeps it as "model.onnx" in the export's own repository.

@@ -27,6 +27,8 @@ struct ModelFile {
   std::string_view remote_folder;
   // Name on the host when it differs from the local one.
   std::string_view remote_name = {};
+  // SHA-256 of the published file, for a host that announces none with its downloads; "" when unknown.
+  std::string_view sha256 = {};
 };
 
 // One Whisper variant: an ONNX export (encoder, decoder, token table) for sherpa-onnx's offline recogniser.

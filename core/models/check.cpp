@@ -4,11 +4,12 @@
 #include "core/engines/sherpa_whisper.hpp"
 #include "core/file_io.hpp"
 #include "core/log.hpp"
+#include "core/models/file_stamp.hpp"
+#include "core/models/hash_record.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,19 +65,6 @@ __attribute__((constructor)) void answer_model_check(int argc, char** argv, char
   _exit(open_in_engine(engine, files));
 }
 
-struct Stamp {
-  uint64_t size = 0;
-  int64_t mtime_ns = 0;
-  bool operator==(const Stamp&) const = default;
-};
-
-std::optional<Stamp> stamp_of(const std::filesystem::path& file) {
-  struct stat info{};
-  if (stat(file.c_str(), &info) != 0) return std::nullopt;
-  return Stamp{static_cast<uint64_t>(info.st_size),
-               static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
-
 std::filesystem::path memo_path(const std::filesystem::path& file) {
   auto memo = file;
   memo += ".verified";
@@ -87,7 +75,7 @@ bool remembered_good(const std::filesystem::path& file) {
   const auto stamp = stamp_of(file);
   if (!stamp) return false;
   std::ifstream in(memo_path(file));
-  Stamp remembered;
+  FileStamp remembered;
   return static_cast<bool>(in >> remembered.size >> remembered.mtime_ns) && remembered == *stamp;
 }
 
@@ -191,6 +179,7 @@ Status verify_model_files(Engine engine, std::span<const std::filesystem::path> 
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
     std::filesystem::remove(memo_path(file), ignored);
+    forget_sha256(file);
     if (!first_deleted) first_deleted = file;
   }
   return fail("model file is corrupt: " + first_deleted.value_or(files.front()).string());

@@ -2,6 +2,9 @@
 
 #include "core/http.hpp"
 #include "core/log.hpp"
+#include "core/models/hash_record.hpp"
+#include "core/models/sha256.hpp"
+#include "core/text.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -91,7 +94,40 @@ struct Transfer {
   uint64_t announced = 0;
   uint64_t expected = 0;
   uint64_t received = 0;
+  Sha256 hash;
+  std::string announced_sha256;
 };
+
+// One download's outcome; `corrupt` when the bytes arrived whole but are not the file they should be.
+struct Attempt {
+  Status status;
+  bool corrupt = false;
+};
+
+// The digest the host announces: the model hub sends it, quoted, as the X-Linked-Etag of a resolve address
+// for every file it keeps in its large-file storage. A weak or other tag is no digest.
+std::string announced_sha256(const std::vector<http::Header>& headers) {
+  std::string found;
+  for (const auto& header : headers) {
+    if (!text::equals_ascii_case_insensitive(header.name, "X-Linked-Etag")) continue;
+    std::string_view value = header.value;
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    found = as_sha256(value);
+  }
+  return found;
+}
+
+// The digest a download must have and who says so, or none.
+struct ExpectedDigest {
+  std::string sha256;
+  std::string_view source;
+};
+
+ExpectedDigest expected_digest(const Transfer& transfer, std::string_view catalogue_sha256) {
+  if (!transfer.announced_sha256.empty()) return {transfer.announced_sha256, "the host announced"};
+  if (auto catalogue = as_sha256(catalogue_sha256); !catalogue.empty()) return {catalogue, "the catalogue gives"};
+  return {};
+}
 
 std::unexpected<Error> length_mismatch(const fs::path& temporary, uint64_t size, uint64_t announced) {
   std::error_code ignored;
@@ -99,7 +135,8 @@ std::unexpected<Error> length_mismatch(const fs::path& temporary, uint64_t size,
   return fail("downloaded " + std::to_string(size) + " bytes but Content-Length was " + std::to_string(announced));
 }
 
-Status download(const fs::path& destination, const std::string& address, uint64_t floor, const Progress& progress) {
+Status fetch(const fs::path& destination, const std::string& address, uint64_t floor,
+             std::string_view catalogue_sha256, const Progress& progress, bool& corrupt) {
   MINUTARI_TRY_CTX(client, http::Client::create({.timeout = download_timeout}), "model HTTP client");
   const fs::path temporary = temporary_path_for(destination);
   Transfer transfer;
@@ -111,6 +148,7 @@ Status download(const fs::path& destination, const std::string& address, uint64_
       return std::unexpected(Error(http::status_line(head.status)).context("model HTTP status"));
     }
     transfer.announced = head.content_length;
+    transfer.announced_sha256 = announced_sha256(head.origin_headers);
     transfer.expected = head.content_length != 0 ? head.content_length : floor;
     auto file = PartialFile::create(temporary);
     if (!file) {
@@ -125,6 +163,7 @@ Status download(const fs::path& destination, const std::string& address, uint64_
       transfer.refused = true;
       return std::unexpected(std::move(written.error()).context("write chunk"));
     }
+    transfer.hash.update(chunk);
     transfer.received += chunk.size();
     if (transfer.expected != 0) {
       progress(static_cast<float>(std::min(1.0, static_cast<double>(transfer.received) / transfer.expected)));
@@ -155,13 +194,39 @@ Status download(const fs::path& destination, const std::string& address, uint64_
     return fail("downloaded " + std::to_string(size) + " bytes — below the " + std::to_string(floor) +
                 " byte sanity floor");
   }
+  const std::string actual = transfer.hash.finish();
+  const auto expected = expected_digest(transfer, catalogue_sha256);
+  if (!expected.sha256.empty() && actual != expected.sha256) {
+    fs::remove(temporary, error);
+    corrupt = true;
+    return fail("downloaded file's SHA-256 is " + actual + ", but " + std::string(expected.source) + " " +
+                expected.sha256);
+  }
+  if (expected.sha256.empty()) {
+    MINUTARI_LOG_INFO("checked {} only against its size floor: no SHA-256 is known for it", destination.string());
+  } else {
+    MINUTARI_LOG_INFO("checked {} against the SHA-256 {}", destination.string(), expected.source);
+  }
   fs::rename(temporary, destination, error);
   if (error) {
     return std::unexpected(
         Error(error.message()).context("rename " + temporary.string() + " → " + destination.string()));
   }
+  // Kept even when nothing vouched for it: a later change to the file is then still noticed.
+  remember_sha256(destination, actual);
   progress(1.0F);
   return {};
+}
+
+// A download whose bytes arrived damaged is fetched once more before the failure counts.
+Status download(const fs::path& destination, const std::string& address, uint64_t floor,
+                std::string_view catalogue_sha256, const Progress& progress) {
+  bool corrupt = false;
+  auto fetched = fetch(destination, address, floor, catalogue_sha256, progress, corrupt);
+  if (fetched || !corrupt) return fetched;
+  MINUTARI_LOG_WARN("{}, fetching {} again", fetched.error().text(), address);
+  corrupt = false;
+  return fetch(destination, address, floor, catalogue_sha256, progress, corrupt);
 }
 
 }  // namespace
@@ -178,27 +243,32 @@ fs::path temporary_path_for(const fs::path& destination) {
   return temporary.replace_extension("partial");
 }
 
-Status ensure(const fs::path& destination, const std::string& address, uint64_t floor, const Progress& progress) {
+Status ensure(const fs::path& destination, const std::string& address, uint64_t floor, const Progress& progress,
+              std::string_view catalogue_sha256) {
   const std::lock_guard guard(lock_for(temporary_path_for(destination)));
   std::error_code error;
   const uint64_t size = fs::file_size(destination, error);
   if (!error) {
-    if (size >= floor) {
+    if (size < floor) {
+      MINUTARI_LOG_WARN("model on disk is {} bytes, below the {} byte floor, re-downloading {}", size, floor,
+                        destination.string());
+    } else if (check_on_disk(destination, catalogue_sha256) == OnDisk::differs) {
+      MINUTARI_LOG_WARN("model on disk no longer has its SHA-256, re-downloading {}", destination.string());
+    } else {
       progress(1.0F);
       return {};
     }
-    MINUTARI_LOG_WARN("model on disk is {} bytes, below the {} byte floor, re-downloading {}", size, floor,
-                      destination.string());
     fs::remove(destination, error);
+    forget_sha256(destination);
   }
   MINUTARI_LOG_INFO("downloading {} → {}", address, destination.string());
-  return download(destination, address, floor, progress);
+  return download(destination, address, floor, catalogue_sha256, progress);
 }
 
 Result<fs::path> ensure_file(const ModelFile& file, const Progress& progress) {
   auto destination = path_for(file);
   if (!destination) return destination;
-  if (auto ensured = ensure(*destination, address_for(file), file.floor, progress); !ensured) {
+  if (auto ensured = ensure(*destination, address_for(file), file.floor, progress, file.sha256); !ensured) {
     return std::unexpected(std::move(ensured.error()));
   }
   return destination;

@@ -11,9 +11,11 @@
 #include <optional>
 #include <string>
 
-// The one routine every model download of the core goes through: a file already on disk at or above its
-// size floor counts as complete; anything else is fetched over HTTP into a temporary file beside it,
-// checked against the announced length and the floor, and renamed into place.
+// The one routine every model download of the core goes through. A file is fetched over HTTP into a temporary
+// file beside it, its SHA-256 computed as the bytes arrive; it is checked against the announced length, the
+// floor and the digest the host announces (else the catalogue's), and renamed into place with its digest
+// recorded beside it. A file already on disk at or above its floor is complete unless it has changed since its
+// digest was recorded and no longer hashes to it; a file that fails is deleted and fetched again.
 namespace minutari::models {
 
 constexpr std::string_view log_target = "minutari_core::models";
@@ -45,8 +47,9 @@ void name_this_thread(const std::string& name);
 // Makes sure `destination` holds a complete copy of `address`. Two calls for the same destination (or for
 // two destinations that share a temporary file) run one after the other, and the later one finds the file
 // the earlier one fetched.
+// `catalogue_sha256` is the digest the catalogue knows for the file, "" when it knows none.
 Status ensure(const std::filesystem::path& destination, const std::string& address, uint64_t floor,
-              const Progress& progress);
+              const Progress& progress, std::string_view catalogue_sha256 = {});
 
 // The destination with its extension replaced by "partial".
 std::filesystem::path temporary_path_for(const std::filesystem::path& destination);

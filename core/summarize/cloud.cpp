@@ -133,7 +133,7 @@ Result<std::string> AnthropicSummarizer::chat(std::string_view system, std::stri
       {"system", system},
   };
   const std::vector<http::Header> headers = {
-      {.name = "x-api-key", .value = api_key_},
+      {.name = "x-api-key", .value = api_key_, .credential = true},
       {.name = "anthropic-version", .value = "2023-06-01"},
       {.name = "content-type", .value = "application/json"},
   };

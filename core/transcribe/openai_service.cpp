@@ -27,7 +27,7 @@ Result<http::Client> make_client() {
 std::string endpoint(std::string_view path) { return service().base_url + std::string(path); }
 
 std::vector<http::Header> bearer(std::string_view api_key) {
-  return {{.name = "Authorization", .value = "Bearer " + std::string(api_key)}};
+  return {{.name = "Authorization", .value = "Bearer " + std::string(api_key), .credential = true}};
 }
 
 Result<json> json_reply(Result<http::Response> sent, std::string_view exchange) {

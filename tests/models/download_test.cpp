@@ -1,5 +1,7 @@
 #include "core/models/download.hpp"
 
+#include "core/models/hash_record.hpp"
+
 #include "tests/support/model_host.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -239,6 +241,116 @@ TEST_F(ModelDownload, FilesSharingATemporaryFileAreFetchedOneAfterTheOther) {
   ASSERT_TRUE(weights) << weights.error().text();
   EXPECT_TRUE(test::holds_model_body(models / "encoder.onnx", 200'000));
   EXPECT_TRUE(test::holds_model_body(models / "encoder.weights", 300'000));
+}
+
+}  // namespace
+}  // namespace minutari::models
+
+namespace minutari::models {
+namespace {
+
+// Every way a digest can vouch for a download, or none can, against bodies of the right length and wrong content.
+class ModelDigest : public ModelDownload {
+ protected:
+  static constexpr uint64_t size = 200'000;
+
+  Status ensure_with(const std::string& path, std::string_view catalogue_sha256 = {}) {
+    return ensure(destination, host.base_url() + path, 1000, [](float) {}, catalogue_sha256);
+  }
+  std::string record() {
+    std::ifstream in(hash_record_path(destination));
+    std::string digest;
+    in >> digest;
+    return digest;
+  }
+
+  const std::string good = test::served_sha256({.size = size});
+  const std::string wrong = std::string(64, 'a');
+};
+
+TEST_F(ModelDigest, ACorruptDownloadIsRefusedDeletedAndFetchedOnceMore) {
+  ModelHost storage;
+  storage.serve("/blob", {.size = size, .linked_etag = wrong});
+  struct Case {
+    std::string what;
+    ServedFile resolve;
+    ServedFile body;
+    std::string catalogue;
+    int bodies_sent;
+    // "" when the download succeeds.
+    std::string error;
+    bool holds_good_body = true;
+  };
+  const Case cases[] = {
+      {"the hub's digest on its redirect, one damaged transfer", {.redirect_to = "/cdn", .linked_etag = good},
+       {.size = size, .corrupted_bodies = 1}, "", 2, ""},
+      {"the hub's digest, every transfer damaged", {.redirect_to = "/cdn", .linked_etag = good},
+       {.size = size, .corrupted_bodies = 2}, "", 2,
+       "but the host announced " + good},
+      {"the catalogue's digest, one damaged transfer", {.redirect_to = "/cdn"}, {.size = size, .corrupted_bodies = 1},
+       good, 2, ""},
+      {"the catalogue's digest, every transfer damaged", {.redirect_to = "/cdn"},
+       {.size = size, .corrupted_bodies = 2}, good, 2, "but the catalogue gives " + good},
+      {"the host's word over the catalogue's", {.redirect_to = "/cdn", .linked_etag = good}, {.size = size}, wrong, 1,
+       ""},
+      {"a digest from another host is not the host's word", {.redirect_to = storage.base_url() + "/blob"}, {}, "", 0,
+       ""},
+      {"no digest at all: the size floor alone", {.redirect_to = "/cdn"}, {.size = size, .corrupted_bodies = 1}, "",
+       1, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(destination);
+    fs::remove(hash_record_path(destination));
+    const std::string resolve = "/resolve/" + std::to_string(&c - cases);
+    host.serve(resolve, c.resolve);
+    host.serve("/cdn", c.body);
+    const int cdn_before = host.requests("/cdn");
+
+    const auto status = ensure_with(resolve, c.catalogue);
+    EXPECT_EQ(host.requests("/cdn") - cdn_before, c.bodies_sent);
+    EXPECT_FALSE(fs::exists(temporary));
+    if (!c.error.empty()) {
+      ASSERT_FALSE(status);
+      EXPECT_THAT(status.error().text(), StartsWith("downloaded file's SHA-256 is "));
+      EXPECT_THAT(status.error().text(), ::testing::EndsWith(c.error));
+      EXPECT_FALSE(fs::exists(destination));
+      continue;
+    }
+    ASSERT_TRUE(status) << status.error().text();
+    EXPECT_EQ(test::holds_model_body(destination, size), c.holds_good_body);
+    EXPECT_EQ(record(), c.holds_good_body ? good : test::served_sha256({.size = size, .source = destination}));
+  }
+}
+
+TEST_F(ModelDigest, AFileChangedSinceItsDigestWasRecordedIsCheckedAgainBeforeUse) {
+  host.serve("/model.bin", {.size = size, .linked_etag = good});
+  ASSERT_TRUE(ensure_with("/model.bin"));
+  ASSERT_EQ(record(), good);
+
+  // Touched, same bytes: hashed again, kept, and recorded with its new time.
+  fs::last_write_time(destination, fs::last_write_time(destination) - std::chrono::hours(1));
+  ASSERT_TRUE(ensure_with("/model.bin"));
+  EXPECT_EQ(host.requests("/model.bin"), 1);
+
+  // One byte changed in place, same length: deleted and fetched again.
+  {
+    std::fstream file(destination, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(10);
+    file.put('!');
+  }
+  ASSERT_TRUE(ensure_with("/model.bin"));
+  EXPECT_EQ(host.requests("/model.bin"), 2);
+  EXPECT_TRUE(test::holds_model_body(destination, size));
+
+  // A file from before digests were recorded is checked against the catalogue's, when it has one.
+  fs::remove(hash_record_path(destination));
+  ASSERT_TRUE(ensure_with("/model.bin", good));
+  EXPECT_EQ(host.requests("/model.bin"), 2);
+  EXPECT_EQ(record(), good);
+  fs::remove(hash_record_path(destination));
+  ASSERT_TRUE(ensure_with("/model.bin", wrong));
+  EXPECT_EQ(host.requests("/model.bin"), 3);
 }
 
 }  // namespace

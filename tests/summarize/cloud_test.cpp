@@ -219,6 +219,44 @@ TEST_F(CloudBackEnds, TransportFailuresNameTheRequest) {
   EXPECT_THAT(server.requests(), IsEmpty());
 }
 
+// A key goes only to the host it was meant for: a redirect elsewhere, even to the same path on another port, is
+// the reply itself, and a cloud service reached over plain HTTP anywhere but this machine gets nothing.
+TEST_F(CloudBackEnds, KeysNeverFollowARedirectNorTravelInTheClear) {
+  ChatServer elsewhere;
+  elsewhere.answer({.body = ChatServer::completion("{}")});
+  const struct {
+    int status;
+    std::string error;
+  } redirects[] = {
+      {302, "HTTP 302 Found: moved"},
+      {307, "HTTP 307 Temporary Redirect: moved"},
+      {308, "HTTP 308 Permanent Redirect: moved"},
+  };
+  for (const auto& [status, error] : redirects) {
+    SCOPED_TRACE(status);
+    server.answer({.status = status, .body = "moved", .location = elsewhere.base_url() + "/v1/messages"});
+    auto sent_to_anthropic = anthropic("ak-secret")->chat("s", "u", 1);
+    ASSERT_FALSE(sent_to_anthropic);
+    EXPECT_EQ(sent_to_anthropic.error().text(), "anthropic " + error);
+    server.answer({.status = status, .body = "moved", .location = elsewhere.base_url() + "/v1/chat/completions"});
+    auto sent_to_openai = openai("sk-secret")->chat("s", "u");
+    ASSERT_FALSE(sent_to_openai);
+    EXPECT_EQ(sent_to_openai.error().text(), "openai " + error);
+  }
+  EXPECT_THAT(elsewhere.requests(), IsEmpty());
+
+  set_service({.openai_base_url = "http://api.example.invalid/v1",
+               .anthropic_messages_url = "http://api.example.invalid/v1/messages"});
+  auto plain_anthropic = anthropic("ak-secret")->chat("s", "u", 1);
+  ASSERT_FALSE(plain_anthropic);
+  EXPECT_EQ(plain_anthropic.error().text(),
+            "anthropic POST: a key is sent only over HTTPS, not over http to api.example.invalid");
+  auto plain_openai = openai("sk-secret")->chat("s", "u");
+  ASSERT_FALSE(plain_openai);
+  EXPECT_EQ(plain_openai.error().text(),
+            "openai-compatible POST: a key is sent only over HTTPS, not over http to api.example.invalid");
+}
+
 TEST_F(CloudBackEnds, AHungServerTimesOut) {
   auto service_now = service();
   service_now.request_timeout = std::chrono::milliseconds(300);

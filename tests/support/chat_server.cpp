@@ -41,6 +41,7 @@ void ChatServer::respond(const httplib::Request& request, httplib::Response& res
   }
   if (reply.hang) reply.hang->pass();
   response.status = reply.status;
+  if (!reply.location.empty()) response.set_header("Location", reply.location);
   if (reply.generated_bytes == 0) {
     response.set_content(reply.body, "application/json");
     return;

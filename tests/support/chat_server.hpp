@@ -30,6 +30,8 @@ class ChatServer {
     uint64_t generated_bytes = 0;
     // When set, the reply waits here first.
     std::shared_ptr<Gate> hang;
+    // When set, the reply sends the client here (with a redirect status).
+    std::string location;
   };
 
   ChatServer();

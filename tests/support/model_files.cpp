@@ -1,5 +1,6 @@
 #include "tests/support/model_files.hpp"
 
+#include "core/models/hash_record.hpp"
 #include "core/paths.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -21,6 +22,8 @@ void place_model_file(const models::ModelFile& file, int64_t size_offset) {
   const auto place = model_path(file);
   write_file(place);
   std::filesystem::resize_file(place, static_cast<uint64_t>(static_cast<int64_t>(file.floor) + size_offset));
+  // As a download leaves it: with its digest recorded, so it is not hashed again until it changes.
+  models::remember_sha256(place, std::string(64, '0'));
 }
 
 void place_whisper_variant(uint8_t variant) {
@@ -34,7 +37,10 @@ void remove_model_file(const models::ModelFile& file) { std::filesystem::remove(
 uint64_t served_size(const models::ModelFile& file) { return file.floor + 4321; }
 
 void serve_model_file(ModelHost& host, const models::ModelFile& file) {
-  host.serve(models::remote_path(file), {.size = served_size(file)});
+  ServedFile how{.size = served_size(file)};
+  // A file the catalogue knows a digest for would be refused with a generated body, unless the host vouches.
+  if (!file.sha256.empty()) how.linked_etag = served_sha256(how);
+  host.serve(models::remote_path(file), how);
 }
 
 bool wait_until(const std::function<bool()>& done) {

@@ -21,7 +21,8 @@ struct ModelHome {
 };
 
 // Places a catalogue file in the models folder as a sparse file of `size` bytes (its floor by default):
-// complete as far as the size floor can tell, without writing gigabytes.
+// complete as far as the size floor can tell, without writing gigabytes. Its digest is recorded as a download
+// records it, so it counts as unchanged until it changes.
 void place_model_file(const models::ModelFile& file, int64_t size_offset = 0);
 void place_whisper_variant(uint8_t variant);
 void remove_model_file(const models::ModelFile& file);

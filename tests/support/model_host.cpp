@@ -1,5 +1,7 @@
 #include "tests/support/model_host.hpp"
 
+#include "core/models/sha256.hpp"
+
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -19,7 +21,9 @@ void fill_model_bytes(std::string& bytes, uint64_t offset, uint64_t count) {
 // pieces it holds back.
 class BodyReader {
  public:
-  explicit BodyReader(const std::filesystem::path& source) {
+  // A corrupted body has the byte at `corrupt_at` changed.
+  explicit BodyReader(const std::filesystem::path& source, uint64_t corrupt_at = UINT64_MAX)
+      : corrupt_at_(corrupt_at) {
     if (!source.empty()) file_.open(source, std::ios::binary);
     bytes_.reserve(piece_bytes);
   }
@@ -27,16 +31,18 @@ class BodyReader {
   const std::string& read(uint64_t offset, uint64_t count) {
     if (!file_.is_open()) {
       fill_model_bytes(bytes_, offset, count);
-      return bytes_;
+    } else {
+      bytes_.resize(count);
+      file_.seekg(static_cast<std::streamoff>(offset));
+      file_.read(bytes_.data(), static_cast<std::streamsize>(count));
+      bytes_.resize(static_cast<std::size_t>(std::max<std::streamsize>(file_.gcount(), 0)));
     }
-    bytes_.resize(count);
-    file_.seekg(static_cast<std::streamoff>(offset));
-    file_.read(bytes_.data(), static_cast<std::streamsize>(count));
-    bytes_.resize(static_cast<std::size_t>(std::max<std::streamsize>(file_.gcount(), 0)));
+    if (corrupt_at_ >= offset && corrupt_at_ - offset < bytes_.size()) bytes_[corrupt_at_ - offset] ^= 0x5A;
     return bytes_;
   }
 
  private:
+  uint64_t corrupt_at_;
   std::ifstream file_;
   std::string bytes_;
 };
@@ -57,6 +63,16 @@ bool holds_model_body(const std::filesystem::path& file, uint64_t size) {
   return content == model_body(size);
 }
 
+std::string served_sha256(const ServedFile& how) {
+  BodyReader body(how.source);
+  models::Sha256 hash;
+  for (uint64_t offset = 0; offset < how.size; offset += piece_bytes) {
+    const std::string& bytes = body.read(offset, std::min(piece_bytes, how.size - offset));
+    hash.update(bytes);
+  }
+  return hash.finish();
+}
+
 ModelHost::ModelHost() {
   server_.server().Get(
       ".*", [this](const httplib::Request& request, httplib::Response& response) { answer(request, response); });
@@ -68,6 +84,7 @@ ModelHost::~ModelHost() { release(); }
 void ModelHost::serve(const std::string& path, ServedFile how) {
   const std::lock_guard guard(mutex_);
   files_[path] = std::move(how);
+  bodies_.erase(path);
 }
 
 int ModelHost::requests(const std::string& path) {
@@ -116,16 +133,22 @@ void ModelHost::answer(const httplib::Request& request, httplib::Response& respo
     }
     how = found->second;
   }
+  if (!how.linked_etag.empty()) response.set_header("X-Linked-Etag", "\"" + how.linked_etag + "\"");
   if (!how.redirect_to.empty()) {
     response.set_redirect(how.redirect_to);
     return;
+  }
+  uint64_t corrupt_at = UINT64_MAX;
+  {
+    const std::lock_guard guard(mutex_);
+    if (bodies_[request.path]++ < how.corrupted_bodies) corrupt_at = how.size / 2;
   }
   response.status = how.status;
   const uint64_t end = std::min(how.size, how.cut_at);
   if (how.announce_length) {
     response.set_content_provider(
         how.size, "application/octet-stream",
-        [this, how, end, path = request.path, body = std::make_shared<BodyReader>(how.source)](
+        [this, how, end, path = request.path, body = std::make_shared<BodyReader>(how.source, corrupt_at)](
             size_t offset, size_t length, httplib::DataSink& sink) {
           if (offset == 0) wait_while_held();
           if (offset >= end) return false;
@@ -137,7 +160,7 @@ void ModelHost::answer(const httplib::Request& request, httplib::Response& respo
   } else {
     response.set_chunked_content_provider(
         "application/octet-stream",
-        [this, how, end, path = request.path, body = std::make_shared<BodyReader>(how.source)](
+        [this, how, end, path = request.path, body = std::make_shared<BodyReader>(how.source, corrupt_at)](
             size_t offset, httplib::DataSink& sink) {
           if (offset == 0) wait_while_held();
           if (offset >= how.size) {

@@ -30,7 +30,15 @@ struct ServedFile {
   std::string redirect_to;
   // When not empty, the body is this file's bytes (`size` is then the file's size) instead of generated ones.
   std::filesystem::path source;
+  // When not empty, sent quoted as the reply's X-Linked-Etag, as the model hub announces a file's SHA-256
+  // (on a redirect too).
+  std::string linked_etag;
+  // The first this many bodies sent have their middle byte changed: the right length, the wrong content.
+  int corrupted_bodies = 0;
 };
+
+// The SHA-256 of the body the host sends for `how` when it is not corrupted.
+std::string served_sha256(const ServedFile& how);
 
 // A model-file host on a loopback port: bodies are generated or read while they are sent, never held whole,
 // so files of any size can be served. Paths it doesn't know get 404.
@@ -60,6 +68,7 @@ class ModelHost {
   std::map<std::string, ServedFile> files_;
   std::map<std::string, int> requests_;
   std::map<std::string, int> completed_;
+  std::map<std::string, int> bodies_;
   // Last, so that it stops answering before the state its handlers use goes away.
   LoopbackServer server_;
 };

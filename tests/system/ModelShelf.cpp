@@ -77,7 +77,10 @@ ModelShelf::ModelShelf() {
 }
 
 void ModelShelf::serve(const std::string& remotePath, const fs::path& file) {
-  host_.serve(remotePath, {.size = fs::file_size(file), .source = file});
+  test::ServedFile how{.size = fs::file_size(file), .source = file};
+  // The padded stand-ins differ from the published files the catalogue knows digests for: the host vouches.
+  how.linked_etag = test::served_sha256(how);
+  host_.serve(remotePath, how);
   served_.push_back(remotePath);
 }
 
