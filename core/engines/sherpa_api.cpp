@@ -1,5 +1,7 @@
 #include "core/engines/sherpa_api.hpp"
 
+#include "core/engines/onnx_environment.hpp"
+
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -73,6 +75,9 @@ Result<const Api*> load() {
   if (version != pinned_version) {
     return std::unexpected(
         Error("release " + version + " found, " + pinned_version + " expected").context("load sherpa-onnx"));
+  }
+  if (auto held = onnx::hold_environment(handle); !held) {
+    return std::unexpected(Error(held.error()).context("load sherpa-onnx"));
   }
   // Kept for the life of the process, like the library itself.
   return api.release();

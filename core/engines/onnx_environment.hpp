@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/error.hpp"
+
+// ONNX Runtime keeps one environment per process, counted by its users: every engine sherpa-onnx opens takes
+// one reference and drops it when closed. When the last reference goes, the runtime destroys the environment
+// outside its own lock, and an engine opened at that moment builds a second one while the first still stands;
+// the runtime refuses that ("Only one instance of LoggingManager created with InstanceType::Default can exist
+// at any point in time") and the engine fails. Holding one reference of our own for the life of the process
+// keeps the environment created once, so engines opened and closed together never race.
+namespace minutari::engines::onnx {
+
+// Takes the process's reference through the runtime that the library at `library_handle` (a dlopen handle)
+// loaded. Done once, before any engine opens.
+Status hold_environment(void* library_handle);
+
+// The runtime's version ("1.23.2"), once the environment is held; "" before.
+const char* runtime_version();
+
+}  // namespace minutari::engines::onnx
