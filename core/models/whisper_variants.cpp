@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -22,6 +23,25 @@ bool complete_on_disk(const fs::path& folder, const WhisperModelSpec& spec) {
     const uint64_t size = fs::file_size(folder / file.name, error);
     return !error && size >= file.floor;
   });
+}
+
+struct ReadyListener {
+  std::mutex mutex;
+  std::function<void(uint8_t)> listener;
+};
+
+ReadyListener& READY_LISTENER() {
+  static auto* listener = new ReadyListener;
+  return *listener;
+}
+
+void tell_ready(uint8_t variant) {
+  std::function<void(uint8_t)> listener;
+  {
+    const std::lock_guard guard(READY_LISTENER().mutex);
+    listener = READY_LISTENER().listener;
+  }
+  if (listener) listener(variant);
 }
 
 void run_variant_download(uint8_t variant) {
@@ -96,6 +116,11 @@ uint64_t variant_size_bytes(uint8_t variant) {
   return total;
 }
 
+bool variant_on_disk(uint8_t variant) {
+  const auto folder = paths::models_dir();
+  return folder && complete_on_disk(*folder, whisper_spec(variant));
+}
+
 std::vector<uint8_t> smaller_ready_variants(uint8_t variant) {
   std::vector<uint8_t> candidates;
   switch (variant) {
@@ -124,7 +149,13 @@ Status ensure_variant(uint8_t variant, const Progress& progress) {
     if (auto ensured = ensure_file(file, weighted); !ensured) return std::unexpected(std::move(ensured.error()));
     done += file.floor;
   }
+  tell_ready(variant);
   return {};
+}
+
+void on_variant_ready(std::function<void(uint8_t variant)> listener) {
+  const std::lock_guard guard(READY_LISTENER().mutex);
+  READY_LISTENER().listener = std::move(listener);
 }
 
 Status start_variant_download(uint8_t variant) {

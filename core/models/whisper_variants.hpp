@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,20 @@ std::string variant_last_error(uint8_t variant);
 // The bytes of the variant's files on disk, without any floor test; missing files count 0.
 uint64_t variant_size_bytes(uint8_t variant);
 
+// Whether every file of the variant is on disk at or above its floor, whatever a download is doing.
+bool variant_on_disk(uint8_t variant);
+
 // The ready variants smaller than `variant`, largest memory need first.
 std::vector<uint8_t> smaller_ready_variants(uint8_t variant);
 
 // Fetches the variant's missing files one after the other; `progress` sees the fraction of the variant's
-// bytes, each file weighted by its size.
+// bytes, each file weighted by its size. Tells the listener when it succeeds.
 Status ensure_variant(uint8_t variant, const Progress& progress);
+
+// Called with the variant each time `ensure_variant` has made sure of it, on the thread that called that;
+// so whoever waits for a model learns it is there without this layer knowing who. One listener; a later one
+// replaces it.
+void on_variant_ready(std::function<void(uint8_t variant)> listener);
 
 // Starts the variant's download on a detached thread of its own and returns at once.
 Status start_variant_download(uint8_t variant);

@@ -3,6 +3,7 @@
 #include "core/api_keys.hpp"
 #include "core/log.hpp"
 #include "core/settings.hpp"
+#include "core/transcribe/model_wait.hpp"
 #include "core/transcribe/pipeline.hpp"
 #include "core/transcribe/state.hpp"
 #include "core/transcribe/summary_job.hpp"
@@ -100,6 +101,7 @@ void worker_loop() {
       const auto message = outcome.error().text();
       MINUTARI_LOG_ERROR("transcribe: {}", message);
       fail_job(message);
+      if (!job.summary_only) wait_for_model_if_missing(job.meeting_id);
       continue;
     }
     set_stage(stage_done);
