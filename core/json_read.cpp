@@ -102,7 +102,10 @@ class Builder final : public nlohmann::json_sax<json> {
   bool boolean(bool value) override { return add(value); }
   bool number_integer(number_integer_t value) override { return add(value); }
   bool number_unsigned(number_unsigned_t value) override { return add(value); }
-  bool number_float(number_float_t value, const string_t&) override { return add(value); }
+  bool number_float(number_float_t value, const string_t& written) override {
+    if (written.find_first_of(".eE") == string_t::npos) document.integers_beyond_64_bits.push_back(next_pointer());
+    return add(value);
+  }
   bool string(string_t& value) override { return add(std::move(value)); }
   bool binary(binary_t& value) override { return add(json::binary(std::move(value))); }
   bool start_object(std::size_t) override { return open(json::object()); }
@@ -147,16 +150,19 @@ class Builder final : public nlohmann::json_sax<json> {
     return true;
   }
 
+  // Where the next value goes.
+  json::json_pointer next_pointer() const {
+    if (open_.empty()) return json::json_pointer();
+    const auto& [parent, parent_pointer] = open_.back();
+    return parent->is_array() ? parent_pointer / parent->size() : parent_pointer / key_;
+  }
+
   bool open(json container) {
     if (open_.size() >= max_depth) {
       error = "JSON nested deeper than " + std::to_string(max_depth) + " levels";
       return false;
     }
-    json::json_pointer pointer;
-    if (!open_.empty()) {
-      const auto& [parent, parent_pointer] = open_.back();
-      pointer = parent->is_array() ? parent_pointer / parent->size() : parent_pointer / key_;
-    }
+    json::json_pointer pointer = next_pointer();
     json* value = place(std::move(container));
     open_.push_back({value, std::move(pointer)});
     return true;
@@ -175,6 +181,11 @@ class Builder final : public nlohmann::json_sax<json> {
 
 bool Document::repeats(const json::json_pointer& key) const {
   return std::find(repeated_keys.begin(), repeated_keys.end(), key) != repeated_keys.end();
+}
+
+bool Document::is_integer_beyond_64_bits(const json::json_pointer& number) const {
+  return std::find(integers_beyond_64_bits.begin(), integers_beyond_64_bits.end(), number) !=
+         integers_beyond_64_bits.end();
 }
 
 Result<Document> parse_document(std::string_view text) {

@@ -20,8 +20,12 @@ struct Document {
   nlohmann::json value;
   // Where an object names a key again (the later value is the one kept), as pointers to that key.
   std::vector<nlohmann::json::json_pointer> repeated_keys;
+  // Where a number written as an integer (no fraction, no exponent) lies beyond 64 bits, so that it is held as
+  // a double, as pointers to it.
+  std::vector<nlohmann::json::json_pointer> integers_beyond_64_bits;
 
   bool repeats(const nlohmann::json::json_pointer& key) const;
+  bool is_integer_beyond_64_bits(const nlohmann::json::json_pointer& number) const;
 };
 
 // The error is the parser's message, or "JSON nested deeper than 128 levels".

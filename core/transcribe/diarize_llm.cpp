@@ -41,22 +41,28 @@ std::string request_body(std::string_view model, std::span<const whisper::Segmen
   return body.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-// A speaker number as the reply wrote it. A negative number means the first speaker; numbers beyond 32 bits
-// and anything that is not an integer name no speaker.
-std::optional<uint32_t> speaker_number(const json& value) {
+// A speaker number as the reply wrote it: an integer from 0 below 2^63 gives its low 32 bits, any negative
+// integer the first speaker; larger integers and anything that is not an integer name no speaker.
+// `beyond_64_bits` says the value is an integer too large for 64 bits that the parser kept as a double.
+std::optional<uint32_t> speaker_number(const json& value, bool beyond_64_bits) {
   if (value.is_number_unsigned()) {
     const auto number = value.get<uint64_t>();
-    if (number > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    if (number > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
     return static_cast<uint32_t>(number);
   }
   // The parser keeps only negative integers signed.
   if (value.is_number_integer()) return 0u;
+  if (beyond_64_bits && value.get<double>() < 0) return 0u;
   return std::nullopt;
 }
 
-std::vector<std::optional<uint32_t>> speakers_for(const json& speakers, std::size_t utterance_count) {
+std::vector<std::optional<uint32_t>> speakers_for(const json_read::Document& answer, std::size_t utterance_count) {
+  const json::json_pointer list("/speakers");
+  const json& speakers = answer.value.at(list);
   std::vector<std::optional<uint32_t>> result(utterance_count);
-  for (std::size_t i = 0; i < utterance_count && i < speakers.size(); ++i) result[i] = speaker_number(speakers[i]);
+  for (std::size_t i = 0; i < utterance_count && i < speakers.size(); ++i) {
+    result[i] = speaker_number(speakers[i], answer.is_integer_beyond_64_bits(list / i));
+  }
   return result;
 }
 
@@ -76,14 +82,15 @@ Result<std::vector<std::optional<uint32_t>>> diarize_llm(std::string_view api_ke
   if (!reply) return std::unexpected(std::move(reply.error()));
   auto content = chat_content(*reply);
   if (!content) return std::unexpected(std::move(content.error()));
-  auto answer = in_context(json_read::parse(*content), "diarization JSON content");
+  auto answer = in_context(json_read::parse_document(*content), "diarization JSON content");
   if (!answer) return std::unexpected(std::move(answer.error()));
 
-  const auto speakers = answer->find("speakers");
-  if (!answer->is_object() || speakers == answer->end() || !speakers->is_array()) {
+  const json& content_json = answer->value;
+  const auto speakers = content_json.find("speakers");
+  if (!content_json.is_object() || speakers == content_json.end() || !speakers->is_array()) {
     return fail("diarization response missing 'speakers' array");
   }
-  return speakers_for(*speakers, utterances.size());
+  return speakers_for(*answer, utterances.size());
 }
 
 }  // namespace minutari::transcribe::openai

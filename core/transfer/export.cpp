@@ -110,8 +110,10 @@ Status export_bundle(db::Db& db, std::span<const std::string> meeting_ids, const
     bundle.meetings.push_back(std::move(*entry));
   }
   MINUTARI_TRY_CTX(manifest, write_manifest(bundle), "serialize manifest");
-  if (auto written = zip_add_text(*archive, manifest_entry_name, manifest); !written)
-    return std::unexpected(std::move(written.error()).context("write manifest"));
+  if (auto written = zip_add_text(*archive, manifest_entry_name, manifest,
+                                  {.start = "start manifest", .write = "write manifest"});
+      !written)
+    return written;
   return zip_finish(*archive);
 }
 

@@ -137,10 +137,10 @@ Result<bool> zip_add_file(ZipWriter& writer, std::string_view entry, const std::
   }
   const std::string start_context = "zip start " + std::string(entry);
   if (static_cast<uint64_t>(status.st_size) > max_entry_bytes) {
-    return std::unexpected(Error("entry data reaches 4 GiB, more than an archive without ZIP64 holds")
-                               .context("zip copy " + std::string(entry)));
+    return std::unexpected(Error("Large file option has not been set").context("zip copy " + std::string(entry)));
   }
-  zip_source_t* data = zip_source_file(archive, source.c_str(), 0, status.st_size);
+  zip_source_t* data = zip_file_source(archive, std::string(entry), source, static_cast<uint64_t>(status.st_size),
+                                       writer.copy_failure);
   if (data == nullptr) return std::unexpected(archive_error(archive).context(start_context));
   const zip_int64_t index = zip_file_add(archive, std::string(entry).c_str(), data, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
@@ -152,34 +152,35 @@ Result<bool> zip_add_file(ZipWriter& writer, std::string_view entry, const std::
   if (auto dated = date_entry(archive, index); !dated)
     return std::unexpected(std::move(dated.error()).context(start_context));
   return true;
-  return true;
 }
 
-Status zip_add_text(ZipWriter& writer, std::string_view entry, std::string_view text) {
+Status zip_add_text(ZipWriter& writer, std::string_view entry, std::string_view text,
+                    const TextEntryContexts& contexts) {
   zip_t* archive = writer.archive.get();
   zip_source_t* data = zip_source_buffer_create(nullptr, 0, 0, nullptr);
-  if (data == nullptr) return std::unexpected(archive_error(archive));
+  if (data == nullptr) return std::unexpected(archive_error(archive).context(contexts.write));
   // The buffer source is written into once and then holds its own copy of the text.
   if (zip_source_begin_write(data) != 0 ||
       zip_source_write(data, text.data(), text.size()) != static_cast<zip_int64_t>(text.size()) ||
       zip_source_commit_write(data) != 0) {
     Error error(zip_error_strerror(zip_source_error(data)));
     zip_source_free(data);
-    return std::unexpected(std::move(error));
+    return std::unexpected(std::move(error).context(contexts.write));
   }
   const zip_int64_t index = zip_file_add(archive, std::string(entry).c_str(), data, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(data);
-    return std::unexpected(archive_error(archive));
+    return std::unexpected(archive_error(archive).context(contexts.start));
   }
   if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0)
-    return std::unexpected(archive_error(archive));
-  return date_entry(archive, index);
+    return std::unexpected(archive_error(archive).context(contexts.start));
+  return in_context(date_entry(archive, index), contexts.start);
 }
 
 Status zip_finish(ZipWriter& writer) {
   zip_t* archive = writer.archive.get();
   if (zip_close(archive) != 0) {
+    if (writer.copy_failure->has_value()) return std::unexpected(std::move(**writer.copy_failure));
     const bool not_created = zip_error_code_zip(zip_get_error(archive)) == ZIP_ER_TMPOPEN;
     return std::unexpected(archive_error(archive).context(not_created ? "create bundle " + writer.destination.string()
                                                                       : std::string("finish bundle")));
@@ -216,9 +217,16 @@ Result<std::string> zip_read_text(ZipReader& reader, std::string_view entry, uin
   zip_t* archive = reader.archive.get();
   auto index = locate_required(archive, entry);
   if (!index) return std::unexpected(std::move(index.error()));
+  // An entry that owns up to being too large is refused before any of it is inflated.
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive, *index, 0, &stat) != 0) return std::unexpected(archive_error(archive));
+  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > max_bytes) {
+    return fail("declares " + std::to_string(stat.size) + " bytes, more than " + std::to_string(max_bytes));
+  }
   std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, *index, 0));
   if (!file) return std::unexpected(archive_error(archive));
-  // The header's size is not trusted: reading stops one piece past the limit.
+  // Nor is a smaller size trusted: reading stops one piece past the limit.
   std::string text;
   std::array<char, copy_piece_bytes> piece;
   for (;;) {

@@ -18,7 +18,7 @@ void write_track(const std::filesystem::path& file, double hz) {
 
 // Takes the archive path and a JSON file listing the entries.
 constexpr std::string_view zip_writer_script = R"(
-import json, sys, zipfile, warnings
+import json, struct, sys, zipfile, warnings
 warnings.simplefilter("ignore")
 entries = json.load(open(sys.argv[2]))
 with zipfile.ZipFile(sys.argv[1], "w") as archive:
@@ -30,6 +30,17 @@ with zipfile.ZipFile(sys.argv[1], "w") as archive:
             info.external_attr = 0o120777 << 16
         data = open(entry["file"], "rb").read() if entry["file"] else entry["content"].encode()
         archive.writestr(info, data)
+blob = bytearray(open(sys.argv[1], "rb").read())
+for entry in entries:
+    if not entry["declared_size"]:
+        continue
+    name = entry["name"].encode()
+    for signature, name_at, size_at in ((b"PK\x03\x04", 30, 22), (b"PK\x01\x02", 46, 24)):
+        at = blob.find(signature)
+        while at >= 0 and blob[at + name_at:at + name_at + len(name)] != name:
+            at = blob.find(signature, at + 1)
+        struct.pack_into("<I", blob, at + size_at, entry["declared_size"])
+open(sys.argv[1], "wb").write(blob)
 )";
 
 constexpr std::string_view zip_reader_script = R"(
@@ -114,7 +125,8 @@ void write_crafted_zip(const std::filesystem::path& archive, const std::vector<C
                     {"content", entry.content},
                     {"file", entry.file.string()},
                     {"deflate", entry.deflate},
-                    {"symlink", entry.symbolic_link}});
+                    {"symlink", entry.symbolic_link},
+                    {"declared_size", entry.declared_size}});
   }
   const auto description = archive.string() + ".entries.json";
   write_file(description, list.dump());

@@ -33,6 +33,8 @@ struct CraftedEntry {
   std::filesystem::path file;
   bool deflate = false;
   bool symbolic_link = false;
+  // When not 0, the size both headers declare in place of the true one.
+  uint32_t declared_size = 0;
 };
 void write_crafted_zip(const std::filesystem::path& archive, const std::vector<CraftedEntry>& entries);
 

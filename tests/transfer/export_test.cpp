@@ -1,6 +1,7 @@
 #include "core/transfer/export.hpp"
 
 #include "core/transfer/manifest.hpp"
+#include "core/transfer/zip_archive.hpp"
 #include "tests/support/bundle_library.hpp"
 #include "tests/support/ogg_pages.hpp"
 
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,15 +178,41 @@ TEST_F(ExportTest, ManyMeetingsNeedNoMoreOpenFilesThanOne) {
   EXPECT_EQ(test::inspect_zip(destination_).size(), 201u);
 }
 
-TEST_F(ExportTest, RefusesAFileTheFormatCannotHold) {
-  // A sparse file: four gibibytes that take no room on the disk.
-  const int descriptor = ::open(m1_.window_path->c_str(), O_WRONLY | O_TRUNC);
-  ASSERT_GE(descriptor, 0);
-  ASSERT_EQ(::ftruncate(descriptor, off_t{1} << 32), 0);
-  ::close(descriptor);
+// Each failure to copy a media file names the file's entry, also when the file is read only as the bundle is
+// finished, long after it was added.
+TEST_F(ExportTest, AMediaFileThatCannotBeCopiedNamesItsEntry) {
+  const struct {
+    std::string what;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string error;
+  } cases[] = {
+      {"4 GiB, as a sparse file that takes no room",
+       [](const std::filesystem::path& file) { std::filesystem::resize_file(file, uint64_t{1} << 32); },
+       "zip copy video/m1.window.mp4: Large file option has not been set"},
+      {"a folder, which opens but cannot be read",
+       [](const std::filesystem::path& file) {
+         std::filesystem::remove(file);
+         std::filesystem::create_directory(file);
+       },
+       "zip copy video/m1.window.mp4: Is a directory"},
+  };
   const std::vector<std::string> ids{"m1"};
-  EXPECT_TRUE(error_text(export_bundle(db_, ids, destination_)).starts_with("zip copy video/m1.window.mp4: "));
-  EXPECT_FALSE(std::filesystem::exists(destination_));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(*m1_.window_path);
+    test::write_file(*m1_.window_path, "video");
+    c.make(*m1_.window_path);
+    EXPECT_EQ(error_text(export_bundle(db_, ids, destination_)), c.error);
+    EXPECT_FALSE(std::filesystem::exists(destination_));
+  }
+}
+
+TEST_F(ExportTest, ATextEntryThatCannotBeBegunSaysSo) {
+  auto archive = ok(zip_create(destination_));
+  const TextEntryContexts contexts{.start = "start manifest", .write = "write manifest"};
+  ok(zip_add_text(archive, manifest_entry_name, "{}", contexts));
+  EXPECT_EQ(error_text(zip_add_text(archive, manifest_entry_name, "{}", contexts)),
+            "start manifest: File already exists");
 }
 
 }  // namespace

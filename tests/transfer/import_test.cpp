@@ -194,7 +194,10 @@ TEST_F(ImportTest, RefusesBadBundlesWithoutWritingAnything) {
                 {.name = "manifest.json", .content = manifest}},
        "read bundle zip: entry \"audio/x.mic.opus\" is a symbolic link"},
       {"zip bomb manifest", {{.name = "manifest.json", .file = huge, .deflate = true}},
-       "read manifest: larger than 67108864 bytes"},
+       "read manifest: declares 67108865 bytes, more than 67108864"},
+      {"manifest declaring 4 GiB", {{.name = "manifest.json", .content = manifest, .deflate = true,
+                                     .declared_size = 0xFFFFFFF0}},
+       "read manifest: declares 4294967280 bytes, more than 67108864"},
       {"bad manifest", {{.name = "manifest.json", .content = "{\"version\":1}"}},
        "parse manifest: missing field `meetings` at line 1 column 13"},
   };
