@@ -128,8 +128,7 @@ Status start_variant_download(uint8_t variant) {
   return {};
 }
 
-Result<fs::path> ensure_active_qwen_on_disk() {
-  const uint8_t variant = active_variant();
+Result<fs::path> ensure_qwen_on_disk(uint8_t variant) {
   auto& slot = VARIANT_STATES()[variant];
   {
     const std::lock_guard guard(slot.mutex);

@@ -50,8 +50,9 @@ uint64_t variant_size_bytes(uint8_t variant);
 // Starts the variant's download on a detached thread of its own and returns at once.
 Status start_variant_download(uint8_t variant);
 
-// The selected variant's file, downloaded first on the calling thread when it is missing or too small.
-Result<std::filesystem::path> ensure_active_qwen_on_disk();
+// The variant's file, downloaded first on the calling thread when it is missing or too small. A job passes
+// the variant it read from the settings once, so its file and its chat layout always belong together.
+Result<std::filesystem::path> ensure_qwen_on_disk(uint8_t variant);
 
 // The same for the variant selected in the settings.
 uint8_t model_status();

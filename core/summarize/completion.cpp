@@ -19,7 +19,7 @@ Status on_first_local_model(const std::function<Status(LocalSummarizer&)>& attem
   const auto candidates = local_fallback_candidates();
   std::optional<Error> last;
   for (const uint8_t variant : candidates) {
-    auto local = LocalSummarizer::with_variant(variant);
+    auto local = LocalSummarizer::with_variant(variant, variant == candidates.front());
     if (!local) {
       MINUTARI_LOG_WARN("local model {} unavailable: {}", variant_id(variant), local.error().text());
       last = std::move(local.error());

@@ -20,14 +20,14 @@ namespace local_models = models::local_llm;
 
 }  // namespace
 
-Result<std::unique_ptr<LocalSummarizer>> LocalSummarizer::with_variant(uint8_t variant) {
+Result<std::unique_ptr<LocalSummarizer>> LocalSummarizer::with_variant(uint8_t variant, bool download_on_demand) {
   if (auto library = engines::local_llm::lib(); !library) return std::unexpected(std::move(library.error()));
   if (variant >= local_models::variant_count) return fail("local-llm: no local model " + std::to_string(variant));
   const auto& spec = local_models::local_models[variant];
 
   std::filesystem::path model;
-  if (variant == local_models::active_variant()) {
-    auto ensured = local_models::ensure_active_qwen_on_disk();
+  if (download_on_demand) {
+    auto ensured = local_models::ensure_qwen_on_disk(variant);
     if (!ensured) return std::unexpected(std::move(ensured.error()));
     model = std::move(*ensured);
   } else {

@@ -24,9 +24,10 @@ inline constexpr uint32_t chunk_notes_tokens = 1024;
 
 class LocalSummarizer final : public Summarizer {
  public:
-  // Fails when the library cannot be loaded or the variant's file is missing; only the variant selected in
-  // the settings is downloaded on demand, on the calling thread.
-  static Result<std::unique_ptr<LocalSummarizer>> with_variant(uint8_t variant);
+  // Fails when the library cannot be loaded or the variant's file is missing; with `download_on_demand` (the
+  // variant the job read as selected in the settings) a missing file is downloaded first, on the calling
+  // thread. The settings are not read again.
+  static Result<std::unique_ptr<LocalSummarizer>> with_variant(uint8_t variant, bool download_on_demand);
 
   LocalSummarizer(std::filesystem::path model, std::string source, uint32_t template_flag);
 

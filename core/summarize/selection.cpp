@@ -20,7 +20,7 @@ Result<std::unique_ptr<Summarizer>> make_summarizer(const settings::Settings& ch
     case settings::SummaryBackend::disabled:
       return fail("disabled");
     case settings::SummaryBackend::local:
-      return as_summarizer(LocalSummarizer::with_variant(static_cast<uint8_t>(settings::current().qwen_model)));
+      return as_summarizer(LocalSummarizer::with_variant(static_cast<uint8_t>(settings::current().qwen_model), true));
     case settings::SummaryBackend::anthropic: {
       auto key = settings::get_api_key("anthropic");
       if (!key) return fail("anthropic api key not set");

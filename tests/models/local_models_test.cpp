@@ -102,7 +102,7 @@ TEST_F(LocalModels, FailedDownloadStaysFailedUntilTheNextStart) {
 TEST_F(LocalModels, DownloadOnDemandFetchesTheSelectedVariantOnly) {
   select(settings::QwenModel::gemma3_1b);
   EXPECT_EQ(model_status(), variant_absent);
-  const auto failed = ensure_active_qwen_on_disk();
+  const auto failed = ensure_qwen_on_disk(3);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().text(), "download gemma-3-1b-it-q4_k_m: model HTTP status: 404 Not Found");
   EXPECT_EQ(model_status(), variant_failed);
@@ -110,7 +110,7 @@ TEST_F(LocalModels, DownloadOnDemandFetchesTheSelectedVariantOnly) {
   EXPECT_EQ(host.requests(remote_path(local_models[3].file)), 1);
 
   test::place_model_file(local_models[3].file);
-  EXPECT_EQ(ensure_active_qwen_on_disk().value(), paths::models_dir().value() / "gemma-3-1b-it-Q4_K_M.gguf");
+  EXPECT_EQ(ensure_qwen_on_disk(3).value(), paths::models_dir().value() / "gemma-3-1b-it-Q4_K_M.gguf");
   EXPECT_EQ(model_status(), variant_ready);
   EXPECT_EQ(model_progress(), 1.0F);
   EXPECT_EQ(host.requests(remote_path(local_models[3].file)), 1);

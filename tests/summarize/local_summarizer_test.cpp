@@ -199,7 +199,7 @@ class LocalVariants : public ::testing::Test, protected test::ModelHome {};
 
 TEST_F(LocalVariants, NoLibraryMeansNoLocalBackEnd) {
   test::ScopedEnv no_library{engines::local_llm::path_variable, std::nullopt};
-  const auto built = LocalSummarizer::with_variant(1);
+  const auto built = LocalSummarizer::with_variant(1, true);
   ASSERT_FALSE(built);
   EXPECT_TRUE(built.error().text().starts_with("local-llm shared library `libminutari_local_llm.so` not found"));
 }
@@ -207,22 +207,36 @@ TEST_F(LocalVariants, NoLibraryMeansNoLocalBackEnd) {
 TEST_F(LocalVariants, OnlyTheSelectedVariantIsDownloadedOnDemand) {
   test::FakeLocalLlm fake;
   select(settings::QwenModel::medium3_b);
-  EXPECT_EQ(LocalSummarizer::with_variant(3).error().text(), "local-llm: model gemma-3-1b-it-q4_k_m is not downloaded");
+  EXPECT_EQ(LocalSummarizer::with_variant(3, false).error().text(),
+            "local-llm: model gemma-3-1b-it-q4_k_m is not downloaded");
   EXPECT_EQ(host.requests(remote_path(local_models::local_models[3].file)), 0);
-  EXPECT_EQ(LocalSummarizer::with_variant(1).error().text(),
+  EXPECT_EQ(LocalSummarizer::with_variant(1, true).error().text(),
             "download qwen2.5-3b-instruct-q4_k_m: model HTTP status: 404 Not Found");
 
   test::place_model_file(local_models::local_models[1].file);
   test::place_model_file(local_models::local_models[3].file);
-  const auto selected = LocalSummarizer::with_variant(1);
+  const auto selected = LocalSummarizer::with_variant(1, true);
   ASSERT_TRUE(selected) << selected.error().text();
   EXPECT_EQ((*selected)->model_path(), paths::models_dir().value() / "qwen2.5-3b-instruct-q4_k_m.gguf");
   EXPECT_EQ((*selected)->source(), "local-qwen2.5-3b-instruct-q4_k_m");
   EXPECT_EQ((*selected)->template_flag(), 0U);
-  const auto other = LocalSummarizer::with_variant(3);
+  const auto other = LocalSummarizer::with_variant(3, false);
   ASSERT_TRUE(other);
   EXPECT_EQ((*other)->model_path(), paths::models_dir().value() / "gemma-3-1b-it-Q4_K_M.gguf");
   EXPECT_EQ((*other)->template_flag(), 1U);
+}
+
+// A job reads the selected variant once: when the settings name another one while it starts, the file it opens
+// and the chat layout it uses are still both those of the variant it read.
+TEST_F(LocalVariants, AVariantChosenMidStartNeverPairsAFileWithAnotherLayout) {
+  test::FakeLocalLlm fake;
+  test::place_model_file(local_models::local_models[1].file);
+  select(settings::QwenModel::gemma3_1b);
+  const auto read_before = LocalSummarizer::with_variant(1, true);
+  ASSERT_TRUE(read_before) << read_before.error().text();
+  EXPECT_EQ((*read_before)->model_path(), paths::models_dir().value() / "qwen2.5-3b-instruct-q4_k_m.gguf");
+  EXPECT_EQ((*read_before)->template_flag(), 0U);
+  EXPECT_EQ(host.requests(remote_path(local_models::local_models[3].file)), 0);
 }
 
 TEST_F(LocalVariants, CandidatesAreTheSelectedThenSmallerDownloadedOnesLargestFirst) {
