@@ -230,8 +230,10 @@ TEST_F(LocalVariants, OnlyTheSelectedVariantIsDownloadedOnDemand) {
 // and the chat layout it uses are still both those of the variant it read.
 TEST_F(LocalVariants, AVariantChosenMidStartNeverPairsAFileWithAnotherLayout) {
   test::FakeLocalLlm fake;
-  test::place_model_file(local_models::local_models[1].file);
   select(settings::QwenModel::gemma3_1b);
+  EXPECT_EQ(LocalSummarizer::with_variant(1, true).error().text(),
+            "download qwen2.5-3b-instruct-q4_k_m: model HTTP status: 404 Not Found");
+  test::place_model_file(local_models::local_models[1].file);
   const auto read_before = LocalSummarizer::with_variant(1, true);
   ASSERT_TRUE(read_before) << read_before.error().text();
   EXPECT_EQ((*read_before)->model_path(), paths::models_dir().value() / "qwen2.5-3b-instruct-q4_k_m.gguf");
