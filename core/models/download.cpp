@@ -98,12 +98,6 @@ struct Transfer {
   std::string announced_sha256;
 };
 
-// One download's outcome; `corrupt` when the bytes arrived whole but are not the file they should be.
-struct Attempt {
-  Status status;
-  bool corrupt = false;
-};
-
 // The digest the host announces: the model hub sends it, quoted, as the X-Linked-Etag of a resolve address
 // for every file it keeps in its large-file storage. A weak or other tag is no digest.
 std::string announced_sha256(const std::vector<http::Header>& headers) {
@@ -135,6 +129,8 @@ std::unexpected<Error> length_mismatch(const fs::path& temporary, uint64_t size,
   return fail("downloaded " + std::to_string(size) + " bytes but Content-Length was " + std::to_string(announced));
 }
 
+// One GET into the temporary file and, when it passes every check, into place. `corrupt` is set when the bytes
+// arrived whole but are not the file they should be.
 Status fetch(const fs::path& destination, const std::string& address, uint64_t floor,
              std::string_view catalogue_sha256, const Progress& progress, bool& corrupt) {
   MINUTARI_TRY_CTX(client, http::Client::create({.timeout = download_timeout}), "model HTTP client");

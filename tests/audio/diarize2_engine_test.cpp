@@ -4,6 +4,8 @@
 
 #include "core/audio/embedding_extractor.hpp"
 #include "core/models/catalogue.hpp"
+#include "core/models/hash_record.hpp"
+#include "core/models/sha256.hpp"
 #include "tests/support/audio_signals.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/model_files.hpp"
@@ -95,6 +97,8 @@ TEST_F(DiarizeLocal, TrackWithOnlyShortSpeechGivesNoTurnsAndOpensNoModel) {
 
 TEST_F(DiarizeLocal, TwoVoicesTakingTurnsAreSeparated) {
   test::write_tiny_speaker_model(model_path(), model_file().floor);
+  // As if a host had vouched for it: the catalogue's digest is the published model's.
+  models::remember_sha256(model_path(), models::sha256_of_file(model_path()).value());
   test::TempDir folder;
   const auto low = speech_over_tone(folder.path(), "the quick brown fox jumps over the lazy dog", 220);
   const auto high = speech_over_tone(folder.path(), "seven silver spoons lay on the kitchen table", 3500);

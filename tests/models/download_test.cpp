@@ -1,5 +1,6 @@
 #include "core/models/download.hpp"
 
+#include "core/log.hpp"
 #include "core/models/hash_record.hpp"
 
 #include "tests/support/model_host.hpp"
@@ -320,6 +321,29 @@ TEST_F(ModelDigest, ACorruptDownloadIsRefusedDeletedAndFetchedOnceMore) {
     ASSERT_TRUE(status) << status.error().text();
     EXPECT_EQ(test::holds_model_body(destination, size), c.holds_good_body);
     EXPECT_EQ(record(), c.holds_good_body ? good : test::served_sha256({.size = size, .source = destination}));
+  }
+}
+
+TEST_F(ModelDigest, EachDownloadLogsWhichCheckItMade) {
+  log::init_logging();
+  const struct {
+    ServedFile served;
+    std::string catalogue;
+    std::string line;
+  } cases[] = {
+      {{.size = size, .linked_etag = good}, wrong, " against the SHA-256 the host announced"},
+      {{.size = size}, good, " against the SHA-256 the catalogue gives"},
+      {{.size = size}, "", " only against its size floor: no SHA-256 is known for it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    fs::remove(destination);
+    host.serve("/model.bin", c.served);
+    ::testing::internal::CaptureStdout();
+    const auto status = ensure_with("/model.bin", c.catalogue);
+    const std::string lines = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(status) << status.error().text();
+    EXPECT_THAT(lines, ::testing::HasSubstr("checked " + destination.string() + c.line));
   }
 }
 
