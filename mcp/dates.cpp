@@ -9,8 +9,6 @@ namespace minutari::mcp::dates {
 
 namespace {
 
-constexpr int64_t seconds_per_day = 24 * 60 * 60;
-
 // Reads exactly `digits` decimal digits at `at`, moving past them.
 std::optional<int> number(std::string_view text, std::size_t& at, std::size_t digits) {
   if (at + digits > text.size()) return std::nullopt;
@@ -76,9 +74,11 @@ std::optional<int64_t> parse(std::string_view text, bool end_of_day) {
   fields.tm_mday = *day;
   fields.tm_isdst = -1;
   if (at == text.size()) {
+    // The day ends where the next one starts, which is not always 24 hours later.
+    if (end_of_day) fields.tm_mday += 1;
     const std::time_t start = std::mktime(&fields);
     if (start == -1) return std::nullopt;
-    return end_of_day ? start + seconds_per_day - 1 : start;
+    return end_of_day ? start - 1 : start;
   }
   if (!expect(text, at, 'T') && !expect(text, at, 't') && !expect(text, at, ' ')) return std::nullopt;
   const auto hour = number(text, at, 2);

@@ -44,6 +44,17 @@ Meeting meeting_of(const Record& row) {
                  .summary = text(row.summary())};
 }
 
+// The segment a search hit found; keyword and semantic hits carry it alike.
+template <class Hit>
+Segment segment_of_hit(const Hit& row) {
+  return Segment{.id = row.segment_id(),
+                 .meeting_id = text(row.meeting_id()),
+                 .start_ms = row.start_ms(),
+                 .end_ms = row.end_ms(),
+                 .speaker = text(row.speaker()),
+                 .text = text(row.text())};
+}
+
 template <class List, class Convert>
 auto each(const List& list, Convert convert) {
   std::vector<decltype(convert((*list.begin())))> values;
@@ -119,13 +130,9 @@ std::vector<MeetingHit> search_meetings(std::string_view query, int64_t limit) {
 
 std::vector<Segment> search_segments(std::string_view query, int64_t limit) {
   return each(ffi::library_search(query, limit), [](const auto& row) {
-    return Segment{.id = row.segment_id(),
-                   .meeting_id = text(row.meeting_id()),
-                   .start_ms = row.start_ms(),
-                   .end_ms = row.end_ms(),
-                   .speaker = text(row.speaker()),
-                   .text = text(row.text()),
-                   .snippet = emphasised(text(row.snippet()))};
+    Segment hit = segment_of_hit(row);
+    hit.snippet = emphasised(text(row.snippet()));
+    return hit;
   });
 }
 
@@ -135,13 +142,9 @@ bool semantic_search_available() {
 
 std::vector<Segment> semantic_search(std::string_view query, int64_t limit) {
   return each(ffi::library_semantic_search(query, limit), [](const auto& row) {
-    return Segment{.id = row.segment_id(),
-                   .meeting_id = text(row.meeting_id()),
-                   .start_ms = row.start_ms(),
-                   .end_ms = row.end_ms(),
-                   .speaker = text(row.speaker()),
-                   .text = text(row.text()),
-                   .score = row.score()};
+    Segment hit = segment_of_hit(row);
+    hit.score = row.score();
+    return hit;
   });
 }
 

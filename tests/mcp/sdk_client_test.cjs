@@ -98,9 +98,11 @@ async function main(folder) {
     assert.ok(pages > 1, 'the transcript came in pages');
     assert.deepEqual(read, expected.map(([start, speaker, text]) => [start, speaker ?? '', text]));
 
-    // search_meetings: a word of one transcript line finds that line.
+    // search_meetings: the rarest word of one transcript line finds that line.
     const [, , line] = expected[Math.floor(expected.length / 2)];
-    const word = line.split(/[^\p{L}]+/u).sort((a, b) => b.length - a.length)[0];
+    const uses = (candidate) => rows(database, 'SELECT count(*) FROM segments WHERE text LIKE ?', `%${candidate}%`)[0][0];
+    const word = line.split(/[^\p{L}]+/u).filter((w) => w.length > 3)
+      .map((w) => [uses(w), w]).sort((a, b) => a[0] - b[0])[0][1];
     const found = await call(client, 'search_meetings', { query: word, limit: 100 });
     assert.ok(found.passages.some((p) => p.meeting_id === longest && p.text === line),
       `"${word}" finds its line: ${JSON.stringify(found.passages.slice(0, 3))}`);
