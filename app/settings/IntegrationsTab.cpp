@@ -65,7 +65,6 @@ void IntegrationsTab::showState() {
   const bool installed = lmStudio && mcp.installedInLMStudio();
   const bool offerAdd = lmStudio && !installed;
   add_->setVisible(offerAdd);
-  add_->setEnabled(mcp.serverExists());
   state_->setVisible(!offerAdd);
   if (installed) {
     state_->setText(QStringLiteral("\u2714 Installed in LM Studio"));
@@ -74,9 +73,11 @@ void IntegrationsTab::showState() {
     state_->setText(desktopWording(QStringLiteral("LM Studio not detected on this Mac.")));
     setTone(state_, Tone::secondary);
   }
-  serverMissing_->setVisible(offerAdd && !mcp.serverExists());
-  serverMissing_->setText(QStringLiteral("The MCP server (%1) is not installed with this build, so it cannot be added yet.")
-                              .arg(mcp.serverPath()));
+  // Both actions name the server; without it there, an assistant would fail to start it.
+  serverMissing_->setVisible(!mcp.serverExists());
+  serverMissing_->setText(
+      QStringLiteral("The MCP server (%1) is missing from this installation, so assistants cannot start it.")
+          .arg(mcp.serverPath()));
   error_->setVisible(!error_->text().isEmpty());
 }
 

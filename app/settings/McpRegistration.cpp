@@ -35,8 +35,10 @@ QString jsonString(const QString& text) {
 
 }  // namespace
 
-McpRegistration McpRegistration::forThisUser() {
-  return {QDir::homePath(), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("minutari-mcp"))};
+McpRegistration McpRegistration::forThisUser() { return {QDir::homePath(), serverIn(QCoreApplication::applicationDirPath())}; }
+
+QString McpRegistration::serverIn(const QString& applicationDir) {
+  return QDir(applicationDir).filePath(QStringLiteral("minutari-mcp"));
 }
 
 McpRegistration::McpRegistration(QString home, QString serverPath)

@@ -13,6 +13,8 @@ class McpRegistration {
  public:
   // The user's home folder and the executable beside the running application.
   static McpRegistration forThisUser();
+  // The server executable as it ships: beside the application's own executable in `applicationDir`.
+  static QString serverIn(const QString& applicationDir);
   McpRegistration(QString home, QString serverPath);
 
   QString serverPath() const { return serverPath_; }

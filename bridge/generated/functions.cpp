@@ -18,6 +18,11 @@ CoreString *core_version(void) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
+CoreResult *library_open_read_only(bool demo) noexcept {
+  return guard("library_open_read_only", {}, [&] { return hand_over(core::library_open_read_only(demo)); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 Vec_MeetingFfi *library_list_meetings(int64_t limit) noexcept {
   return guard("library_list_meetings", {}, [&] { return hand_over_list<Vec_MeetingFfi>(core::library_list_meetings(limit)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingFfi{}); });
@@ -27,6 +32,12 @@ MeetingFfi *library_get_meeting(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_get_meeting", "meeting_id");
   return guard("library_get_meeting", {&meeting_id_text}, [&] { return hand_over_optional<MeetingFfi>(core::library_get_meeting(meeting_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return nullptr; });
+}
+
+int64_t library_meeting_folder_id(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_meeting_folder_id", "meeting_id");
+  return guard("library_meeting_folder_id", {&meeting_id_text}, [&] { return core::library_meeting_folder_id(meeting_id_text.take()); },
+               [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
 }
 
 Vec_MeetingFfi *library_meetings_in_folder(int64_t folder_id, int64_t limit) noexcept {
@@ -289,6 +300,11 @@ CoreResult *library_dismiss_category_suggestion(int64_t suggestion_id) noexcept 
 Vec_ActionPointFfi *library_list_action_points(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_list_action_points", "meeting_id");
   return guard("library_list_action_points", {&meeting_id_text}, [&] { return hand_over_list<Vec_ActionPointFfi>(core::library_list_action_points(meeting_id_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(Vec_ActionPointFfi{}); });
+}
+
+Vec_ActionPointFfi *library_list_open_action_points(int64_t limit) noexcept {
+  return guard("library_list_open_action_points", {}, [&] { return hand_over_list<Vec_ActionPointFfi>(core::library_list_open_action_points(limit)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_ActionPointFfi{}); });
 }
 

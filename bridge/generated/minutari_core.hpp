@@ -1574,8 +1574,10 @@ class CoreVec {
 
 inline CoreString core_ping() { return CoreString(expect(::core_ping(), "core_ping")); }
 inline CoreString core_version() { return CoreString(expect(::core_version(), "core_version")); }
+inline CoreResult library_open_read_only(bool demo) { return CoreResult(expect(::library_open_read_only(demo), "library_open_read_only")); }
 inline CoreVec<MeetingFfi> library_list_meetings(int64_t limit) { return CoreVec<MeetingFfi>(expect(::library_list_meetings(limit), "library_list_meetings")); }
 inline std::optional<MeetingFfi> library_get_meeting(TextArg meeting_id) { return optional_of<MeetingFfi>(::library_get_meeting(meeting_id.hand_over())); }
+inline int64_t library_meeting_folder_id(TextArg meeting_id) { return ::library_meeting_folder_id(meeting_id.hand_over()); }
 inline CoreVec<MeetingFfi> library_meetings_in_folder(int64_t folder_id, int64_t limit) { return CoreVec<MeetingFfi>(expect(::library_meetings_in_folder(folder_id, limit), "library_meetings_in_folder")); }
 inline CoreVec<MeetingFfi> library_meetings_with_tag(int64_t tag_id, int64_t limit) { return CoreVec<MeetingFfi>(expect(::library_meetings_with_tag(tag_id, limit), "library_meetings_with_tag")); }
 inline CoreVec<MeetingFfi> library_meetings_with_speaker(TextArg speaker, int64_t limit) { return CoreVec<MeetingFfi>(expect(::library_meetings_with_speaker(speaker.hand_over(), limit), "library_meetings_with_speaker")); }
@@ -1623,6 +1625,7 @@ inline CoreVec<CategorySuggestionFfi> library_list_category_suggestions(TextArg 
 inline CoreResult library_accept_category_suggestion(int64_t suggestion_id) { return CoreResult(expect(::library_accept_category_suggestion(suggestion_id), "library_accept_category_suggestion")); }
 inline CoreResult library_dismiss_category_suggestion(int64_t suggestion_id) { return CoreResult(expect(::library_dismiss_category_suggestion(suggestion_id), "library_dismiss_category_suggestion")); }
 inline CoreVec<ActionPointFfi> library_list_action_points(TextArg meeting_id) { return CoreVec<ActionPointFfi>(expect(::library_list_action_points(meeting_id.hand_over()), "library_list_action_points")); }
+inline CoreVec<ActionPointFfi> library_list_open_action_points(int64_t limit) { return CoreVec<ActionPointFfi>(expect(::library_list_open_action_points(limit), "library_list_open_action_points")); }
 inline CoreResult library_action_point_set_done(int64_t action_point_id, bool done) { return CoreResult(expect(::library_action_point_set_done(action_point_id, done), "library_action_point_set_done")); }
 inline CoreResult library_action_point_set_reminder(int64_t action_point_id, TextArg reminder_id) { return CoreResult(expect(::library_action_point_set_reminder(action_point_id, reminder_id.hand_over()), "library_action_point_set_reminder")); }
 inline CoreResult library_rename_meeting(TextArg meeting_id, TextArg title) { return CoreResult(expect(::library_rename_meeting(meeting_id.hand_over(), title.hand_over()), "library_rename_meeting")); }

@@ -550,8 +550,10 @@ SettingsFfi *Vec_SettingsFfi_pop(Vec_SettingsFfi *list) MINUTARI_NOEXCEPT;
 /* Interface functions */
 CoreString *core_ping(void) MINUTARI_NOEXCEPT;
 CoreString *core_version(void) MINUTARI_NOEXCEPT;
+CoreResult *library_open_read_only(bool demo) MINUTARI_NOEXCEPT;
 Vec_MeetingFfi *library_list_meetings(int64_t limit) MINUTARI_NOEXCEPT;
 MeetingFfi *library_get_meeting(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+int64_t library_meeting_folder_id(CoreString *meeting_id) MINUTARI_NOEXCEPT;
 Vec_MeetingFfi *library_meetings_in_folder(int64_t folder_id, int64_t limit) MINUTARI_NOEXCEPT;
 Vec_MeetingFfi *library_meetings_with_tag(int64_t tag_id, int64_t limit) MINUTARI_NOEXCEPT;
 Vec_MeetingFfi *library_meetings_with_speaker(CoreString *speaker, int64_t limit) MINUTARI_NOEXCEPT;
@@ -599,6 +601,7 @@ Vec_CategorySuggestionFfi *library_list_category_suggestions(CoreString *meeting
 CoreResult *library_accept_category_suggestion(int64_t suggestion_id) MINUTARI_NOEXCEPT;
 CoreResult *library_dismiss_category_suggestion(int64_t suggestion_id) MINUTARI_NOEXCEPT;
 Vec_ActionPointFfi *library_list_action_points(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+Vec_ActionPointFfi *library_list_open_action_points(int64_t limit) MINUTARI_NOEXCEPT;
 CoreResult *library_action_point_set_done(int64_t action_point_id, bool done) MINUTARI_NOEXCEPT;
 CoreResult *library_action_point_set_reminder(int64_t action_point_id, CoreString *reminder_id) MINUTARI_NOEXCEPT;
 CoreResult *library_rename_meeting(CoreString *meeting_id, CoreString *title) MINUTARI_NOEXCEPT;

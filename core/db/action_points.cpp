@@ -21,6 +21,16 @@ Result<std::vector<ActionPointRow>> Db::list_action_points(std::string_view meet
   });
 }
 
+Result<std::vector<ActionPointRow>> Db::list_open_action_points(int64_t limit) {
+  return locked("list open action points", [&](sqlite::Connection& c) {
+    return c.query(
+        "SELECT a.id, a.meeting_id, a.text, a.assignee, a.done, a.reminder_id FROM action_points a "
+        "JOIN meetings m ON m.id = a.meeting_id WHERE a.done = 0 "
+        "ORDER BY m.started_at DESC, m.id, a.id LIMIT ?1",
+        read_action_point, limit);
+  });
+}
+
 Result<int64_t> Db::insert_action_point(std::string_view meeting_id, std::string_view text,
                                         std::optional<std::string_view> assignee) {
   return locked("insert action point", [&](sqlite::Connection& c) -> Result<int64_t> {

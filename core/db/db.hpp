@@ -32,6 +32,9 @@ class Db {
  public:
   // Opens or creates the database, sets up the connection and brings the schema up to date.
   static Result<Db> open(const std::filesystem::path& path);
+  // Opens an existing database for reading only, as another process's writer keeps it: no schema change,
+  // no repair, nothing created.
+  static Result<Db> open_read_only(const std::filesystem::path& path);
 
   // Only for handing the freshly opened handle over, before anyone shares it.
   Db(Db&& other) noexcept
@@ -197,6 +200,8 @@ class Db {
   Status replace_meeting_participants(std::string_view meeting_id, std::span<const Participant> participants);
   // In insertion order.
   Result<std::vector<ActionPointRow>> list_action_points(std::string_view meeting_id);
+  // Action points not done yet, across meetings: the newest meeting's first, each meeting's in their order.
+  Result<std::vector<ActionPointRow>> list_open_action_points(int64_t limit);
   Result<int64_t> insert_action_point(std::string_view meeting_id, std::string_view text,
                                       std::optional<std::string_view> assignee);
   Status mark_action_point_done(int64_t id, bool done);
@@ -248,6 +253,10 @@ class Db {
   SpeakerLabels speaker_labels_;
   EmbeddingMatrix embeddings_;
 };
+
+// Makes this process a reader beside the application: its database, opened later, is opened with
+// Db::open_read_only and none of the start-up repairs run. Only before anything has used the database.
+void use_read_only_database();
 
 // The process's database, opened on the first call (from any thread; racing callers wait and get the same
 // handle). Null when it could not be opened; it is never retried and never closed.

@@ -2,8 +2,12 @@
 #include "core/log.hpp"
 #include "core/paths.hpp"
 
+#include <atomic>
+
 namespace minutari::db {
 namespace {
+
+std::atomic<bool> read_only{false};
 
 struct ProcessDatabase {
   Db* db = nullptr;
@@ -26,12 +30,13 @@ bool is_main_library(const std::filesystem::path& database) {
 ProcessDatabase open_process_database() {
   auto path = paths::db_path();
   if (!path) return unavailable(std::move(path.error()).context("db path resolution failed"));
-  auto opened = Db::open(*path);
+  const bool reader = read_only.load();
+  auto opened = reader ? Db::open_read_only(*path) : Db::open(*path);
   if (!opened) return unavailable(std::move(opened.error()).context("db open failed (" + path->string() + ")"));
-  MINUTARI_LOG_INFO("db opened at {}", path->string());
+  MINUTARI_LOG_INFO("db opened at {}{}", path->string(), reader ? " for reading" : "");
   // Never destroyed: detached threads may still use it while the process exits.
   auto* db = new Db(std::move(*opened));
-  if (is_main_library(*path)) {
+  if (!reader && is_main_library(*path)) {
     if (auto audio = paths::audio_dir()) reclaim_orphan_videos(*db, *audio);
   }
   return ProcessDatabase{db, std::nullopt};
@@ -44,6 +49,8 @@ const ProcessDatabase& process_database() {
 }
 
 }  // namespace
+
+void use_read_only_database() { read_only.store(true); }
 
 Db* try_db() { return process_database().db; }
 

@@ -9,6 +9,7 @@ namespace {
 
 // No SQLite mutex: the handle's own mutex serialises every use of the connection.
 constexpr int open_flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+constexpr int read_only_flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 // How long a statement waits on another connection's lock (the demo library's seeding handle).
 constexpr int busy_timeout_ms = 5000;
 
@@ -20,11 +21,13 @@ constexpr std::string_view pragmas =
     "PRAGMA foreign_keys = ON;\n"
     "PRAGMA synchronous = NORMAL;\n"
     "PRAGMA mmap_size = 1073741824;";
+// A reader takes the writer's journal mode as it finds it.
+constexpr std::string_view read_only_pragmas = "PRAGMA mmap_size = 1073741824;";
 
-Result<sqlite::Connection> connect(const std::filesystem::path& path) {
+Result<sqlite::Connection> connect(const std::filesystem::path& path, int flags) {
   const std::string& filename = path.native();
   if (filename.find('\0') != std::string::npos) return fail("path contains a NUL character");
-  auto connection = sqlite::Connection::open(filename.c_str(), open_flags);
+  auto connection = sqlite::Connection::open(filename.c_str(), flags);
   if (!connection) return connection;
   sqlite3_extended_result_codes(connection->get(), 1);
   sqlite3_busy_timeout(connection->get(), busy_timeout_ms);
@@ -45,7 +48,7 @@ Result<Db> Db::open(const std::filesystem::path& path) {
     std::error_code ignored;  // a missing folder makes the open itself fail, with SQLite's message
     std::filesystem::create_directories(path.parent_path(), ignored);
   }
-  auto connection = connect(path);
+  auto connection = connect(path, open_flags);
   if (!connection) return std::unexpected(std::move(connection.error()).context("open sqlite at " + path.string()));
   if (auto applied = connection->execute_batch(pragmas); !applied) {
     return std::unexpected(std::move(applied.error()).context("apply sqlite pragmas"));
@@ -59,6 +62,17 @@ Result<Db> Db::open(const std::filesystem::path& path) {
   auto repaired = fail_unfinished_meetings(*connection);
   if (!repaired) return std::unexpected(std::move(repaired.error()).context("orphan meeting cleanup"));
   if (*repaired > 0) MINUTARI_LOG_INFO("marked {} orphan meeting(s) as failed", *repaired);
+  return Db(std::move(*connection));
+}
+
+Result<Db> Db::open_read_only(const std::filesystem::path& path) {
+  auto connection = connect(path, read_only_flags);
+  if (!connection) {
+    return std::unexpected(std::move(connection.error()).context("open sqlite read-only at " + path.string()));
+  }
+  if (auto applied = connection->execute_batch(read_only_pragmas); !applied) {
+    return std::unexpected(std::move(applied.error()).context("apply sqlite pragmas"));
+  }
   return Db(std::move(*connection));
 }
 

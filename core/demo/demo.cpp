@@ -122,18 +122,24 @@ Status seed_if_empty(const fs::path& database, const fs::path& audio_folder, con
   return {};
 }
 
-Status enable_demo_mode() {
+Result<fs::path> database_path() {
   auto demo_folder = paths::demo_dir();
   if (!demo_folder) return std::unexpected(std::move(demo_folder.error()));
-  const fs::path database = *demo_folder / "db.sqlite";
-  const fs::path audio_folder = *demo_folder / "audio";
-  const fs::path video_folder = *demo_folder / "video";
+  return *demo_folder / "db.sqlite";
+}
+
+Status enable_demo_mode() {
+  auto database = database_path();
+  if (!database) return std::unexpected(std::move(database.error()));
+  const fs::path demo_folder = database->parent_path();
+  const fs::path audio_folder = demo_folder / "audio";
+  const fs::path video_folder = demo_folder / "video";
   // A folder that cannot be made shows up as the track writer's error.
   std::error_code ignored;
   fs::create_directories(audio_folder, ignored);
   fs::create_directories(video_folder, ignored);
-  paths::set_db_path_override(database);
-  return seed_if_empty(database, audio_folder, video_folder);
+  paths::set_db_path_override(*database);
+  return seed_if_empty(*database, audio_folder, video_folder);
 }
 
 }  // namespace minutari::demo

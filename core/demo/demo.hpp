@@ -9,6 +9,9 @@
 // nothing in demo mode reaches the user's database.
 namespace minutari::demo {
 
+// The demo library's database file, whether or not it has been seeded.
+Result<std::filesystem::path> database_path();
+
 // Points this process's database at the demo library, which is seeded first unless it is complete. Must run
 // before anything opens the database: the process opens it once and never again.
 Status enable_demo_mode();

@@ -9,6 +9,7 @@
 #include "core/interface/microphone.hpp"
 #include "core/interface/models.hpp"
 #include "core/interface/playback.hpp"
+#include "core/interface/reader.hpp"
 #include "core/interface/recording.hpp"
 #include "core/interface/removal.hpp"
 #include "core/interface/search.hpp"

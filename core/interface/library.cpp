@@ -35,6 +35,11 @@ std::optional<db::MeetingRow> library_get_meeting(std::string_view meeting_id) {
   return read_or_empty([&](db::Db& db) { return db.get_meeting(meeting_id); });
 }
 
+int64_t library_meeting_folder_id(std::string_view meeting_id) {
+  const auto meeting = library_get_meeting(meeting_id);
+  return meeting ? meeting->folder_id.value_or(0) : 0;
+}
+
 std::vector<db::MeetingRow> library_meetings_in_folder(int64_t folder_id, int64_t limit) {
   return read_or_empty([&](db::Db& db) { return db.meetings_in_folder(folder_or_none(folder_id), limit); });
 }
@@ -228,6 +233,10 @@ CoreResult library_dismiss_category_suggestion(int64_t suggestion_id) {
 
 std::vector<db::ActionPointRow> library_list_action_points(std::string_view meeting_id) {
   return read_or_empty([&](db::Db& db) { return db.list_action_points(meeting_id); });
+}
+
+std::vector<db::ActionPointRow> library_list_open_action_points(int64_t limit) {
+  return read_or_empty([&](db::Db& db) { return db.list_open_action_points(limit); });
 }
 
 CoreResult library_action_point_set_done(int64_t action_point_id, bool done) {

@@ -16,6 +16,8 @@ namespace minutari::interface {
 
 std::vector<db::MeetingRow> library_list_meetings(int64_t limit);
 std::optional<db::MeetingRow> library_get_meeting(std::string_view meeting_id);
+// The folder the meeting is filed in; 0 for none, or for no such meeting.
+int64_t library_meeting_folder_id(std::string_view meeting_id);
 std::vector<db::MeetingRow> library_meetings_in_folder(int64_t folder_id, int64_t limit);
 std::vector<db::MeetingRow> library_meetings_with_tag(int64_t tag_id, int64_t limit);
 std::vector<db::MeetingRow> library_meetings_with_speaker(std::string_view speaker, int64_t limit);
@@ -76,6 +78,8 @@ std::vector<db::CategorySuggestionRow> library_list_category_suggestions(std::st
 CoreResult library_dismiss_category_suggestion(int64_t suggestion_id);
 
 std::vector<db::ActionPointRow> library_list_action_points(std::string_view meeting_id);
+// A negative limit means all.
+std::vector<db::ActionPointRow> library_list_open_action_points(int64_t limit);
 CoreResult library_action_point_set_done(int64_t action_point_id, bool done);
 // An empty id removes the reminder.
 CoreResult library_action_point_set_reminder(int64_t action_point_id, std::string_view reminder_id);

@@ -358,7 +358,7 @@ class IntegrationsTabTest : public ::testing::Test, public SettingsTestBench {
   IntegrationsTab tab{*model, 50};
 };
 
-TEST_F(IntegrationsTabTest, OffersLMStudioOnceItIsThereAndTheServerIsBuilt) {
+TEST_F(IntegrationsTabTest, OffersLMStudioWheneverItIsThereAndSaysWhenTheServerIsMissing) {
   tab.show();
   EXPECT_EQ(tab.lmStudioState()->text(), QStringLiteral("LM Studio not detected on this computer."));
   EXPECT_FALSE(tab.addButton()->isVisible());
@@ -366,15 +366,16 @@ TEST_F(IntegrationsTabTest, OffersLMStudioOnceItIsThereAndTheServerIsBuilt) {
   QDir(home.path()).mkpath(QStringLiteral(".lmstudio"));
   tab.showState();
   EXPECT_TRUE(tab.addButton()->isVisible());
-  EXPECT_FALSE(tab.addButton()->isEnabled());
+  EXPECT_TRUE(tab.addButton()->isEnabled());
   EXPECT_TRUE(tab.serverMissing()->isVisible());
+  EXPECT_TRUE(tab.serverMissing()->text().contains(model->mcp().serverPath()));
 
   QDir(home.path()).mkpath(QStringLiteral("bin"));
   QFile server(model->mcp().serverPath());
   ASSERT_TRUE(server.open(QIODevice::WriteOnly));
   server.close();
   tab.showState();
-  EXPECT_TRUE(tab.addButton()->isEnabled());
+  EXPECT_FALSE(tab.serverMissing()->isVisible());
   tab.addButton()->click();
   EXPECT_FALSE(tab.addButton()->isVisible());
   EXPECT_FALSE(tab.installError()->isVisible());
@@ -407,6 +408,8 @@ TEST_F(IntegrationsTabTest, CopyingPutsExactlyTheSnippetOnTheClipboardAndSaysSoF
   tab.show();
   tab.copyButton()->click();
   EXPECT_EQ(QApplication::clipboard()->text(), model->mcp().configSnippet());
+  // The snippet names a server this installation lacks, and the tab says so.
+  EXPECT_TRUE(tab.serverMissing()->isVisible());
   EXPECT_EQ(tab.copyButton()->text(), QStringLiteral("Copied!"));
   QTRY_COMPARE_WITH_TIMEOUT(tab.copyButton()->text(), QStringLiteral("Copy config for other apps"), 2000);
 }

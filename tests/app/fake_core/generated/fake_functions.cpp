@@ -24,6 +24,15 @@ CoreString *core_version(void) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
+CoreResult *library_open_read_only(bool demo) noexcept {
+  return guard("library_open_read_only", {}, [&]() -> CoreResult * {
+    fake::record_call("library_open_read_only", {fake::describe(demo)});
+    auto& handler = fake::handlers().library_open_read_only;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(demo)) : failed_result(why);
+  }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 Vec_MeetingFfi *library_list_meetings(int64_t limit) noexcept {
   return guard("library_list_meetings", {}, [&]() -> Vec_MeetingFfi * {
     fake::record_call("library_list_meetings", {fake::describe(limit)});
@@ -42,6 +51,17 @@ MeetingFfi *library_get_meeting(CoreString *meeting_id) noexcept {
     [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
     return handler ? fake::hand_over(handler(meeting_id)) : nullptr;
   }, [&]([[maybe_unused]] const std::string& why) { return nullptr; });
+}
+
+int64_t library_meeting_folder_id(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_meeting_folder_id", "meeting_id");
+  return guard("library_meeting_folder_id", {&meeting_id_text}, [&]() -> int64_t {
+    std::string meeting_id = meeting_id_text.take();
+    fake::record_call("library_meeting_folder_id", {fake::describe(meeting_id)});
+    auto& handler = fake::handlers().library_meeting_folder_id;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(meeting_id)) : int64_t{};
+  }, [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
 }
 
 Vec_MeetingFfi *library_meetings_in_folder(int64_t folder_id, int64_t limit) noexcept {
@@ -520,6 +540,15 @@ Vec_ActionPointFfi *library_list_action_points(CoreString *meeting_id) noexcept 
     auto& handler = fake::handlers().library_list_action_points;
     [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
     return handler ? fake::hand_over(handler(meeting_id)) : issue(Vec_ActionPointFfi{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_ActionPointFfi{}); });
+}
+
+Vec_ActionPointFfi *library_list_open_action_points(int64_t limit) noexcept {
+  return guard("library_list_open_action_points", {}, [&]() -> Vec_ActionPointFfi * {
+    fake::record_call("library_list_open_action_points", {fake::describe(limit)});
+    auto& handler = fake::handlers().library_list_open_action_points;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(limit)) : issue(Vec_ActionPointFfi{});
   }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_ActionPointFfi{}); });
 }
 

@@ -109,8 +109,10 @@ struct ListOf<SettingsFfi> {
 struct Handlers {
   std::function<std::string()> core_ping;
   std::function<std::string()> core_version;
+  std::function<CoreResult(bool demo)> library_open_read_only;
   std::function<std::vector<MeetingFfi>(int64_t limit)> library_list_meetings;
   std::function<std::optional<MeetingFfi>(std::string meeting_id)> library_get_meeting;
+  std::function<int64_t(std::string meeting_id)> library_meeting_folder_id;
   std::function<std::vector<MeetingFfi>(int64_t folder_id, int64_t limit)> library_meetings_in_folder;
   std::function<std::vector<MeetingFfi>(int64_t tag_id, int64_t limit)> library_meetings_with_tag;
   std::function<std::vector<MeetingFfi>(std::string speaker, int64_t limit)> library_meetings_with_speaker;
@@ -158,6 +160,7 @@ struct Handlers {
   std::function<CoreResult(int64_t suggestion_id)> library_accept_category_suggestion;
   std::function<CoreResult(int64_t suggestion_id)> library_dismiss_category_suggestion;
   std::function<std::vector<ActionPointFfi>(std::string meeting_id)> library_list_action_points;
+  std::function<std::vector<ActionPointFfi>(int64_t limit)> library_list_open_action_points;
   std::function<CoreResult(int64_t action_point_id, bool done)> library_action_point_set_done;
   std::function<CoreResult(int64_t action_point_id, std::string reminder_id)> library_action_point_set_reminder;
   std::function<CoreResult(std::string meeting_id, std::string title)> library_rename_meeting;

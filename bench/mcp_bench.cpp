@@ -1,0 +1,83 @@
+// minutari-mcp answering an assistant over a library of 10,000 finished meetings with 30 transcript lines
+// each: a tool call's whole round trip through the server's pipes (target: under 100 ms for search_meetings
+// and get_transcript), and the server's resident memory afterwards.
+#include "bench/library_fixture.hpp"
+#include "tests/support/mcp_session.hpp"
+
+#include <fmt/format.h>
+
+#include <fstream>
+
+namespace {
+
+constexpr int meeting_count = 10'000;
+constexpr int segments_per_meeting = 30;
+
+std::string meeting_id(int m) { return fmt::format("{:08x}-0000-4000-8000-{:012x}", m, m); }
+
+// A counter of the server's /proc status in kB.
+double server_kb(pid_t pid, const std::string& field) {
+  std::ifstream status(fmt::format("/proc/{}/status", pid));
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field + ":")) return std::stod(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
+class Library {
+ public:
+  Library() : folder_("minutari-mcp-bench") {
+    setenv("XDG_DATA_HOME", (folder_.path() / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder_.path() / "config").c_str(), 1);
+    const std::filesystem::path library = folder_.path() / "data" / "Minutari";
+    std::filesystem::create_directories(library);
+    auto connection = minutari::bench::bulk_connection(library / "db.sqlite");
+    minutari::bench::BulkTranscripts transcripts(connection);
+    for (int m = 0; m < meeting_count; ++m) {
+      transcripts.meeting(meeting_id(m), 1'700'000'000 + int64_t{m} * 3600);
+      for (int s = 0; s < segments_per_meeting; ++s) {
+        transcripts.segment(meeting_id(m), s * 5000, s * 5000 + 4500, fmt::format("Speaker {}", 1 + (s + m) % 4),
+                            fmt::format("Line {} of meeting {}: we should check the numbers before Friday.", s, m));
+      }
+    }
+    transcripts.commit();
+  }
+
+ private:
+  minutari::bench::ScratchFolder folder_;
+};
+
+minutari::test::McpSession& session() {
+  static Library library;
+  static minutari::test::McpSession instance(MINUTARI_MCP_SERVER);
+  static const bool initialized = (instance.initialize(), true);
+  (void)initialized;
+  return instance;
+}
+
+void call(benchmark::State& state, const std::string& tool, const nlohmann::json& arguments) {
+  auto& server = session();
+  for (auto _ : state) {
+    const auto result = server.call(tool, arguments);
+    if (result.value("isError", false)) state.SkipWithError(result.dump().c_str());
+  }
+  state.counters["server_rss_mb"] = server_kb(server.pid(), "VmRSS") / 1024;
+  state.counters["server_peak_rss_mb"] = server_kb(server.pid(), "VmHWM") / 1024;
+}
+
+void BM_search_meetings_common_word(benchmark::State& state) { call(state, "search_meetings", {{"query", "numbers"}}); }
+void BM_search_meetings_rare_word(benchmark::State& state) {
+  call(state, "search_meetings", {{"query", "meeting 7777"}});
+}
+void BM_get_transcript(benchmark::State& state) {
+  call(state, "get_transcript", {{"meeting_id", meeting_id(7777)}});
+}
+void BM_list_meetings(benchmark::State& state) { call(state, "list_meetings", {{"limit", 50}}); }
+
+BENCHMARK(BM_search_meetings_common_word)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
+BENCHMARK(BM_search_meetings_rare_word)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
+BENCHMARK(BM_get_transcript)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
+BENCHMARK(BM_list_meetings)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
+
+}  // namespace

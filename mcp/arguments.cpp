@@ -1,0 +1,87 @@
+#include "mcp/arguments.hpp"
+
+#include "mcp/dates.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace minutari::mcp {
+
+namespace {
+
+bool is_blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+}  // namespace
+
+const Json* Arguments::find(std::string_view name) const {
+  if (!arguments_.is_object()) return nullptr;
+  const auto found = arguments_.find(name);
+  if (found == arguments_.end() || found->is_null()) return nullptr;
+  return &*found;
+}
+
+Checked<void> Arguments::only(const Json& properties) const {
+  if (arguments_.is_null()) return {};
+  if (!arguments_.is_object()) return std::unexpected("The arguments must be a JSON object.");
+  for (const auto& [name, value] : arguments_.items()) {
+    if (properties.contains(name)) continue;
+    std::vector<std::string> known;
+    for (const auto& [property, schema] : properties.items()) known.push_back(property);
+    return std::unexpected(fmt::format("Unknown argument \"{}\". This tool takes: {}.", name, fmt::join(known, ", ")));
+  }
+  return {};
+}
+
+Checked<std::optional<std::string>> Arguments::text(std::string_view name, bool required, std::size_t max_length) const {
+  const Json* value = find(name);
+  if (value == nullptr) {
+    if (required) return std::unexpected(fmt::format("The argument \"{}\" is required.", name));
+    return std::nullopt;
+  }
+  if (!value->is_string()) return std::unexpected(fmt::format("The argument \"{}\" must be a string.", name));
+  const auto& text = value->get_ref<const std::string&>();
+  if (is_blank(text)) return std::unexpected(fmt::format("The argument \"{}\" must not be empty.", name));
+  if (text.size() > max_length) {
+    return std::unexpected(fmt::format("The argument \"{}\" is longer than {} characters.", name, max_length));
+  }
+  return text;
+}
+
+Checked<int64_t> Arguments::integer(std::string_view name, int64_t min, int64_t max, int64_t fallback) const {
+  const Json* value = find(name);
+  if (value == nullptr) return fallback;
+  const bool whole = value->is_number_integer() || value->is_number_unsigned() ||
+                     (value->is_number_float() && std::trunc(value->get<double>()) == value->get<double>());
+  const double number = value->is_number() ? value->get<double>() : 0;
+  if (!whole || number < static_cast<double>(min) || number > static_cast<double>(max)) {
+    return std::unexpected(fmt::format("The argument \"{}\" must be a whole number from {} to {}.", name, min, max));
+  }
+  return static_cast<int64_t>(number);
+}
+
+Checked<std::optional<double>> Arguments::seconds(std::string_view name) const {
+  const Json* value = find(name);
+  if (value == nullptr) return std::nullopt;
+  if (!value->is_number() || !std::isfinite(value->get<double>()) || value->get<double>() < 0) {
+    return std::unexpected(fmt::format("The argument \"{}\" must be a number of seconds, zero or more.", name));
+  }
+  return value->get<double>();
+}
+
+Checked<std::optional<int64_t>> Arguments::date(std::string_view name, bool end_of_day) const {
+  const Json* value = find(name);
+  if (value == nullptr) return std::nullopt;
+  const auto parsed = value->is_string() ? dates::parse(value->get_ref<const std::string&>(), end_of_day) : std::nullopt;
+  if (!parsed) {
+    return std::unexpected(
+        fmt::format("The argument \"{}\" must be a date such as \"2026-03-01\" or \"2026-03-01T14:30:00Z\".", name));
+  }
+  return parsed;
+}
+
+}  // namespace minutari::mcp

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+// JSON-RPC 2.0 as the server speaks it: one message per line, requests and notifications in, responses out.
+namespace minutari::mcp {
+
+using Json = nlohmann::ordered_json;
+
+namespace error_code {
+inline constexpr int parse_error = -32700;
+inline constexpr int invalid_request = -32600;
+inline constexpr int method_not_found = -32601;
+inline constexpr int invalid_params = -32602;
+inline constexpr int internal_error = -32603;
+}  // namespace error_code
+
+// A request (with an id, to be answered) or a notification (without one).
+struct Message {
+  Json id;
+  bool notification = false;
+  std::string method;
+  Json params;  // an object; empty when the message has none
+};
+
+// Nothing to answer: a client's response (the server asks nothing), or a notification that cannot be read
+// (notifications are never answered, not even with an error).
+struct Ignored {};
+
+// What one line holds: a message, nothing to answer, or the error response that answers it at once.
+using Incoming = std::variant<Message, Ignored, Json>;
+Incoming read_message(std::string_view line);
+
+Json result_response(const Json& id, Json result);
+Json error_response(const Json& id, int code, std::string_view message);
+
+}  // namespace minutari::mcp

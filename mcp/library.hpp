@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The library as the server reads it: plain values copied out of the core's flat interface, which owns
+// every handle for the length of one call only.
+namespace minutari::mcp::library {
+
+struct Meeting {
+  std::string id;
+  std::string title;
+  int64_t started_at = 0;  // Unix seconds
+  int64_t ended_at = 0;    // 0 while unknown
+  int64_t duration_secs = 0;
+  std::string app_name;
+  std::string status;
+  std::string summary;
+};
+
+struct Segment {
+  int64_t id = 0;
+  std::string meeting_id;
+  int64_t start_ms = 0;
+  int64_t end_ms = 0;
+  std::string speaker;
+  std::string text;
+  std::string snippet;  // keyword hits only: the matched words between "**"
+  float score = 0;      // semantic hits only
+};
+
+struct MeetingHit {
+  Meeting meeting;
+  bool matched_title = false;
+  bool matched_summary = false;
+  std::vector<std::string> matched_speakers;
+};
+
+struct Named {
+  int64_t id = 0;
+  std::string name;
+};
+
+struct ActionPoint {
+  int64_t id = 0;
+  std::string meeting_id;
+  std::string text;
+  std::string assignee;
+  bool done = false;
+};
+
+// Opens the library for reading beside the application; the reason when there is none to read yet.
+std::optional<std::string> open_read_only(bool demo);
+
+// Newest first; a negative limit means all.
+std::vector<Meeting> recent_meetings(int64_t limit);
+std::vector<Meeting> meetings_in_folder(int64_t folder_id);  // the folder and every folder below it
+std::vector<Meeting> meetings_with_tag(int64_t tag_id);
+std::vector<Meeting> meetings_with_speaker(std::string_view speaker);
+std::optional<Meeting> meeting(std::string_view id);
+
+std::vector<Segment> segments(std::string_view meeting_id);
+std::vector<MeetingHit> search_meetings(std::string_view query, int64_t limit);
+std::vector<Segment> search_segments(std::string_view query, int64_t limit);
+// Whether the semantic index can be asked: switched on and its model on disk.
+bool semantic_search_available();
+std::vector<Segment> semantic_search(std::string_view query, int64_t limit);
+
+std::vector<std::string> participants(std::string_view meeting_id);
+std::vector<Named> tags();
+std::vector<Named> tags_of(std::string_view meeting_id);
+std::vector<Named> folders();
+int64_t folder_id_of(std::string_view meeting_id);  // 0 for none
+std::vector<ActionPoint> action_points(std::string_view meeting_id);
+std::vector<ActionPoint> open_action_points(int64_t limit);
+
+}  // namespace minutari::mcp::library

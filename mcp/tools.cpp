@@ -1,0 +1,256 @@
+#include "mcp/tools.hpp"
+
+#include "mcp/catalogue.hpp"
+#include "mcp/dates.hpp"
+#include "mcp/library.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace minutari::mcp {
+
+namespace {
+
+// Returns the error of a checked value from the enclosing tool.
+#define TRY(name, checked)                                            \
+  auto name##_checked = (checked);                                    \
+  if (!name##_checked) return std::unexpected(name##_checked.error()); \
+  auto name = std::move(*name##_checked)
+
+Json nullable(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+Json meeting_fields(const library::Meeting& meeting) {
+  return Json{{"id", meeting.id},
+              {"title", meeting.title},
+              {"started_at", dates::iso_local(meeting.started_at)},
+              {"duration_seconds", meeting.duration_secs},
+              {"application", meeting.app_name},
+              {"status", meeting.status}};
+}
+
+// Titles and start times of the meetings that passages and action points belong to, each read once.
+class MeetingNames {
+ public:
+  const library::Meeting& operator[](const std::string& id) {
+    auto found = meetings_.find(id);
+    if (found == meetings_.end()) {
+      found = meetings_.emplace(id, library::meeting(id).value_or(library::Meeting{.id = id})).first;
+    }
+    return found->second;
+  }
+
+ private:
+  std::map<std::string, library::Meeting> meetings_;
+};
+
+Json passage(const library::Segment& segment, MeetingNames& names, bool semantic) {
+  Json entry{{"meeting_id", segment.meeting_id},
+             {"meeting_title", names[segment.meeting_id].title},
+             {"start_ms", segment.start_ms},
+             {"end_ms", segment.end_ms},
+             {"time", dates::clock(segment.start_ms)},
+             {"speaker", segment.speaker},
+             {"text", segment.text}};
+  if (!semantic) entry["snippet"] = segment.snippet;
+  entry["match"] = semantic ? "semantic" : "keyword";
+  if (semantic) entry["score"] = std::round(segment.score * 1000) / 1000;
+  return entry;
+}
+
+Checked<Json> search_meetings(const Arguments& arguments) {
+  TRY(query, arguments.text("query", true, 500));
+  TRY(limit, arguments.integer("limit", 1, 100, 20));
+  Json meetings = Json::array();
+  for (const auto& hit : library::search_meetings(*query, limit)) {
+    Json matched = Json::array();
+    if (hit.matched_title) matched.push_back("title");
+    if (hit.matched_summary) matched.push_back("summary");
+    if (!hit.matched_speakers.empty()) matched.push_back("speakers");
+    Json entry = meeting_fields(hit.meeting);
+    entry["matched_in"] = std::move(matched);
+    entry["matched_speakers"] = hit.matched_speakers;
+    meetings.push_back(std::move(entry));
+  }
+  MeetingNames names;
+  Json passages = Json::array();
+  std::set<int64_t> seen;
+  for (const auto& segment : library::search_segments(*query, limit)) {
+    seen.insert(segment.id);
+    passages.push_back(passage(segment, names, false));
+  }
+  const bool semantic = library::semantic_search_available();
+  if (semantic) {
+    for (const auto& segment : library::semantic_search(*query, limit)) {
+      if (seen.insert(segment.id).second) passages.push_back(passage(segment, names, true));
+    }
+  }
+  return Json{{"query", *query}, {"semantic", semantic}, {"meetings", std::move(meetings)}, {"passages", std::move(passages)}};
+}
+
+// The one named thing called `name`, or the error listing what there is.
+Checked<int64_t> find_named(const std::vector<library::Named>& things, const std::string& name, std::string_view kind) {
+  std::vector<std::string> names;
+  for (const auto& thing : things) {
+    if (thing.name == name) return thing.id;
+    names.push_back(thing.name);
+  }
+  if (names.empty()) return std::unexpected(fmt::format("No {} named \"{}\": the library has no {}s.", kind, name, kind));
+  return std::unexpected(fmt::format("No {} named \"{}\". The {}s are: {}.", kind, name, kind, fmt::join(names, ", ")));
+}
+
+// The meetings every given filter lets through, newest first.
+Checked<std::vector<library::Meeting>> filtered_meetings(const std::optional<std::string>& folder,
+                                                         const std::optional<std::string>& tag,
+                                                         const std::optional<std::string>& speaker) {
+  std::vector<std::vector<library::Meeting>> selections;
+  if (folder) {
+    TRY(id, find_named(library::folders(), *folder, "folder"));
+    selections.push_back(library::meetings_in_folder(id));
+  }
+  if (tag) {
+    TRY(id, find_named(library::tags(), *tag, "tag"));
+    selections.push_back(library::meetings_with_tag(id));
+  }
+  if (speaker) selections.push_back(library::meetings_with_speaker(*speaker));
+  if (selections.empty()) return library::recent_meetings(-1);
+  std::vector<library::Meeting> kept = std::move(selections.front());
+  for (std::size_t i = 1; i < selections.size(); ++i) {
+    std::set<std::string> ids;
+    for (const auto& meeting : selections[i]) ids.insert(meeting.id);
+    std::erase_if(kept, [&](const library::Meeting& meeting) { return !ids.contains(meeting.id); });
+  }
+  return kept;
+}
+
+Checked<Json> list_meetings(const Arguments& arguments) {
+  TRY(folder, arguments.text("folder", false));
+  TRY(tag, arguments.text("tag", false));
+  TRY(speaker, arguments.text("speaker", false));
+  TRY(from, arguments.date("from", false));
+  TRY(to, arguments.date("to", true));
+  TRY(limit, arguments.integer("limit", 1, 500, 50));
+  if (from && to && *from > *to) return std::unexpected("The date \"from\" lies after \"to\".");
+  TRY(selected, filtered_meetings(folder, tag, speaker));
+  std::erase_if(selected, [&](const library::Meeting& meeting) {
+    return (from && meeting.started_at < *from) || (to && meeting.started_at > *to);
+  });
+  Json meetings = Json::array();
+  for (std::size_t i = 0; i < selected.size() && std::cmp_less(i, limit); ++i) {
+    meetings.push_back(meeting_fields(selected[i]));
+  }
+  return Json{{"total", selected.size()}, {"meetings", std::move(meetings)}};
+}
+
+Checked<library::Meeting> existing_meeting(const std::string& id) {
+  auto meeting = library::meeting(id);
+  if (!meeting) return std::unexpected(fmt::format("No meeting has the id \"{}\". Find ids with list_meetings or search_meetings.", id));
+  return std::move(*meeting);
+}
+
+Checked<Json> get_meeting(const Arguments& arguments) {
+  TRY(id, arguments.text("meeting_id", true));
+  TRY(meeting, existing_meeting(*id));
+  Json tags = Json::array();
+  for (const auto& tag : library::tags_of(meeting.id)) tags.push_back(tag.name);
+  Json folder = nullptr;
+  if (const int64_t folder_id = library::folder_id_of(meeting.id); folder_id > 0) {
+    for (const auto& candidate : library::folders()) {
+      if (candidate.id == folder_id) folder = candidate.name;
+    }
+  }
+  Json actions = Json::array();
+  for (const auto& action : library::action_points(meeting.id)) {
+    actions.push_back({{"id", action.id}, {"text", action.text}, {"assignee", nullable(action.assignee)}, {"done", action.done}});
+  }
+  Json result = meeting_fields(meeting);
+  result["ended_at"] = meeting.ended_at > 0 ? Json(dates::iso_local(meeting.ended_at)) : Json(nullptr);
+  result["participants"] = library::participants(meeting.id);
+  result["tags"] = std::move(tags);
+  result["folder"] = std::move(folder);
+  result["summary"] = nullable(meeting.summary);
+  result["action_points"] = std::move(actions);
+  return result;
+}
+
+// The cursor is the index of the page's first segment among those in the time range.
+Checked<std::size_t> page_start(const std::optional<std::string>& cursor) {
+  if (!cursor) return 0;
+  std::size_t index = 0;
+  const char* end = cursor->data() + cursor->size();
+  const auto [stop, error] = std::from_chars(cursor->data(), end, index);
+  if (error != std::errc() || stop != end) return std::unexpected("The cursor is not one this server gave out.");
+  return index;
+}
+
+Checked<Json> get_transcript(const Arguments& arguments) {
+  TRY(id, arguments.text("meeting_id", true));
+  TRY(from, arguments.seconds("from_seconds"));
+  TRY(to, arguments.seconds("to_seconds"));
+  TRY(cursor, arguments.text("cursor", false, 20));
+  TRY(limit, arguments.integer("limit", 1, 1000, 200));
+  if (from && to && *from >= *to) return std::unexpected("\"from_seconds\" must be less than \"to_seconds\".");
+  TRY(start, page_start(cursor));
+  TRY(meeting, existing_meeting(*id));
+  auto segments = library::segments(meeting.id);
+  std::erase_if(segments, [&](const library::Segment& segment) {
+    return (from && static_cast<double>(segment.end_ms) <= *from * 1000) ||
+           (to && static_cast<double>(segment.start_ms) >= *to * 1000);
+  });
+  if (start > segments.size()) return std::unexpected("The cursor is not one this server gave out.");
+  const std::size_t stop = std::min(segments.size(), start + static_cast<std::size_t>(limit));
+  Json page = Json::array();
+  for (std::size_t i = start; i < stop; ++i) {
+    const auto& segment = segments[i];
+    page.push_back({{"start_ms", segment.start_ms},
+                    {"end_ms", segment.end_ms},
+                    {"time", dates::clock(segment.start_ms)},
+                    {"speaker", segment.speaker},
+                    {"text", segment.text}});
+  }
+  return Json{{"meeting_id", meeting.id},
+              {"title", meeting.title},
+              {"segments", std::move(page)},
+              {"next_cursor", stop < segments.size() ? Json(std::to_string(stop)) : Json(nullptr)}};
+}
+
+Checked<Json> list_action_points(const Arguments& arguments) {
+  TRY(limit, arguments.integer("limit", 1, 500, 50));
+  MeetingNames meetings;
+  Json actions = Json::array();
+  for (const auto& action : library::open_action_points(limit)) {
+    const auto& meeting = meetings[action.meeting_id];
+    actions.push_back({{"id", action.id},
+                       {"text", action.text},
+                       {"assignee", nullable(action.assignee)},
+                       {"meeting_id", action.meeting_id},
+                       {"meeting_title", meeting.title},
+                       {"meeting_started_at", dates::iso_local(meeting.started_at)}});
+  }
+  return Json{{"action_points", std::move(actions)}};
+}
+
+#undef TRY
+
+}  // namespace
+
+std::optional<Checked<Json>> call_tool(std::string_view name, const Json& arguments) {
+  using Tool = Checked<Json> (*)(const Arguments&);
+  static const std::map<std::string_view, Tool> tools{{"search_meetings", search_meetings},
+                                                      {"list_meetings", list_meetings},
+                                                      {"get_meeting", get_meeting},
+                                                      {"get_transcript", get_transcript},
+                                                      {"list_action_points", list_action_points}};
+  const auto tool = tools.find(name);
+  const auto schema = input_schema(name);
+  if (tool == tools.end() || !schema) return std::nullopt;
+  const Arguments read(arguments);
+  if (auto known = read.only(schema->at("properties")); !known) return std::unexpected(known.error());
+  return tool->second(read);
+}
+
+}  // namespace minutari::mcp

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/db/db.hpp"
+#include "tests/support/env.hpp"
+#include "tests/support/library_home.hpp"
+#include "tests/support/mcp_session.hpp"
+#include "tests/support/store_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace minutari::test {
+
+// A library of the test's own, open for writing in this process while the server reads it, and settings of
+// the test's own (demo mode off unless a test switches it on).
+class McpServer : public ::testing::Test {
+ protected:
+  McpServer() : config_("XDG_CONFIG_HOME", (config_home_ / "config").string()) {}
+
+  db::Db& db() { return home_.database(); }
+
+  // A done meeting with a transcript; `started_at` hours after a fixed day.
+  void add_meeting(const std::string& id, const std::string& title, int hour,
+                   const std::vector<std::pair<std::string, std::string>>& lines = {}) {
+    db::MeetingRow row{.id = id, .started_at = 1'767'000'000 + int64_t{hour} * 3600, .mic_path = "/m.mic",
+                       .sys_path = "/m.sys", .status = "done"};
+    row.ended_at = row.started_at + 1800;
+    row.title = title;
+    row.app_name = "Zoom";
+    ok(db().insert_full_meeting(row));
+    int64_t at = 0;
+    for (const auto& [speaker, text] : lines) {
+      ok(db().insert_segment(id, at, at + 4000, speaker, text));
+      at += 5000;
+    }
+  }
+
+  std::string server() const { return MINUTARI_MCP_SERVER; }
+
+  TempDir config_home_;
+  ScopedEnv config_;
+  LibraryHome home_;
+};
+
+// The structured result of a tools/call that must have succeeded, which also carries its text.
+inline nlohmann::json structured(const nlohmann::json& result) {
+  EXPECT_FALSE(result.value("isError", false)) << result.dump();
+  EXPECT_EQ(result.at("content").at(0).at("type"), "text");
+  return result.value("structuredContent", nlohmann::json());
+}
+
+}  // namespace minutari::test

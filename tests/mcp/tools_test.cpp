@@ -1,0 +1,222 @@
+// The five tools over a small library that covers every filter: folders nested, tags, speakers, action points.
+#include "tests/mcp/mcp_fixture.hpp"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+namespace minutari::test {
+namespace {
+
+using nlohmann::json;
+
+const std::string budget = "11111111-0000-4000-8000-000000000001";
+const std::string hiring = "22222222-0000-4000-8000-000000000002";
+const std::string standup = "33333333-0000-4000-8000-000000000003";
+
+// "2026-…T…Z" of a meeting's start, `hour` as add_meeting counts it.
+std::string utc(int hour) {
+  const std::time_t at = 1'767'000'000 + hour * 3600;
+  std::tm fields{};
+  gmtime_r(&at, &fields);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &fields);
+  return text;
+}
+
+std::vector<std::string> ids(const json& meetings) {
+  std::vector<std::string> found;
+  for (const auto& meeting : meetings) found.push_back(meeting.at("id"));
+  return found;
+}
+
+class McpTools : public McpServer {
+ protected:
+  McpTools() {
+    add_meeting(standup, "Standup", 0, {{"Alice", "Nothing blocking today"}});
+    add_meeting(hiring, "Hiring plan", 24, {{"Carol", "We hire two engineers"}});
+    add_meeting(budget, "Budget review", 48,
+                {{"Alice", "We need to cut the travel budget"},
+                 {"Bob", "I agree about the travel costs"},
+                 {"Alice", "Let us meet again on Friday"}});
+    ok(db().set_meeting_summary(budget, "Travel budget cut by ten percent.", "local"));
+    const int64_t finance = ok(db().create_folder("Finance", std::nullopt));
+    const int64_t quarter = ok(db().create_folder("Q1", finance));
+    ok(db().move_meeting_to_folder(budget, finance));
+    ok(db().move_meeting_to_folder(hiring, quarter));
+    const int64_t planning = ok(db().upsert_tag("planning"));
+    ok(db().add_tag_to_meeting(budget, planning));
+    ok(db().add_tag_to_meeting(hiring, planning));
+    const std::vector<db::Participant> people{{"Alice", 3}, {"Bob", 2}};
+    ok(db().replace_meeting_participants(budget, people));
+    ok(db().insert_action_point(budget, "Send the revised budget", "Bob"));
+    const int64_t booked = ok(db().insert_action_point(budget, "Book a room", std::nullopt));
+    ok(db().mark_action_point_done(booked, true));
+    ok(db().insert_action_point(hiring, "Post the job ad", std::nullopt));
+    session_.initialize();
+  }
+
+  McpSession session_{server()};
+};
+
+TEST_F(McpTools, ListMeetingsAppliesEveryFilterNewestFirst) {
+  struct Case {
+    json arguments;
+    std::vector<std::string> expected;
+    int total;
+  };
+  const std::vector<Case> cases{
+      {json::object(), {budget, hiring, standup}, 3},
+      {{{"folder", "Finance"}}, {budget, hiring}, 2},
+      {{{"folder", "Q1"}}, {hiring}, 1},
+      {{{"tag", "planning"}}, {budget, hiring}, 2},
+      {{{"speaker", "Alice"}}, {budget, standup}, 2},
+      {{{"tag", "planning"}, {"speaker", "Alice"}}, {budget}, 1},
+      {{{"from", utc(24)}}, {budget, hiring}, 2},
+      {{{"to", utc(24)}}, {hiring, standup}, 2},
+      {{{"from", utc(1)}, {"to", utc(47)}}, {hiring}, 1},
+      {{{"limit", 1}}, {budget}, 3},
+  };
+  for (const auto& test : cases) {
+    const json result = structured(session_.call("list_meetings", test.arguments));
+    EXPECT_EQ(ids(result.at("meetings")), test.expected) << test.arguments.dump();
+    EXPECT_EQ(result.at("total"), test.total) << test.arguments.dump();
+  }
+  const json first = structured(session_.call("list_meetings", {{"limit", 1}})).at("meetings").at(0);
+  EXPECT_EQ(first.at("title"), "Budget review");
+  EXPECT_EQ(first.at("duration_seconds"), 1800);
+  EXPECT_EQ(first.at("application"), "Zoom");
+}
+
+TEST_F(McpTools, SearchFindsMeetingsAndTranscriptPassages) {
+  const json found = session_.call("search_meetings", {{"query", "budget"}});
+  const json result = structured(found);
+  EXPECT_EQ(result.at("semantic"), false);
+  ASSERT_EQ(ids(result.at("meetings")), std::vector<std::string>{budget});
+  EXPECT_EQ(result.at("meetings").at(0).at("matched_in"), json({"title", "summary"}));
+  ASSERT_EQ(result.at("passages").size(), 1u);
+  const json& passage = result.at("passages").at(0);
+  EXPECT_EQ(passage.at("meeting_id"), budget);
+  EXPECT_EQ(passage.at("meeting_title"), "Budget review");
+  EXPECT_EQ(passage.at("speaker"), "Alice");
+  EXPECT_EQ(passage.at("text"), "We need to cut the travel budget");
+  EXPECT_NE(passage.at("snippet").get<std::string>().find("**budget**"), std::string::npos) << passage.dump();
+  EXPECT_EQ(passage.at("match"), "keyword");
+  EXPECT_NE(found.at("content").at(0).at("text").get<std::string>().find("Budget review"), std::string::npos);
+
+  const json speaker = structured(session_.call("search_meetings", {{"query", "Carol"}}));
+  EXPECT_EQ(speaker.at("meetings").at(0).at("matched_speakers"), json({"Carol"}));
+
+  const json nothing = session_.call("search_meetings", {{"query", "zebra"}, {"limit", 5}});
+  EXPECT_TRUE(structured(nothing).at("meetings").empty());
+  EXPECT_EQ(nothing.at("content").at(0).at("text"), "Nothing in the library matches \"zebra\".");
+}
+
+TEST_F(McpTools, GetMeetingGivesEverythingButTheTranscript) {
+  const json meeting = structured(session_.call("get_meeting", {{"meeting_id", budget}}));
+  EXPECT_EQ(meeting.at("title"), "Budget review");
+  EXPECT_EQ(meeting.at("duration_seconds"), 1800);
+  EXPECT_TRUE(meeting.at("ended_at").is_string());
+  EXPECT_EQ(meeting.at("participants"), json({"Alice", "Bob"}));
+  EXPECT_EQ(meeting.at("tags"), json({"planning"}));
+  EXPECT_EQ(meeting.at("folder"), "Finance");
+  EXPECT_EQ(meeting.at("summary"), "Travel budget cut by ten percent.");
+  const json actions = meeting.at("action_points");
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions[0].at("text"), "Send the revised budget");
+  EXPECT_EQ(actions[0].at("assignee"), "Bob");
+  EXPECT_EQ(actions[0].at("done"), false);
+  EXPECT_EQ(actions[1].at("assignee"), nullptr);
+  EXPECT_EQ(actions[1].at("done"), true);
+
+  const json bare = structured(session_.call("get_meeting", {{"meeting_id", standup}}));
+  EXPECT_EQ(bare.at("folder"), nullptr);
+  EXPECT_EQ(bare.at("summary"), nullptr);
+  EXPECT_TRUE(bare.at("tags").empty());
+}
+
+TEST_F(McpTools, GetTranscriptPagesWithACursorAndKeepsToTheTimeRange) {
+  const json first = structured(session_.call("get_transcript", {{"meeting_id", budget}, {"limit", 2}}));
+  ASSERT_EQ(first.at("segments").size(), 2u);
+  EXPECT_EQ(first.at("segments").at(1).at("speaker"), "Bob");
+  EXPECT_EQ(first.at("segments").at(1).at("start_ms"), 5000);
+  EXPECT_EQ(first.at("segments").at(1).at("time"), "0:05");
+  ASSERT_TRUE(first.at("next_cursor").is_string());
+  const json second = structured(
+      session_.call("get_transcript", {{"meeting_id", budget}, {"limit", 2}, {"cursor", first.at("next_cursor")}}));
+  ASSERT_EQ(second.at("segments").size(), 1u);
+  EXPECT_EQ(second.at("segments").at(0).at("text"), "Let us meet again on Friday");
+  EXPECT_EQ(second.at("next_cursor"), nullptr);
+
+  const json range = structured(
+      session_.call("get_transcript", {{"meeting_id", budget}, {"from_seconds", 4.5}, {"to_seconds", 10}}));
+  ASSERT_EQ(range.at("segments").size(), 1u);
+  EXPECT_EQ(range.at("segments").at(0).at("speaker"), "Bob");
+}
+
+TEST_F(McpTools, ListActionPointsGivesOpenOnesNewestMeetingFirst) {
+  const json actions = structured(session_.call("list_action_points")).at("action_points");
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions[0].at("text"), "Send the revised budget");
+  EXPECT_EQ(actions[0].at("meeting_title"), "Budget review");
+  EXPECT_EQ(actions[1].at("text"), "Post the job ad");
+  EXPECT_EQ(actions[1].at("meeting_id"), hiring);
+  EXPECT_EQ(structured(session_.call("list_action_points", {{"limit", 1}})).at("action_points").size(), 1u);
+}
+
+TEST_F(McpTools, BadArgumentsGiveAToolErrorThatSaysWhatIsWrong) {
+  struct Case {
+    std::string tool;
+    json arguments;
+    std::string says;
+  };
+  const std::vector<Case> cases{
+      {"search_meetings", json::object(), "The argument \"query\" is required."},
+      {"search_meetings", {{"query", "  "}}, "must not be empty"},
+      {"search_meetings", {{"query", 5}}, "must be a string"},
+      {"search_meetings", {{"query", std::string(501, 'a')}}, "longer than 500"},
+      {"search_meetings", {{"query", "a"}, {"limit", 0}}, "whole number from 1 to 100"},
+      {"search_meetings", {{"query", "a"}, {"limit", 2.5}}, "whole number from 1 to 100"},
+      {"list_meetings", {{"folder", "Nope"}}, "No folder named \"Nope\". The folders are: Finance, Q1."},
+      {"list_meetings", {{"tag", "urgent"}}, "No tag named \"urgent\""},
+      {"list_meetings", {{"from", "yesterday"}}, "must be a date"},
+      {"list_meetings", {{"from", "2026-02-30"}}, "must be a date"},
+      {"list_meetings", {{"to", "2026-03-01T25:00Z"}}, "must be a date"},
+      {"list_meetings", {{"from", "2026-03-02"}, {"to", "2026-03-01"}}, "lies after"},
+      {"list_meetings", {{"colour", "red"}}, "Unknown argument \"colour\""},
+      {"list_meetings", json::array({1}), "must be a JSON object"},
+      {"get_meeting", json::object(), "\"meeting_id\" is required"},
+      {"get_meeting", {{"meeting_id", "nope"}}, "No meeting has the id \"nope\""},
+      {"get_transcript", {{"meeting_id", "nope"}}, "No meeting has the id"},
+      {"get_transcript", {{"meeting_id", budget}, {"cursor", "abc"}}, "cursor"},
+      {"get_transcript", {{"meeting_id", budget}, {"cursor", "999"}}, "cursor"},
+      {"get_transcript", {{"meeting_id", budget}, {"from_seconds", -1}}, "zero or more"},
+      {"get_transcript", {{"meeting_id", budget}, {"from_seconds", 10}, {"to_seconds", 5}}, "less than"},
+      {"list_action_points", {{"limit", "5"}}, "whole number from 1 to 500"},
+  };
+  for (const auto& test : cases) {
+    const json result = session_.call(test.tool, test.arguments);
+    EXPECT_EQ(result.value("isError", false), true) << test.tool << " " << test.arguments.dump();
+    const std::string text = result.at("content").at(0).at("text");
+    EXPECT_NE(text.find(test.says), std::string::npos) << test.tool << " " << test.arguments.dump() << ": " << text;
+    EXPECT_FALSE(result.contains("structuredContent"));
+  }
+  EXPECT_EQ(session_.request("ping").at("result"), json::object()) << "the server lives on";
+}
+
+TEST_F(McpTools, ReadsWhatTheApplicationWritesMeanwhileAndChangesNothing) {
+  db::MeetingRow live{.id = "44444444-0000-4000-8000-000000000004", .started_at = 1'767'000'000 + 72 * 3600,
+                      .mic_path = "/l.mic", .sys_path = "/l.sys", .status = "recording"};
+  ok(db().insert_full_meeting(live));
+  const json listed = structured(session_.call("list_meetings"));
+  EXPECT_EQ(listed.at("total"), 4);
+  EXPECT_EQ(listed.at("meetings").at(0).at("status"), "recording");
+  // A second server starting up leaves the application's recording alone.
+  McpSession another(server());
+  another.initialize();
+  EXPECT_EQ(structured(another.call("get_meeting", {{"meeting_id", live.id}})).at("status"), "recording");
+  EXPECT_EQ(home_.meeting(live.id).status, "recording");
+}
+
+}  // namespace
+}  // namespace minutari::test

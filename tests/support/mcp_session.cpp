@@ -1,0 +1,121 @@
+#include "tests/support/mcp_session.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace minutari::test {
+
+namespace {
+
+// Only a guard against a server that hangs; never a measure of speed.
+constexpr int read_guard_ms = 120'000;
+
+}  // namespace
+
+McpSession::McpSession(const std::string& server) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int to_server[2], from_server[2];
+  if (pipe2(to_server, O_CLOEXEC) != 0 || pipe2(from_server, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const auto errors_file = folder_ / "stderr";
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    const int err = open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || dup2(to_server[0], STDIN_FILENO) < 0 || dup2(from_server[1], STDOUT_FILENO) < 0 ||
+        dup2(err, STDERR_FILENO) < 0) {
+      _exit(126);
+    }
+    char* argv[] = {const_cast<char*>(server.c_str()), nullptr};
+    execve(argv[0], argv, environ);
+    _exit(127);
+  }
+  close(to_server[0]);
+  close(from_server[1]);
+  input_ = to_server[1];
+  output_ = from_server[0];
+}
+
+McpSession::~McpSession() {
+  if (pid_ > 0) finish();
+}
+
+void McpSession::send(const std::string& line) {
+  const std::string framed = line + "\n";
+  std::size_t written = 0;
+  while (written < framed.size()) {
+    const ssize_t count = write(input_, framed.data() + written, framed.size() - written);
+    if (count <= 0) throw std::runtime_error("the server stopped reading");
+    written += static_cast<std::size_t>(count);
+  }
+}
+
+std::string McpSession::read_line() {
+  for (;;) {
+    if (const auto end = pending_.find('\n'); end != std::string::npos) {
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      return line;
+    }
+    pollfd ready{.fd = output_, .events = POLLIN, .revents = 0};
+    if (poll(&ready, 1, read_guard_ms) <= 0) throw std::runtime_error("the server wrote no line");
+    char chunk[65536];
+    const ssize_t count = read(output_, chunk, sizeof chunk);
+    if (count <= 0) throw std::runtime_error("the server closed its output; stderr: " + errors());
+    pending_.append(chunk, static_cast<std::size_t>(count));
+  }
+}
+
+std::string McpSession::exchange(const std::string& line) {
+  send(line);
+  return read_line();
+}
+
+nlohmann::json McpSession::request(const std::string& method, const nlohmann::json& params) {
+  const nlohmann::json message{{"jsonrpc", "2.0"}, {"id", next_id_++}, {"method", method}, {"params", params}};
+  return nlohmann::json::parse(exchange(message.dump()));
+}
+
+nlohmann::json McpSession::initialize(const std::string& revision) {
+  auto response = request("initialize", {{"protocolVersion", revision},
+                                         {"capabilities", nlohmann::json::object()},
+                                         {"clientInfo", {{"name", "protocol-test"}, {"version", "1"}}}});
+  send(R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
+  return response.at("result");
+}
+
+nlohmann::json McpSession::call(const std::string& tool, const nlohmann::json& arguments) {
+  return request("tools/call", {{"name", tool}, {"arguments", arguments}}).at("result");
+}
+
+int McpSession::finish() {
+  if (input_ >= 0) close(std::exchange(input_, -1));
+  for (;;) {
+    char chunk[65536];
+    const ssize_t count = read(output_, chunk, sizeof chunk);
+    if (count <= 0) break;
+    pending_.append(chunk, static_cast<std::size_t>(count));
+  }
+  close(std::exchange(output_, -1));
+  rest_ = std::exchange(pending_, {});
+  int status = 0;
+  waitpid(std::exchange(pid_, -1), &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string McpSession::errors() const {
+  std::ifstream in(folder_ / "stderr");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace minutari::test

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tests/support/temp_dir.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <sys/types.h>
+
+namespace minutari::test {
+
+// The minutari-mcp server running as a child process with this process's environment, spoken to line by
+// line over its standard input and output, as an assistant client does.
+class McpSession {
+ public:
+  explicit McpSession(const std::string& server);
+  ~McpSession();
+  McpSession(const McpSession&) = delete;
+  McpSession& operator=(const McpSession&) = delete;
+
+  // Writes one line and reads the next line the server writes back.
+  std::string exchange(const std::string& line);
+  // A request: its response read back as JSON.
+  nlohmann::json request(const std::string& method, const nlohmann::json& params = nlohmann::json::object());
+  // The handshake a client makes (initialize, then the initialized notification); the initialize result.
+  nlohmann::json initialize(const std::string& revision = "2025-06-18");
+  // A tools/call request's result.
+  nlohmann::json call(const std::string& tool, const nlohmann::json& arguments = nlohmann::json::object());
+  // Writes a line the server must not answer.
+  void send(const std::string& line);
+
+  // Closes the server's input and waits for it to end; its exit code. Afterwards `rest()` holds whatever it
+  // wrote to standard output after the last line read, and `errors()` its standard error.
+  int finish();
+  const std::string& rest() const { return rest_; }
+  pid_t pid() const { return pid_; }
+  std::string errors() const;
+
+ private:
+  std::string read_line();
+
+  TempDir folder_;
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string pending_;
+  std::string rest_;
+  int next_id_ = 1;
+};
+
+}  // namespace minutari::test
