@@ -1,10 +1,13 @@
 // One hour of 48 kHz mono speech-like audio through our track writer and our 16 kHz decoding, each timed
-// against Debian's opus-tools (same libopus, same bit rate and encoder settings) on the same file.
+// against Debian's opus-tools (same libopus, same bit rate and encoder settings) on the same file; the memory
+// an encode takes; a meeting's two tracks decoded at once, as transcription does, and encoded at once, as
+// saving a recording does.
 #include "core/audio/decode.hpp"
 #include "core/audio/opus_writer.hpp"
 #include "core/audio/output_file.hpp"
 #include "core/audio/wav_writer.hpp"
 
+#include "bench/process_memory.hpp"
 #include "bench/scratch.hpp"
 #include "bench/speech_track.hpp"
 
@@ -19,6 +22,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,13 +67,19 @@ void report(benchmark::State& state, double ours, double reference, const char* 
   state.counters[std::string("time_ratio_vs_") + reference_name] = ours / reference;
 }
 
+void encode(const fs::path& wav, const fs::path& track) {
+  if (auto written = minutari::audio::wav_to_opus(wav, track); !written) throw std::runtime_error(written.error().text());
+}
+
 void BM_EncodeHour(benchmark::State& state) {
   const Fixture& f = fixture();
   for (auto _ : state) {
-    const double ours = seconds([&] {
-      if (auto written = minutari::audio::wav_to_opus(f.wav, f.track); !written)
-        throw std::runtime_error(written.error().text());
-    });
+    minutari::bench::reset_peak();
+    const long resident_before = minutari::bench::status_kb("VmRSS");
+    const double ours = seconds([&] { encode(f.wav, f.track); });
+    // Above what the process held before: the encoder's own share, which must not grow with the track.
+    state.counters["peak_growth_MB"] =
+        static_cast<double>(minutari::bench::status_kb("VmHWM") - resident_before) / 1024.0;
     const double reference = seconds([&] {
       run("opusenc --quiet --bitrate 24 --cvbr --comp " + std::to_string(default_complexity()) + " '" +
           f.wav.string() + "' '" + (f.dir / "opusenc.opus").string() + "'");
@@ -83,10 +93,7 @@ void BM_EncodeHour(benchmark::State& state) {
 // Ours decodes to 16 kHz processing audio; opusdec decodes the same track to 48 kHz 16-bit, thrown away.
 void BM_DecodeHourTo16k(benchmark::State& state) {
   const Fixture& f = fixture();
-  if (!fs::exists(f.track)) {
-    if (auto written = minutari::audio::wav_to_opus(f.wav, f.track); !written)
-      throw std::runtime_error(written.error().text());
-  }
+  if (!fs::exists(f.track)) encode(f.wav, f.track);
   for (auto _ : state) {
     std::size_t samples = 0;
     const double ours = seconds([&] {
@@ -102,7 +109,53 @@ void BM_DecodeHourTo16k(benchmark::State& state) {
   }
 }
 
+// A meeting's two tracks to 16 kHz as the transcription job decodes them, at once on two threads, against
+// opusdec decoding them one after the other.
+void BM_DecodeMeetingTo16k(benchmark::State& state) {
+  const Fixture& f = fixture();
+  if (!fs::exists(f.track)) encode(f.wav, f.track);
+  const fs::path other = f.dir / "other.opus";
+  fs::copy_file(f.track, other, fs::copy_options::overwrite_existing);
+  const auto decode = [](const fs::path& track) {
+    if (auto pcm = minutari::audio::opus_to_whisper_pcm(track); !pcm) throw std::runtime_error(pcm.error().text());
+  };
+  for (auto _ : state) {
+    const double ours = seconds([&] {
+      std::thread second([&] { decode(other); });
+      decode(f.track);
+      second.join();
+    });
+    const double reference = seconds([&] {
+      for (const fs::path& track : {f.track, other}) run("opusdec --quiet --rate 48000 '" + track.string() + "' /dev/null");
+    });
+    state.SetIterationTime(ours);
+    state.counters["time_ratio_vs_opusdec"] = ours / reference;
+  }
+  fs::remove(other);
+}
+
+// Both tracks of a one-hour meeting on two threads, as saving a stopped recording does, against one track.
+void BM_StopToDoneHour(benchmark::State& state) {
+  const Fixture& f = fixture();
+  const fs::path other_wav = f.dir / "other.wav";
+  fs::copy_file(f.wav, other_wav, fs::copy_options::overwrite_existing);
+  for (auto _ : state) {
+    const double one = seconds([&] { encode(f.wav, f.track); });
+    const double both = seconds([&] {
+      std::thread other([&] { encode(other_wav, f.dir / "other.opus"); });
+      encode(f.wav, f.track);
+      other.join();
+    });
+    state.SetIterationTime(both);
+    state.counters["one_track_s"] = one;
+    state.counters["time_ratio_vs_one_track"] = both / one;
+  }
+  fs::remove(other_wav);
+}
+
 BENCHMARK(BM_EncodeHour)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_DecodeHourTo16k)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_DecodeMeetingTo16k)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_StopToDoneHour)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

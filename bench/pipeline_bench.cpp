@@ -1,15 +1,19 @@
 // The transcription job's own cost on a one-hour meeting: decoding both tracks, cleaning and compacting the
-// microphone, de-duplication, labels and the database write, with recognition and speaker separation
-// answered at once by scripts. Runs on one core and prints the seconds, their share of the meeting's length
-// and the real-time factor; the job's own timing lines show where the time goes.
+// microphone, saving the cleaned track, de-duplication, labels and the database write, with recognition and
+// speaker separation answered by scripts. Recognition pauses as long as a recogniser at 100x real time would
+// take, without using a processor, so that what the job does beside it overlaps as it would; the pauses are
+// taken off the job's wall time. Runs on one core and on four and prints the seconds, their share of the meeting's
+// length and the real-time factor; the job's own timing lines show where the time goes.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "bench/scratch.hpp"
 #include "core/audio/opus_writer.hpp"
@@ -27,15 +31,24 @@ using namespace minutari;
 using transcribe::whisper::Segment;
 
 constexpr int64_t segment_ms = 4000;
+// Faster than any local model recognises here, so that the job's work beside recognition is not flattered.
+constexpr double recognition_realtime_factor = 100.0;
 
-// Answers every pass at once with a segment every 4 s of the samples it is given, each with its own text.
-class InstantRecogniser final : public transcribe::whisper::Recogniser {
+// Answers every pass after a pause with a segment every 4 s of the samples it is given, each with its own
+// text, and counts the pauses' time.
+class PausingRecogniser final : public transcribe::whisper::Recogniser {
  public:
+  mutable double seconds_paused = 0;
+
   Result<std::vector<Segment>> transcribe_at_temp(const transcribe::whisper::ModelFiles&,
                                                   std::span<const float> samples, float,
                                                   const transcribe::whisper::ProgressCallback&,
                                                   const transcribe::whisper::SegmentCallback& new_segment)
       const override {
+    const transcribe::Stopwatch paused;
+    std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(samples.size()) / 16000.0 /
+                                                              recognition_realtime_factor));
+    seconds_paused += paused.seconds();
     std::vector<Segment> segments;
     const auto length_ms = static_cast<int64_t>(samples.size() / 16);
     for (int64_t start = 0; start + segment_ms <= length_ms; start += segment_ms) {
@@ -87,12 +100,26 @@ bool place_whisper_files() {
   return true;
 }
 
+// The first `count` processors the benchmark was allowed to run on when it started.
+bool pin_to(int count) {
+  static const cpu_set_t allowed = [] {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) CPU_ZERO(&set);
+    return set;
+  }();
+  cpu_set_t chosen;
+  CPU_ZERO(&chosen);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    CPU_SET(cpu, &chosen);
+    ++taken;
+  }
+  return CPU_COUNT(&chosen) == count && sched_setaffinity(0, sizeof(chosen), &chosen) == 0;
+}
+
 void TranscribeOneHourMeeting(benchmark::State& state) {
-  cpu_set_t one_core;
-  CPU_ZERO(&one_core);
-  CPU_SET(0, &one_core);
-  if (sched_setaffinity(0, sizeof(one_core), &one_core) != 0) {
-    state.SkipWithError("cannot pin to one core");
+  if (!pin_to(static_cast<int>(state.range(0)))) {
+    state.SkipWithError("cannot pin to as many cores");
     return;
   }
   const bench::ScratchFolder scratch("minutari-pipeline-bench");
@@ -117,7 +144,7 @@ void TranscribeOneHourMeeting(benchmark::State& state) {
     return;
   }
 
-  const InstantRecogniser recogniser;
+  const PausingRecogniser recogniser;
   const InstantSeparation separation;
   const UnusedCloud cloud;
   const NoIndex index;
@@ -128,7 +155,7 @@ void TranscribeOneHourMeeting(benchmark::State& state) {
       state.SkipWithError(job.error().text().c_str());
       break;
     }
-    seconds = time.seconds();
+    seconds = time.seconds() - recogniser.seconds_paused;
   }
 
   constexpr double meeting_seconds = 3600.0;
@@ -137,6 +164,6 @@ void TranscribeOneHourMeeting(benchmark::State& state) {
   state.counters["realtime_factor"] = meeting_seconds / seconds;
 }
 
-BENCHMARK(TranscribeOneHourMeeting)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(TranscribeOneHourMeeting)->ArgName("cores")->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

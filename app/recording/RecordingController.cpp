@@ -17,6 +17,7 @@
 #include <QThreadPool>
 
 #include <cmath>
+#include <future>
 
 namespace minutari::app {
 
@@ -245,12 +246,16 @@ void RecordingController::finalizeOpus(const QString& meetingID, const QString& 
     const auto fail = [self, onGuiThread, meetingID](const QString& message) {
       onGuiThread([self, meetingID, message] { self->failOpus(meetingID, message); });
     };
-    const auto mic = takeResult(ffi::recording_convert_opus_track(utf8(micPCM)));
-    progress(0.5F);
-    if (!mic.ok) return fail(mic.message);
+    // The two tracks are encoded at once, so that saving takes about one track's time.
+    auto micConversion = std::async(std::launch::async, [micPCM] {
+      return takeResult(ffi::recording_convert_opus_track(utf8(micPCM)));
+    });
     const auto sys = takeResult(ffi::recording_convert_opus_track(utf8(sysPCM)));
-    progress(1.0F);
+    progress(0.5F);
+    const auto mic = micConversion.get();
+    if (!mic.ok) return fail(mic.message);
     if (!sys.ok) return fail(sys.message);
+    progress(1.0F);
     const auto finalized =
         takeResult(ffi::recording_finalize_meeting(utf8(meetingID), utf8(mic.message), utf8(sys.message)));
     if (!finalized.ok) return fail(finalized.message);

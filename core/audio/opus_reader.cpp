@@ -219,23 +219,39 @@ Result<DecodedTrack> decode_opus_i16(const std::filesystem::path& opus) {
 }
 
 Result<uint64_t> opus_to_wav(const std::filesystem::path& opus, const std::filesystem::path& wav) {
-  auto track = decode_opus_i16(opus);
-  if (!track) return std::unexpected(std::move(track.error()));
-
   PendingFile pending(wav);
   const std::string create_context = "create " + wav.string();
   MINUTARI_TRY_CTX(file, OutputFile::create(pending.temporary()), create_context);
-  MINUTARI_TRY_CTX(writer, WavWriter::begin(std::move(file), 48000, static_cast<uint16_t>(track->channels)),
-                   create_context);
-  if (auto code = writer.append_i16(track->samples))
-    return std::unexpected(error_from(code).context("write sample to " + wav.string()));
+  // The channel count is known only once the first packet is decoded; the copy begins then.
+  std::optional<WavWriter> writer;
+  Status begun;
+  const auto begin = [&](int channels) {
+    auto started = WavWriter::begin(std::move(file), 48000, static_cast<uint16_t>(channels));
+    if (started)
+      writer.emplace(std::move(*started));
+    else
+      begun = std::unexpected(std::move(started.error()));
+  };
+  std::error_code write_error;
+  uint64_t samples = 0;
+  auto channels = decode_opus(opus, [&](std::span<const int16_t> frames, int frame_channels) {
+    if (!writer && begun) begin(frame_channels);
+    if (!writer || write_error) return;
+    write_error = writer->append_i16(frames);
+    samples += frames.size();
+  });
+  if (!channels) return std::unexpected(std::move(channels.error()));
+  // A track without audio still gets its empty copy.
+  if (!writer && begun) begin(*channels);
+  if (!begun) return std::unexpected(std::move(begun.error()).context(create_context));
+  if (write_error) return std::unexpected(error_from(write_error).context("write sample to " + wav.string()));
   const std::string finalize_context = "finalize " + wav.string();
-  if (auto finished = writer.finish(); !finished) return std::unexpected(std::move(finished.error()).context(finalize_context));
+  if (auto finished = writer->finish(); !finished) return std::unexpected(std::move(finished.error()).context(finalize_context));
   if (auto committed = pending.commit(); !committed)
     return std::unexpected(std::move(committed.error()).context(finalize_context));
 
-  const uint64_t frames = track->samples.size() / static_cast<std::size_t>(track->channels);
-  MINUTARI_LOG_INFO("opus decoded {} → {} ({} frames, {} ch)", opus.string(), wav.string(), frames, track->channels);
+  const uint64_t frames = samples / static_cast<uint64_t>(*channels);
+  MINUTARI_LOG_INFO("opus decoded {} → {} ({} frames, {} ch)", opus.string(), wav.string(), frames, *channels);
   return frames;
 }
 

@@ -17,6 +17,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,9 +37,13 @@ struct EncoderDeleter {
 };
 using Encoder = std::unique_ptr<OpusEncoder, EncoderDeleter>;
 
-// The source as the encoder sees it: `lead_in` frames of zeros, then the interleaved samples.
+// Fills `out` (interleaved) with the source's next samples; fails when the source cannot.
+using SampleSource = std::function<Status(std::span<int16_t> out)>;
+
+// The source as the encoder sees it: `lead_in` frames of zeros, then `frames` frames read from `read`.
 struct EncoderInput {
-  std::span<const int16_t> samples;
+  uint64_t frames;
+  SampleSource read;
   int channels;
   int32_t rate;
   // "(stereo)", "(mono)" or "(16k mono)": names the encoder in failure messages.
@@ -71,8 +76,31 @@ std::vector<unsigned char> comment_header() {
   return header;
 }
 
-// The whole Ogg Opus stream of `input`.
-Result<std::vector<unsigned char>> encode_track(const EncoderInput& input) {
+// The pages of a stream written out as they are laid, so that a track of any length needs only a page in
+// memory at a time.
+class PageSink {
+ public:
+  PageSink(OutputFile& file, const std::filesystem::path& destination) : file_(file), destination_(destination) {}
+
+  Status drain(OggPaginator& pages) {
+    const auto bytes = pages.take_bytes();
+    if (bytes.empty()) return {};
+    if (const std::error_code code = file_.write_at(written_, std::as_bytes(std::span(bytes))))
+      return std::unexpected(error_from(code).context("write " + destination_.string()));
+    written_ += bytes.size();
+    return {};
+  }
+
+  uint64_t written() const { return written_; }
+
+ private:
+  OutputFile& file_;
+  const std::filesystem::path& destination_;
+  uint64_t written_ = 0;
+};
+
+// Encodes `input` into `sink`, packet by packet.
+Status encode_track(const EncoderInput& input, PageSink& sink) {
   int status = OPUS_OK;
   Encoder encoder(opus_encoder_create(input.rate, input.channels, OPUS_APPLICATION_AUDIO, &status));
   if (!encoder || status != OPUS_OK) return codec_failure("opus_encoder_create", input.label);
@@ -84,16 +112,15 @@ Result<std::vector<unsigned char>> encode_track(const EncoderInput& input) {
 
   const uint64_t channels = static_cast<uint64_t>(input.channels);
   const uint64_t lead_in = static_cast<uint64_t>(lookahead);
-  const uint64_t source_frames = input.samples.size() / channels;
-  const uint64_t total = source_frames + lead_in;
+  const uint64_t total = input.frames + lead_in;
   const uint64_t granule_scale = 48000 / static_cast<uint64_t>(input.rate);
   const uint64_t full = static_cast<uint64_t>(input.rate / 50);
 
   OggPaginator pages(thread_random_u32() ^ static_cast<uint32_t>(::getpid()));
   const auto head = identification_header(input.channels, static_cast<uint16_t>(lead_in * granule_scale),
                                           static_cast<uint32_t>(input.rate));
-  if (auto added = pages.add_header(head); !added) return std::unexpected(std::move(added.error()));
-  if (auto added = pages.add_header(comment_header()); !added) return std::unexpected(std::move(added.error()));
+  if (auto added = pages.add_header(head); !added) return added;
+  if (auto added = pages.add_header(comment_header()); !added) return added;
 
   std::vector<int16_t> frame(full * channels);
   std::array<unsigned char, max_packet_bytes> packet{};
@@ -105,10 +132,11 @@ Result<std::vector<unsigned char>> encode_track(const EncoderInput& input) {
     std::fill_n(frame.begin(), size * channels, int16_t{0});
     const uint64_t source_from = std::max(fed, lead_in);
     const uint64_t source_to = std::min(fed + size, total);
-    if (source_to > source_from)
-      std::copy_n(input.samples.begin() + static_cast<std::ptrdiff_t>((source_from - lead_in) * channels),
-                  (source_to - source_from) * channels,
-                  frame.begin() + static_cast<std::ptrdiff_t>((source_from - fed) * channels));
+    if (source_to > source_from) {
+      const auto offset = static_cast<std::size_t>((source_from - fed) * channels);
+      if (auto read = input.read(std::span(frame).subspan(offset, (source_to - source_from) * channels)); !read)
+        return read;
+    }
 
     const opus_int32 bytes = opus_encode(encoder.get(), frame.data(), static_cast<int>(size), packet.data(),
                                          static_cast<opus_int32>(packet.size()));
@@ -116,24 +144,28 @@ Result<std::vector<unsigned char>> encode_track(const EncoderInput& input) {
     const uint64_t fed_end = std::min(fed + size, total);
     auto added = pages.add_packet(std::span(packet.data(), static_cast<std::size_t>(bytes)),
                                   static_cast<int64_t>(fed_end * granule_scale), fed_end == total);
-    if (!added) return std::unexpected(std::move(added.error()));
+    if (!added) return added;
+    if (auto drained = sink.drain(pages); !drained) return drained;
     fed += size;
   }
-  return pages.take_bytes();
+  return sink.drain(pages);
 }
 
-// Writes the stream over `opus` through a temporary file.
-Status write_track(std::span<const unsigned char> stream, const std::filesystem::path& opus) {
+// Encodes `input` over `opus` through a temporary file; returns the stream's size in bytes.
+Result<uint64_t> write_track(const EncoderInput& input, const std::filesystem::path& opus) {
   PendingFile pending(opus);
   auto file = OutputFile::create(pending.temporary());
   if (!file) return std::unexpected(std::move(file.error()).context("create " + opus.string()));
-  std::error_code code = file->write_at(0, std::as_bytes(stream));
+  PageSink sink(*file, opus);
+  if (auto encoded = encode_track(input, sink); !encoded) return std::unexpected(std::move(encoded.error()));
   // On the disk before the rename, so that a crash cannot leave an empty track under the final name.
-  if (!code) code = file->sync();
+  std::error_code code = file->sync();
   const std::error_code closed = file->close();
   if (!code) code = closed;
   if (code) return std::unexpected(error_from(code).context("write " + opus.string()));
-  return in_context(pending.commit(), "write " + opus.string());
+  if (auto committed = pending.commit(); !committed)
+    return std::unexpected(std::move(committed.error()).context("write " + opus.string()));
+  return sink.written();
 }
 
 }  // namespace
@@ -146,16 +178,20 @@ Result<uint64_t> wav_to_opus(const std::filesystem::path& wav, const std::filesy
   if (format.kind != SampleKind::integer || format.bits_per_sample != 16)
     return fail(fmt::format("wav_to_opus: expected Int16, got {}/{} bits at {}", sample_kind_name(format.kind),
                             format.bits_per_sample, wav.string()));
-  MINUTARI_TRY_CTX(samples, reader.read_all_i16(), "decode samples from " + wav.string());
   if (format.channels != 1 && format.channels != 2)
     return fail(fmt::format("wav_to_opus: unsupported channel count {}", format.channels));
 
-  const EncoderInput input{samples, format.channels, 48000, format.channels == 2 ? "(stereo)" : "(mono)"};
-  auto stream = encode_track(input);
-  if (!stream) return std::unexpected(std::move(stream.error()));
-  if (auto written = write_track(*stream, opus); !written) return std::unexpected(std::move(written.error()));
-  const uint64_t frames = samples.size() / format.channels;
-  MINUTARI_LOG_INFO("opus encoded {} → {} ({} frames, {} bytes)", wav.string(), opus.string(), frames, stream->size());
+  const uint64_t frames = reader.sample_count() / format.channels;
+  const auto read = [&](std::span<int16_t> out) -> Status {
+    auto got = reader.read_i16(out);
+    if (got && *got != out.size()) got = fail("WAV data ends early");
+    if (!got) return std::unexpected(std::move(got.error()).context("decode samples from " + wav.string()));
+    return {};
+  };
+  const EncoderInput input{frames, read, format.channels, 48000, format.channels == 2 ? "(stereo)" : "(mono)"};
+  auto bytes = write_track(input, opus);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  MINUTARI_LOG_INFO("opus encoded {} → {} ({} frames, {} bytes)", wav.string(), opus.string(), frames, *bytes);
 
   // The track must be readable where the caller will look for it.
   const int check = ::open(opus.c_str(), O_RDONLY | O_CLOEXEC);
@@ -165,11 +201,16 @@ Result<uint64_t> wav_to_opus(const std::filesystem::path& wav, const std::filesy
 }
 
 Status mono16k_f32_to_opus(std::span<const float> samples, const std::filesystem::path& opus) {
-  std::vector<int16_t> pcm(samples.size());
-  std::transform(samples.begin(), samples.end(), pcm.begin(), i16_from_f32);
-  auto stream = encode_track({pcm, 1, 16000, "(16k mono)"});
-  if (!stream) return std::unexpected(std::move(stream.error()));
-  return write_track(*stream, opus);
+  std::size_t next = 0;
+  const auto read = [&](std::span<int16_t> out) -> Status {
+    std::transform(samples.begin() + static_cast<std::ptrdiff_t>(next),
+                   samples.begin() + static_cast<std::ptrdiff_t>(next + out.size()), out.begin(), i16_from_f32);
+    next += out.size();
+    return {};
+  };
+  auto written = write_track({samples.size(), read, 1, 16000, "(16k mono)"}, opus);
+  if (!written) return std::unexpected(std::move(written.error()));
+  return {};
 }
 
 }  // namespace minutari::audio

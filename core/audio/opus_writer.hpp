@@ -15,8 +15,9 @@
 // as the source had: L of silence, then the source without its last L frames. Old tracks and the demo
 // library rely on that alignment.
 //
-// The whole stream is built in memory before anything touches the disk, and then written to a temporary
-// file renamed over the destination: a failure leaves no file, or the old one.
+// The source is read and the pages are written a packet at a time, so memory stays the same whatever the
+// track's length. They go to a temporary file renamed over the destination once complete: a failure leaves
+// no file, or the old one.
 namespace minutari::audio {
 
 // Encodes a finished WAV recording (48000 Hz, 16-bit integer, mono or stereo) into a track file; returns the

@@ -26,8 +26,7 @@ bool keeps_cleaned_track(float mic_level, float cleaned_level) {
   return mic_level > 0.0f && cleaned_level < keep_cleaned_below * mic_level;
 }
 
-Result<std::vector<float>> prepare_mic_track(std::span<const float> microphone, std::span<const float> other_side,
-                                             const fs::path& microphone_track) {
+Result<PreparedMic> prepare_mic_track(std::span<const float> microphone, std::span<const float> other_side) {
   const float mic_level = audio::rms(microphone);
   const float sys_level = audio::rms(other_side);
 
@@ -47,21 +46,24 @@ Result<std::vector<float>> prepare_mic_track(std::span<const float> microphone, 
   const float reduction = mic_level > 0.0f ? (1.0f - cleaned_level / mic_level) * 100.0f : 0.0f;
   MINUTARI_LOG_INFO("aec: mic_rms={:.4f} sys_rms={:.4f} cleaned_rms={:.4f} reduction={:.1f}%", mic_level, sys_level,
                     cleaned_level, reduction);
+  return PreparedMic{std::move(*gated), keeps_cleaned_track(mic_level, cleaned_level)};
+}
 
+void save_cleaned_track(const PreparedMic& prepared, const fs::path& microphone_track) {
   const fs::path clean_path = paths::clean_mic_path(microphone_track);
-  if (keeps_cleaned_track(mic_level, cleaned_level)) {
-    // The writer renames a finished temporary file into place, so a failed write leaves no broken track that
-    // playback or export would prefer.
-    if (auto written = audio::mono16k_f32_to_opus(*gated, clean_path); !written) {
-      MINUTARI_LOG_WARN("could not write cleaned mic at {}: {}", clean_path.string(), written.error().text());
-    } else {
-      MINUTARI_LOG_INFO("cleaned mic saved → {}", clean_path.string());
-    }
-  } else {
+  if (!prepared.keep) {
     std::error_code ignored;
     fs::remove(clean_path, ignored);
+    return;
   }
-  return std::move(*gated);
+  // The writer renames a finished temporary file into place, so a failed write leaves no broken track that
+  // playback or export would prefer.
+  const Stopwatch time;
+  if (auto written = audio::mono16k_f32_to_opus(prepared.samples, clean_path); !written) {
+    MINUTARI_LOG_WARN("could not write cleaned mic at {}: {}", clean_path.string(), written.error().text());
+    return;
+  }
+  MINUTARI_LOG_INFO("cleaned mic saved → {} ({:.2f}s)", clean_path.string(), time.seconds());
 }
 
 }  // namespace minutari::transcribe

@@ -257,12 +257,14 @@ Status run_transcribe(std::string_view meeting_id, const Engines& engines) {
   set_progress(0.05f);
   set_stage(stage_decoding);
   const Stopwatch decode_time;
-  auto decoded_mic = decode_track(meeting->mic_path);
-  if (!decoded_mic) return std::unexpected(std::move(decoded_mic.error()));
-  const std::vector<float> mic = std::move(*decoded_mic);
-  set_progress(0.07f);
+  // The two tracks decode at once, each on a core of its own.
+  auto mic_decoding = std::async(std::launch::async, [&] { return decode_track(meeting->mic_path); });
   auto decoded_other_side = decode_track(meeting->sys_path);
+  set_progress(0.07f);
+  auto decoded_mic = mic_decoding.get();
+  if (!decoded_mic) return std::unexpected(std::move(decoded_mic.error()));
   if (!decoded_other_side) return std::unexpected(std::move(decoded_other_side.error()));
+  const std::vector<float> mic = std::move(*decoded_mic);
   const std::vector<float> other_side = std::move(*decoded_other_side);
   MINUTARI_LOG_INFO("⏱ decode mic+sys: {:.2f}s (mic {:.0f}s + sys {:.0f}s of audio)", decode_time.seconds(),
                     audio_seconds(mic), audio_seconds(other_side));
@@ -271,12 +273,14 @@ Status run_transcribe(std::string_view meeting_id, const Engines& engines) {
   std::optional<DiarizeThread> diarize_thread;
   if (!job.cloud_speakers) diarize_thread.emplace(engines.speakers, other_side);
 
-  auto gated = prepare_mic_track(mic, other_side, meeting->mic_path);
-  if (!gated) return std::unexpected(std::move(gated.error()));
+  auto prepared = prepare_mic_track(mic, other_side);
+  if (!prepared) return std::unexpected(std::move(prepared.error()));
+  // Written beside the recognitions, which only read it; the job waits for it before it ends, whatever way.
+  auto cleaned_saving = std::async(std::launch::async, [&] { save_cleaned_track(*prepared, meeting->mic_path); });
   set_progress(0.1f);
   set_stage(stage_recognising_mic);
-  begin_track_of(*gated);
-  const CompactedSpeech speech = compact_speech(*gated);
+  begin_track_of(prepared->samples);
+  const CompactedSpeech speech = compact_speech(prepared->samples);
 
   const Stopwatch mic_time;
   auto mic_pass = recognise_mic(engines, job, speech);

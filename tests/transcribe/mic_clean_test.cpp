@@ -29,7 +29,7 @@ TEST(KeepsCleanedTrack, OnlyWhenTheLevelFellByMoreThanFivePercent) {
   for (const auto& row : table) EXPECT_EQ(keeps_cleaned_track(row.mic, row.cleaned), row.keep) << row.mic << " " << row.cleaned;
 }
 
-TEST(PrepareMicTrack, SavesTheCleanedTrackWhenEchoWasRemoved) {
+TEST(CleanedMicTrack, IsSavedWhenEchoWasRemoved) {
   log::init_logging();
   test::TempDir folder;
   const auto meeting = test::make_echo_meeting(folder.path(), 1);
@@ -37,22 +37,25 @@ TEST(PrepareMicTrack, SavesTheCleanedTrackWhenEchoWasRemoved) {
   const fs::path clean_track = folder / "20260101_0900_Call.mic.clean.opus";
 
   ::testing::internal::CaptureStdout();
-  auto gated = prepare_mic_track(meeting.microphone, meeting.system, mic_track);
+  const auto prepared = prepare_mic_track(meeting.microphone, meeting.system);
+  ASSERT_TRUE(prepared) << prepared.error().text();
+  save_cleaned_track(*prepared, mic_track);
   const std::string logged = ::testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(gated) << gated.error().text();
-  ASSERT_EQ(gated->size(), meeting.microphone.size());
-  EXPECT_LT(audio::rms(*gated), 0.95f * audio::rms(meeting.microphone));
+  const auto& gated = prepared->samples;
+  ASSERT_EQ(gated.size(), meeting.microphone.size());
+  EXPECT_TRUE(prepared->keep);
+  EXPECT_LT(audio::rms(gated), 0.95f * audio::rms(meeting.microphone));
   EXPECT_THAT(logged, HasSubstr("cleaned mic saved → " + clean_track.string()));
   EXPECT_THAT(logged, HasSubstr("aec: mic_rms="));
 
   // The file is a real track holding the gated audio, and no temporary file is left behind.
   const auto decoded = audio::opus_to_whisper_pcm(clean_track);
   ASSERT_TRUE(decoded) << decoded.error().text();
-  EXPECT_NEAR(static_cast<double>(decoded->size()), static_cast<double>(gated->size()), 200.0);
-  EXPECT_NEAR(audio::rms(*decoded), audio::rms(*gated), 0.1f * audio::rms(*gated));
+  EXPECT_NEAR(static_cast<double>(decoded->size()), static_cast<double>(gated.size()), 200.0);
+  EXPECT_NEAR(audio::rms(*decoded), audio::rms(gated), 0.1f * audio::rms(gated));
 }
 
-TEST(PrepareMicTrack, RemovesAStaleCleanedTrackWhenCleaningChangedLittle) {
+TEST(CleanedMicTrack, AStaleOneIsRemovedWhenCleaningChangedLittle) {
   test::TempDir folder;
   const fs::path mic_track = folder / "b.mic.opus";
   const fs::path clean_track = folder / "b.mic.clean.opus";
@@ -63,14 +66,16 @@ TEST(PrepareMicTrack, RemovesAStaleCleanedTrackWhenCleaningChangedLittle) {
 
   for (const auto& microphone : {speech, std::vector<float>(16000, 0.0f)}) {
     test::write_file(clean_track, "an older cleaned track");
-    auto gated = prepare_mic_track(microphone, std::vector<float>(microphone.size(), 0.0f), mic_track);
-    ASSERT_TRUE(gated) << gated.error().text();
-    EXPECT_EQ(gated->size(), microphone.size());
+    const auto prepared = prepare_mic_track(microphone, std::vector<float>(microphone.size(), 0.0f));
+    ASSERT_TRUE(prepared) << prepared.error().text();
+    EXPECT_EQ(prepared->samples.size(), microphone.size());
+    EXPECT_FALSE(prepared->keep);
+    save_cleaned_track(*prepared, mic_track);
     EXPECT_FALSE(fs::exists(clean_track));
   }
 }
 
-TEST(PrepareMicTrack, AFailedWriteIsOnlyAWarning) {
+TEST(CleanedMicTrack, AFailedWriteIsOnlyAWarning) {
   log::init_logging();
   test::TempDir folder;
   const auto meeting = test::make_echo_meeting(folder.path(), 1);
@@ -80,19 +85,20 @@ TEST(PrepareMicTrack, AFailedWriteIsOnlyAWarning) {
   test::write_file(clean_track / "keep", "kept");
 
   ::testing::internal::CaptureStdout();
-  auto gated = prepare_mic_track(meeting.microphone, meeting.system, folder / "b.mic.opus");
+  const auto prepared = prepare_mic_track(meeting.microphone, meeting.system);
+  ASSERT_TRUE(prepared) << prepared.error().text();
+  save_cleaned_track(*prepared, folder / "b.mic.opus");
   const std::string logged = ::testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(gated) << gated.error().text();
-  EXPECT_EQ(gated->size(), meeting.microphone.size());
   EXPECT_THAT(logged, HasSubstr("could not write cleaned mic at " + clean_track.string() + ": "));
   EXPECT_TRUE(fs::exists(clean_track / "keep"));
 }
 
-TEST(PrepareMicTrack, EmptyTracksGiveAnEmptyTrackAndNoFile) {
+TEST(CleanedMicTrack, EmptyTracksGiveAnEmptyTrackAndNoFile) {
   test::TempDir folder;
-  auto gated = prepare_mic_track({}, {}, folder / "b.mic.opus");
-  ASSERT_TRUE(gated) << gated.error().text();
-  EXPECT_TRUE(gated->empty());
+  const auto prepared = prepare_mic_track({}, {});
+  ASSERT_TRUE(prepared) << prepared.error().text();
+  EXPECT_TRUE(prepared->samples.empty());
+  save_cleaned_track(*prepared, folder / "b.mic.opus");
   EXPECT_FALSE(fs::exists(folder / "b.mic.clean.opus"));
 }
 

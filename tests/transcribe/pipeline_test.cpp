@@ -1,6 +1,7 @@
 #include "core/transcribe/pipeline.hpp"
 
 #include "core/api_keys.hpp"
+#include "core/audio/decode.hpp"
 #include "core/audio/opus_writer.hpp"
 #include "core/db/db.hpp"
 #include "core/log.hpp"
@@ -8,6 +9,7 @@
 #include "core/settings.hpp"
 #include "core/transcribe/engines.hpp"
 #include "core/transcribe/state.hpp"
+#include "tests/support/echo_meeting.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/model_files.hpp"
 #include "tests/support/scripted_recogniser.hpp"
@@ -222,6 +224,21 @@ TEST_F(Pipeline, LocalJobRemapsMyTimesLabelsSpeakersAndFollowsTheStageSchedule) 
                            "⏱ TOTAL transcribe job for m1: "}) {
     EXPECT_THAT(lines, HasSubstr(line));
   }
+}
+
+// The cleaned track is written while recognition runs; the job still ends only once it is complete.
+TEST_F(Pipeline, TheCleanedMicrophoneTrackIsCompleteWhenTheJobEnds) {
+  test::place_whisper_variant(0);
+  const auto meeting = test::make_echo_meeting(tracks.path(), 1);
+  add_meeting("m1", meeting.microphone, meeting.system);
+  recogniser.answers = {std::vector<Segment>{}, std::vector<Segment>{}};
+
+  ASSERT_TRUE(run("m1"));
+
+  const auto cleaned = audio::opus_to_whisper_pcm(tracks / "m1.mic.clean.opus");
+  ASSERT_TRUE(cleaned) << cleaned.error().text();
+  EXPECT_NEAR(static_cast<double>(cleaned->size()), static_cast<double>(meeting.microphone.size()), 200.0);
+  EXPECT_THAT(logged, HasSubstr("cleaned mic saved → " + (tracks / "m1.mic.clean.opus").string()));
 }
 
 TEST_F(Pipeline, CloudJobSkipsTheModelCheckSendsOnlySpeechAndTakesTheServiceLabels) {

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace minutari::app {
 namespace {
@@ -231,7 +233,27 @@ TEST(RecordingLifeCycle, EachFailureEndsTheRecordingWithItsMessage) {
   }
 }
 
-TEST(RecordingLifeCycle, AFailedSavingKeepsTheWavFilesAndConvertsNoMore) {
+// Each conversion waits until both have begun: tracks encoded one after the other never get there.
+TEST(RecordingLifeCycle, BothTracksAreConvertedAtOnce) {
+  test::RecordingScene scene;
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int started = 0;
+  scene.saving.core.handlers().recording_convert_opus_track = [&, convert = scene.saving.core.handlers().recording_convert_opus_track](
+                                                                   const std::string& wav) {
+    std::unique_lock lock(mutex);
+    ++started;
+    arrived.notify_all();
+    if (!arrived.wait_for(lock, 20s, [&] { return started == 2; })) return CoreResult{"converted alone", false};
+    lock.unlock();
+    return convert(wav);
+  };
+  ASSERT_TRUE(scene.startRecording());
+  ASSERT_TRUE(scene.stopRecording());
+  EXPECT_EQ(scene.controller.phase(), Phase::done) << scene.controller.lastError().value_or(QString()).toStdString();
+}
+
+TEST(RecordingLifeCycle, AFailedSavingKeepsTheWavFiles) {
   test::RecordingScene scene;
   auto& controller = scene.controller;
   Trail<float> saving(controller, [&] { return controller.saveProgress(); });
@@ -241,7 +263,6 @@ TEST(RecordingLifeCycle, AFailedSavingKeepsTheWavFilesAndConvertsNoMore) {
   touch(QString::fromStdString(meeting.mic_path));
   ASSERT_TRUE(scene.stopRecording());
   EXPECT_EQ(saving.values(), (QList<float>{0.0F, 0.5F, 0.0F}));
-  EXPECT_EQ(scene.saving.core.callCount("recording_convert_opus_track"), 1U);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(meeting.mic_path)));
   EXPECT_TRUE(QFile::exists(QString::fromStdString(meeting.sys_path)));
   EXPECT_EQ(scene.saving.core.meeting(meeting.id)->status, "failed");
