@@ -9,6 +9,7 @@
 #include "app/shell/ApplicationIcon.h"
 #include "app/shell/ControllerSettingsWindows.h"
 #include "app/shell/LaunchedAgain.h"
+#include "app/shell/TerminationSignals.h"
 #include "app/support/Logging.h"
 #include "app/support/ProcessMemory.h"
 #include "app/support/UserDefaults.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QProcess>
+#include <QSessionManager>
 
 int main(int argc, char** argv) {
   using namespace minutari::app;
@@ -53,6 +55,18 @@ int main(int argc, char** argv) {
   services.exit = exitApplication;
   services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   AppDelegate delegate(std::move(services));
+  // A logout, a shutdown or a kill ends the application as its Quit does; a second signal ends it at once and
+  // leaves the recording to the recovery at the next start.
+  TerminationSignals terminationSignals;
+  QObject::connect(&terminationSignals, &TerminationSignals::received, &delegate, [&delegate](int signal) {
+    qCInfo(lcApplication).noquote() << QStringLiteral("signal %1: quitting once the recording is saved").arg(signal);
+    delegate.quitAfterSaving();
+  });
+  QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [&delegate](QSessionManager&) {
+    delegate.quitAfterSaving();
+  });
+  // Whatever else ends the event loop: the recording's files are at least completed.
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.recording().stop(); });
   delegate.applicationDidFinishLaunching();
   return QApplication::exec();
 }

@@ -118,6 +118,9 @@ void LibraryWindowController::wireRecordingReactions(RecordingController& record
             if (recording_) onTranscribeStage(recording_->transcribeStage());
           },
           Qt::QueuedConnection);
+  // Each recovered recording joins the list as it is saved.
+  connect(&recording, &RecordingController::recoveryStatusChanged, this, [this] { model_.refreshMeetings(); },
+          Qt::QueuedConnection);
   QTimer::singleShot(0, this, [this] {
     if (!recording_) return;
     onPhase(recording_->phase());

@@ -1,5 +1,6 @@
 #include "app/detail/MeetingHeader.h"
 
+#include "app/core/CoreValues.h"
 #include "app/detail/CopyTranscriptButton.h"
 #include "app/detail/DetailStyle.h"
 #include "app/detail/TitleRow.h"
@@ -13,7 +14,7 @@ namespace minutari::app {
 
 MeetingHeader::MeetingHeader(LibraryModel& model, QWidget* parent)
     : QWidget(parent), titleRow_(new TitleRow(model, this)), copy_(new CopyTranscriptButton(model, this)),
-      when_(new QHBoxLayout), sizes_(new QHBoxLayout) {
+      when_(new QHBoxLayout), sizes_(new QHBoxLayout), recoveryNote_(DetailStyle::secondaryLabel(QString(), this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
@@ -25,6 +26,9 @@ MeetingHeader::MeetingHeader(LibraryModel& model, QWidget* parent)
     row->setSpacing(8);
     column->addLayout(row);
   }
+  recoveryNote_->setWordWrap(true);
+  recoveryNote_->hide();
+  column->addWidget(recoveryNote_);
 }
 
 void MeetingHeader::setMeeting(const Meeting& meeting) {
@@ -40,6 +44,9 @@ void MeetingHeader::setMeeting(const Meeting& meeting) {
   if (meeting.videoBytes >= 1) sizes.append({QStringLiteral("film"), formatByteCount(meeting.videoBytes)});
   sizes.append({QStringLiteral("internaldrive"), formatByteCount(meeting.cacheBytes)});
   fill(sizes_, sizes);
+  const QString note = takeText(ffi::library_recovery_note(meeting.id.toStdString()));
+  recoveryNote_->setText(note);
+  recoveryNote_->setVisible(!note.isEmpty());
 }
 
 void MeetingHeader::fill(QHBoxLayout* row, const QList<std::pair<QString, QString>>& items) {

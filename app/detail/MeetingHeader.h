@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QLabel;
 
 namespace minutari::app {
 
@@ -13,7 +14,8 @@ class LibraryModel;
 class TitleRow;
 
 // The top of a meeting's detail: the title row with the copy button at its end, then two caption rows:
-// when and how long (and in which application), and the sizes of its audio, video and caches.
+// when and how long (and in which application), and the sizes of its audio, video and caches; below them,
+// for a recording saved after Minutari stopped in its middle, a note saying so.
 class MeetingHeader : public QWidget {
   Q_OBJECT
 
@@ -27,6 +29,7 @@ class MeetingHeader : public QWidget {
   // The texts of the caption rows, in order.
   QStringList whenCaptions() const;
   QStringList sizeCaptions() const;
+  QLabel* recoveryNote() const { return recoveryNote_; }
 
  private:
   static void fill(QHBoxLayout* row, const QList<std::pair<QString, QString>>& items);
@@ -36,6 +39,7 @@ class MeetingHeader : public QWidget {
   CopyTranscriptButton* copy_;
   QHBoxLayout* when_;
   QHBoxLayout* sizes_;
+  QLabel* recoveryNote_;
   std::optional<Meeting> shown_;
 };
 

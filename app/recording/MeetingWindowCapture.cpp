@@ -16,6 +16,11 @@ void logSkipped(const QString& error) {
   qCWarning(lcRecordingController).noquote() << QStringLiteral("window capture skipped: %1").arg(error);
 }
 
+// An empty path: the meeting has no video.
+void storeWindowPath(const QString& meetingID, const QString& path) {
+  takeResult(ffi::library_set_window_path(meetingID.toStdString(), path.toStdString()));
+}
+
 void logFailedByHand(const QString& error) {
   qCWarning(lcRecordingController).noquote() << QStringLiteral("window capture failed (%1)").arg(error);
 }
@@ -68,10 +73,12 @@ void MeetingWindowCapture::record(const QString& meetingID, const WindowCandidat
   const auto stillWanted = [this, meetingID] { return stillWanted_(meetingID); };
   recorder_.start(
       window, path,
-      [self, meetingID, title = window.title, logFailure](std::optional<QString> error) {
+      [self, meetingID, path, title = window.title, logFailure](std::optional<QString> error) {
         if (!self) return;
         if (error) return logFailure(*error);
         self->capturedMeetingID_ = meetingID;
+        // Named by its meeting from the first frame on, so that a video cut short by a crash is kept with it.
+        storeWindowPath(meetingID, path);
         Q_EMIT self->started(meetingID, title);
       },
       stillWanted);
@@ -80,8 +87,11 @@ void MeetingWindowCapture::record(const QString& meetingID, const WindowCandidat
 void MeetingWindowCapture::stop(bool keepVideo) {
   if (!isRecording()) return;
   recorder_.stop([meetingID = capturedMeetingID_, keepVideo](std::optional<QString> path) {
-    if (!path || !keepVideo) return;
-    takeResult(ffi::library_set_window_path(meetingID.toStdString(), path->toStdString()));
+    if (!path || !keepVideo) {
+      storeWindowPath(meetingID, QString());
+      return;
+    }
+    storeWindowPath(meetingID, *path);
     qCInfo(lcRecordingController).noquote() << QStringLiteral("window capture saved: %1").arg(QFileInfo(*path).fileName());
   });
 }

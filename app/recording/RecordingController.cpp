@@ -309,6 +309,10 @@ void RecordingController::setExportStatus(std::optional<QString> status) {
   publish(exportStatus_, std::move(status), &RecordingController::exportStatusChanged);
 }
 
+void RecordingController::setRecoveryStatus(std::optional<QString> status) {
+  publish(recoveryStatus_, std::move(status), &RecordingController::recoveryStatusChanged);
+}
+
 // ---- processing follow-up ----
 
 void RecordingController::startTranscribeIfEnabled(const QString& meetingID) {
@@ -323,6 +327,18 @@ void RecordingController::startTranscribeIfEnabled(const QString& meetingID) {
   qCInfo(lcRecordingController).noquote()
       << QStringLiteral("transcribe queued: %1 (depth=%2)").arg(meetingID).arg(ffi::transcribe_queue_depth());
   startTranscribePolling();
+}
+
+void RecordingController::queueTranscription(const QString& meetingID) { startTranscribeIfEnabled(meetingID); }
+
+void RecordingController::resumeInterruptedWork() {
+  if (qEnvironmentVariableIsSet("MNUTA_NO_TRANSCRIBE")) return;
+  const QStringList followUps = takeTexts(ffi::transcribe_resume_interrupted());
+  for (const QString& meetingID : followUps) finishProcessing(meetingID);
+  if (ffi::transcribe_queue_depth() > 0 || takeText(ffi::transcribe_current_meeting())) {
+    workerJobs_.queued();
+    startTranscribePolling();
+  }
 }
 
 void RecordingController::startTranscribePolling() {
@@ -368,7 +384,10 @@ void RecordingController::onWorkerFinished(const QString& meetingID, bool wasSum
 
 void RecordingController::finishProcessing(const QString& justTranscribed) {
   const auto meeting = takeRecord(ffi::library_get_meeting(utf8(justTranscribed)));
-  if (!meeting || meeting->status != QStringLiteral("done")) return;
+  if (!meeting || meeting->status != QStringLiteral("done")) {
+    ffi::transcribe_follow_up_done(utf8(justTranscribed));
+    return;
+  }
   QPointer<RecordingController> self(this);
   auto summarize = [self, justTranscribed] {
     if (self) self->requestSummary(justTranscribed);
@@ -383,6 +402,8 @@ void RecordingController::finishProcessing(const QString& justTranscribed) {
 
 void RecordingController::requestSummary(const QString& meetingID) {
   const auto requested = takeResult(ffi::library_summarize(utf8(meetingID)));
+  // Asked for, or refused for good: either way nothing is left to take up at the next start.
+  ffi::transcribe_follow_up_done(utf8(meetingID));
   if (requested.ok) {
     workerJobs_.queued();
   } else {
@@ -400,7 +421,9 @@ std::optional<QString> RecordingController::transcribeStageLabel() const {
 }
 
 std::optional<QString> RecordingController::detailedStatusText() const {
-  return ProcessingTexts::detailedStatusText(phase_, saveProgress_, transcribeStage_, transcribeProgress_);
+  if (auto text = ProcessingTexts::detailedStatusText(phase_, saveProgress_, transcribeStage_, transcribeProgress_))
+    return text;
+  return recoveryStatus_;
 }
 
 std::optional<QString> RecordingController::transcribeTimecode() const {

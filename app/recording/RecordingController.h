@@ -56,6 +56,7 @@ class RecordingController : public QObject {
   Q_PROPERTY(float modelDownloadProgress READ modelDownloadProgress NOTIFY modelDownloadChanged)
   Q_PROPERTY(std::optional<QString> modelDownloadError READ modelDownloadError NOTIFY modelDownloadChanged)
   Q_PROPERTY(std::optional<QString> exportStatus READ exportStatus WRITE setExportStatus NOTIFY exportStatusChanged)
+  Q_PROPERTY(std::optional<QString> recoveryStatus READ recoveryStatus WRITE setRecoveryStatus NOTIFY recoveryStatusChanged)
   Q_PROPERTY(float saveProgress READ saveProgress NOTIFY saveProgressChanged)
   Q_PROPERTY(double elapsedSinceStartSecs READ elapsedSinceStartSecs NOTIFY elapsedSinceStartSecsChanged)
 
@@ -81,6 +82,11 @@ class RecordingController : public QObject {
 
   // Processing follow-up: (re)starts the poll of the core's worker.
   void startTranscribePolling();
+  // Queues the transcription of a saved meeting, as after a recording's own stop.
+  void queueTranscription(const QString& meetingID);
+  // Takes up the work an earlier run left queued or running on the worker, and the steps after a
+  // transcription it had not made yet.
+  void resumeInterruptedWork();
   bool isTranscribePolling() const { return transcribePoll_ != nullptr; }
 
   // Devices, models and the window video by hand.
@@ -139,6 +145,9 @@ class RecordingController : public QObject {
   std::optional<QString> exportStatus() const { return exportStatus_; }
   // Written by the long library transfers, never by the controller itself.
   void setExportStatus(std::optional<QString> status);
+  // What the recovery of interrupted recordings is doing; shown as the processing status while nothing else is.
+  std::optional<QString> recoveryStatus() const { return recoveryStatus_; }
+  void setRecoveryStatus(std::optional<QString> status);
   float saveProgress() const { return saveProgress_; }
   double elapsedSinceStartSecs() const { return elapsedSinceStartSecs_; }
   const SystemAudioRecorder& recorder() const { return recorder_; }
@@ -168,6 +177,7 @@ class RecordingController : public QObject {
   void transcribePositionChanged();
   void modelDownloadChanged();
   void exportStatusChanged();
+  void recoveryStatusChanged();
   void saveProgressChanged();
   void elapsedSinceStartSecsChanged();
 
@@ -245,6 +255,7 @@ class RecordingController : public QObject {
   std::optional<QString> modelDownloadError_;
   bool prefetchInFlight_ = false;
   std::optional<QString> exportStatus_;
+  std::optional<QString> recoveryStatus_;
   SystemAudioRecorder recorder_;
   std::unique_ptr<RecordingClock::Timer> pollTimer_;
   CaptureHealth health_;

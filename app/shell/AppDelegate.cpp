@@ -37,6 +37,8 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
       services_(std::move(services)),
       options_(LaunchOptions::read(services_.environment, *services_.defaults)),
       recording_(std::make_unique<RecordingController>(services_.recording)),
+      recovery_({.showStatus = [this](std::optional<QString> status) { recording_->setRecoveryStatus(std::move(status)); },
+                 .recovered = [this](const QString& meetingID) { recording_->queueTranscription(meetingID); }}),
       desktopNotifications_(std::make_unique<DesktopNotifications>(services_.notificationBus)),
       notifications_(std::make_unique<NotificationHandler>(*desktopNotifications_)) {}
 
@@ -89,7 +91,7 @@ void AppDelegate::buildMenu() {
   UpdaterController& updater = UpdaterController::shared();
   menu_->addAction(QStringLiteral("Check for Updates…"), &updater, &UpdaterController::checkForUpdates);
   menu_->addSeparator();
-  menu_->addAction(QStringLiteral("Quit Minutari"), this, [this] { services_.exit(0); });
+  menu_->addAction(QStringLiteral("Quit Minutari"), this, [this] { quitAfterSaving(); });
 }
 
 void AppDelegate::bootMainAppUI() {
@@ -105,6 +107,9 @@ void AppDelegate::bootMainAppUI() {
   services_.library->attach(*recording_);
   step(QStringLiteral("settings"));
   services_.settings->loadFromDisk();
+  step(QStringLiteral("interrupted work"));
+  recording_->resumeInterruptedWork();
+  recovery_.start();
   startNotificationsAndDetector();
   if (!options_.noTranscribe) {
     step(QStringLiteral("model prefetch"));
@@ -123,6 +128,21 @@ void AppDelegate::bootMainAppUI() {
 void AppDelegate::applicationLaunchedAgain() {
   step(QStringLiteral("launched again"));
   if (booted_ && !tray_->icon()) showWithoutTray();
+}
+
+void AppDelegate::quitAfterSaving() {
+  if (quitting_) return;
+  quitting_ = true;
+  step(QStringLiteral("quit"));
+  recording_->stop();
+  const auto saved = [this] {
+    const Phase phase = recording_->phase();
+    return phase != Phase::stopping && phase != Phase::finalizing;
+  };
+  if (saved()) return services_.exit(0);
+  connect(recording_.get(), &RecordingController::phaseChanged, this, [this, saved] {
+    if (saved()) services_.exit(0);
+  });
 }
 
 void AppDelegate::startNotificationsAndDetector() {
@@ -197,7 +217,7 @@ PopoverActions AppDelegate::popoverActions() {
           services_.library,
           services_.settings,
           [] { UpdaterController::shared().checkForUpdates(); },
-          [this] { services_.exit(0); },
+          [this] { quitAfterSaving(); },
           &NotificationHandler::openSystemSettings,
           [this] { notifications_->bootstrap(); },
           services_.openUrl};

@@ -2,6 +2,7 @@
 
 #include "app/detection/MeetingDetector.h"
 #include "app/recording/RecordingController.h"
+#include "app/recording/RecordingRecovery.h"
 #include "app/shell/LaunchOptions.h"
 #include "app/shell/PopoverActions.h"
 
@@ -62,6 +63,9 @@ class AppDelegate : public QObject {
   void applicationDidFinishLaunching();
   // The user started the application while it runs: without a tray the popover is the way in.
   void applicationLaunchedAgain();
+  // Ends the application the way its Quit does: a recording under way is stopped and saved first, then the
+  // event loop ends. For the user's Quit, a termination signal and the end of the desktop session.
+  void quitAfterSaving();
 
   RecordingController& recording() { return *recording_; }
   NotificationHandler& notifications() { return *notifications_; }
@@ -87,6 +91,7 @@ class AppDelegate : public QObject {
   Services services_;
   LaunchOptions options_;
   std::unique_ptr<RecordingController> recording_;
+  RecordingRecovery recovery_;
   std::unique_ptr<DesktopNotifications> desktopNotifications_;
   std::unique_ptr<NotificationHandler> notifications_;
   // Made on first use.
@@ -95,6 +100,7 @@ class AppDelegate : public QObject {
   std::unique_ptr<RecordingPopover> popover_;
   std::unique_ptr<TrayItem> tray_;
   bool booted_ = false;
+  bool quitting_ = false;
 };
 
 }  // namespace minutari::app

@@ -22,7 +22,9 @@ WavWriter::WavWriter(const QString& path, uint32_t sampleRate, uint16_t channels
 std::expected<std::unique_ptr<WavWriter>, QString> WavWriter::create(const QString& path, uint32_t sampleRate,
                                                                      uint16_t channels) {
   std::unique_ptr<WavWriter> writer(new WavWriter(path, sampleRate, channels));
-  if (!writer->file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) return std::unexpected(writer->failure("create"));
+  // Unbuffered: every buffer of the tap (20 ms) reaches the file at once, so a killed process loses none.
+  if (!writer->file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    return std::unexpected(writer->failure("create"));
   if (auto header = writer->writeHeader(); !header) return std::unexpected(header.error());
   return writer;
 }
@@ -56,11 +58,14 @@ std::expected<void, QString> WavWriter::append(const QByteArray& bytes) {
 }
 
 std::expected<void, QString> WavWriter::writeHeader() {
-  // RIFF sizes are 32-bit: past 4 GiB the header keeps its largest value.
-  const auto data = static_cast<uint32_t>(std::min<uint64_t>(dataBytes_, 0xFFFFFFFFULL - headerBytes));
+  // RIFF sizes are 32-bit: past 4 GiB both keep their largest value, which readers take as "up to the end
+  // of the file".
+  constexpr uint64_t largest = 0xFFFFFFFFULL;
+  const bool tooLong = dataBytes_ + headerBytes - 8 > largest;
+  const auto data = static_cast<uint32_t>(tooLong ? largest : dataBytes_);
   char header[headerBytes];
   std::copy_n("RIFF", 4, header);
-  putU32(header + 4, data + headerBytes - 8);
+  putU32(header + 4, tooLong ? static_cast<uint32_t>(largest) : data + headerBytes - 8);
   std::copy_n("WAVEfmt ", 8, header + 8);
   putU32(header + 16, 16);
   putU16(header + 20, 1);
@@ -75,7 +80,6 @@ std::expected<void, QString> WavWriter::writeHeader() {
   if (!file_.seek(0) || file_.write(header, headerBytes) != headerBytes) return std::unexpected(failure("write"));
   if (end > headerBytes && !file_.seek(end)) return std::unexpected(failure("seek"));
   bytesSinceHeader_ = 0;
-  if (!file_.flush()) return std::unexpected(failure("flush"));
   return {};
 }
 

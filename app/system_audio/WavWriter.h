@@ -11,8 +11,9 @@
 namespace minutari::app {
 
 // A RIFF WAVE file of signed 16-bit little-endian interleaved PCM with the canonical 44-byte header.
-// The header's sizes are brought up to date every few seconds of audio, so a file cut off by a crash or
-// a quit still reads as the audio written until then; `finish` completes it.
+// Every buffer goes to the file as it comes and the header's sizes are brought up to date every 2 s of
+// audio, so a file cut off by a crash or a quit still reads as the audio written until then; `finish`
+// completes it. Past 4 GiB both sizes keep their largest value.
 class WavWriter {
  public:
   static constexpr int headerBytes = 44;

@@ -23,6 +23,7 @@ std::expected<std::unique_ptr<HevcFileWriter>, QString> HevcFileWriter::create(c
                          {"tune", "zerolatency"},
                          {"x265-params", "bframes=0:keyint=50:log-level=error"}},
       .codecTag = MKTAG('h', 'e', 'v', '1'),
+      .fragmented = true,
       .scaling = SWS_BILINEAR,
   };
   auto file = Mp4VideoWriter::create(path, hevc);

@@ -411,6 +411,17 @@ CoreString *recording_last_error(void) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
+Vec_CoreString *recording_unfinished_meetings(void) noexcept {
+  return guard("recording_unfinished_meetings", {}, [&] { return hand_over_list<Vec_CoreString>(core::recording_unfinished_meetings()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });
+}
+
+CoreResult *recording_recover_meeting(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "recording_recover_meeting", "meeting_id");
+  return guard("recording_recover_meeting", {&meeting_id_text}, [&] { return hand_over(core::recording_recover_meeting(meeting_id_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 CoreString *mic_input_devices(void) noexcept {
   return guard("mic_input_devices", {}, [&] { return hand_over(core::mic_input_devices()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
@@ -507,6 +518,28 @@ CoreString *transcribe_current_text(void) noexcept {
 
 CoreString *transcribe_last_error(void) noexcept {
   return guard("transcribe_last_error", {}, [&] { return hand_over(core::transcribe_last_error()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+Vec_CoreString *transcribe_resume_interrupted(void) noexcept {
+  return guard("transcribe_resume_interrupted", {}, [&] { return hand_over_list<Vec_CoreString>(core::transcribe_resume_interrupted()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });
+}
+
+void transcribe_follow_up_done(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "transcribe_follow_up_done", "meeting_id");
+  guard_void("transcribe_follow_up_done", {&meeting_id_text}, [&] { core::transcribe_follow_up_done(meeting_id_text.take()); });
+}
+
+CoreString *library_transcribe_error(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_transcribe_error", "meeting_id");
+  return guard("library_transcribe_error", {&meeting_id_text}, [&] { return hand_over(core::library_transcribe_error(meeting_id_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+CoreString *library_recovery_note(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_recovery_note", "meeting_id");
+  return guard("library_recovery_note", {&meeting_id_text}, [&] { return hand_over(core::library_recovery_note(meeting_id_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 

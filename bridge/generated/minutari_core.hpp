@@ -1644,6 +1644,8 @@ inline void recording_fail_meeting(TextArg meeting_id, TextArg message) { ::reco
 inline CoreResult recording_convert_opus_track(TextArg wav_path) { return CoreResult(expect(::recording_convert_opus_track(wav_path.hand_over()), "recording_convert_opus_track")); }
 inline CoreResult recording_finalize_meeting(TextArg meeting_id, TextArg mic_opus_path, TextArg sys_opus_path) { return CoreResult(expect(::recording_finalize_meeting(meeting_id.hand_over(), mic_opus_path.hand_over(), sys_opus_path.hand_over()), "recording_finalize_meeting")); }
 inline CoreString recording_last_error() { return CoreString(expect(::recording_last_error(), "recording_last_error")); }
+inline CoreVec<CoreString> recording_unfinished_meetings() { return CoreVec<CoreString>(expect(::recording_unfinished_meetings(), "recording_unfinished_meetings")); }
+inline CoreResult recording_recover_meeting(TextArg meeting_id) { return CoreResult(expect(::recording_recover_meeting(meeting_id.hand_over()), "recording_recover_meeting")); }
 inline CoreString mic_input_devices() { return CoreString(expect(::mic_input_devices(), "mic_input_devices")); }
 inline void mic_select_input_device(TextArg name) { ::mic_select_input_device(name.hand_over()); }
 inline CoreString mic_selected_input_device() { return CoreString(expect(::mic_selected_input_device(), "mic_selected_input_device")); }
@@ -1663,6 +1665,10 @@ inline uint64_t transcribe_queue_depth() { return ::transcribe_queue_depth(); }
 inline std::optional<CoreString> transcribe_current_meeting() { return optional_of<CoreString>(::transcribe_current_meeting()); }
 inline CoreString transcribe_current_text() { return CoreString(expect(::transcribe_current_text(), "transcribe_current_text")); }
 inline CoreString transcribe_last_error() { return CoreString(expect(::transcribe_last_error(), "transcribe_last_error")); }
+inline CoreVec<CoreString> transcribe_resume_interrupted() { return CoreVec<CoreString>(expect(::transcribe_resume_interrupted(), "transcribe_resume_interrupted")); }
+inline void transcribe_follow_up_done(TextArg meeting_id) { ::transcribe_follow_up_done(meeting_id.hand_over()); }
+inline CoreString library_transcribe_error(TextArg meeting_id) { return CoreString(expect(::library_transcribe_error(meeting_id.hand_over()), "library_transcribe_error")); }
+inline CoreString library_recovery_note(TextArg meeting_id) { return CoreString(expect(::library_recovery_note(meeting_id.hand_over()), "library_recovery_note")); }
 inline CoreVec<MeetingAppFfi> detection_list_apps() { return CoreVec<MeetingAppFfi>(expect(::detection_list_apps(), "detection_list_apps")); }
 inline std::optional<MeetingAppFfi> detection_lookup_app(TextArg bundle_id) { return optional_of<MeetingAppFfi>(::detection_lookup_app(bundle_id.hand_over())); }
 inline CoreResult detection_set_enabled(TextArg bundle_id, bool enabled) { return CoreResult(expect(::detection_set_enabled(bundle_id.hand_over(), enabled), "detection_set_enabled")); }

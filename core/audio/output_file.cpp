@@ -25,6 +25,12 @@ Result<OutputFile> OutputFile::create(const std::filesystem::path& file) {
   return OutputFile(descriptor);
 }
 
+Result<OutputFile> OutputFile::open_existing(const std::filesystem::path& file) {
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::unexpected(error_from(last_error()));
+  return OutputFile(descriptor);
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {

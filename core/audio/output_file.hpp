@@ -17,6 +17,8 @@ class OutputFile {
   // Creates or truncates `file` with permissions 0666 before the process's mask. The error is the
   // system's text.
   static Result<OutputFile> create(const std::filesystem::path& file);
+  // Opens an existing file for writing in place, keeping what it holds.
+  static Result<OutputFile> open_existing(const std::filesystem::path& file);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;

@@ -56,6 +56,14 @@ Result<WavFormat> parse_format(std::span<const unsigned char> body) {
   return format;
 }
 
+// A writer that updates its header as it goes and never got to its last update leaves a RIFF chunk that ends
+// exactly where its data chunk ends, with the audio written since lying past both; so does one whose sizes
+// ran out of their 32 bits. Bytes past the RIFF chunk belong to no chunk: they are that audio.
+bool left_unfinished(uint32_t riff_size, uint64_t data_end, uint64_t file_size) {
+  const uint64_t riff_end = uint64_t{riff_size} + 8;
+  return riff_end == data_end && file_size > data_end;
+}
+
 }  // namespace
 
 WavReader::WavReader(std::unique_ptr<std::FILE, CloseFile> file, WavFormat format, uint64_t sample_count)
@@ -73,6 +81,7 @@ Result<WavReader> WavReader::open(const std::filesystem::path& path) {
   if (!read_exactly(file.get(), riff.data(), riff.size()) || std::memcmp(riff.data(), "RIFF", 4) != 0 ||
       std::memcmp(riff.data() + 8, "WAVE", 4) != 0)
     return fail("not a RIFF/WAVE file");
+  const uint32_t riff_size = load_le<uint32_t>(riff.data() + 4);
 
   std::optional<WavFormat> format;
   uint64_t offset = riff.size();
@@ -91,7 +100,8 @@ Result<WavReader> WavReader::open(const std::filesystem::path& path) {
     } else if (std::memcmp(chunk.data(), "data", 4) == 0) {
       if (!format) return fail("WAV data comes before its format");
       const uint64_t available = file_size > offset ? file_size - offset : 0;
-      const bool size_known = size != 0 && size != std::numeric_limits<uint32_t>::max() && size <= available;
+      const bool size_known = size != 0 && size != std::numeric_limits<uint32_t>::max() && size <= available &&
+                              !left_unfinished(riff_size, offset + size, file_size);
       const uint64_t bytes = size_known ? size : available;
       const uint64_t frame_bytes = uint64_t{format->channels} * (format->bits_per_sample / 8);
       return WavReader(std::move(file), *format, bytes / frame_bytes * format->channels);

@@ -15,10 +15,11 @@ namespace minutari::audio {
 // Reads a RIFF/WAVE file: the format of any integer or float PCM file (plain or extensible format chunk),
 // the samples of 16-bit integer ones, in order.
 //
-// The data chunk's declared size is trusted only when it is neither 0 nor its largest value and fits the
-// file; otherwise the samples run to the end of the file. A recording that was never finished (sizes still
-// 0), one that crashed, or one longer than the header can count is thus read whole. The data ends at the
-// last whole frame.
+// The data chunk's declared size is trusted only when it is neither 0 nor its largest value, fits the file,
+// and the header was finished; otherwise the samples run to the end of the file. A header counts as left
+// unfinished when the RIFF chunk ends exactly where the data chunk does while the file holds more. A
+// recording that was never finished (sizes still 0), one that crashed between two updates of its header,
+// or one longer than the header can count is thus read whole. The data ends at the last whole frame.
 class WavReader {
  public:
   // Errors: the system's text when the file cannot be opened, or what is wrong with its header.

@@ -23,6 +23,15 @@ constexpr std::size_t extensible_header_bytes = 68;
 constexpr unsigned char pcm_subformat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                              0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
+// A kill loses at most what is still in the buffer: a tenth of a second of audio, or less when the buffer
+// fills first. The header's sizes follow every two seconds, so that the file reads whole without a repair.
+constexpr uint64_t flush_every_ms = 100;
+constexpr uint64_t header_every_ms = 2000;
+
+uint64_t bytes_in_ms(uint32_t sample_rate, uint16_t channels, uint64_t ms) {
+  return uint64_t{sample_rate} * channels * 2 * ms / 1000;
+}
+
 uint32_t capped_u32(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, max_u32)); }
 
 // One speaker bit per channel, in the standard order, as far as the mask has bits for.
@@ -70,14 +79,22 @@ Result<WavWriter> WavWriter::begin(OutputFile file, uint32_t sample_rate, uint16
 }
 
 WavWriter::WavWriter(OutputFile file, uint32_t sample_rate, uint16_t channels, std::size_t header_size)
-    : file_(std::move(file)), sample_rate_(sample_rate), channels_(channels), header_size_(header_size) {}
+    : file_(std::move(file)),
+      sample_rate_(sample_rate),
+      channels_(channels),
+      header_size_(header_size),
+      flush_bytes_(std::clamp<uint64_t>(bytes_in_ms(sample_rate, channels, flush_every_ms), 2, buffer_bytes)),
+      header_every_bytes_(std::max<uint64_t>(bytes_in_ms(sample_rate, channels, header_every_ms), 1)) {}
 
 WavWriter::WavWriter(WavWriter&& other) noexcept
     : file_(std::move(other.file_)),
       sample_rate_(other.sample_rate_),
       channels_(other.channels_),
       header_size_(other.header_size_),
+      flush_bytes_(other.flush_bytes_),
+      header_every_bytes_(other.header_every_bytes_),
       data_bytes_(other.data_bytes_),
+      header_bytes_(other.header_bytes_),
       lost_writes_(other.lost_writes_),
       finished_(std::exchange(other.finished_, true)),
       buffered_(std::exchange(other.buffered_, 0)),
@@ -90,7 +107,10 @@ WavWriter& WavWriter::operator=(WavWriter&& other) noexcept {
     sample_rate_ = other.sample_rate_;
     channels_ = other.channels_;
     header_size_ = other.header_size_;
+    flush_bytes_ = other.flush_bytes_;
+    header_every_bytes_ = other.header_every_bytes_;
     data_bytes_ = other.data_bytes_;
+    header_bytes_ = other.header_bytes_;
     lost_writes_ = other.lost_writes_;
     finished_ = std::exchange(other.finished_, true);
     buffered_ = std::exchange(other.buffered_, 0);
@@ -111,10 +131,14 @@ std::error_code WavWriter::append(std::size_t count, Fill fill) {
     fill(done, take, buffer_.data() + buffered_);
     buffered_ += take * 2;
     done += take;
-    if (buffered_ == buffer_bytes) {
+    if (buffered_ >= flush_bytes_) {
       if (auto code = flush(); code && !first_error) first_error = code;
     }
   }
+  // Sizes only: a failed update loses no audio, and the next one or `finish` puts them right.
+  if (data_bytes_ - header_bytes_ >= header_every_bytes_ &&
+      !file_.write_at(0, wav_header_i16(sample_rate_, channels_, data_bytes_).view()))
+    header_bytes_ = data_bytes_;
   return first_error;
 }
 

@@ -26,10 +26,13 @@ WavHeader wav_header_i16(uint32_t sample_rate, uint16_t channels, std::optional<
 
 // Appends interleaved 16-bit samples to a WAV file as they arrive, for a recording whose length is not
 // known in advance. The header goes out at once with both sizes 0 (a reader takes that as "up to the end of
-// the file", so an interrupted recording keeps its audio) and gets its real sizes in `finish`.
+// the file", so an interrupted recording keeps its audio), gets the sizes written so far every 2 s of audio
+// and its real sizes in `finish`. A file past 4 GiB keeps both sizes at their largest value, which readers
+// take as "up to the end of the file" too.
 //
 // The append calls are meant for a real-time audio callback: they copy into a fixed 8192-byte buffer inside
-// the writer and write it out when it fills, with no allocation, no lock and no logging. A failed write
+// the writer and write it out once it holds 100 ms of audio (or is full), so a killed process loses at most
+// that; no allocation, no lock and no logging. A failed write
 // loses the samples of that buffer only; the next append goes on after the last good write. Not
 // thread-safe: callers that share a writer between threads guard it themselves.
 class WavWriter {
@@ -66,7 +69,11 @@ class WavWriter {
   uint32_t sample_rate_;
   uint16_t channels_;
   std::size_t header_size_;
+  uint64_t flush_bytes_;
+  uint64_t header_every_bytes_;
   uint64_t data_bytes_ = 0;
+  // What the header's sizes said at their last update.
+  uint64_t header_bytes_ = 0;
   bool lost_writes_ = false;
   bool finished_ = false;
   std::size_t buffered_ = 0;

@@ -4,6 +4,7 @@
 #include "core/db/bookmark.hpp"
 #include "core/db/catalogue.hpp"
 #include "core/db/meeting.hpp"
+#include "core/db/meeting_work.hpp"
 #include "core/db/segment.hpp"
 #include "core/db/speaker_labels.hpp"
 #include "core/db/sqlite.hpp"
@@ -82,6 +83,20 @@ class Db {
   // Done meetings whose title, summary or a speaker label contains the query (case-insensitive), newest
   // first; stops once `limit` hits are collected (so a limit below 1 still gives the newest hit).
   Result<std::vector<MeetingSearchHit>> search_meetings(std::string_view query, int64_t limit);
+
+  // Meetings an earlier run left unfinished ("preparing", "recording", "stopping", "finalizing"), oldest first.
+  Result<std::vector<std::string>> unfinished_meeting_ids();
+  // Empty notes for a meeting without any.
+  Result<MeetingNotes> meeting_notes(std::string_view meeting_id);
+  Status set_recovery_note(std::string_view meeting_id, std::string_view note);
+  // None clears it. A meeting without a row gets none.
+  Status set_transcribe_error(std::string_view meeting_id, std::optional<std::string_view> error);
+  // Work queued or running on a meeting, kept until it ends (pending_kind). A meeting without a row gets none;
+  // deleting a meeting drops its jobs.
+  Status add_pending_job(std::string_view meeting_id, std::string_view kind);
+  Status remove_pending_job(std::string_view meeting_id, std::string_view kind);
+  // In the order they were added.
+  Result<std::vector<PendingJob>> pending_jobs();
 
   // The detection list: its rows come from the migrations; only the two switches change.
   Result<std::vector<MeetingAppRow>> list_meeting_apps(bool only_enabled);

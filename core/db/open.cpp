@@ -1,6 +1,5 @@
 #include "core/db/db.hpp"
 #include "core/db/schema.hpp"
-#include "core/log.hpp"
 
 #include <system_error>
 
@@ -34,13 +33,6 @@ Result<sqlite::Connection> connect(const std::filesystem::path& path, int flags)
   return connection;
 }
 
-// A meeting the previous run left unfinished will never finish: mark it failed, keeping any error it has.
-Result<int64_t> fail_unfinished_meetings(sqlite::Connection& connection) {
-  return connection.execute_changes(
-      "UPDATE meetings SET status = 'failed', error = COALESCE(error, 'abandoned (app restart)') "
-      "WHERE status IN ('preparing', 'recording', 'stopping', 'finalizing')");
-}
-
 }  // namespace
 
 Result<Db> Db::open(const std::filesystem::path& path) {
@@ -59,9 +51,10 @@ Result<Db> Db::open(const std::filesystem::path& path) {
   if (auto indexed = create_query_indexes(*connection); !indexed) {
     return std::unexpected(std::move(indexed.error()).context("create query indexes"));
   }
-  auto repaired = fail_unfinished_meetings(*connection);
-  if (!repaired) return std::unexpected(std::move(repaired.error()).context("orphan meeting cleanup"));
-  if (*repaired > 0) MINUTARI_LOG_INFO("marked {} orphan meeting(s) as failed", *repaired);
+  if (auto work = create_work_tables(*connection); !work) {
+    return std::unexpected(std::move(work.error()).context("create work tables"));
+  }
+  // Meetings an earlier run left unfinished stay as they are: the application recovers their recordings.
   return Db(std::move(*connection));
 }
 

@@ -230,4 +230,22 @@ Status create_query_indexes(sqlite::Connection& connection) {
   return connection.execute_batch("CREATE INDEX IF NOT EXISTS segments_speaker_idx ON segments(speaker, meeting_id);");
 }
 
+// Beside the numbered migrations for the same reason as the query index: a library written by a build
+// without them opens unchanged, and one that has them is opened by such a build without harm.
+Status create_work_tables(sqlite::Connection& connection) {
+  return connection.execute_batch(R"sql(
+CREATE TABLE IF NOT EXISTS meeting_notes (
+  meeting_id TEXT PRIMARY KEY REFERENCES meetings(id) ON DELETE CASCADE,
+  recovery_note TEXT,
+  transcribe_error TEXT
+);
+CREATE TABLE IF NOT EXISTS pending_jobs (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS pending_jobs_meeting_idx ON pending_jobs(meeting_id);
+)sql");
+}
+
 }  // namespace minutari::db

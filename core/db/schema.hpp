@@ -26,4 +26,7 @@ Status run_migrations(sqlite::Connection& connection);
 // Adds the indexes that only serve queries, after the migrations; safe to run on every open.
 Status create_query_indexes(sqlite::Connection& connection);
 
+// Adds the tables of notes and pending work on meetings when missing; safe to run on every open.
+Status create_work_tables(sqlite::Connection& connection);
+
 }  // namespace minutari::db

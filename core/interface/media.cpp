@@ -108,8 +108,8 @@ CoreResult recording_convert_opus_track(std::string_view wav_path) {
 
 CoreResult recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
                                       std::string_view sys_opus_path) {
-  const auto tracks = recording::recording_finalize_meeting(meeting_id, mic_opus_path, sys_opus_path);
-  return {.message = tracks.mic + "\n" + tracks.sys, .ok = true};
+  return core_result(recording::recording_finalize_meeting(meeting_id, mic_opus_path, sys_opus_path),
+                     [](const recording::FinalTracks& tracks) { return tracks.mic + "\n" + tracks.sys; });
 }
 
 void recording_fail_meeting(std::string_view meeting_id, std::string_view message) {

@@ -1,6 +1,7 @@
 #include "core/interface/recording.hpp"
 
 #include "core/capture/mic.hpp"
+#include "core/recording/recovery.hpp"
 #include "core/log.hpp"
 
 #include <cmath>
@@ -10,6 +11,8 @@
 namespace minutari::interface {
 
 namespace {
+
+constexpr std::string_view log_target = "minutari_core::recording::recovery";
 
 struct LastError {
   std::mutex mutex;
@@ -80,5 +83,20 @@ std::string core_version() {
 }
 
 void init_logging() { log::init_logging(); }
+
+std::vector<std::string> recording_unfinished_meetings() {
+  init_logging();
+  auto ids = recording::unfinished_meetings();
+  if (!ids) {
+    MINUTARI_LOG_WARN("unfinished meetings not listed: {}", ids.error().text());
+    return {};
+  }
+  return std::move(*ids);
+}
+
+CoreResult recording_recover_meeting(std::string_view meeting_id) {
+  return core_result(recording::recover_meeting(meeting_id),
+                     [](const recording::FinalTracks& tracks) { return tracks.mic + "\n" + tracks.sys; });
+}
 
 }  // namespace minutari::interface

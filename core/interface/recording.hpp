@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The recording services the application calls through the flat interface.
 namespace minutari::interface {
@@ -23,6 +24,11 @@ CoreResult recording_mark_sys_started();
 std::optional<recording::RecordingSnapshot> recording_snapshot();
 // Stops the microphone and fails the recording and its meeting with `message`.
 void recording_mark_failed(const std::string& message);
+
+// Meetings an earlier run left unfinished, oldest first; empty without a database.
+std::vector<std::string> recording_unfinished_meetings();
+// Saves one of them as a normal stop would have. Payload: the final microphone track, "\n", the system one.
+CoreResult recording_recover_meeting(std::string_view meeting_id);
 
 // Stores the application's system-audio level, clamped to 0..1 (not a number counts as silence).
 void recording_update_sys_level(float level);

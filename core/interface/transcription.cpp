@@ -1,5 +1,7 @@
 #include "core/interface/transcription.hpp"
 
+#include "core/interface/with_db.hpp"
+#include "core/transcribe/pending_work.hpp"
 #include "core/transcribe/state.hpp"
 #include "core/transcribe/worker.hpp"
 
@@ -28,5 +30,17 @@ std::optional<std::string> transcribe_current_meeting() { return transcribe::cur
 std::string transcribe_current_text() { return transcribe::current_text(); }
 
 std::string transcribe_last_error() { return transcribe::last_error(); }
+
+std::vector<std::string> transcribe_resume_interrupted() { return transcribe::resume_interrupted_work(); }
+
+void transcribe_follow_up_done(std::string_view meeting_id) { transcribe::follow_up_done(meeting_id); }
+
+std::string library_transcribe_error(std::string_view meeting_id) {
+  return read_or_empty([&](db::Db& db) { return db.meeting_notes(meeting_id); }).transcribe_error.value_or("");
+}
+
+std::string library_recovery_note(std::string_view meeting_id) {
+  return read_or_empty([&](db::Db& db) { return db.meeting_notes(meeting_id); }).recovery_note.value_or("");
+}
 
 }  // namespace minutari::interface

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The transcription worker as the application sees it: the calls that queue its jobs, and what it polls,
 // each call reading the current value afresh.
@@ -24,5 +25,13 @@ uint64_t transcribe_queue_depth();
 std::optional<std::string> transcribe_current_meeting();
 std::string transcribe_current_text();
 std::string transcribe_last_error();
+
+// Queues again what an earlier run left queued or running; the meetings whose follow-up is still to be made.
+std::vector<std::string> transcribe_resume_interrupted();
+void transcribe_follow_up_done(std::string_view meeting_id);
+// Empty when the meeting's last transcription did not fail.
+std::string library_transcribe_error(std::string_view meeting_id);
+// Empty unless the meeting's recording was recovered.
+std::string library_recovery_note(std::string_view meeting_id);
 
 }  // namespace minutari::interface

@@ -22,6 +22,13 @@ constexpr std::size_t silent_track_samples = 16000;  // one second at 16 kHz
 
 std::string path_text(const fs::path& path) { return text::valid_utf8(path.native()); }
 
+void move_back(std::string_view named, std::string_view original) {
+  if (named == original) return;
+  std::error_code failure;
+  fs::rename(fs::path(std::string(named)), fs::path(std::string(original)), failure);
+  if (failure) MINUTARI_LOG_WARN("could not move {} back to {}: {}", named, original, failure.message());
+}
+
 }  // namespace
 
 std::string track_label(const db::MeetingRow& meeting) {
@@ -80,13 +87,17 @@ FinalTracks humanize_final_opus_paths(std::string_view meeting_id, std::string_v
   return {.mic = path_text(new_mic), .sys = path_text(new_sys)};
 }
 
-FinalTracks recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
-                                       std::string_view sys_opus_path) {
+Result<FinalTracks> recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
+                                               std::string_view sys_opus_path) {
   auto tracks = humanize_final_opus_paths(meeting_id, mic_opus_path, sys_opus_path);
   if (db::Db* database = db::try_db()) {
     if (auto updated = database->update_meeting_paths(meeting_id, tracks.mic, tracks.sys, db::meeting_status::done);
         !updated) {
       MINUTARI_LOG_WARN("db update_meeting_paths failed: {}", updated.error().text());
+      // The row still names the tracks as they were handed in: put them back there.
+      move_back(tracks.mic, mic_opus_path);
+      move_back(tracks.sys, sys_opus_path);
+      return std::unexpected(std::move(updated.error()).context("finalize meeting " + std::string(meeting_id)));
     }
   }
   MINUTARI_LOG_INFO("recording done: id={}", meeting_id);

@@ -32,8 +32,9 @@ struct FinalTracks {
 FinalTracks humanize_final_opus_paths(std::string_view meeting_id, std::string_view mic_opus_path,
                                       std::string_view sys_opus_path);
 
-// Names the tracks and marks the meeting "done" with their paths; never fails.
-FinalTracks recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
+// Names the tracks and marks the meeting "done" with their paths. When the store refuses, the tracks go back
+// to the paths given and its error is returned; without a database they are named and nothing is stored.
+Result<FinalTracks> recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
                                        std::string_view sys_opus_path);
 
 // Marks the meeting "failed" with `message`.

@@ -31,9 +31,11 @@ bool JobQueue::contains(std::string_view meeting_id) {
   return contains_locked(meeting_id);
 }
 
-std::optional<std::size_t> JobQueue::add_unless_present(std::string entry, std::string_view meeting_id) {
+std::optional<std::size_t> JobQueue::add_unless_present(std::string entry, std::string_view meeting_id,
+                                                        const std::function<void()>& on_added) {
   std::lock_guard lock(mutex_);
   if (contains_locked(meeting_id)) return std::nullopt;
+  if (on_added) on_added();
   waiting_.push_back(std::move(entry));
   added_.notify_one();
   return waiting_.size();

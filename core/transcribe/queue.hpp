@@ -46,8 +46,10 @@ class JobQueue {
   // Whether the meeting waits as either kind of job or its job has been taken up and not yet ended.
   bool contains(std::string_view meeting_id);
   // Appends the entry unless `contains(meeting_id)`, checked in the same hold of the lock so that two callers
-  // cannot both pass. The number of waiting entries after the append, or nothing when it was refused.
-  std::optional<std::size_t> add_unless_present(std::string entry, std::string_view meeting_id);
+  // cannot both pass; `on_added` runs in that hold too, before the worker can take the entry. The number of
+  // waiting entries after the append, or nothing when it was refused.
+  std::optional<std::size_t> add_unless_present(std::string entry, std::string_view meeting_id,
+                                                const std::function<void()>& on_added = {});
   // Blocks until an entry waits, removes the oldest and counts its meeting as running until `end_running`.
   Job take();
   void end_running();

@@ -4,6 +4,7 @@
 #include "core/log.hpp"
 #include "core/settings.hpp"
 #include "core/transcribe/model_wait.hpp"
+#include "core/transcribe/pending_work.hpp"
 #include "core/transcribe/pipeline.hpp"
 #include "core/transcribe/state.hpp"
 #include "core/transcribe/summary_job.hpp"
@@ -69,10 +70,12 @@ Status check_summary_backend() {
 
 // The checks every queueing call ends with: not already queued or running, the worker up, then the append,
 // which checks for a duplicate again in the same hold of the queue's lock as it appends.
-Result<std::size_t> add_job(std::string entry, std::string_view meeting_id) {
+Result<std::size_t> add_job(std::string entry, std::string_view meeting_id, bool summary_only) {
   if (meeting_in_pipeline(meeting_id)) return fail(std::string(busy_message));
   if (auto started = ensure_worker_started(); !started) return std::unexpected(std::move(started.error()));
-  const auto depth = QUEUE().add_unless_present(std::move(entry), meeting_id);
+  // Kept before the worker can take the job up, so that its end always finds it.
+  const auto depth = QUEUE().add_unless_present(std::move(entry), meeting_id,
+                                                [&] { remember_job(meeting_id, summary_only); });
   if (!depth) return fail(std::string(busy_message));
   return *depth;
 }
@@ -95,6 +98,7 @@ void worker_loop() {
     set_progress(0.0f);
 
     const auto outcome = run_job(job);
+    job_ended(job, outcome);
     // Ended before the end state is written, so that whoever sees the job done can queue the meeting again.
     QUEUE().end_running();
     if (!outcome) {
@@ -121,7 +125,7 @@ JobQueue& QUEUE() {
 Status transcribe_meeting(std::string_view meeting_id) {
   if (meeting_id.empty()) return fail("empty meeting id");
   if (auto keys = check_openai_key_for_transcription(); !keys) return keys;
-  const auto depth = add_job(std::string(meeting_id), meeting_id);
+  const auto depth = add_job(std::string(meeting_id), meeting_id, false);
   if (!depth) return std::unexpected(depth.error());
   MINUTARI_LOG_INFO("transcribe queued: meeting={} depth={}", meeting_id, *depth);
   return {};
@@ -130,7 +134,7 @@ Status transcribe_meeting(std::string_view meeting_id) {
 Status summarize_meeting(std::string_view meeting_id) {
   if (meeting_id.empty()) return fail("empty meeting id");
   if (auto backend = check_summary_backend(); !backend) return backend;
-  if (auto added = add_job(summary_entry(meeting_id), meeting_id); !added) {
+  if (auto added = add_job(summary_entry(meeting_id), meeting_id, true); !added) {
     return std::unexpected(std::move(added.error()));
   }
   return {};

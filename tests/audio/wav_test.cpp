@@ -48,6 +48,14 @@ void patch_u32(const fs::path& file, std::size_t offset, uint32_t value) {
   write_bytes(file, bytes);
 }
 
+// A WAV of `data_bytes` of silence that takes no room on disk.
+void write_sparse_wav(const fs::path& file, const audio::WavHeader& header, uint64_t data_bytes) {
+  auto out = OutputFile::create(file);
+  ASSERT_TRUE(out);
+  ASSERT_FALSE(out->write_at(0, header.view()));
+  ASSERT_FALSE(out->truncate(header.size + data_bytes));
+}
+
 // Samples that cross the writer's buffer several times and end in a part-filled one.
 std::vector<int16_t> ramp(std::size_t count) {
   std::vector<int16_t> samples(count);
@@ -133,6 +141,29 @@ TEST(WavWriter, UnfinishedFileIsReadUpToItsEnd) {
   EXPECT_EQ(read_all(file), samples);
 }
 
+// What a kill leaves of a live recording: at most a tenth of a second of audio still in the writer, and a
+// header whose sizes were updated less than two seconds of audio ago.
+TEST(WavWriter, LiveFileLagsTheRecordingByLessThanATenthOfASecond) {
+  TempDir dir;
+  const auto file = dir / "live.wav";
+  WavWriter writer = begin_writer(file, 16000, 1);
+  const auto samples = ramp(16000 * 21 / 10);
+  for (std::size_t at = 0; at < samples.size(); at += 320) {  // 20 ms buffers, as the server delivers them
+    EXPECT_FALSE(writer.append_i16(std::span(samples).subspan(at, 320)));
+    const auto on_disk = read_all(file);
+    ASSERT_GE(on_disk.size() + 1600, at + 320);
+    EXPECT_EQ(on_disk, std::vector<int16_t>(samples.begin(), samples.begin() + on_disk.size()));
+  }
+  // The header was brought up to date at the two-second mark.
+  const auto bytes = read_bytes(file);
+  uint32_t declared = 0;
+  std::memcpy(&declared, bytes.data() + 40, 4);
+  EXPECT_GE(declared, 2u * 16000 * 2);
+  EXPECT_LE(declared, fs::file_size(file) - 44);
+  EXPECT_TRUE(writer.finish());
+  EXPECT_EQ(read_all(file), samples);
+}
+
 TEST(WavReader, DataSizeIsTrustedOnlyWhenItFitsTheFile) {
   struct Case {
     const char* name;
@@ -178,15 +209,71 @@ TEST(WavReader, RecordingLongerThanTheHeaderCanCountIsReadToTheEnd) {
   // A sparse file of that length: the reader must count every frame in it.
   TempDir dir;
   const auto file = dir / "long.wav";
-  {
-    auto out = OutputFile::create(file);
-    ASSERT_TRUE(out);
-    ASSERT_FALSE(out->write_at(0, header.view()));
-    ASSERT_FALSE(out->truncate(44 + five_gib));
-  }
+  write_sparse_wav(file, header, five_gib);
   auto reader = WavReader::open(file);
   ASSERT_TRUE(reader) << reader.error().text();
   EXPECT_EQ(reader->sample_count(), five_gib / 2);
+}
+
+// A header whose RIFF chunk ends where its data chunk ends while the file holds more was left by a writer
+// that did not get to its last update: the rest is audio. A chunk after the data is not.
+TEST(WavReader, HeaderLeftUnfinishedIsReadToTheEndOfTheFile) {
+  const std::size_t stored = 2000;
+  struct Case {
+    const char* name;
+    uint32_t riff;
+    bool list_after_data;
+    std::size_t expected_samples;
+  };
+  const std::vector<Case> cases = {
+      {"updated at 400 bytes, then killed", 36 + 400, false, stored},
+      {"RIFF chunk reaching past the data", 36 + 400 + 18, true, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto file = dir / "x.wav";
+    const auto samples = ramp(stored);
+    write_wav_i16(file, 48000, 2, samples);
+    patch_u32(file, 4, c.riff);
+    patch_u32(file, 40, 400);
+    if (c.list_after_data) {
+      // The data chunk shortened to 400 bytes, then an 18-byte LIST chunk inside the RIFF chunk.
+      auto bytes = read_bytes(file);
+      bytes.resize(44 + 400);
+      const char list[] = "LIST\x0a\0\0\0INFOabcdef";
+      bytes.insert(bytes.end(), list, list + 18);
+      write_bytes(file, bytes);
+    }
+    auto reader = WavReader::open(file);
+    ASSERT_TRUE(reader) << reader.error().text();
+    EXPECT_EQ(reader->sample_count(), c.expected_samples);
+    EXPECT_EQ(read_all(file), std::vector<int16_t>(samples.begin(), samples.begin() + c.expected_samples));
+  }
+}
+
+// Seven hours of the system track (48 kHz stereo, 4.8 GB) as a sparse file, under each header a system
+// track past 4 GiB can have: its writer's mark, and the sizes an older writer capped just short of it.
+TEST(WavReader, SevenHourSystemTrackReadsBackWhole) {
+  const uint64_t data_bytes = uint64_t{7} * 3600 * 48000 * 4;
+  struct Case {
+    const char* name;
+    uint32_t riff;
+    uint32_t data;
+  };
+  for (const Case& c : {Case{"marked unfinished", 0xFFFFFFFFu, 0xFFFFFFFFu},
+                        Case{"capped below 4 GiB", 0xFFFFFFFFu - 8, 0xFFFFFFFFu - 44}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto file = dir / "sys.wav";
+    auto header = audio::wav_header_i16(48000, 2, std::nullopt);
+    std::memcpy(header.bytes.data() + 4, &c.riff, 4);
+    std::memcpy(header.bytes.data() + 40, &c.data, 4);
+    write_sparse_wav(file, header, data_bytes);
+    auto reader = WavReader::open(file);
+    ASSERT_TRUE(reader) << reader.error().text();
+    EXPECT_EQ(reader->sample_count() / 2 / 48000, 7u * 3600);
+  }
 }
 
 // Files of other programs: sox writes extensible format chunks for these, ffmpeg a LIST chunk before the data.

@@ -97,11 +97,13 @@ TEST(DbOpen, FinalSchemaHasEveryTableAndIndex) {
                           "index bookmarks_meeting_idx",
                           "index category_suggestions_meeting_idx", "index meeting_participants_meeting_idx",
                           "index meeting_tags_tag_idx", "index meetings_started_at_idx", "index meetings_status_idx",
-                          "index segment_embeddings_model_idx", "index segments_meeting_idx",
+                          "index pending_jobs_meeting_idx", "index segment_embeddings_model_idx",
+                          "index segments_meeting_idx",
                           "index segments_speaker_idx",
                           "index speaker_suggestions_meeting_idx", "table action_points", "table bookmark_folders",
                           "table bookmarks", "table category_suggestions", "table folders", "table meeting_apps",
-                          "table meeting_participants", "table meeting_tags", "table meetings", "table schema_history",
+                          "table meeting_notes", "table meeting_participants", "table meeting_tags", "table meetings",
+                          "table pending_jobs", "table schema_history",
                           "table segment_embeddings", "table segments", "table segments_fts", "table speaker_colors",
                           "table speaker_suggestions", "table tags", "trigger segments_ad", "trigger segments_ai",
                           "trigger segments_au"));
@@ -201,36 +203,58 @@ TEST(DbOpen, NotADatabaseFailsThePragmas) {
   EXPECT_EQ(opened.error().text(), "apply sqlite pragmas: file is not a database");
 }
 
-TEST(DbOpen, UnfinishedMeetingsAreMarkedFailed) {
+// Their recordings are saved by the application's recovery, which needs them as they were; the notes and
+// the pending work start out empty.
+TEST(DbOpen, UnfinishedMeetingsAreLeftForTheRecovery) {
   TempDir dir;
   const auto file = dir / "db.sqlite";
   {
     Db db = open_ok(file);
-    const std::vector<std::pair<std::string, std::optional<std::string>>> meetings{
-        {"preparing", std::nullopt}, {"recording", std::nullopt}, {"stopping", std::nullopt},
-        {"finalizing", "x"},         {"done", std::nullopt},      {"failed", "earlier"}};
-    for (const auto& [status, error] : meetings) {
+    for (const char* status : {"preparing", "recording", "stopping", "finalizing", "done", "failed"})
       ASSERT_TRUE(db.insert_meeting(status, 1, "m", "s", status));
-      if (error) {
-        ASSERT_TRUE(raw(file).execute("UPDATE meetings SET error = ?2 WHERE id = ?1", status, *error));
-      }
-    }
   }
-  ScopedEnv plain("NO_COLOR", "1");
-  log::init_logging();
-  ::testing::internal::CaptureStdout();
-  open_ok(file);
-  open_ok(file);  // nothing left to repair: no second line
-  const std::string logged = ::testing::internal::GetCapturedStdout();
-  EXPECT_THAT(logged, HasSubstr("minutari_core::db: marked 4 orphan meeting(s) as failed"));
-  EXPECT_EQ(logged.find("orphan meeting"), logged.rfind("orphan meeting"));
-
+  Db db = open_ok(file);
   auto rows = raw(file).query("SELECT id || '=' || status || '/' || IFNULL(error, '-') FROM meetings ORDER BY rowid",
                               sqlite::first_column<std::string>);
   ASSERT_TRUE(rows);
-  EXPECT_THAT(*rows, ElementsAre("preparing=failed/abandoned (app restart)", "recording=failed/abandoned (app restart)",
-                                 "stopping=failed/abandoned (app restart)", "finalizing=failed/x", "done=done/-",
-                                 "failed=failed/earlier"));
+  EXPECT_THAT(*rows, ElementsAre("preparing=preparing/-", "recording=recording/-", "stopping=stopping/-",
+                                 "finalizing=finalizing/-", "done=done/-", "failed=failed/-"));
+  auto unfinished = db.unfinished_meeting_ids();
+  ASSERT_TRUE(unfinished);
+  EXPECT_THAT(*unfinished, ElementsAre("finalizing", "preparing", "recording", "stopping"));
+  EXPECT_EQ(db.pending_jobs(), std::vector<db::PendingJob>{});
+  EXPECT_EQ(db.meeting_notes("done"), db::MeetingNotes{});
+}
+
+// Kept in the order they were queued; a meeting's deletion takes its jobs and notes with it.
+TEST(DbOpen, PendingJobsAndNotesBelongToTheirMeeting) {
+  TempDir dir;
+  Db db = open_ok(dir / "db.sqlite");
+  ASSERT_TRUE(db.insert_meeting("a", 1, "m", "s", "done"));
+  ASSERT_TRUE(db.insert_meeting("b", 2, "m", "s", "done"));
+  ASSERT_TRUE(db.add_pending_job("b", db::pending_kind::transcribe));
+  ASSERT_TRUE(db.add_pending_job("a", db::pending_kind::summary));
+  ASSERT_TRUE(db.add_pending_job("ghost", db::pending_kind::transcribe));
+  ASSERT_TRUE(db.add_pending_job("a", db::pending_kind::follow_up));
+  ASSERT_TRUE(db.set_transcribe_error("a", "model missing"));
+  ASSERT_TRUE(db.set_recovery_note("a", "recovered"));
+  ASSERT_TRUE(db.set_transcribe_error("ghost", "nothing"));
+  EXPECT_EQ(db.meeting_notes("a"), (db::MeetingNotes{"recovered", "model missing"}));
+  ASSERT_TRUE(db.set_transcribe_error("a", std::nullopt));
+  EXPECT_EQ(db.meeting_notes("a"), (db::MeetingNotes{"recovered", std::nullopt}));
+
+  auto jobs = db.pending_jobs();
+  ASSERT_TRUE(jobs);
+  std::vector<std::string> order;
+  for (const auto& job : *jobs) order.push_back(job.meeting_id + ":" + job.kind);
+  EXPECT_THAT(order, ElementsAre("b:transcribe", "a:summary", "a:follow_up"));
+
+  ASSERT_TRUE(db.delete_meeting("a"));
+  jobs = db.pending_jobs();
+  ASSERT_TRUE(jobs);
+  ASSERT_EQ(jobs->size(), 1u);
+  EXPECT_EQ(jobs->front().meeting_id, "b");
+  EXPECT_EQ(db.meeting_notes("a"), db::MeetingNotes{});
 }
 
 TEST(DbOpen, DeletesCascadeAsDeclared) {

@@ -101,7 +101,11 @@ class RecordingEndToEnd : public ::testing::Test {
     const auto sys = recording_convert_opus_track(handle->sys_path.string());
     EXPECT_TRUE(mic) << mic.error().text();
     EXPECT_TRUE(sys) << sys.error().text();
-    if (mic && sys) session.tracks = recording_finalize_meeting(handle->id, *mic, *sys);
+    if (mic && sys) {
+      auto tracks = recording_finalize_meeting(handle->id, *mic, *sys);
+      EXPECT_TRUE(tracks) << tracks.error().text();
+      if (tracks) session.tracks = *tracks;
+    }
     return session;
   }
 

@@ -97,8 +97,10 @@ class Finalize : public ::testing::Test {
   }
 
   FinalTracks finalize(const std::string& id, const fs::path& mic_folder, const fs::path& sys_folder) {
-    return recording_finalize_meeting(id, (mic_folder / (id + ".mic.opus")).string(),
-                                      (sys_folder / (id + ".sys.opus")).string());
+    auto tracks = recording_finalize_meeting(id, (mic_folder / (id + ".mic.opus")).string(),
+                                             (sys_folder / (id + ".sys.opus")).string());
+    EXPECT_TRUE(tracks) << tracks.error().text();
+    return tracks.value_or(FinalTracks{});
   }
 
   void expect_done_at(const std::string& id, const FinalTracks& tracks) {
@@ -200,9 +202,30 @@ TEST_F(Finalize, MeetingWithoutRowKeepsItsPaths) {
   write_file(folder / "ghost.mic.opus");
   const auto tracks =
       recording_finalize_meeting("ghost", (folder / "ghost.mic.opus").string(), "/elsewhere/x.sys.opus");
-  EXPECT_EQ(tracks, (FinalTracks{(folder / "ghost.mic.opus").string(), "/elsewhere/x.sys.opus"}));
+  ASSERT_TRUE(tracks) << tracks.error().text();
+  EXPECT_EQ(*tracks, (FinalTracks{(folder / "ghost.mic.opus").string(), "/elsewhere/x.sys.opus"}));
   EXPECT_THAT(sorted_file_names(folder.path()), ElementsAre("ghost.mic.opus"));
   EXPECT_EQ(library.database().count_meetings(), 0);
+}
+
+// The row keeps naming the converted tracks, so they must still be there under those names.
+TEST_F(Finalize, StoreThatRefusesIsReportedAndTheTracksGoBack) {
+  test::TempDir folder;
+  const auto id = meeting_with_tracks(folder.path(), "Review");
+  auto connection = db::sqlite::Connection::open((library.audio_dir().parent_path() / "db.sqlite").c_str(),
+                                                 SQLITE_OPEN_READWRITE);
+  ASSERT_TRUE(connection) << connection.error().text();
+  ASSERT_TRUE(connection->execute(
+      "CREATE TRIGGER refuse_done BEFORE UPDATE OF status ON meetings WHEN new.status = 'done' "
+      "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+
+  const auto tracks = recording_finalize_meeting(id, (folder / (id + ".mic.opus")).string(),
+                                                 (folder / (id + ".sys.opus")).string());
+  ASSERT_FALSE(tracks);
+  EXPECT_THAT(tracks.error().text(), HasSubstr("database or disk is full"));
+  EXPECT_THAT(sorted_file_names(folder.path()), ElementsAre(id + ".mic.opus", id + ".sys.opus"));
+  EXPECT_EQ(content_of(folder / (id + ".mic.opus")), "mic of " + id);
+  EXPECT_EQ(library.meeting(id).status, "finalizing");
 }
 
 TEST_F(Finalize, FailingAMeetingStoresTheReason) {

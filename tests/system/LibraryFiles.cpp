@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QProcess>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -93,6 +95,38 @@ double decodedSeconds(const QString& path) {
                                           QStringLiteral("-")});
   if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return -1.0;
   return static_cast<double>(ffmpeg.readAllStandardOutput().size()) / (2.0 * 8000.0);
+}
+
+double wavSeconds(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return 0.0;
+  const QByteArray header = file.read(44);
+  if (header.size() < 44) return 0.0;
+  const auto byteRate = qFromLittleEndian<quint32>(header.constData() + 28);
+  return byteRate == 0 ? 0.0 : static_cast<double>(file.size() - 44) / byteRate;
+}
+
+bool hasVideoStream(const QString& path) {
+  QProcess probe;
+  probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                          QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                          QStringLiteral("stream=codec_type"), QStringLiteral("-of"),
+                                          QStringLiteral("csv=p=0"), path});
+  return probe.waitForFinished(60000) && probe.readAllStandardOutput().trimmed() == "video";
+}
+
+int decodedVideoFrames(const QString& path) {
+  QProcess probe;
+  probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-count_frames"),
+                                          QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                                          QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
+                                          QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+  if (!probe.waitForFinished(60000)) return 0;
+  return probe.readAllStandardOutput().trimmed().toInt();
+}
+
+QString meetingField(const QString& databasePath, const QString& id, const QString& column) {
+  return queryValue(databasePath, QStringLiteral("SELECT %1 FROM meetings WHERE id = '%2'").arg(column, id)).value_or(QString());
 }
 
 }  // namespace minutari::system_test

@@ -24,5 +24,14 @@ QStringList librarySnapshot(const QString& libraryDir, const QStringList& leaveO
 
 // Seconds of audio an independent decoder (ffmpeg) reads from `path`; a negative value when it cannot.
 double decodedSeconds(const QString& path);
+// Seconds of audio in a WAV file that is still being written, from its size and the byte rate in its header.
+double wavSeconds(const QString& path);
+// Whether ffprobe finds a video stream in the file.
+bool hasVideoStream(const QString& path);
+// The number of video frames a decoder reads from the file; 0 when it reads none.
+int decodedVideoFrames(const QString& path);
+
+// The meeting's column as a user's tools see it; empty when there is no such meeting.
+QString meetingField(const QString& databasePath, const QString& id, const QString& column);
 
 }  // namespace minutari::system_test

@@ -3,8 +3,11 @@
 #include "tests/app/support/UserHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+
+#include <signal.h>
 
 namespace minutari::system_test {
 
@@ -50,9 +53,21 @@ void MinutariRun::kill() {
   process_.waitForFinished(10000);
 }
 
+void MinutariRun::signal(int signal) { ::kill(static_cast<pid_t>(process_.processId()), signal); }
+
 QString MinutariRun::log() const {
   QFile file(logPath_);
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool waitUntil(const std::function<bool()>& condition, int limitMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > limitMs) return false;
+    QTest::qWait(250);
+  }
+  return true;
 }
 
 QStringList quietStart() {

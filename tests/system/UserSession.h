@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace minutari::system_test {
@@ -47,6 +48,8 @@ class MinutariRun {
   int exitCode() const { return process_.exitCode(); }
   // SIGKILL, as a crash or a power cut ends it: nothing of the application runs any more.
   void kill();
+  // Sends `signal` (SIGTERM as a logout or shutdown sends it, SIGHUP, SIGINT) and returns at once.
+  void signal(int signal);
   // What it wrote to standard output and standard error so far.
   QString log() const;
 
@@ -54,6 +57,10 @@ class MinutariRun {
   QString logPath_;
   QProcess process_;
 };
+
+// Polls `condition` every quarter second until it holds or `limitMs` have passed; some checks start a process
+// or read the database.
+bool waitUntil(const std::function<bool()>& condition, int limitMs);
 
 // The flags of a start that does no more than start up: no onboarding, no meeting detector, no model downloads.
 QStringList quietStart();

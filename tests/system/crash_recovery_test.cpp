@@ -1,69 +1,205 @@
-// The application killed in the middle of a recording, as a crash or a power cut ends it: the next start
-// marks the meeting failed, keeps the audio written until then, and leaves the rest of the library as it
-// was. The next start records a meeting: until the library window loads the library at start-up, a
-// recording is what opens the database, and with it its repair.
+// A call the application detects and records by itself (the meeting application set to record
+// automatically, its window recorded too), ended from outside the way a crash, a kill, a logout or a closed
+// terminal ends it. Whatever ended it, the next start has the meeting in the library: listed done, both
+// tracks as long as the audio that had reached the disk, the window video there and playable, and its
+// transcription queued; the database stays sound.
+#include "tests/app/support/MeetingAppStream.h"
+#include "tests/app/support/NotificationBus.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/TestWindow.h"
 #include "tests/system/LibraryFiles.h"
 #include "tests/system/UserSession.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+
+#include <csignal>
+#include <memory>
 
 namespace minutari::system_test {
 namespace {
 
-TEST(CrashRecovery, KilledRecordingIsMarkedAbandonedAtTheNextStartAndNothingElseChanges) {
+constexpr int minute = 60'000;
+
+// A user whose library records Zoom's calls by itself, window included.
+class AutoRecordingUser {
+ public:
+  AutoRecordingUser() {
+    EXPECT_TRUE(desktop.startServer(QStringLiteral("body actions sound")));
+    QDir().mkpath(user.libraryDir());
+    QFile settings(user.libraryDir() + QStringLiteral("/settings.json"));
+    EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QJsonDocument(QJsonObject{{QStringLiteral("onboarding_complete"), true},
+                                             {QStringLiteral("record_window"), true}})
+                       .toJson());
+    settings.close();
+    // The first start makes the library; the detection list is then switched as the settings would.
+    auto first = start();
+    EXPECT_TRUE(first->running()) << first->log().toStdString();
+    first.reset();
+    queryRows(user.databasePath(), QStringLiteral("UPDATE meeting_apps SET auto_record = 1 WHERE bundle_id = 'us.zoom.xos'"));
+  }
+
+  // Started and past its start-up (the detector runs), or ended early.
+  std::unique_ptr<MinutariRun> start(const QStringList& extra = {}) {
+    auto run = std::make_unique<MinutariRun>(
+        user, QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + desktop.address()} + extra);
+    EXPECT_TRUE(waitUntil([&] { return run->log().contains(QStringLiteral("detector started")) || !run->running(); }, minute))
+        << run->log().toStdString();
+    return run;
+  }
+
+  QString db() const { return user.databasePath(); }
+
   UserSession user;
-  // A meeting that was saved before: it must come through unchanged.
-  ASSERT_EQ(recordShortMeeting(user), QString());
-  ASSERT_EQ(queryRows(user.databasePath(), QStringLiteral("SELECT status FROM meetings")), QStringList{QStringLiteral("done")});
-  const QStringList before = librarySnapshot(user.libraryDir());
+  test::NotificationBus desktop;
+};
 
-  QString crashed;
+// Zoom in a call: its microphone taken, the other side playing, its meeting window shown.
+class ZoomCall {
+ public:
+  ZoomCall()
+      : callInput_({"module-null-source", "source_name=call_in"}),
+        microphone_(QStringLiteral("zoom"), {QStringLiteral("--record"), QStringLiteral("--device=call_in")}),
+        otherSide_(QStringLiteral("zoom"), {QStringLiteral("--playback")}),
+        window_(QStringLiteral("Zoom Meeting"), 480, 320,
+                {QStringLiteral("--pid=%1").arg(otherSide_.pid()), QStringLiteral("--animate"), QStringLiteral("--raise")}) {}
+
+ private:
+  test::PulseModule callInput_;
+  test::MeetingAppStream microphone_;
+  test::MeetingAppStream otherSide_;
+  app::TestWindow window_;
+};
+
+// The meeting being recorded once both tracks and the window video have a few seconds in them.
+QString recordingUnderWay(AutoRecordingUser& person, MinutariRun& app) {
+  QString meeting;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        meeting = queryValue(person.db(), QStringLiteral("SELECT id FROM meetings WHERE status = 'recording'")).value_or(QString());
+        return !meeting.isEmpty() || !app.running();
+      },
+      2 * minute))
+      << app.log().toStdString();
+  if (meeting.isEmpty()) return {};
+  const QString mic = meetingField(person.db(), meeting, QStringLiteral("mic_path"));
+  const QString sys = meetingField(person.db(), meeting, QStringLiteral("sys_path"));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const QString video = meetingField(person.db(), meeting, QStringLiteral("window_path"));
+        return wavSeconds(mic) >= 4.0 && wavSeconds(sys) >= 4.0 && video != QStringLiteral("NULL") &&
+               QFileInfo(video).size() > 0;
+      },
+      2 * minute))
+      << app.log().toStdString();
+  return meeting;
+}
+
+struct Written {
+  double mic = 0.0;
+  double sys = 0.0;
+};
+
+// What the live tracks hold on disk.
+Written writtenSoFar(const QString& db, const QString& meeting) {
+  return {wavSeconds(meetingField(db, meeting, QStringLiteral("mic_path"))),
+          wavSeconds(meetingField(db, meeting, QStringLiteral("sys_path")))};
+}
+
+void expectSaved(const AutoRecordingUser& person, const QString& meeting, const Written& written, double slack) {
+  EXPECT_EQ(meetingField(person.db(), meeting, QStringLiteral("status")), QStringLiteral("done"));
+  const QString mic = meetingField(person.db(), meeting, QStringLiteral("mic_path"));
+  const QString sys = meetingField(person.db(), meeting, QStringLiteral("sys_path"));
+  EXPECT_TRUE(mic.endsWith(QStringLiteral(".mic.opus"))) << mic.toStdString();
+  EXPECT_NEAR(decodedSeconds(mic), written.mic, slack) << mic.toStdString();
+  EXPECT_NEAR(decodedSeconds(sys), written.sys, slack) << sys.toStdString();
+  const QString video = meetingField(person.db(), meeting, QStringLiteral("window_path"));
+  EXPECT_GT(decodedVideoFrames(video), 10) << video.toStdString();
+  EXPECT_EQ(queryRows(person.db(), QStringLiteral("SELECT count(*) FROM meetings WHERE status = 'done'")), QStringList{QStringLiteral("1")});
+  // Nothing of the live recording is left behind.
+  EXPECT_TRUE(QDir(person.user.audioDir()).entryList({QStringLiteral("*.wav")}, QDir::Files).isEmpty())
+      << QDir(person.user.audioDir()).entryList().join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(integrityCheck(person.db()), QStringLiteral("ok"));
+}
+
+// The next start recovers what a kill left and queues its transcription.
+void expectRecoveredAtNextStart(AutoRecordingUser& person, const QString& meeting, const Written& written) {
+  auto next = person.start();
+  EXPECT_TRUE(waitUntil([&] { return meetingField(person.db(), meeting, QStringLiteral("status")) != QStringLiteral("recording"); },
+                        2 * minute))
+      << next->log().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return next->log().contains(QStringLiteral("transcribe queued: ") + meeting); }, minute))
+      << next->log().toStdString();
+  next.reset();
+  // Exactly what was on disk: the tracks are made from the files as the kill left them.
+  expectSaved(person, meeting, written, 0.05);
+  EXPECT_EQ(queryValue(person.db(), QStringLiteral("SELECT recovery_note FROM meeting_notes WHERE meeting_id = '%1'").arg(meeting)),
+            QStringLiteral("Recovered after Minutari stopped during the recording"));
+}
+
+// A call recorded for a few seconds, then the application killed: the meeting, and what its tracks held on
+// disk after the kill. An empty meeting when the recording never got under way.
+std::pair<QString, Written> killedRecording(AutoRecordingUser& person) {
+  auto app = person.start();
+  ZoomCall call;
+  const QString meeting = recordingUnderWay(person, *app);
+  app->kill();
+  EXPECT_FALSE(meeting.isEmpty()) << app->log().toStdString();
+  return {meeting, meeting.isEmpty() ? Written{} : writtenSoFar(person.db(), meeting)};
+}
+
+TEST(CrashRecovery, KilledRecordingIsSavedAtTheNextStart) {
+  AutoRecordingUser person;
+  const auto [meeting, written] = killedRecording(person);
+  ASSERT_FALSE(meeting.isEmpty());
+  expectRecoveredAtNextStart(person, meeting, written);
+}
+
+// A second kill while the first one's recording is being recovered loses nothing either.
+TEST(CrashRecovery, KillDuringTheRecoveryIsRecoveredAtTheStartAfter) {
+  AutoRecordingUser person;
+  const auto [meeting, written] = killedRecording(person);
+  ASSERT_FALSE(meeting.isEmpty());
   {
-    MinutariRun recording(user, quietStart() << QStringLiteral("MNUTA_AUTO_BOTH_TEST=120"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          crashed = queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE status = 'recording'"))
-                        .value_or(QString());
-          return !crashed.isEmpty() || !recording.running();
-        },
-        60000))
-        << recording.log().toStdString();
-    ASSERT_FALSE(crashed.isEmpty()) << recording.log().toStdString();
-    QTest::qWait(5000);
-    ASSERT_TRUE(recording.running()) << recording.log().toStdString();
-    recording.kill();
+    MinutariRun recovering(person.user, {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + person.desktop.address()});
+    ASSERT_TRUE(waitUntil([&] { return recovering.log().contains(QStringLiteral("recovering 1 unfinished recording")) ||
+                                       !recovering.running(); },
+                          minute))
+        << recovering.log().toStdString();
+    recovering.kill();
   }
-  const QString mic = user.audioDir() + QStringLiteral("/%1.mic.wav").arg(crashed);
-  const QString sys = user.audioDir() + QStringLiteral("/%1.sys.wav").arg(crashed);
-  ASSERT_TRUE(QFile::exists(mic));
-  ASSERT_TRUE(QFile::exists(sys));
+  expectRecoveredAtNextStart(person, meeting, written);
+}
 
-  // The user records the next meeting; the database, opened for it, repairs what the crash left.
-  ASSERT_EQ(recordShortMeeting(user), QString());
-  EXPECT_EQ(queryValue(user.databasePath(), QStringLiteral("SELECT status || ' / ' || error FROM meetings WHERE id = '%1'").arg(crashed)),
-            QStringLiteral("failed / abandoned (app restart)"));
-  const QStringList next = queryRows(
-      user.databasePath(), QStringLiteral("SELECT id, mic_path, sys_path FROM meetings WHERE status = 'done' ORDER BY started_at DESC LIMIT 1"));
-  ASSERT_EQ(next.size(), 1);
-  // The next meeting's rows, tracks and what is made from them (playback copies, peaks) are new.
-  QStringList leaveOut{crashed};
-  for (const QString& column : next.front().split(QStringLiteral(" | "))) {
-    leaveOut.append(QFileInfo(column).fileName().section(QLatin1Char('.'), 0, 0));
+// A logout or shutdown (SIGTERM) or a closed terminal (SIGHUP): the application stops the recording the
+// normal way, saves it and exits by itself.
+TEST(CrashRecovery, TerminationSignalSavesTheRecordingBeforeExiting) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    AutoRecordingUser person;
+    auto app = person.start();
+    ZoomCall call;
+    const QString meeting = recordingUnderWay(person, *app);
+    ASSERT_FALSE(meeting.isEmpty()) << app->log().toStdString();
+    const Written before = writtenSoFar(person.db(), meeting);
+    app->signal(signal);
+    ASSERT_TRUE(app->waitForExit(2 * minute)) << app->log().toStdString();
+    EXPECT_EQ(app->exitCode(), 0) << app->log().toStdString();
+    EXPECT_TRUE(app->log().contains(QStringLiteral("transcribe queued: ") + meeting)) << app->log().toStdString();
+    EXPECT_GE(decodedSeconds(meetingField(person.db(), meeting, QStringLiteral("sys_path"))), before.sys - 0.2);
+    EXPECT_GE(decodedSeconds(meetingField(person.db(), meeting, QStringLiteral("mic_path"))), before.mic - 0.2);
+    // Saved the normal way: up to the stop, not only what was on disk at the signal.
+    const Written saved{decodedSeconds(meetingField(person.db(), meeting, QStringLiteral("mic_path"))),
+                        decodedSeconds(meetingField(person.db(), meeting, QStringLiteral("sys_path")))};
+    expectSaved(person, meeting, saved, 0.05);
   }
-  EXPECT_EQ(integrityCheck(user.databasePath()), QStringLiteral("ok"));
-  // Both tracks hold the five seconds they had recorded when the process died, give or take what was
-  // still in the buffers.
-  for (const QString& track : {mic, sys}) {
-    const double seconds = decodedSeconds(track);
-    EXPECT_GT(seconds, 3.0) << track.toStdString();
-    EXPECT_LT(seconds, 30.0) << track.toStdString();
-  }
-  EXPECT_EQ(librarySnapshot(user.libraryDir(), leaveOut), before);
 }
 
 }  // namespace

@@ -30,7 +30,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <functional>
 
@@ -39,17 +38,6 @@ namespace {
 
 // Generous for a loaded machine: the worker decodes, recognises and separates on two cores beside other tests.
 constexpr int minute = 60'000;
-
-// Polls `condition` every quarter second: some checks start a process.
-bool waitUntil(const std::function<bool()>& condition, int limitMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > limitMs) return false;
-    QTest::qWait(250);
-  }
-  return true;
-}
 
 // Raw 16-bit mono samples at 22050 Hz of two voices taking turns, about a minute long.
 QString conversation(const QTemporaryDir& dir) {
@@ -76,31 +64,6 @@ QString conversation(const QTemporaryDir& dir) {
   const QString path = dir.filePath(QStringLiteral("conversation.raw"));
   QFile out(path);
   return out.open(QIODevice::WriteOnly) && out.write(samples) == samples.size() ? path : QString();
-}
-
-// Seconds of audio in a WAV file that is still being written, from its size and the byte rate in its header.
-double wavSeconds(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return 0.0;
-  const QByteArray header = file.read(44);
-  if (header.size() < 44) return 0.0;
-  const auto byteRate = qFromLittleEndian<quint32>(header.constData() + 28);
-  return byteRate == 0 ? 0.0 : static_cast<double>(file.size() - 44) / byteRate;
-}
-
-bool hasVideoStream(const QString& path) {
-  QProcess probe;
-  probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                          QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                                          QStringLiteral("stream=codec_type"), QStringLiteral("-of"),
-                                          QStringLiteral("csv=p=0"), path});
-  return probe.waitForFinished(minute) && probe.readAllStandardOutput().trimmed() == "video";
-}
-
-// The meeting's database row as a user's tools see it.
-QString meetingField(const UserSession& user, const QString& id, const QString& column) {
-  return queryValue(user.databasePath(), QStringLiteral("SELECT %1 FROM meetings WHERE id = '%2'").arg(column, id))
-      .value_or(QString());
 }
 
 // What the library holds of a meeting apart from its identifier and files: its row, its segments and its
@@ -221,30 +184,30 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   const qint64 recording = road.elapsed();
   // Unanswered, the prompt would start the recording too, after a while.
   EXPECT_TRUE(app->log().contains(QStringLiteral("user chose Record for us.zoom.xos"))) << app->log().toStdString();
-  const QString systemTrack = meetingField(user, meeting, QStringLiteral("sys_path"));
+  const QString systemTrack = meetingField(user.databasePath(), meeting, QStringLiteral("sys_path"));
   ASSERT_TRUE(waitUntil([&] { return wavSeconds(systemTrack) >= 8.0; }, 2 * minute)) << app->log().toStdString();
 
   // The call ends.
   otherSide.stop();
   microphone.stop();
-  ASSERT_TRUE(waitUntil([&] { return meetingField(user, meeting, QStringLiteral("status")) != QStringLiteral("recording"); },
+  ASSERT_TRUE(waitUntil([&] { return meetingField(user.databasePath(), meeting, QStringLiteral("status")) != QStringLiteral("recording"); },
                         minute))
       << app->log().toStdString();
   const qint64 ended = road.elapsed();
   window.close();
   ASSERT_TRUE(waitUntil(
       [&] {
-        return meetingField(user, meeting, QStringLiteral("status")) == QStringLiteral("done") &&
-               !meetingField(user, meeting, QStringLiteral("summary")).isEmpty() &&
-               meetingField(user, meeting, QStringLiteral("summary")) != QStringLiteral("NULL");
+        return meetingField(user.databasePath(), meeting, QStringLiteral("status")) == QStringLiteral("done") &&
+               !meetingField(user.databasePath(), meeting, QStringLiteral("summary")).isEmpty() &&
+               meetingField(user.databasePath(), meeting, QStringLiteral("summary")) != QStringLiteral("NULL");
       },
       6 * minute))
       << app->log().toStdString();
   const qint64 summarised = road.elapsed();
 
-  EXPECT_EQ(meetingField(user, meeting, QStringLiteral("app_bundle_id || ' / ' || app_name || ' / ' || window_title")),
+  EXPECT_EQ(meetingField(user.databasePath(), meeting, QStringLiteral("app_bundle_id || ' / ' || app_name || ' / ' || window_title")),
             QStringLiteral("us.zoom.xos / Zoom / ") + windowTitle);
-  EXPECT_EQ(meetingField(user, meeting, QStringLiteral("summary")), QStringLiteral("The team went through the launch checklist."));
+  EXPECT_EQ(meetingField(user.databasePath(), meeting, QStringLiteral("summary")), QStringLiteral("The team went through the launch checklist."));
   EXPECT_EQ(queryRows(user.databasePath(), QStringLiteral("SELECT text FROM action_points WHERE meeting_id = '%1'").arg(meeting)),
             QStringList{QStringLiteral("Review the release notes")});
   const QStringList segments = queryRows(
@@ -253,11 +216,11 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   // The summary was asked of the transcript the worker made.
   ASSERT_FALSE(chat.requests().empty());
   EXPECT_NE(chat.requests().front().body.find("Hello world."), std::string::npos);
-  const QString video = meetingField(user, meeting, QStringLiteral("window_path"));
+  const QString video = meetingField(user.databasePath(), meeting, QStringLiteral("window_path"));
   EXPECT_TRUE(QFileInfo(video).isFile()) << video.toStdString();
   EXPECT_TRUE(hasVideoStream(video)) << video.toStdString();
   for (const QString& track : {QStringLiteral("mic_path"), QStringLiteral("sys_path")}) {
-    const QString path = meetingField(user, meeting, track);
+    const QString path = meetingField(user.databasePath(), meeting, track);
     EXPECT_TRUE(path.endsWith(QStringLiteral(".opus"))) << path.toStdString();
     EXPECT_GT(decodedSeconds(path), 6.0) << path.toStdString();
   }
@@ -268,7 +231,7 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   const QString copy = exportAndImport(user, meeting, scratch);
   ASSERT_FALSE(copy.isEmpty());
   EXPECT_EQ(meetingContent(user, copy), meetingContent(user, meeting));
-  EXPECT_TRUE(hasVideoStream(meetingField(user, copy, QStringLiteral("window_path"))));
+  EXPECT_TRUE(hasVideoStream(meetingField(user.databasePath(), copy, QStringLiteral("window_path"))));
 
   // Started again, the application keeps both meetings as they are.
   const QStringList library = librarySnapshot(user.libraryDir());

@@ -1,6 +1,8 @@
 #include "core/api_keys.hpp"
 #include "core/interface/transcription.hpp"
 #include "core/settings.hpp"
+#include "core/db/db.hpp"
+#include "core/transcribe/pending_work.hpp"
 #include "core/transcribe/state.hpp"
 #include "core/transcribe/worker.hpp"
 
@@ -319,6 +321,45 @@ TEST_F(Worker, TheBuildsSummaryFailsTheJobWithItsCause) {
   ASSERT_TRUE(ended("plain"));
   EXPECT_EQ(stage(), stage_failed);
   EXPECT_EQ(last_error(), "re-summarize meeting: meeting has no segments to summarize");
+}
+
+// What an earlier run left in the library: a transcription queued, a summary running, and a transcription
+// that had ended before its follow-up was made. They come back in that order; their ends are kept.
+TEST_F(Worker, WorkTheProcessEndedWithIsTakenUpAgainInItsOrder) {
+  configure([](settings::Settings& s) { s.summary_backend = SummaryBackend::anthropic; });
+  settings::set_api_key("anthropic", "sk-test");
+  db::Db* db = db::try_db();
+  ASSERT_NE(db, nullptr);
+  for (const char* id : {"queued", "summarising", "transcribed", "broken"}) ASSERT_TRUE(db->insert_meeting(id, 1, "m", "s", "done"));
+  ASSERT_TRUE(db->add_pending_job("queued", db::pending_kind::transcribe));
+  ASSERT_TRUE(db->add_pending_job("summarising", db::pending_kind::summary));
+  ASSERT_TRUE(db->add_pending_job("transcribed", db::pending_kind::follow_up));
+  ASSERT_TRUE(db->add_pending_job("broken", db::pending_kind::transcribe));
+  transcriptions->script("broken", {.error = Error("model file is corrupt")});
+
+  EXPECT_THAT(resume_interrupted_work(), ElementsAre("transcribed"));
+  ASSERT_TRUE(ended("broken"));
+  EXPECT_THAT(transcriptions->ran(), ElementsAre("queued", "broken"));
+  EXPECT_THAT(summaries->calls(), ::testing::Contains(HasSubstr("summarising")));
+
+  // What is left: the follow-ups of the two finished transcriptions; the failure is the meeting's.
+  const auto left = [&] {
+    std::vector<std::string> jobs;
+    for (const auto& job : db->pending_jobs().value_or(std::vector<db::PendingJob>{})) jobs.push_back(job.meeting_id + ":" + job.kind);
+    return jobs;
+  };
+  EXPECT_THAT(left(), ElementsAre("transcribed:follow_up", "queued:follow_up"));
+  EXPECT_EQ(db->meeting_notes("broken")->transcribe_error, "model file is corrupt");
+  EXPECT_EQ(interface::library_transcribe_error("broken"), "model file is corrupt");
+  follow_up_done("transcribed");
+  follow_up_done("queued");
+  EXPECT_THAT(left(), ElementsAre());
+
+  // A transcription that succeeds clears the failure it had.
+  transcriptions->script("broken", {});
+  ASSERT_TRUE(transcribe_meeting("broken"));
+  ASSERT_TRUE(ended("broken"));
+  EXPECT_EQ(interface::library_transcribe_error("broken"), "");
 }
 
 TEST(WorkerStart, ThreadThatCannotStartFailsTheCallAndTheNextCallRetries) {

@@ -73,6 +73,11 @@ std::expected<void, QString> Mp4VideoWriter::open(const QString& path, const Vid
   if (code < 0) return std::unexpected(failure("open file", code));
   AVDictionary* options = nullptr;
   if (track.indexFirst) av_dict_set(&options, "movflags", "+faststart", 0);
+  if (track.fragmented) {
+    av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+    av_dict_set(&options, "frag_duration", "1000000", 0);
+    format_->flush_packets = 1;
+  }
   code = avformat_write_header(format_, &options);
   av_dict_free(&options);
   if (code < 0) return std::unexpected(failure("write header", code));

@@ -41,6 +41,9 @@ struct VideoTrackFormat {
   QByteArray displayMatrix;
   // The index at the start of the file, for playing while it downloads; costs a second pass at the end.
   bool indexFirst = false;
+  // Written in self-contained fragments of at most a second, each on disk once complete, so that a file
+  // whose writer was killed plays up to its last fragment.
+  bool fragmented = false;
   // How pictures of another size are scaled (SWS_BILINEAR, SWS_BICUBIC, …).
   int scaling = 0;
 };

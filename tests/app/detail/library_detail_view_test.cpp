@@ -139,6 +139,23 @@ TEST_F(LibraryDetailViewTest, TheHeaderShowsOnlyTheCaptionsAMeetingHas) {
   EXPECT_EQ(header.titleRow()->title()->text(), QStringLiteral("Zoom"));
 }
 
+TEST_F(LibraryDetailViewTest, ARecoveredRecordingSaysSoUnderItsCaptions) {
+  const QString note = QStringLiteral("Recovered after Minutari stopped during the recording");
+  core.handlers().library_recovery_note = [note](const std::string& id) {
+    return id == "recovered" ? note.toStdString() : std::string();
+  };
+  MeetingHeader header(model);
+  header.show();
+  Meeting meeting;
+  meeting.id = QStringLiteral("recovered");
+  header.setMeeting(meeting);
+  EXPECT_TRUE(header.recoveryNote()->isVisible());
+  EXPECT_EQ(header.recoveryNote()->text(), note);
+  meeting.id = QStringLiteral("plain");
+  header.setMeeting(meeting);
+  EXPECT_FALSE(header.recoveryNote()->isVisible());
+}
+
 TEST_F(LibraryDetailViewTest, AMeetingComingOnScreenLoadsThePlayerOnce) {
   addMeeting(QStringLiteral("A"));
   view.show();

@@ -72,12 +72,26 @@ class RecordingWindowCapture : public ::testing::Test {
     return scene_.startRecording();
   }
 
-  std::vector<std::vector<std::string>> storedVideos() const {
+  // Every store of a window path: (meeting, path), in order; an empty path takes the video back.
+  std::vector<std::vector<std::string>> stores() const {
     std::vector<std::vector<std::string>> stored;
     for (const auto& call : scene_.saving.core.calls()) {
       if (call.function == "library_set_window_path") stored.push_back(call.arguments);
     }
     return stored;
+  }
+  // The video each meeting holds after those stores, meetings in the order they were first stored.
+  std::vector<std::vector<std::string>> storedVideos() const {
+    std::vector<std::vector<std::string>> held;
+    for (const auto& store : stores()) {
+      const auto same = std::ranges::find(held, store.front(), [](const auto& h) { return h.front(); });
+      if (same == held.end())
+        held.push_back(store);
+      else
+        *same = store;
+    }
+    std::erase_if(held, [](const auto& h) { return h.back().empty(); });
+    return held;
   }
   std::optional<std::vector<std::string>> storedVideo() const {
     const auto stored = storedVideos();
@@ -87,7 +101,8 @@ class RecordingWindowCapture : public ::testing::Test {
   // After some frames: a capture stopped before its first frame leaves no video.
   bool stopAndWaitForVideo() {
     QTest::qWait(700);
-    return scene_.stopRecording() && waitFor([&] { return storedVideo().has_value(); }, 30000);
+    const std::size_t before = stores().size();
+    return scene_.stopRecording() && waitFor([&] { return stores().size() > before; }, 30000);
   }
 
   std::shared_ptr<QSet<qint64>> ownWindows_ = std::make_shared<QSet<qint64>>();
@@ -105,6 +120,9 @@ TEST_F(RecordingWindowCapture, TheOnlyWindowIsRecordedWithoutAskingAndStoredWith
   ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
   EXPECT_EQ(controller.windowCaptureTitle(), QStringLiteral("Weekly sync"));
   EXPECT_TRUE(picker_.shown.isEmpty());
+  // Named by its meeting from the start, so that a crash keeps it.
+  EXPECT_EQ(storedVideo(), (std::vector<std::string>{controller.recordingId()->toStdString(),
+                                                      controller.currentVideoURL()->toStdString()}));
   EXPECT_FALSE(WindowChoiceMemory::match({{window.id(), QStringLiteral("Weekly sync"), {}}}, probeApp, defaults_));
   // The meeting application is stored with its front window's title.
   const QString id = *controller.recordingId();
@@ -196,7 +214,8 @@ TEST_F(RecordingWindowCapture, BackToBackRecordingsEachStoreTheirOwnVideo) {
   const QString second = *controller.recordingId();
   const QString secondVideo = *controller.currentVideoURL();
   ASSERT_TRUE(stopAndWaitForVideo());
-  ASSERT_TRUE(waitFor([&] { return storedVideos().size() == 2; }, 30000));
+  // Each stored at its start and again at its stop.
+  ASSERT_TRUE(waitFor([&] { return stores().size() == 4; }, 30000));
 
   const auto stored = storedVideos();
   const std::vector firstStored{first.toStdString(), firstVideo.toStdString()};
@@ -226,8 +245,8 @@ TEST_F(RecordingWindowCapture, ACaptureWaitingForThePreviousVideoIsDroppedWhenIt
   controller.captureWindow();
   picker_.choose(QStringLiteral("Standup"));
   controller.stop();
-  // The waiting capture is taken up right after the first video is stored.
-  ASSERT_TRUE(waitFor([&] { return !storedVideos().empty(); }, 30000));
+  // The waiting capture is taken up right after the first video is stored at its stop.
+  ASSERT_TRUE(waitFor([&] { return stores().size() == 2; }, 30000));
   EXPECT_EQ(logged.count(QStringLiteral("WindowRecorder: capturing")), 1) << "the second capture began";
   EXPECT_FALSE(QFileInfo::exists(secondVideo));
   ASSERT_TRUE(scene_.waitUntilSaved());
@@ -270,7 +289,9 @@ TEST_F(RecordingWindowCapture, AMicrophoneThatCannotStartEndsTheWindowCaptureWit
   })) << "the failed recording's capture still runs";
   picker_.choose(QStringLiteral("Notes"));
   ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }, 30000));
-  EXPECT_TRUE(storedVideos().empty());
+  // The failed recording's video was taken back; only the new one is held.
+  EXPECT_EQ(storedVideos().size(), 1U);
+  EXPECT_EQ(storedVideo()->front(), controller.recordingId()->toStdString());
   ASSERT_TRUE(stopAndWaitForVideo());
   EXPECT_EQ(storedVideos().size(), 1U);
   EXPECT_EQ(storedVideo()->front(), controller.recordingId()->toStdString());

@@ -98,7 +98,8 @@ TEST_F(StartUp, LaunchAndBootAsOneLoggedSequence) {
   EXPECT_EQ(log.texts().filter(QRegularExpression(QStringLiteral("^start-up: "))),
             (QStringList{QStringLiteral("start-up: menu"), QStringLiteral("start-up: install offer"),
                          QStringLiteral("start-up: tray item"), QStringLiteral("start-up: library"),
-                         QStringLiteral("start-up: settings"), QStringLiteral("start-up: notification permission"),
+                         QStringLiteral("start-up: settings"), QStringLiteral("start-up: interrupted work"),
+                         QStringLiteral("start-up: notification permission"),
                          QStringLiteral("start-up: meeting detector"), QStringLiteral("start-up: model prefetch"),
                          QStringLiteral("start-up: demo shortcut")}));
   EXPECT_TRUE(log.contains(QStringLiteral("detector started")));
@@ -182,6 +183,56 @@ TEST_F(StartUp, ADetectedMeetingOfAnAutoRecordedApplicationRecordsAndSaysSo) {
   EXPECT_EQ(core.callCount("recording_start"), 1U);
   ASSERT_TRUE(test::waitFor([&] { return !notificationBus.calls(QStringLiteral("Notify")).isEmpty(); }));
   EXPECT_EQ(notificationBus.calls(QStringLiteral("Notify")).at(0).at(3), QStringLiteral("Recording Zoom"));
+}
+
+// One after another off the GUI thread, each saved one queued for transcription; the popover's processing
+// line says what is going on until the last is done, and the library is read again as each one is saved.
+TEST_F(StartUp, RecordingsLeftUnfinishedAreRecoveredAtBootAndQueued) {
+  core.setOnboardingComplete(true);
+  core.handlers().recording_unfinished_meetings = [] { return std::vector<std::string>{"saved", "empty"}; };
+  std::vector<std::string> recovering;
+  QStringList statuses;
+  core.handlers().recording_recover_meeting = [&](const std::string& id) {
+    recovering.push_back(id);
+    if (id == "empty") return CoreResult{"Nothing was recorded before Minutari stopped", false};
+    return CoreResult{"/a/x.mic.opus\n/a/x.sys.opus", true};
+  };
+  auto delegate = launch(environmentWith({}));
+  QObject::connect(&delegate->recording(), &RecordingController::recoveryStatusChanged, [&] {
+    statuses.append(delegate->recording().detailedStatusText().value_or(QStringLiteral("-")));
+  });
+  ASSERT_TRUE(test::waitFor([&] { return recovering.size() == 2 && !delegate->recording().recoveryStatus(); }));
+  EXPECT_EQ(statuses, (QStringList{QStringLiteral("Recovering 2 interrupted recordings…"),
+                                   QStringLiteral("Recovering an interrupted recording…"), QStringLiteral("-")}));
+  std::vector<std::string> queued;
+  for (const auto& call : core.calls())
+    if (call.function == "transcribe_meeting") queued.push_back(call.arguments.at(0));
+  EXPECT_EQ(queued, std::vector<std::string>{"saved"});
+}
+
+// A transcription that had ended when the process did, but whose summary was never asked for.
+TEST_F(StartUp, InterruptedWorkIsTakenUpAtBoot) {
+  core.setOnboardingComplete(true);
+  MeetingFfi meeting;
+  meeting.id = "transcribed";
+  meeting.status = "done";
+  core.addMeeting(meeting);
+  core.handlers().transcribe_resume_interrupted = [] { return std::vector<std::string>{"transcribed"}; };
+  auto delegate = launch(environmentWith({}));
+  const auto calledWith = [&](const char* function) {
+    for (const auto& call : core.calls())
+      if (call.function == function && call.arguments == std::vector<std::string>{"transcribed"}) return true;
+    return false;
+  };
+  ASSERT_TRUE(test::waitFor([&] { return calledWith("transcribe_follow_up_done"); }));
+  EXPECT_TRUE(calledWith("library_summarize"));
+}
+
+TEST_F(StartUp, QuitWithNothingRecordingEndsAtOnce) {
+  core.setOnboardingComplete(true);
+  auto delegate = launch(environmentWith({{"MNUTA_NO_TRANSCRIBE", ""}}));
+  delegate->quitAfterSaving();
+  EXPECT_EQ(exits, QList<int>{0});
 }
 
 TEST_F(StartUp, ThePopoversPermissionBannerFollowsTheNotificationServer) {

@@ -744,6 +744,26 @@ CoreString *recording_last_error(void) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
+Vec_CoreString *recording_unfinished_meetings(void) noexcept {
+  return guard("recording_unfinished_meetings", {}, [&]() -> Vec_CoreString * {
+    fake::record_call("recording_unfinished_meetings", {});
+    auto& handler = fake::handlers().recording_unfinished_meetings;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : issue(Vec_CoreString{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });
+}
+
+CoreResult *recording_recover_meeting(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "recording_recover_meeting", "meeting_id");
+  return guard("recording_recover_meeting", {&meeting_id_text}, [&]() -> CoreResult * {
+    std::string meeting_id = meeting_id_text.take();
+    fake::record_call("recording_recover_meeting", {fake::describe(meeting_id)});
+    auto& handler = fake::handlers().recording_recover_meeting;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(meeting_id)) : failed_result(why);
+  }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 CoreString *mic_input_devices(void) noexcept {
   return guard("mic_input_devices", {}, [&]() -> CoreString * {
     fake::record_call("mic_input_devices", {});
@@ -921,6 +941,47 @@ CoreString *transcribe_last_error(void) noexcept {
     auto& handler = fake::handlers().transcribe_last_error;
     [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
     return handler ? fake::hand_over(handler()) : issue(CoreString{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+Vec_CoreString *transcribe_resume_interrupted(void) noexcept {
+  return guard("transcribe_resume_interrupted", {}, [&]() -> Vec_CoreString * {
+    fake::record_call("transcribe_resume_interrupted", {});
+    auto& handler = fake::handlers().transcribe_resume_interrupted;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : issue(Vec_CoreString{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });
+}
+
+void transcribe_follow_up_done(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "transcribe_follow_up_done", "meeting_id");
+  guard_void("transcribe_follow_up_done", {&meeting_id_text}, [&] {
+    std::string meeting_id = meeting_id_text.take();
+    fake::record_call("transcribe_follow_up_done", {fake::describe(meeting_id)});
+    auto& handler = fake::handlers().transcribe_follow_up_done;
+    if (handler) handler(meeting_id);
+  });
+}
+
+CoreString *library_transcribe_error(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_transcribe_error", "meeting_id");
+  return guard("library_transcribe_error", {&meeting_id_text}, [&]() -> CoreString * {
+    std::string meeting_id = meeting_id_text.take();
+    fake::record_call("library_transcribe_error", {fake::describe(meeting_id)});
+    auto& handler = fake::handlers().library_transcribe_error;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(meeting_id)) : issue(CoreString{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+CoreString *library_recovery_note(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_recovery_note", "meeting_id");
+  return guard("library_recovery_note", {&meeting_id_text}, [&]() -> CoreString * {
+    std::string meeting_id = meeting_id_text.take();
+    fake::record_call("library_recovery_note", {fake::describe(meeting_id)});
+    auto& handler = fake::handlers().library_recovery_note;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(meeting_id)) : issue(CoreString{});
   }, [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 

@@ -179,6 +179,8 @@ struct Handlers {
   std::function<CoreResult(std::string wav_path)> recording_convert_opus_track;
   std::function<CoreResult(std::string meeting_id, std::string mic_opus_path, std::string sys_opus_path)> recording_finalize_meeting;
   std::function<std::string()> recording_last_error;
+  std::function<std::vector<std::string>()> recording_unfinished_meetings;
+  std::function<CoreResult(std::string meeting_id)> recording_recover_meeting;
   std::function<std::string()> mic_input_devices;
   std::function<void(std::string name)> mic_select_input_device;
   std::function<std::string()> mic_selected_input_device;
@@ -198,6 +200,10 @@ struct Handlers {
   std::function<std::optional<std::string>()> transcribe_current_meeting;
   std::function<std::string()> transcribe_current_text;
   std::function<std::string()> transcribe_last_error;
+  std::function<std::vector<std::string>()> transcribe_resume_interrupted;
+  std::function<void(std::string meeting_id)> transcribe_follow_up_done;
+  std::function<std::string(std::string meeting_id)> library_transcribe_error;
+  std::function<std::string(std::string meeting_id)> library_recovery_note;
   std::function<std::vector<MeetingAppFfi>()> detection_list_apps;
   std::function<std::optional<MeetingAppFfi>(std::string bundle_id)> detection_lookup_app;
   std::function<CoreResult(std::string bundle_id, bool enabled)> detection_set_enabled;

@@ -1,0 +1,80 @@
+#include "core/db/db.hpp"
+
+namespace minutari::db {
+
+namespace {
+
+Result<PendingJob> read_pending_job(const sqlite::Statement& row) {
+  PendingJob job;
+  if (auto read = row.read(job.seq, job.meeting_id, job.kind); !read) return std::unexpected(std::move(read.error()));
+  return job;
+}
+
+Result<MeetingNotes> read_notes(const sqlite::Statement& row) {
+  MeetingNotes notes;
+  if (auto read = row.read(notes.recovery_note, notes.transcribe_error); !read)
+    return std::unexpected(std::move(read.error()));
+  return notes;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> Db::unfinished_meeting_ids() {
+  return locked("select unfinished meetings", [](sqlite::Connection& c) {
+    return c.query(
+        "SELECT id FROM meetings WHERE status IN ('preparing', 'recording', 'stopping', 'finalizing') "
+        "ORDER BY started_at, id",
+        sqlite::first_column<std::string>);
+  });
+}
+
+Result<MeetingNotes> Db::meeting_notes(std::string_view meeting_id) {
+  return locked("read meeting notes", [&](sqlite::Connection& c) -> Result<MeetingNotes> {
+    auto notes = c.query_optional("SELECT recovery_note, transcribe_error FROM meeting_notes WHERE meeting_id = ?1",
+                                  read_notes, meeting_id);
+    if (!notes) return std::unexpected(std::move(notes.error()));
+    return notes->value_or(MeetingNotes{});
+  });
+}
+
+Status Db::set_recovery_note(std::string_view meeting_id, std::string_view note) {
+  return locked("set recovery note", [&](sqlite::Connection& c) {
+    return c.execute(
+        "INSERT INTO meeting_notes (meeting_id, recovery_note) VALUES (?1, ?2) "
+        "ON CONFLICT (meeting_id) DO UPDATE SET recovery_note = excluded.recovery_note",
+        meeting_id, note);
+  });
+}
+
+Status Db::set_transcribe_error(std::string_view meeting_id, std::optional<std::string_view> error) {
+  return locked("set transcription error", [&](sqlite::Connection& c) {
+    return c.execute(
+        "INSERT INTO meeting_notes (meeting_id, transcribe_error) SELECT ?1, ?2 WHERE EXISTS "
+        "(SELECT 1 FROM meetings WHERE id = ?1) "
+        "ON CONFLICT (meeting_id) DO UPDATE SET transcribe_error = excluded.transcribe_error",
+        meeting_id, error);
+  });
+}
+
+Status Db::add_pending_job(std::string_view meeting_id, std::string_view kind) {
+  return locked("add pending job", [&](sqlite::Connection& c) {
+    // Only for meetings that exist: a job queued for an identifier without a row has nothing to resume.
+    return c.execute(
+        "INSERT INTO pending_jobs (meeting_id, kind) SELECT ?1, ?2 WHERE EXISTS (SELECT 1 FROM meetings WHERE id = ?1)",
+        meeting_id, kind);
+  });
+}
+
+Status Db::remove_pending_job(std::string_view meeting_id, std::string_view kind) {
+  return locked("remove pending job", [&](sqlite::Connection& c) {
+    return c.execute("DELETE FROM pending_jobs WHERE meeting_id = ?1 AND kind = ?2", meeting_id, kind);
+  });
+}
+
+Result<std::vector<PendingJob>> Db::pending_jobs() {
+  return locked("list pending jobs", [](sqlite::Connection& c) {
+    return c.query("SELECT seq, meeting_id, kind FROM pending_jobs ORDER BY seq", read_pending_job);
+  });
+}
+
+}  // namespace minutari::db

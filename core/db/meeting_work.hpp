@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace minutari::db {
+
+// What the detail tells about a meeting beside its row: how its recording was saved and why its last
+// transcription failed. Kept out of the meeting's own columns, which bundles carry as they are.
+struct MeetingNotes {
+  std::optional<std::string> recovery_note;
+  std::optional<std::string> transcribe_error;
+
+  bool operator==(const MeetingNotes&) const = default;
+};
+
+// Work on a meeting that outlives the process: queued or running when it ended, taken up again at the next
+// start in the order it was queued.
+namespace pending_kind {
+inline constexpr std::string_view transcribe = "transcribe";
+inline constexpr std::string_view summary = "summary";
+// The steps after a finished transcription: names from the window video, then the summary request.
+inline constexpr std::string_view follow_up = "follow_up";
+}  // namespace pending_kind
+
+struct PendingJob {
+  int64_t seq = 0;
+  std::string meeting_id;
+  std::string kind;
+
+  bool operator==(const PendingJob&) const = default;
+};
+
+}  // namespace minutari::db

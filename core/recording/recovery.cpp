@@ -1,0 +1,96 @@
+#include "core/recording/recovery.hpp"
+
+#include "core/audio/wav_repair.hpp"
+#include "core/db/db.hpp"
+#include "core/log.hpp"
+#include "core/recording/orchestrator.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace minutari::recording {
+
+namespace {
+
+constexpr std::string_view log_target = "minutari_core::recording::recovery";
+
+namespace fs = std::filesystem;
+
+bool is_unfinished(std::string_view status) {
+  namespace is = db::meeting_status;
+  return status == is::preparing || status == is::recording || status == is::stopping || status == is::finalizing;
+}
+
+// Seconds of audio in a live track as it was left; a track without any (never created, no header, no
+// samples) is removed, so that its conversion gives the silent track a normal stop gives it.
+Result<double> prepare_track(const fs::path& wav) {
+  std::error_code error;
+  if (!fs::exists(wav, error)) return 0.0;
+  auto repaired = audio::repair_wav_header(wav);
+  const bool no_header = !repaired && fs::file_size(wav, error) < 44;
+  if (!repaired && !no_header) return std::unexpected(std::move(repaired.error()));
+  if (no_header || repaired->frames == 0) {
+    fs::remove(wav, error);
+    return 0.0;
+  }
+  MINUTARI_LOG_INFO("recovered {:.3f} s of audio in {}", repaired->seconds(), wav.string());
+  return repaired->seconds();
+}
+
+Result<FinalTracks> fail_meeting(db::Db& db, std::string_view meeting_id, Error error) {
+  MINUTARI_LOG_ERROR("recovery failed: id={} {}", meeting_id, error.text());
+  if (auto stored = db.update_meeting_failed(meeting_id, error.text()); !stored)
+    MINUTARI_LOG_WARN("db update_meeting_failed failed: {}", stored.error().text());
+  return std::unexpected(std::move(error));
+}
+
+Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row) {
+  const fs::path mic{row.mic_path};
+  const fs::path sys{row.sys_path};
+  auto mic_seconds = prepare_track(mic);
+  if (!mic_seconds) return fail_meeting(db, row.id, std::move(mic_seconds.error()).context("opus"));
+  auto sys_seconds = prepare_track(sys);
+  if (!sys_seconds) return fail_meeting(db, row.id, std::move(sys_seconds.error()).context("opus"));
+  const double seconds = std::max(*mic_seconds, *sys_seconds);
+  if (seconds <= 0.0) return fail_meeting(db, row.id, Error(std::string(nothing_recorded)));
+
+  auto mic_opus = recording_convert_opus_track(mic.native());
+  if (!mic_opus) return fail_meeting(db, row.id, std::move(mic_opus.error()).context("opus"));
+  auto sys_opus = recording_convert_opus_track(sys.native());
+  if (!sys_opus) return fail_meeting(db, row.id, std::move(sys_opus.error()).context("opus"));
+
+  // The row stays unfinished until the tracks are stored with it, so a crash before that recovers it again.
+  const auto ended_at = row.started_at + static_cast<int64_t>(std::ceil(seconds));
+  if (auto ended = db.update_meeting_end(row.id, ended_at, row.status); !ended)
+    return std::unexpected(std::move(ended.error()).context("recover meeting"));
+  if (auto noted = db.set_recovery_note(row.id, recovered_note); !noted)
+    return std::unexpected(std::move(noted.error()).context("recover meeting"));
+  MINUTARI_TRY_CTX(tracks, recording_finalize_meeting(row.id, *mic_opus, *sys_opus), "recover meeting");
+  std::error_code ignored;
+  fs::remove(mic, ignored);
+  fs::remove(sys, ignored);
+  MINUTARI_LOG_INFO("recovered meeting {}: {:.1f} s", row.id, seconds);
+  return tracks;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> unfinished_meetings() {
+  db::Db* db = db::try_db();
+  if (db == nullptr) return fail("db unavailable");
+  MINUTARI_TRY_CTX(ids, db->unfinished_meeting_ids(), "list unfinished meetings");
+  if (const auto current = ORCHESTRATOR().snapshot()) std::erase(ids, current->id);
+  return ids;
+}
+
+Result<FinalTracks> recover_meeting(std::string_view meeting_id) {
+  db::Db* db = db::try_db();
+  if (db == nullptr) return fail("db unavailable");
+  MINUTARI_TRY_CTX(row, db->get_meeting(meeting_id), "recover meeting");
+  if (!row || !is_unfinished(row->status)) return fail("meeting " + std::string(meeting_id) + " is not unfinished");
+  return recover_row(*db, *row);
+}
+
+}  // namespace minutari::recording

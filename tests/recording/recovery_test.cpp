@@ -1,0 +1,157 @@
+// Recordings a killed process left behind: their WAV files as the live writers leave them (header sizes 0, or
+// last updated a while before the end), a meeting row still "recording". Real database, real files, real
+// Opus encoder; the tracks are checked with ffprobe.
+#include "core/recording/recovery.hpp"
+
+#include "core/audio/wav_repair.hpp"
+#include "core/log.hpp"
+#include "tests/support/audio_signals.hpp"
+#include "tests/support/file_names.hpp"
+#include "tests/support/library_home.hpp"
+#include "tests/support/ogg_pages.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace minutari::recording {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr int64_t started_at = 1'741'944'600;  // 2025-03-14, morning
+
+double probed_seconds(const fs::path& file) {
+  const auto probe = test::ffprobe(file);
+  if (probe.is_null()) return -1;
+  return std::stod(probe["format"]["duration"].get<std::string>());
+}
+
+void set_u32(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A live track as a kill leaves it: `seconds` of a tone, the header's sizes saying `declared_bytes`.
+void write_live_track(const fs::path& file, uint16_t channels, double seconds, uint32_t declared_bytes) {
+  const auto frames = static_cast<std::size_t>(seconds * 48000);
+  test::write_wav_i16(file, 48000, channels, test::tone_i16(frames, channels, 440, 0.3));
+  auto bytes = test::read_bytes(file);
+  set_u32(bytes, 4, declared_bytes == 0 ? 0 : declared_bytes + 36);
+  set_u32(bytes, 40, declared_bytes);
+  test::write_bytes(file, bytes);
+}
+
+class Recovery : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { log::init_logging(); }
+
+  fs::path wav(const std::string& id, const char* track) const { return library.audio_dir() / (id + "." + track + ".wav"); }
+
+  void insert_unfinished(const std::string& id, std::string_view status = "recording") {
+    db::MeetingRow row{.id = id,
+                       .started_at = started_at,
+                       .app_name = "Zoom",
+                       .mic_path = wav(id, "mic").string(),
+                       .sys_path = wav(id, "sys").string(),
+                       .status = std::string(status)};
+    ASSERT_TRUE(library.database().insert_full_meeting(row));
+  }
+
+  test::LibraryHome library;
+};
+
+TEST_F(Recovery, KilledRecordingIsSavedAsANormalStopWouldHaveSavedIt) {
+  insert_unfinished("killed");
+  write_live_track(wav("killed", "mic"), 1, 1.5, 0);            // never updated
+  write_live_track(wav("killed", "sys"), 2, 2.5, 48000 * 4);     // updated at one second
+
+  const auto tracks = recover_meeting("killed");
+  ASSERT_TRUE(tracks) << tracks.error().text();
+  const auto row = library.meeting("killed");
+  EXPECT_EQ(row.status, "done");
+  EXPECT_EQ(row.ended_at, started_at + 3);
+  EXPECT_EQ(row.mic_path, tracks->mic);
+  EXPECT_EQ(row.sys_path, tracks->sys);
+  EXPECT_THAT(tracks->mic, HasSubstr("_Zoom.mic.opus"));
+  EXPECT_NEAR(probed_seconds(tracks->mic), 1.5, 0.1);
+  EXPECT_NEAR(probed_seconds(tracks->sys), 2.5, 0.1);
+  EXPECT_EQ(library.database().meeting_notes("killed")->recovery_note, std::string(recovered_note));
+  // Only the named tracks are left.
+  EXPECT_EQ(test::sorted_file_names(library.audio_dir()).size(), 2u);
+  EXPECT_FALSE(recover_meeting("killed"));
+}
+
+// A second crash can come at any step: after the headers were repaired, or while a track was being
+// converted (a partial Opus file beside its WAV).
+TEST_F(Recovery, RecoveryCutShortRunsAgainToTheSameResult) {
+  insert_unfinished("twice", "finalizing");
+  write_live_track(wav("twice", "mic"), 1, 2.0, 0);
+  write_live_track(wav("twice", "sys"), 2, 2.0, 0);
+  ASSERT_TRUE(audio::repair_wav_header(wav("twice", "mic")));
+  test::write_file(library.audio_dir() / "twice.sys.opus", "OggS cut short");
+
+  const auto tracks = recover_meeting("twice");
+  ASSERT_TRUE(tracks) << tracks.error().text();
+  EXPECT_EQ(library.meeting("twice").status, "done");
+  EXPECT_NEAR(probed_seconds(tracks->mic), 2.0, 0.1);
+  EXPECT_NEAR(probed_seconds(tracks->sys), 2.0, 0.1);
+}
+
+// The microphone never started in either.
+TEST_F(Recovery, TrackWithoutAudioGetsTheSilentTrackAndNoAudioAtAllFails) {
+  struct Case {
+    std::string id;
+    bool sys_header_only;
+    std::string status;
+  };
+  for (const Case& c : {Case{"only-sys", false, "done"}, Case{"nothing", true, "failed"}}) {
+    SCOPED_TRACE(c.id);
+    insert_unfinished(c.id);
+    if (c.sys_header_only)
+      write_live_track(wav(c.id, "sys"), 2, 0.0, 0);
+    else
+      write_live_track(wav(c.id, "sys"), 2, 1.0, 0);
+    const auto tracks = recover_meeting(c.id);
+    const auto row = library.meeting(c.id);
+    EXPECT_EQ(row.status, c.status);
+    if (c.status == "done") {
+      ASSERT_TRUE(tracks) << tracks.error().text();
+      EXPECT_NEAR(probed_seconds(tracks->mic), 1.0, 0.1);
+    } else {
+      ASSERT_FALSE(tracks);
+      EXPECT_EQ(tracks.error().text(), std::string(nothing_recorded));
+      EXPECT_EQ(row.error, std::string(nothing_recorded));
+    }
+  }
+}
+
+TEST_F(Recovery, ListsOnlyUnfinishedMeetingsOldestFirst) {
+  for (const char* status : {"done", "failed", "finalizing", "preparing", "recording"}) {
+    db::MeetingRow row{.id = status, .started_at = started_at, .mic_path = "m", .sys_path = "s", .status = status};
+    ASSERT_TRUE(library.database().insert_full_meeting(row));
+  }
+  const auto ids = unfinished_meetings();
+  ASSERT_TRUE(ids) << ids.error().text();
+  EXPECT_THAT(*ids, ElementsAre("finalizing", "preparing", "recording"));
+}
+
+// Repairs only what the recorders wrote, and only once.
+TEST(WavRepair, HeaderGetsTheFilesRealSizesAndIsLeftAloneAfterwards) {
+  test::TempDir dir;
+  const auto file = dir / "live.wav";
+  write_live_track(file, 2, 1.0, 0);
+  const auto repaired = audio::repair_wav_header(file);
+  ASSERT_TRUE(repaired) << repaired.error().text();
+  EXPECT_EQ(repaired->frames, 48000u);
+  const auto bytes = test::read_bytes(file);
+  EXPECT_EQ(bytes[40] | bytes[41] << 8 | bytes[42] << 16, 48000 * 4);
+  EXPECT_EQ(bytes[4] | bytes[5] << 8 | bytes[6] << 16, 48000 * 4 + 36);
+  const auto mtime = fs::last_write_time(file);
+  ASSERT_TRUE(audio::repair_wav_header(file));
+  EXPECT_EQ(fs::last_write_time(file), mtime);
+  EXPECT_EQ(test::read_bytes(file), bytes);
+}
+
+}  // namespace
+}  // namespace minutari::recording
