@@ -13,7 +13,7 @@ namespace minutari::app {
 
 MeetingHeader::MeetingHeader(LibraryModel& model, QWidget* parent)
     : QWidget(parent), titleRow_(new TitleRow(model, this)), copy_(new CopyTranscriptButton(model, this)),
-      when_(new QHBoxLayout), sizes_(new QHBoxLayout) {
+      when_(new QHBoxLayout), sizes_(new QHBoxLayout), stopReason_(DetailStyle::secondaryLabel(QString(), this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
@@ -25,6 +25,9 @@ MeetingHeader::MeetingHeader(LibraryModel& model, QWidget* parent)
     row->setSpacing(8);
     column->addLayout(row);
   }
+  stopReason_->setWordWrap(true);
+  stopReason_->hide();
+  column->addWidget(stopReason_);
 }
 
 void MeetingHeader::setMeeting(const Meeting& meeting) {
@@ -40,7 +43,13 @@ void MeetingHeader::setMeeting(const Meeting& meeting) {
   if (meeting.videoBytes >= 1) sizes.append({QStringLiteral("film"), formatByteCount(meeting.videoBytes)});
   sizes.append({QStringLiteral("internaldrive"), formatByteCount(meeting.cacheBytes)});
   fill(sizes_, sizes);
+  // A failed meeting says what failed elsewhere; a saved one keeps why it ended early here.
+  const bool endedEarly = meeting.status == QLatin1String("done") && !meeting.error.isEmpty();
+  stopReason_->setText(endedEarly ? meeting.error : QString());
+  stopReason_->setVisible(endedEarly);
 }
+
+QString MeetingHeader::stopReason() const { return stopReason_->isHidden() ? QString() : stopReason_->text(); }
 
 void MeetingHeader::fill(QHBoxLayout* row, const QList<std::pair<QString, QString>>& items) {
   while (QLayoutItem* item = row->takeAt(0)) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QLabel;
 
 namespace minutari::app {
 
@@ -13,7 +14,8 @@ class LibraryModel;
 class TitleRow;
 
 // The top of a meeting's detail: the title row with the copy button at its end, then two caption rows:
-// when and how long (and in which application), and the sizes of its audio, video and caches.
+// when and how long (and in which application), and the sizes of its audio, video and caches; last, for a
+// recording that ended before the user stopped it, why it ended.
 class MeetingHeader : public QWidget {
   Q_OBJECT
 
@@ -27,6 +29,8 @@ class MeetingHeader : public QWidget {
   // The texts of the caption rows, in order.
   QStringList whenCaptions() const;
   QStringList sizeCaptions() const;
+  // Empty while hidden.
+  QString stopReason() const;
 
  private:
   static void fill(QHBoxLayout* row, const QList<std::pair<QString, QString>>& items);
@@ -36,6 +40,7 @@ class MeetingHeader : public QWidget {
   CopyTranscriptButton* copy_;
   QHBoxLayout* when_;
   QHBoxLayout* sizes_;
+  QLabel* stopReason_;
   std::optional<Meeting> shown_;
 };
 

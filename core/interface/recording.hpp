@@ -23,6 +23,7 @@ CoreResult recording_mark_sys_started();
 std::optional<recording::RecordingSnapshot> recording_snapshot();
 // Stops the microphone and fails the recording and its meeting with `message`.
 void recording_mark_failed(const std::string& message);
+void recording_note_stop_reason(const std::string& reason);
 
 // Stores the application's system-audio level, clamped to 0..1 (not a number counts as silence).
 void recording_update_sys_level(float level);

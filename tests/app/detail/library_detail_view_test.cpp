@@ -139,6 +139,30 @@ TEST_F(LibraryDetailViewTest, TheHeaderShowsOnlyTheCaptionsAMeetingHas) {
   EXPECT_EQ(header.titleRow()->title()->text(), QStringLiteral("Zoom"));
 }
 
+TEST_F(LibraryDetailViewTest, TheHeaderSaysWhyASavedRecordingEndedEarly) {
+  struct Case {
+    const char* status;
+    const char* error;
+    QString shown;
+  };
+  const QString reason = QStringLiteral("Recording stopped: the disk is full");
+  const Case cases[] = {
+      {"done", "Recording stopped: the disk is full", reason},
+      {"done", "", QString()},
+      // A failed meeting says what failed elsewhere.
+      {"failed", "opus: cannot write", QString()},
+  };
+  MeetingHeader header(model);
+  for (const auto& c : cases) {
+    Meeting meeting;
+    meeting.id = QStringLiteral("m");
+    meeting.status = QString::fromUtf8(c.status);
+    meeting.error = QString::fromUtf8(c.error);
+    header.setMeeting(meeting);
+    EXPECT_EQ(header.stopReason(), c.shown) << c.status << " " << c.error;
+  }
+}
+
 TEST_F(LibraryDetailViewTest, AMeetingComingOnScreenLoadsThePlayerOnce) {
   addMeeting(QStringLiteral("A"));
   view.show();
