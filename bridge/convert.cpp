@@ -168,6 +168,8 @@ void fill(RecordingSnapshotFfi& out, recording::RecordingSnapshot&& snapshot) {
   out.mic_path = snapshot.mic_path.native();
   out.sys_path = snapshot.sys_path.native();
   out.error_message = std::move(snapshot.error_message);
+  out.mic_lost = snapshot.mic_loss.has_value();
+  out.mic_replacement = snapshot.mic_loss ? std::move(snapshot.mic_loss->replacement) : std::string();
 }
 
 void fill(DiskUsageStatsFfi& out, interface::DiskUsageStats&& stats) {

@@ -5,6 +5,7 @@
 #include "app/browser/EmptyState.h"
 #include "app/browser/MeetingsList.h"
 #include "app/browser/SearchResultsView.h"
+#include "app/library/LibraryAccess.h"
 #include "app/library/LibraryModel.h"
 
 namespace minutari::app {
@@ -15,11 +16,13 @@ MeetingsPane::MeetingsPane(LibraryModel& model, MeetingActions& actions, QWidget
       meetings_(new MeetingsList(model, actions, this)),
       results_(new SearchResultsView(model, this)),
       noMatches_(new EmptyState(QStringLiteral("magnifyingglass"), QStringLiteral("No matches"), this)),
-      nothingHere_(new EmptyState(QStringLiteral("tray"), QStringLiteral("Nothing here"), this)) {
+      nothingHere_(new EmptyState(QStringLiteral("tray"), QStringLiteral("Nothing here"), this)),
+      unavailable_(new EmptyState(QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Library unavailable"), this)) {
   setMinimumWidth(280);
   noMatches_->setDescription(QStringLiteral("Searched titles, summaries, people and transcripts."));
   for (QWidget* page : {static_cast<QWidget*>(meetings_), static_cast<QWidget*>(results_),
-                        static_cast<QWidget*>(noMatches_), static_cast<QWidget*>(nothingHere_)}) {
+                        static_cast<QWidget*>(noMatches_), static_cast<QWidget*>(nothingHere_),
+                        static_cast<QWidget*>(unavailable_)}) {
     addWidget(page);
   }
   // Queued: each reaction runs after the change that caused it, never inside it.
@@ -39,6 +42,12 @@ MeetingsPane::MeetingsPane(LibraryModel& model, MeetingActions& actions, QWidget
 }
 
 void MeetingsPane::showContent() {
+  // An empty list would read as an empty library; this says why nothing can be shown.
+  if (const auto problem = LibraryAccess::problem()) {
+    unavailable_->setDescription(*problem);
+    setCurrentWidget(unavailable_);
+    return;
+  }
   const LibraryFilter& filter = model_.filter();
   if (filter.isBookmarkFilter()) {
     if (!bookmarks_) {

@@ -24,6 +24,7 @@ class MeetingsPane : public QStackedWidget {
   SearchResultsView* searchResults() const { return results_; }
   EmptyState* noMatches() const { return noMatches_; }
   EmptyState* nothingHere() const { return nothingHere_; }
+  EmptyState* unavailable() const { return unavailable_; }
   // Present only under a bookmark filter.
   BookmarksPane* bookmarks() const { return bookmarks_; }
 
@@ -35,6 +36,7 @@ class MeetingsPane : public QStackedWidget {
   SearchResultsView* results_;
   EmptyState* noMatches_;
   EmptyState* nothingHere_;
+  EmptyState* unavailable_;
   QPointer<BookmarksPane> bookmarks_;
 };
 

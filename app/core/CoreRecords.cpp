@@ -7,7 +7,10 @@ RecordingHandle valueOf(const ffi::RecordingHandleFfiRef& record) {
 }
 
 RecordingSnapshot valueOf(const ffi::RecordingSnapshotFfiRef& record) {
-  return {.micLevel = record.mic_level(), .durationSecs = record.duration_secs()};
+  return {.micLevel = record.mic_level(),
+          .durationSecs = record.duration_secs(),
+          .micLost = record.mic_lost(),
+          .micReplacement = toQString(record.mic_replacement())};
 }
 
 MeetingRecord valueOf(const ffi::MeetingFfiRef& record) {

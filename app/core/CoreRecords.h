@@ -20,6 +20,9 @@ RecordingHandle valueOf(const ffi::RecordingHandleFfiRef& record);
 struct RecordingSnapshot {
   float micLevel = 0.0F;
   uint64_t durationSecs = 0;
+  // The microphone went away during the recording; the input recorded since, empty while none.
+  bool micLost = false;
+  QString micReplacement;
 };
 RecordingSnapshot valueOf(const ffi::RecordingSnapshotFfiRef& record);
 

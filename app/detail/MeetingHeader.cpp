@@ -14,7 +14,7 @@ namespace minutari::app {
 
 MeetingHeader::MeetingHeader(LibraryModel& model, QWidget* parent)
     : QWidget(parent), titleRow_(new TitleRow(model, this)), copy_(new CopyTranscriptButton(model, this)),
-      when_(new QHBoxLayout), sizes_(new QHBoxLayout), recoveryNote_(DetailStyle::secondaryLabel(QString(), this)) {
+      when_(new QHBoxLayout), sizes_(new QHBoxLayout), endNote_(DetailStyle::secondaryLabel(QString(), this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
@@ -26,9 +26,9 @@ MeetingHeader::MeetingHeader(LibraryModel& model, QWidget* parent)
     row->setSpacing(8);
     column->addLayout(row);
   }
-  recoveryNote_->setWordWrap(true);
-  recoveryNote_->hide();
-  column->addWidget(recoveryNote_);
+  endNote_->setWordWrap(true);
+  endNote_->hide();
+  column->addWidget(endNote_);
 }
 
 void MeetingHeader::setMeeting(const Meeting& meeting) {
@@ -44,10 +44,17 @@ void MeetingHeader::setMeeting(const Meeting& meeting) {
   if (meeting.videoBytes >= 1) sizes.append({QStringLiteral("film"), formatByteCount(meeting.videoBytes)});
   sizes.append({QStringLiteral("internaldrive"), formatByteCount(meeting.cacheBytes)});
   fill(sizes_, sizes);
-  const QString note = takeText(ffi::library_recovery_note(meeting.id.toStdString()));
-  recoveryNote_->setText(note);
-  recoveryNote_->setVisible(!note.isEmpty());
+  // A failed meeting says what failed elsewhere; a saved one keeps here how it was saved when that was not
+  // the normal way, and why it ended early.
+  QStringList notes;
+  const QString recovery = takeText(ffi::library_recovery_note(meeting.id.toStdString()));
+  if (!recovery.isEmpty()) notes.append(recovery);
+  if (meeting.status == QLatin1String("done") && !meeting.error.isEmpty()) notes.append(meeting.error);
+  endNote_->setText(notes.join(QLatin1Char('\n')));
+  endNote_->setVisible(!notes.isEmpty());
 }
+
+QString MeetingHeader::endNote() const { return endNote_->isHidden() ? QString() : endNote_->text(); }
 
 void MeetingHeader::fill(QHBoxLayout* row, const QList<std::pair<QString, QString>>& items) {
   while (QLayoutItem* item = row->takeAt(0)) {

@@ -14,8 +14,8 @@ class LibraryModel;
 class TitleRow;
 
 // The top of a meeting's detail: the title row with the copy button at its end, then two caption rows:
-// when and how long (and in which application), and the sizes of its audio, video and caches; below them,
-// for a recording saved after Minutari stopped in its middle, a note saying so.
+// when and how long (and in which application), and the sizes of its audio, video and caches; last, for a
+// recording saved after Minutari stopped in its middle or ended before the user stopped it, a note saying so.
 class MeetingHeader : public QWidget {
   Q_OBJECT
 
@@ -29,7 +29,8 @@ class MeetingHeader : public QWidget {
   // The texts of the caption rows, in order.
   QStringList whenCaptions() const;
   QStringList sizeCaptions() const;
-  QLabel* recoveryNote() const { return recoveryNote_; }
+  // Empty while hidden.
+  QString endNote() const;
 
  private:
   static void fill(QHBoxLayout* row, const QList<std::pair<QString, QString>>& items);
@@ -39,7 +40,7 @@ class MeetingHeader : public QWidget {
   CopyTranscriptButton* copy_;
   QHBoxLayout* when_;
   QHBoxLayout* sizes_;
-  QLabel* recoveryNote_;
+  QLabel* endNote_;
   std::optional<Meeting> shown_;
 };
 

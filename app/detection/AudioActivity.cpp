@@ -11,6 +11,7 @@ QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 // What the processes of one entry do in one poll.
 struct EntryActivity {
   bool input = false;
+  bool inputOnMonitor = false;
   bool output = false;
   std::optional<Detection> chosen;
   bool chosenPlays = false;
@@ -55,6 +56,7 @@ ActivityReports AudioActivity::judge(const QSet<QString>& listed, const QList<Ob
     }
     EntryActivity& activity = seen[*entry];
     activity.input = activity.input || process.inputRunning;
+    activity.inputOnMonitor = activity.inputOnMonitor || process.inputOnMonitor;
     activity.output = activity.output || process.outputRunning;
     // The process named in a start report: the last one playing output, else the last one taking input.
     if (process.outputRunning || (process.inputRunning && !activity.chosenPlays)) {
@@ -90,7 +92,7 @@ ActivityReports AudioActivity::judge(const QSet<QString>& listed, const QList<Ob
   }
 
   QHash<QString, bool> snapshot;
-  for (auto it = seen.cbegin(); it != seen.cend(); ++it) snapshot.insert(it.key(), it->input);
+  for (auto it = seen.cbegin(); it != seen.cend(); ++it) snapshot.insert(it.key(), it->input || it->inputOnMonitor);
   result.inputSnapshot = snapshot;
   return result;
 }

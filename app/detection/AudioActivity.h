@@ -29,6 +29,8 @@ struct ObservedProcess {
   QString identity;
   bool inputRunning = false;
   bool outputRunning = false;
+  // Some recording stream reads a monitor, not a microphone.
+  bool inputOnMonitor = false;
 };
 
 // What one poll has to report, in the order it is to be reported.
@@ -39,8 +41,9 @@ struct ActivityReports {
     Detection detection;
   };
   QList<Report> reports;
-  // Per entry with a process in this poll: whether any of its processes takes microphone input. None when
-  // the poll had no detection list to work with.
+  // Per entry with a process in this poll: whether any of its processes takes microphone input, or has
+  // only streams on monitors (whose state tells nothing of the user's microphone, so the recording's
+  // microphone is not muted for them). None when the poll had no detection list to work with.
   std::optional<QHash<QString, bool>> inputSnapshot;
 };
 

@@ -31,7 +31,8 @@ AudioActivitySources AudioActivitySources::system() {
               observed.append({.pid = process.pid,
                                .identity = identities.identityOf(process.pid, process.binary, process.flatpakId),
                                .inputRunning = process.inputRunning,
-                               .outputRunning = process.outputRunning});
+                               .outputRunning = process.outputRunning,
+                               .inputOnMonitor = process.inputOnMonitor});
             }
             return observed;
           },

@@ -1,8 +1,10 @@
 #include "app/recording/RecordingController.h"
 
 #include "app/core/CoreRecords.h"
+#include "app/library/LibraryAccess.h"
 #include "app/library/VideoNameReading.h"
 #include "app/platform/pulse/DefaultOutputWatcher.h"
+#include "app/recording/DiskSpace.h"
 #include "app/recording/MeetingApplication.h"
 #include "app/recording/ProcessingTexts.h"
 #include "app/support/AppEvents.h"
@@ -28,6 +30,9 @@ using namespace std::chrono_literals;
 constexpr auto tickInterval = 50ms;
 constexpr auto transcribePollInterval = 500ms;
 constexpr auto modelPollInterval = 500ms;
+constexpr auto diskCheckInterval = 10s;
+// Below this, a failed write is taken for a full disk.
+constexpr int64_t fullDiskBytes = DiskSpace::megabyte;
 constexpr int videoNamesBaseline = 70;
 constexpr int videoNamesMaxFrames = 320;
 
@@ -58,6 +63,7 @@ RecordingController::RecordingController(Services services, QObject* parent)
   connect(&windowCapture_, &MeetingWindowCapture::started, this, [this](const QString& meetingID, const QString& title) {
     if (isCapturing(meetingID)) setWindowCapture(true, title);
   });
+  followSystemCapture();
 }
 
 RecordingController::~RecordingController() = default;
@@ -97,11 +103,21 @@ void RecordingController::start() {
   }
   const auto now = services_.clock->now();
   publish(lastError_, std::nullopt, &RecordingController::lastErrorChanged);
+  publish(diskWarning_, std::nullopt, &RecordingController::diskWarningChanged);
+  checkLibraryAccess();
+  if (libraryProblem_) {
+    qCWarning(lcRecordingController).noquote() << QStringLiteral("recording start refused: %1").arg(*libraryProblem_);
+    publish(phase_, Phase::failed, &RecordingController::phaseChanged);
+    publish(lastError_, *libraryProblem_, &RecordingController::lastErrorChanged);
+    return;
+  }
+  if (refuseStartForDiskSpace()) return;
   publish(lastSavedMic_, std::nullopt, &RecordingController::lastSavedChanged);
   publish(lastSavedSys_, std::nullopt, &RecordingController::lastSavedChanged);
   startedAtClock_ = now;
   publish(elapsedSinceStartSecs_, 0.0, &RecordingController::elapsedSinceStartSecsChanged);
   health_.begin(now);
+  notices_.clear();
   publish(warnings_, CaptureHealth::Warnings{}, &RecordingController::captureWarningsChanged);
 
   auto handle = takeRecord(ffi::recording_start());
@@ -115,6 +131,7 @@ void RecordingController::start() {
   publish(phase_, Phase::preparing, &RecordingController::phaseChanged);
   qCInfo(lcRecordingController).noquote() << QStringLiteral("recording start id=%1 sys=%2").arg(meetingID, handle->sysPath);
   startPolling();
+  diskPoll_ = services_.clock->repeat(diskCheckInterval, [this] { checkDiskSpace(); });
 
   if (pendingTargetBundleID_) {
     const QString bundleID = *pendingTargetBundleID_;
@@ -194,12 +211,71 @@ void RecordingController::handleFirstSysBuffer() {
   qCInfo(lcRecordingController) << "recording: first sys buffer → mic started";
 }
 
+// The recorder's reports come from its queue; they count only for the recording still under way.
+void RecordingController::followSystemCapture() {
+  connect(&recorder_, &SystemAudioRecorder::captureInterrupted, this, [this](bool serverLost) {
+    if (!isActive(phase_)) return;
+    notices_.outputLost(serverLost);
+    publish(warnings_, notices_.over(warnings_), &RecordingController::captureWarningsChanged);
+  });
+  connect(&recorder_, &SystemAudioRecorder::captureResumed, this, [this](const AudioOutputDevice& device) {
+    if (!isActive(phase_)) return;
+    notices_.outputResumed(device.name);
+    publish(warnings_, notices_.over(warnings_), &RecordingController::captureWarningsChanged);
+    publish(captureDeviceID_, device.id, &RecordingController::captureDeviceIDChanged);
+  });
+  connect(&recorder_, &SystemAudioRecorder::captureAbandoned, this, [this](const QString& reason) {
+    if (isActive(phase_)) stopWithReason(QStringLiteral("Recording stopped: ") + reason);
+  });
+  connect(&recorder_, &SystemAudioRecorder::captureWriteFailed, this, &RecordingController::onSystemWriteFailed);
+}
+
+void RecordingController::checkLibraryAccess() {
+  publish(libraryProblem_, LibraryAccess::problem(), &RecordingController::libraryProblemChanged);
+}
+
+bool RecordingController::refuseStartForDiskSpace() {
+  recordingFolder_ = takeText(ffi::audio_dir_path());
+  recordingBytesPerSecond_ = DiskSpace::bytesPerSecond(pendingTargetBundleID_ && ffi::settings_record_window());
+  const auto free = DiskSpace::freeBytes(recordingFolder_);
+  const auto refusal = free ? DiskSpace::startRefusal(*free, recordingBytesPerSecond_, recordingFolder_) : std::nullopt;
+  if (!refusal) return false;
+  qCWarning(lcRecordingController).noquote() << QStringLiteral("recording start refused: %1").arg(*refusal);
+  publish(phase_, Phase::failed, &RecordingController::phaseChanged);
+  publish(lastError_, *refusal, &RecordingController::lastErrorChanged);
+  return true;
+}
+
+void RecordingController::checkDiskSpace() {
+  const auto free = DiskSpace::freeBytes(recordingFolder_);
+  if (!free || !isActive(phase_) || diskWarning_ || !DiskSpace::runningLow(*free, recordingBytesPerSecond_)) return;
+  const QString warning = DiskSpace::lowWarning(*free, recordingBytesPerSecond_);
+  qCWarning(lcRecordingController).noquote() << warning;
+  publish(diskWarning_, warning, &RecordingController::diskWarningChanged);
+}
+
+void RecordingController::onSystemWriteFailed(const QString& error) {
+  if (!isActive(phase_)) return;
+  const auto free = DiskSpace::freeBytes(recordingFolder_);
+  stopWithReason(free && *free < fullDiskBytes
+                     ? DiskSpace::fullReason()
+                     : QStringLiteral("Recording stopped: the system audio could not be written (%1)").arg(error));
+}
+
+void RecordingController::stopWithReason(const QString& reason) {
+  qCWarning(lcRecordingController).noquote() << reason;
+  ffi::recording_note_stop_reason(utf8(reason));
+  stop();
+  publish(lastError_, reason, &RecordingController::lastErrorChanged);
+}
+
 void RecordingController::failCapture(const QString& error) {
   publish(phase_, Phase::failed, &RecordingController::phaseChanged);
   publish(lastError_, error, &RecordingController::lastErrorChanged);
   recorder_.stop();
   ffi::recording_mark_failed(utf8(error));
   pollTimer_.reset();
+  diskPoll_.reset();
   stopOutputDeviceListener();
   windowCapture_.stop(false);
   setWindowCapture(false, QString());
@@ -214,6 +290,7 @@ void RecordingController::failWithCoreReason(const QString& fallback) {
 void RecordingController::stop() {
   if (!isActive(phase_)) return;
   publish(phase_, Phase::stopping, &RecordingController::phaseChanged);
+  publish(diskWarning_, std::nullopt, &RecordingController::diskWarningChanged);
   stopOutputDeviceListener();
   publish(warnings_, CaptureHealth::Warnings{}, &RecordingController::captureWarningsChanged);
   setWindowCapture(false, QString());
@@ -223,6 +300,7 @@ void RecordingController::stop() {
 
   auto handle = takeRecord(ffi::recording_finish());
   pollTimer_.reset();
+  diskPoll_.reset();
   if (!handle) return failWithCoreReason(QStringLiteral("recording_finish returned nil"));
   finalizeOpus(handle->id, handle->micPath, handle->sysPath);
 }
@@ -453,6 +531,7 @@ void RecordingController::tick() {
   if (auto snapshot = takeRecord(ffi::recording_snapshot())) {
     publish(micLevel_, snapshot->micLevel, &RecordingController::micLevelChanged);
     publish(durationSecs_, quint64{snapshot->durationSecs}, &RecordingController::durationSecsChanged);
+    if (snapshot->micLost) notices_.microphoneLost(snapshot->micReplacement);
   }
   const auto now = services_.clock->now();
   if (startedAtClock_) {
@@ -460,7 +539,7 @@ void RecordingController::tick() {
     if (std::trunc(since * 10) != std::trunc(elapsedSinceStartSecs_ * 10))
       publish(elapsedSinceStartSecs_, since, &RecordingController::elapsedSinceStartSecsChanged);
   }
-  publish(warnings_, health_.evaluate(phase_ == Phase::recording, level, micLevel_, now, warnings_),
+  publish(warnings_, notices_.over(health_.evaluate(phase_ == Phase::recording, level, micLevel_, now, warnings_)),
           &RecordingController::captureWarningsChanged);
   if (auto tap = recorder_.tap()) {
     const uint32_t device = tap->wrappedOutputDevice();

@@ -2,6 +2,7 @@
 
 #include "app/platform/pulse/AudioDevices.h"
 #include "app/recording/CaptureHealth.h"
+#include "app/recording/CaptureNotices.h"
 #include "app/recording/MeetingWindowCapture.h"
 #include "app/recording/RecordingClock.h"
 #include "app/recording/RecordingStates.h"
@@ -35,6 +36,8 @@ class RecordingController : public QObject {
   Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
   Q_PROPERTY(std::optional<QString> sysCaptureWarning READ sysCaptureWarning NOTIFY captureWarningsChanged)
   Q_PROPERTY(std::optional<QString> micCaptureWarning READ micCaptureWarning NOTIFY captureWarningsChanged)
+  Q_PROPERTY(std::optional<QString> diskWarning READ diskWarning NOTIFY diskWarningChanged)
+  Q_PROPERTY(std::optional<QString> libraryProblem READ libraryProblem NOTIFY libraryProblemChanged)
   Q_PROPERTY(QList<AudioOutputDevice> outputDevices READ outputDevices NOTIFY outputDevicesChanged)
   Q_PROPERTY(uint32_t captureDeviceID READ captureDeviceID NOTIFY captureDeviceIDChanged)
   Q_PROPERTY(QString meetingAppDeviceName READ meetingAppDeviceName NOTIFY meetingAppDeviceNameChanged)
@@ -121,6 +124,12 @@ class RecordingController : public QObject {
   std::optional<QString> lastError() const { return lastError_; }
   std::optional<QString> sysCaptureWarning() const { return warnings_.sys; }
   std::optional<QString> micCaptureWarning() const { return warnings_.mic; }
+  // Set while the recording has less than ten minutes of disk space left.
+  std::optional<QString> diskWarning() const { return diskWarning_; }
+  // Set while the library cannot be opened or written: nothing can be recorded into it.
+  std::optional<QString> libraryProblem() const { return libraryProblem_; }
+  // Asks the core again whether the library can be used.
+  void checkLibraryAccess();
   QList<AudioOutputDevice> outputDevices() const { return outputDevices_; }
   uint32_t captureDeviceID() const { return captureDeviceID_; }
   QString meetingAppDeviceName() const { return meetingAppDeviceName_; }
@@ -161,6 +170,8 @@ class RecordingController : public QObject {
   void durationSecsChanged();
   void lastErrorChanged();
   void captureWarningsChanged();
+  void diskWarningChanged();
+  void libraryProblemChanged();
   void outputDevicesChanged();
   void captureDeviceIDChanged();
   void meetingAppDeviceNameChanged();
@@ -196,6 +207,13 @@ class RecordingController : public QObject {
                           std::shared_ptr<SystemTap> tap);
   uint32_t chooseCaptureDevice(uint32_t meetingDevice, std::shared_ptr<SystemTap>& tap) const;
   void handleFirstSysBuffer();
+  void followSystemCapture();
+  // Whether the library's disk has room to start; refuses the start with the reason when it has not.
+  bool refuseStartForDiskSpace();
+  void checkDiskSpace();
+  void onSystemWriteFailed(const QString& error);
+  // Ends the recording the normal way, saving what was recorded, with `reason` shown and kept.
+  void stopWithReason(const QString& reason);
   // The recording cannot go on: everything that runs for it stops and the core is told.
   void failCapture(const QString& error);
   // The core gave no handle: its reason, or `fallback` when it gives none, becomes the error.
@@ -259,6 +277,12 @@ class RecordingController : public QObject {
   SystemAudioRecorder recorder_;
   std::unique_ptr<RecordingClock::Timer> pollTimer_;
   CaptureHealth health_;
+  CaptureNotices notices_;
+  std::optional<QString> diskWarning_;
+  std::optional<QString> libraryProblem_;
+  QString recordingFolder_;
+  int64_t recordingBytesPerSecond_ = 0;
+  std::unique_ptr<RecordingClock::Timer> diskPoll_;
   bool followsDefaultOutput_ = true;
   std::unique_ptr<DefaultOutputWatcher> outputListener_;
   std::unique_ptr<RecordingClock::Timer> transcribePoll_;

@@ -98,11 +98,13 @@ void AppDelegate::bootMainAppUI() {
   if (booted_) return;
   booted_ = true;
   step(QStringLiteral("tray item"));
+  recording_->checkLibraryAccess();
   popover_ = std::make_unique<RecordingPopover>();
   popoverActions().connect(*popover_);
   tray_ = std::make_unique<TrayItem>(*recording_, *popover_, [this] { return notifications_->authorizationStatus(); });
   connect(notifications_.get(), &NotificationHandler::authorizationStatusChanged, tray_.get(), &TrayItem::scheduleRefresh);
   if (tray_->icon()) tray_->icon()->setContextMenu(menu_.get());
+  announceLowDiskSpace();
   step(QStringLiteral("library"));
   services_.library->attach(*recording_);
   step(QStringLiteral("settings"));
@@ -123,6 +125,17 @@ void AppDelegate::bootMainAppUI() {
     services_.launches->listen();
   }
   handleAutoTestModes();
+}
+
+// Beside the popover's banner, for a user who is in the meeting and not looking at the popover.
+void AppDelegate::announceLowDiskSpace() {
+  connect(recording_.get(), &RecordingController::diskWarningChanged, this, [this] {
+    const auto warning = recording_->diskWarning();
+    if (!warning) return;
+    desktopNotifications_->notify({.summary = QStringLiteral("Minutari"), .body = *warning}, [](auto posted) {
+      if (!posted) qCWarning(lcApplication).noquote() << QStringLiteral("disk notification failed: %1").arg(posted.error());
+    });
+  });
 }
 
 void AppDelegate::applicationLaunchedAgain() {

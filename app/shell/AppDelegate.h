@@ -81,6 +81,7 @@ class AppDelegate : public QObject {
   void buildMenu();
   void bootMainAppUI();
   void startNotificationsAndDetector();
+  void announceLowDiskSpace();
   MeetingDetector& detector();
   void showWithoutTray();
   void toggleDemoMode();

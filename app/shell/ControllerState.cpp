@@ -15,6 +15,8 @@ ControllerState stateOf(const RecordingController& controller) {
       .lastError = controller.lastError(),
       .micCaptureWarning = controller.micCaptureWarning(),
       .sysCaptureWarning = controller.sysCaptureWarning(),
+      .diskWarning = controller.diskWarning(),
+      .libraryProblem = controller.libraryProblem(),
       .micDevices = controller.micDevices(),
       .selectedMicDevice = controller.selectedMicDevice(),
       .outputDevices = controller.outputDevices(),

@@ -25,6 +25,8 @@ struct ControllerState {
   std::optional<QString> lastError;
   std::optional<QString> micCaptureWarning;
   std::optional<QString> sysCaptureWarning;
+  std::optional<QString> diskWarning;
+  std::optional<QString> libraryProblem;
   QStringList micDevices;
   QString selectedMicDevice;
   QList<AudioOutputDevice> outputDevices;

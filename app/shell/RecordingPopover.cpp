@@ -77,6 +77,10 @@ void RecordingPopover::buildBanners() {
   connect(modelBanner_->addButton(QStringLiteral("Retry")), &QPushButton::clicked, this,
           &RecordingPopover::retryModelRequested);
   layout_->addWidget(modelBanner_);
+  diskBanner_ = new BannerWidget(this);
+  layout_->addWidget(diskBanner_);
+  libraryBanner_ = new BannerWidget(this);
+  layout_->addWidget(libraryBanner_);
 }
 
 void RecordingPopover::buildHeader() {
@@ -245,12 +249,23 @@ void RecordingPopover::apply(const PopoverState& state) {
   modelBanner_->setVisible(download.has_value());
   if (download) modelBanner_->apply(*download);
   modelBanner_->findChild<QPushButton*>()->setVisible(controller.modelDownloadStatus == ModelDownloadStatus::failed);
+  diskBanner_->setVisible(controller.diskWarning.has_value());
+  if (controller.diskWarning)
+    diskBanner_->apply({QStringLiteral("internaldrive"), ShellColours::red(), *controller.diskWarning, std::nullopt});
 
   phaseDot_->setColour(PopoverTexts::phaseColour(controller.phase));
   phaseLabel_->setText(PopoverTexts::phaseLabel(controller.phase));
   subtitle_->setFullText(PopoverTexts::subtitle(controller));
   mainButton_->setText(PopoverTexts::mainButtonLabel(controller.phase));
-  mainButton_->setEnabled(PopoverTexts::mainButtonEnabled(controller.phase));
+  // Nothing can be recorded into a library that cannot be written; a recording under way can still stop.
+  const bool blocked = controller.libraryProblem && (controller.phase == Phase::idle || controller.phase == Phase::done ||
+                                                     controller.phase == Phase::failed);
+  mainButton_->setEnabled(PopoverTexts::mainButtonEnabled(controller.phase) && !blocked);
+  mainButton_->setToolTip(blocked ? *controller.libraryProblem : QString());
+  libraryBanner_->setVisible(controller.libraryProblem.has_value());
+  if (controller.libraryProblem)
+    libraryBanner_->apply({QStringLiteral("exclamationmark.triangle.fill"), ShellColours::red(),
+                           QStringLiteral("Library unavailable"), *controller.libraryProblem});
 
   applyCapture(controller);
 

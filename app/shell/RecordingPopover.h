@@ -37,6 +37,8 @@ class RecordingPopover : public QFrame {
   // The parts a test or a screenshot looks at.
   BannerWidget* permissionBanner() const { return permissionBanner_; }
   BannerWidget* modelBanner() const { return modelBanner_; }
+  BannerWidget* diskBanner() const { return diskBanner_; }
+  BannerWidget* libraryBanner() const { return libraryBanner_; }
   QPushButton* requestButton() const { return requestNotifications_; }
   Dot* phaseDot() const { return phaseDot_; }
   QLabel* phaseLabel() const { return phaseLabel_; }
@@ -97,6 +99,8 @@ class RecordingPopover : public QFrame {
   QVBoxLayout* layout_;
   BannerWidget* permissionBanner_;
   BannerWidget* modelBanner_;
+  BannerWidget* diskBanner_;
+  BannerWidget* libraryBanner_;
   QPushButton* requestNotifications_;
   Dot* phaseDot_;
   QLabel* phaseLabel_;

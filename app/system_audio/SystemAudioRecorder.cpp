@@ -7,6 +7,8 @@
 #include <QPointer>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace minutari::app {
 
@@ -58,6 +60,9 @@ std::expected<void, QString> SystemAudioRecorder::beginCapture(const QString& pa
         if (!self) return;
         qCCritical(lcSystemAudioRecorder) << "SystemTap invalidated";
         self->stop();
+      },
+      [self](bool serverLost) {
+        if (self) self->onStreamLost(serverLost);
       });
   if (!running) {
     queue_.runAndWait([&] { file_.reset(); });
@@ -83,8 +88,14 @@ std::optional<float> SystemAudioRecorder::rmsLevel(std::span<const float> sample
 void SystemAudioRecorder::handle(std::span<const float> samples) {
   if (!file_) return;
   if (auto level = rmsLevel(samples)) level_.store(*level);
-  if (auto written = file_->writeFloat(samples); !written)
+  if (auto written = file_->writeFloat(samples); !written) {
+    // Once: the buffers after it would fail the same way. What was written stays and is completed.
+    if (writeFailed_) return;
+    writeFailed_ = true;
     qCCritical(lcSystemAudioRecorder).noquote() << QStringLiteral("file.write failed: %1").arg(written.error());
+    Q_EMIT captureWriteFailed(written.error());
+    return;
+  }
   if (firstBufferFired_) return;
   firstBufferFired_ = true;
   if (onFirstBuffer_) postTo(this, onFirstBuffer_);
@@ -110,6 +121,8 @@ void SystemAudioRecorder::stop() {
     }
     onFirstBuffer_ = nullptr;
     firstBufferFired_ = false;
+    writeFailed_ = false;
+    lostAt_.reset();
     level_.store(0.0F);
     recording_ = false;
   });
@@ -133,6 +146,61 @@ void SystemAudioRecorder::moveCapture(uint32_t outputDevice) {
   }
   qCInfo(lcSystemAudioRecorder).noquote()
       << QStringLiteral("retargeted system tap → device #%1 '%2'").arg(moved->id).arg(moved->name);
+}
+
+void SystemAudioRecorder::onStreamLost(bool serverLost) {
+  if (stopTaken_.load() || lostAt_) return;
+  lostAt_ = std::chrono::steady_clock::now();
+  lostServer_ = serverLost;
+  level_.store(0.0F);
+  qCWarning(lcSystemAudioRecorder).noquote()
+      << (serverLost ? QStringLiteral("audio server connection lost; reconnecting")
+                     : QStringLiteral("captured output device went away; re-attaching to the default output"));
+  Q_EMIT captureInterrupted(serverLost);
+  reattach();
+}
+
+// On the queue, again every 100 ms while nothing can be attached; a stop in between ends the attempts.
+void SystemAudioRecorder::reattach() {
+  auto tap = this->tap();
+  if (stopTaken_.load() || !tap || !lostAt_) return;
+  auto attached = tap->reattach();
+  if (attached) {
+    writeSilenceSince(*lostAt_);
+    lostAt_.reset();
+    qCInfo(lcSystemAudioRecorder).noquote()
+        << QStringLiteral("system tap re-attached → device #%1 '%2'").arg(attached->id).arg(attached->name);
+    Q_EMIT captureResumed(*attached);
+    return;
+  }
+  if (std::chrono::steady_clock::now() - *lostAt_ >= recoveryLimit_) {
+    const QString reason = lostServer_ ? QStringLiteral("the audio server did not come back")
+                                       : QStringLiteral("no output device to record from");
+    qCCritical(lcSystemAudioRecorder).noquote()
+        << QStringLiteral("system tap not re-attached: %1 (%2)").arg(reason, attached.error());
+    lostAt_.reset();
+    Q_EMIT captureAbandoned(reason);
+    stop();
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  QPointer<SystemAudioRecorder> self(this);
+  queue_.post([self] {
+    if (self) self->reattach();
+  });
+}
+
+// The time without a stream becomes silence, so the system track stays aligned with the microphone's.
+void SystemAudioRecorder::writeSilenceSince(std::chrono::steady_clock::time_point since) {
+  if (!file_) return;
+  const auto gap = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  auto remaining = static_cast<uint64_t>(gap * SystemTap::sampleRate) * SystemTap::channels;
+  const std::vector<float> silence(SystemTap::sampleRate * SystemTap::channels / 10, 0.0F);
+  while (remaining > 0) {
+    const auto count = std::min<uint64_t>(remaining, silence.size());
+    if (!file_->writeFloat(std::span(silence).first(count))) return;
+    remaining -= count;
+  }
 }
 
 std::shared_ptr<SystemTap> SystemAudioRecorder::tap() const {

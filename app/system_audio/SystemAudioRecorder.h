@@ -9,10 +9,12 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 
 namespace minutari::app {
@@ -20,12 +22,15 @@ namespace minutari::app {
 // Records the sound the machine plays into the system WAV of the recording in progress: always
 // 48000 Hz 16-bit stereo, whatever the device's own rate, as the server converts. Keeps the level of the
 // latest buffer, reports the first buffer once on the GUI thread, and follows a change of output device
-// without a gap in the same file.
+// without a gap in the same file. When the device or the server goes away mid-recording, it re-attaches
+// to the default output device's monitor as soon as there is one and fills the gap with silence, so the
+// track stays as long as the meeting; it gives up after `recoveryLimit`.
 class SystemAudioRecorder : public QObject {
   Q_OBJECT
 
  public:
   using FirstBuffer = std::function<void()>;
+  static constexpr std::chrono::milliseconds defaultRecoveryLimit{30000};
 
   explicit SystemAudioRecorder(QObject* parent = nullptr);
   ~SystemAudioRecorder() override;
@@ -48,6 +53,19 @@ class SystemAudioRecorder : public QObject {
 
   // The root-mean-square of interleaved samples, capped at 1; none for no samples.
   static std::optional<float> rmsLevel(std::span<const float> samples);
+  // How long a lost capture keeps trying to re-attach before the recording of system audio ends.
+  void setRecoveryLimit(std::chrono::milliseconds limit) { recoveryLimit_ = limit; }
+
+ Q_SIGNALS:
+  // Emitted on the recorder's queue; connect with the receiver's thread in mind.
+  // The server ended the capture: its device went away, or the server itself (`serverLost`).
+  void captureInterrupted(bool serverLost);
+  // The capture goes on from this device's monitor into the same file.
+  void captureResumed(const AudioOutputDevice& device);
+  // No device could be re-attached in time; the file holds what came before and the capture has stopped.
+  void captureAbandoned(const QString& reason);
+  // A buffer could not be written (told once per recording); the ones after it are dropped.
+  void captureWriteFailed(const QString& error);
 
  private:
   std::expected<void, QString> beginCapture(const QString& path, const TapTarget& target,
@@ -55,6 +73,9 @@ class SystemAudioRecorder : public QObject {
   // On the queue.
   void handle(std::span<const float> samples);
   void moveCapture(uint32_t outputDevice);
+  void onStreamLost(bool serverLost);
+  void reattach();
+  void writeSilenceSince(std::chrono::steady_clock::time_point since);
 
   mutable std::mutex mutex_;
   std::shared_ptr<SystemTap> tap_;
@@ -68,6 +89,10 @@ class SystemAudioRecorder : public QObject {
   std::unique_ptr<WavWriter> file_;
   FirstBuffer onFirstBuffer_;
   bool firstBufferFired_ = false;
+  bool writeFailed_ = false;
+  std::optional<std::chrono::steady_clock::time_point> lostAt_;
+  bool lostServer_ = false;
+  std::chrono::milliseconds recoveryLimit_ = defaultRecoveryLimit;
   // Last, so that it is destroyed first: what is still queued runs while everything else exists.
   SerialQueue queue_{QStringLiteral("SystemAudioRecorder")};
 };

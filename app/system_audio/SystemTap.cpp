@@ -19,8 +19,8 @@ namespace minutari::app {
 struct SystemTap::Delivery {
   SerialQueue* queue = nullptr;
   Buffer onBuffer;
-  // Tears the tap down on the queue when the server ends the stream.
-  std::function<void()> onLost;
+  // Runs on the queue when the server ends the stream.
+  std::function<void(bool serverLost)> onLost;
   std::atomic<bool> open{true};
 };
 
@@ -96,44 +96,66 @@ std::expected<void, QString> SystemTap::openStream(uint32_t outputDevice) {
   PulseConnection::Lock lock(*connection_);
   auto device = resolveDevice(*connection_, outputDevice);
   if (!device) return std::unexpected(device.error());
-  wrappedOutputDevice_ = device->device.id;
-  qCInfo(lcSystemTap).noquote() << QStringLiteral("Tap wraps output device #%1 '%2' virtual=%3")
-                                       .arg(device->device.id)
-                                       .arg(device->device.name)
-                                       .arg(device->device.isVirtual ? 1 : 0);
-
   streamName_ = QStringLiteral("Mnut-SysTap-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+  auto stream = connectStream(*device);
+  if (!stream) return std::unexpected(stream.error());
+  stream_ = *stream;
+  return {};
+}
+
+std::expected<pa_stream*, QString> SystemTap::connectStream(const OutputDeviceDetail& device) {
+  qCInfo(lcSystemTap).noquote() << QStringLiteral("Tap wraps output device #%1 '%2' virtual=%3")
+                                       .arg(device.device.id)
+                                       .arg(device.device.name)
+                                       .arg(device.device.isVirtual ? 1 : 0);
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, streamName_.toUtf8().constData());
   pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "production");
   const pa_sample_spec spec{.format = PA_SAMPLE_FLOAT32NE, .rate = sampleRate, .channels = channels};
-  stream_ = pa_stream_new_with_proplist(connection_->context(), streamName_.toUtf8().constData(), &spec, nullptr,
-                                        properties);
+  pa_stream* stream = pa_stream_new_with_proplist(connection_->context(), streamName_.toUtf8().constData(), &spec,
+                                                  nullptr, properties);
   pa_proplist_free(properties);
-  if (stream_ == nullptr) return std::unexpected(connection_->failure("pa_stream_new_with_proplist"));
+  if (stream == nullptr) return std::unexpected(connection_->failure("pa_stream_new_with_proplist"));
 
-  pa_stream_set_state_callback(stream_, &SystemTap::onStreamState, this);
+  pa_stream_set_state_callback(stream, &SystemTap::onStreamState, this);
+  if (delivery_) pa_stream_set_read_callback(stream, &onReadable, &delivery_);
   const auto fragmentBytes = static_cast<uint32_t>(pa_usec_to_bytes(fragmentMs * PA_USEC_PER_MSEC, &spec));
   const pa_buffer_attr attributes{.maxlength = static_cast<uint32_t>(-1), .tlength = static_cast<uint32_t>(-1),
                                   .prebuf = static_cast<uint32_t>(-1), .minreq = static_cast<uint32_t>(-1),
                                   .fragsize = fragmentBytes};
-  const QByteArray monitor = device->monitorSource.toUtf8();
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
-  if (pa_stream_connect_record(stream_, monitor.constData(), &attributes, flags) < 0)
-    return std::unexpected(connection_->failure("pa_stream_connect_record"));
-  if (auto ready = connection_->waitUntilReady(stream_, "pa_stream_connect_record"); !ready) return ready;
+  const QByteArray monitor = device.monitorSource.toUtf8();
+  // Without DONT_MOVE the server would carry the stream to the default source, a microphone, when the
+  // output device goes away. A running tap starts delivering at once; an armed one waits for `run`.
+  auto flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE;
+  if (!delivery_) flags |= PA_STREAM_START_CORKED;
+  auto connected = pa_stream_connect_record(stream, monitor.constData(), &attributes,
+                                            static_cast<pa_stream_flags_t>(flags)) < 0
+                       ? std::unexpected(connection_->failure("pa_stream_connect_record"))
+                       : connection_->waitUntilReady(stream, "pa_stream_connect_record");
+  if (!connected) {
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    return std::unexpected(connected.error());
+  }
+  wrappedOutputDevice_ = device.device.id;
   qCInfo(lcSystemTap).noquote() << QStringLiteral("Created tap stream %1 target=%2 on %3")
-                                       .arg(streamName_, target_.label(), device->monitorSource);
-  return {};
+                                       .arg(streamName_, target_.label(), device.monitorSource);
+  return stream;
 }
 
-std::expected<void, QString> SystemTap::run(SerialQueue& queue, Buffer onBuffer, InvalidationHandler invalidation) {
+std::expected<void, QString> SystemTap::run(SerialQueue& queue, Buffer onBuffer, InvalidationHandler invalidation,
+                                            StreamLostHandler onStreamLost) {
   if (!activated_) return std::unexpected(QStringLiteral("SystemTap.run called while inactive"));
   invalidationHandler_ = std::move(invalidation);
   auto delivery = std::make_shared<Delivery>();
   delivery->queue = &queue;
   delivery->onBuffer = std::move(onBuffer);
-  delivery->onLost = [this] { invalidate(); };
+  delivery->onLost = [this, onStreamLost = std::move(onStreamLost)](bool serverLost) {
+    if (onStreamLost) return onStreamLost(serverLost);
+    invalidate();
+  };
   std::expected<void, QString> started;
   {
     PulseConnection::Lock lock(*connection_);
@@ -152,20 +174,32 @@ std::expected<void, QString> SystemTap::run(SerialQueue& queue, Buffer onBuffer,
 }
 
 std::expected<AudioOutputDevice, QString> SystemTap::moveTo(uint32_t outputDevice) {
-  if (!activated_) return std::unexpected(QStringLiteral("SystemTap.moveTo called while inactive"));
+  if (!activated_ || stream_ == nullptr) return std::unexpected(QStringLiteral("SystemTap.moveTo called while inactive"));
   PulseConnection::Lock lock(*connection_);
   auto device = pulse::sinkByIndex(*connection_, sinkIndexOfDevice(outputDevice));
   if (!device) return std::unexpected(device.error());
-  const QByteArray monitor = device->monitorSource.toUtf8();
-  Acknowledgement acknowledged{connection_.get()};
-  const char* call = "pa_context_move_source_output_by_name";
-  auto moved = connection_->wait(
-      pa_context_move_source_output_by_name(connection_->context(), pa_stream_get_index(stream_), monitor.constData(),
-                                            &Acknowledgement::onContext, &acknowledged),
-      call);
-  if (moved) moved = acknowledged.outcome(call);
-  if (!moved) return std::unexpected(moved.error());
-  wrappedOutputDevice_ = device->device.id;
+  auto next = connectStream(*device);
+  if (!next) return std::unexpected(next.error());
+  disconnectStream();
+  stream_ = *next;
+  return device->device;
+}
+
+std::expected<AudioOutputDevice, QString> SystemTap::reattach() {
+  if (!activated_) return std::unexpected(QStringLiteral("SystemTap.reattach called while inactive"));
+  disconnectStream();
+  const bool connected = connection_ && connection_->context() != nullptr &&
+                         pa_context_get_state(connection_->context()) == PA_CONTEXT_READY;
+  if (!connected) {
+    connection_ = std::make_unique<PulseConnection>();
+    if (auto opened = connection_->connect(); !opened) return std::unexpected(opened.error());
+  }
+  PulseConnection::Lock lock(*connection_);
+  auto device = resolveDevice(*connection_, 0);
+  if (!device) return std::unexpected(device.error());
+  auto stream = connectStream(*device);
+  if (!stream) return std::unexpected(stream.error());
+  stream_ = *stream;
   return device->device;
 }
 
@@ -173,12 +207,14 @@ void SystemTap::onStreamState(pa_stream* stream, void* userdata) {
   auto* self = static_cast<SystemTap*>(userdata);
   self->connection_->signal();
   const auto state = pa_stream_get_state(stream);
-  // A running stream that the server ends (it quit, or the device went with the stream) delivers
-  // nothing more: the tap is torn down, and whoever runs it hears of it through the invalidation handler.
-  if ((state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) && self->delivery_) {
+  // A running stream that the server ends (it quit, or the device went with the stream) delivers nothing
+  // more: whoever runs the tap hears of it on its queue. A stream still being connected is not the tap's
+  // yet; its failure is the connecting call's.
+  if ((state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) && self->delivery_ && stream == self->stream_) {
+    const bool serverLost = pa_context_get_state(self->connection_->context()) != PA_CONTEXT_READY;
     auto delivery = self->delivery_;
-    delivery->queue->post([delivery] {
-      if (delivery->open.load()) delivery->onLost();
+    delivery->queue->post([delivery, serverLost] {
+      if (delivery->open.load()) delivery->onLost(serverLost);
     });
   }
 }
@@ -192,16 +228,19 @@ void SystemTap::invalidate() {
   if (handler) handler(*this);
 }
 
+void SystemTap::disconnectStream() {
+  if (stream_ == nullptr) return;
+  PulseConnection::Lock lock(*connection_);
+  pa_stream_set_state_callback(stream_, nullptr, nullptr);
+  pa_stream_set_read_callback(stream_, nullptr, nullptr);
+  pa_stream_disconnect(stream_);
+  pa_stream_unref(stream_);
+  stream_ = nullptr;
+}
+
 void SystemTap::releaseStream() {
   if (delivery_) delivery_->open = false;
-  if (stream_ != nullptr) {
-    PulseConnection::Lock lock(*connection_);
-    pa_stream_set_state_callback(stream_, nullptr, nullptr);
-    pa_stream_set_read_callback(stream_, nullptr, nullptr);
-    pa_stream_disconnect(stream_);
-    pa_stream_unref(stream_);
-    stream_ = nullptr;
-  }
+  disconnectStream();
   // Ends the client thread: no callback runs after this.
   connection_.reset();
   delivery_.reset();

@@ -22,7 +22,10 @@ class SerialQueue;
 // The sound the machine plays, as a stream of buffers: a record stream on the monitor of one output
 // device, always 48000 Hz 32-bit float stereo (the server converts), in fragments of about 20 ms.
 // `activate` creates the stream corked, so a pre-armed tap costs nothing and delivers nothing; `run`
-// uncorks it. The tap is owned by whoever holds it; the last holder's release invalidates it.
+// uncorks it. The server never moves the stream to another source on its own: when the device or the
+// server goes, the stream ends and whoever runs the tap decides where to go next (`reattach`), so the
+// track never silently holds a microphone. The tap is owned by whoever holds it; the last holder's
+// release invalidates it.
 class SystemTap {
  public:
   static constexpr uint32_t sampleRate = 48000;
@@ -31,6 +34,9 @@ class SystemTap {
   // Interleaved samples of one fragment; valid only during the call.
   using Buffer = std::function<void(std::span<const float> samples)>;
   using InvalidationHandler = std::function<void(SystemTap&)>;
+  // Called on the run queue when the server ends a running stream; `serverLost` tells a server that went
+  // away from a device that did. Without one, the tap invalidates itself.
+  using StreamLostHandler = std::function<void(bool serverLost)>;
 
   SystemTap();
   ~SystemTap();
@@ -40,10 +46,14 @@ class SystemTap {
   // `outputDevice` 0 means the default output device at this moment. Does nothing when already active.
   std::expected<void, QString> activate(const TapTarget& target, uint32_t outputDevice = 0);
   // Delivers every fragment to `onBuffer` on `queue` until the tap is invalidated.
-  std::expected<void, QString> run(SerialQueue& queue, Buffer onBuffer, InvalidationHandler invalidation);
-  // Moves the running or armed stream to another output device's monitor, without a gap; on failure the
-  // tap keeps the device it had.
+  std::expected<void, QString> run(SerialQueue& queue, Buffer onBuffer, InvalidationHandler invalidation,
+                                   StreamLostHandler onStreamLost = {});
+  // Moves the running or armed stream to another output device's monitor: a new stream starts before the
+  // old one ends. On failure the tap keeps the device it had.
   std::expected<AudioOutputDevice, QString> moveTo(uint32_t outputDevice);
+  // After the stream was lost: connects again when the server went away, and records the default output
+  // device's monitor into the same delivery. On failure the tap stays without a stream; try again later.
+  std::expected<AudioOutputDevice, QString> reattach();
   // Tears the stream down, then calls the invalidation handler once. Safe to call again, also from inside
   // the handler, which may release the tap.
   void invalidate();
@@ -62,6 +72,9 @@ class SystemTap {
 
  private:
   std::expected<void, QString> openStream(uint32_t outputDevice);
+  // With the lock held: a stream on `device`'s monitor, ready, delivering when the tap runs.
+  std::expected<pa_stream*, QString> connectStream(const OutputDeviceDetail& device);
+  void disconnectStream();
   void releaseStream();
   static void onStreamState(pa_stream* stream, void* userdata);
 

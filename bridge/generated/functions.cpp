@@ -386,6 +386,11 @@ void recording_mark_failed(CoreString *message) noexcept {
   guard_void("recording_mark_failed", {&message_text}, [&] { core::recording_mark_failed(message_text.take()); });
 }
 
+void recording_note_stop_reason(CoreString *reason) noexcept {
+  TakenText reason_text(reason, "recording_note_stop_reason", "reason");
+  guard_void("recording_note_stop_reason", {&reason_text}, [&] { core::recording_note_stop_reason(reason_text.take()); });
+}
+
 void recording_fail_meeting(CoreString *meeting_id, CoreString *message) noexcept {
   TakenText meeting_id_text(meeting_id, "recording_fail_meeting", "meeting_id");
   TakenText message_text(message, "recording_fail_meeting", "message");
@@ -857,6 +862,11 @@ CoreResult *playback_wav_for_opus(CoreString *track_path) noexcept {
 
 CoreString *audio_dir_path(void) noexcept {
   return guard("audio_dir_path", {}, [&] { return hand_over(core::audio_dir_path()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+CoreString *library_unavailable_reason(void) noexcept {
+  return guard("library_unavailable_reason", {}, [&] { return hand_over(core::library_unavailable_reason()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 

@@ -1299,6 +1299,8 @@ class RecordingSnapshotFfiRef {
   CoreString mic_path() const { return CoreString(expect(::RecordingSnapshotFfi_mic_path(handle_), "RecordingSnapshotFfi_mic_path")); }
   CoreString sys_path() const { return CoreString(expect(::RecordingSnapshotFfi_sys_path(handle_), "RecordingSnapshotFfi_sys_path")); }
   CoreString error_message() const { return CoreString(expect(::RecordingSnapshotFfi_error_message(handle_), "RecordingSnapshotFfi_error_message")); }
+  bool mic_lost() const { return ::RecordingSnapshotFfi_mic_lost(handle_); }
+  CoreString mic_replacement() const { return CoreString(expect(::RecordingSnapshotFfi_mic_replacement(handle_), "RecordingSnapshotFfi_mic_replacement")); }
 
  protected:
   const ::RecordingSnapshotFfi* handle_;
@@ -1640,6 +1642,7 @@ inline void recording_update_sys_level(float level) { ::recording_update_sys_lev
 inline void recording_set_mic_muted(bool muted) { ::recording_set_mic_muted(muted); }
 inline std::optional<RecordingHandleFfi> recording_finish() { return optional_of<RecordingHandleFfi>(::recording_finish()); }
 inline void recording_mark_failed(TextArg message) { ::recording_mark_failed(message.hand_over()); }
+inline void recording_note_stop_reason(TextArg reason) { ::recording_note_stop_reason(reason.hand_over()); }
 inline void recording_fail_meeting(TextArg meeting_id, TextArg message) { ::recording_fail_meeting(meeting_id.hand_over(), message.hand_over()); }
 inline CoreResult recording_convert_opus_track(TextArg wav_path) { return CoreResult(expect(::recording_convert_opus_track(wav_path.hand_over()), "recording_convert_opus_track")); }
 inline CoreResult recording_finalize_meeting(TextArg meeting_id, TextArg mic_opus_path, TextArg sys_opus_path) { return CoreResult(expect(::recording_finalize_meeting(meeting_id.hand_over(), mic_opus_path.hand_over(), sys_opus_path.hand_over()), "recording_finalize_meeting")); }
@@ -1727,6 +1730,7 @@ inline CoreString model_download_last_error() { return CoreString(expect(::model
 inline CoreVec<float> waveform_buckets(TextArg track_path, uint32_t buckets) { return CoreVec<float>(expect(::waveform_buckets(track_path.hand_over(), buckets), "waveform_buckets")); }
 inline CoreResult playback_wav_for_opus(TextArg track_path) { return CoreResult(expect(::playback_wav_for_opus(track_path.hand_over()), "playback_wav_for_opus")); }
 inline CoreString audio_dir_path() { return CoreString(expect(::audio_dir_path(), "audio_dir_path")); }
+inline CoreString library_unavailable_reason() { return CoreString(expect(::library_unavailable_reason(), "library_unavailable_reason")); }
 inline bool meeting_can_export_mp4(TextArg meeting_id) { return ::meeting_can_export_mp4(meeting_id.hand_over()); }
 
 }  // namespace minutari::ffi

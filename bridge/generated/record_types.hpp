@@ -233,6 +233,8 @@ struct RecordingSnapshotFfi {
   std::string mic_path;
   std::string sys_path;
   std::string error_message;
+  bool mic_lost = false;
+  std::string mic_replacement;
 };
 struct Vec_RecordingSnapshotFfi {
   std::vector<RecordingSnapshotFfi> items;

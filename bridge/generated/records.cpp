@@ -580,6 +580,12 @@ CoreString *RecordingSnapshotFfi_sys_path(const RecordingSnapshotFfi *record) no
 CoreString *RecordingSnapshotFfi_error_message(const RecordingSnapshotFfi *record) noexcept {
   return read_text(record, "RecordingSnapshotFfi_error_message", [](const RecordingSnapshotFfi& record) { return record.error_message; });
 }
+bool RecordingSnapshotFfi_mic_lost(const RecordingSnapshotFfi *record) noexcept {
+  return read_value(record, "RecordingSnapshotFfi_mic_lost", [](const RecordingSnapshotFfi& record) { return record.mic_lost; });
+}
+CoreString *RecordingSnapshotFfi_mic_replacement(const RecordingSnapshotFfi *record) noexcept {
+  return read_text(record, "RecordingSnapshotFfi_mic_replacement", [](const RecordingSnapshotFfi& record) { return record.mic_replacement; });
+}
 void RecordingSnapshotFfi_free(RecordingSnapshotFfi *record) noexcept { release(record, "RecordingSnapshotFfi_free"); }
 Vec_RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_new(void) noexcept { return list_new<Vec_RecordingSnapshotFfi>(); }
 void Vec_RecordingSnapshotFfi_drop(Vec_RecordingSnapshotFfi *list) noexcept { list_release(list, "Vec_RecordingSnapshotFfi_drop"); }

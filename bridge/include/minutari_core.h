@@ -489,6 +489,8 @@ float RecordingSnapshotFfi_sys_level(const RecordingSnapshotFfi *record) MINUTAR
 CoreString *RecordingSnapshotFfi_mic_path(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
 CoreString *RecordingSnapshotFfi_sys_path(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
 CoreString *RecordingSnapshotFfi_error_message(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
+bool RecordingSnapshotFfi_mic_lost(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
+CoreString *RecordingSnapshotFfi_mic_replacement(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
 void RecordingSnapshotFfi_free(RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
 
 /* Lists of RecordingSnapshotFfi */
@@ -616,6 +618,7 @@ void recording_update_sys_level(float level) MINUTARI_NOEXCEPT;
 void recording_set_mic_muted(bool muted) MINUTARI_NOEXCEPT;
 RecordingHandleFfi *recording_finish(void) MINUTARI_NOEXCEPT;
 void recording_mark_failed(CoreString *message) MINUTARI_NOEXCEPT;
+void recording_note_stop_reason(CoreString *reason) MINUTARI_NOEXCEPT;
 void recording_fail_meeting(CoreString *meeting_id, CoreString *message) MINUTARI_NOEXCEPT;
 CoreResult *recording_convert_opus_track(CoreString *wav_path) MINUTARI_NOEXCEPT;
 CoreResult *recording_finalize_meeting(CoreString *meeting_id, CoreString *mic_opus_path, CoreString *sys_opus_path) MINUTARI_NOEXCEPT;
@@ -703,6 +706,7 @@ CoreString *model_download_last_error(void) MINUTARI_NOEXCEPT;
 Vec_f32 *waveform_buckets(CoreString *track_path, uint32_t buckets) MINUTARI_NOEXCEPT;
 CoreResult *playback_wav_for_opus(CoreString *track_path) MINUTARI_NOEXCEPT;
 CoreString *audio_dir_path(void) MINUTARI_NOEXCEPT;
+CoreString *library_unavailable_reason(void) MINUTARI_NOEXCEPT;
 bool meeting_can_export_mp4(CoreString *meeting_id) MINUTARI_NOEXCEPT;
 
 #ifdef __cplusplus

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -24,6 +26,48 @@ struct MicRecorder::Shared {
   std::optional<audio::WavWriter> writer;
   std::atomic<float> level{0.0F};
   std::atomic<bool> muted{false};
+  // Set by the first write that fails, so that a full disk is logged once and not for every buffer.
+  std::atomic<bool> write_failed{false};
+
+  // Told once per capture; the buffers after a failed one fail the same way.
+  void check_write(std::error_code written) {
+    if (!written || write_failed.exchange(true)) return;
+    MINUTARI_LOG_ERROR("mic wav write failed: {}", written.message());
+  }
+
+  // The input's loss, told by a stream's error callback to the thread that follows the default input.
+  std::mutex loss_mutex;
+  std::condition_variable loss_wake;
+  bool following = false;
+  bool lost = false;
+  std::chrono::steady_clock::time_point lost_at;
+  std::optional<Loss> loss;
+
+  // Silence for the time without an input since the loss or the last call, so that the track stays as long
+  // as the meeting.
+  void fill_gap(const StreamSpec& spec) {
+    const auto now = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point since;
+    {
+      std::lock_guard lock(loss_mutex);
+      if (!lost) return;
+      since = std::exchange(lost_at, now);
+    }
+    const auto frames = static_cast<size_t>(std::chrono::duration<double>(now - since).count() * spec.rate);
+    std::lock_guard lock(writer_mutex);
+    if (writer) check_write(writer->append_silence(frames * spec.channels));
+  }
+
+  void mark_lost() {
+    {
+      std::lock_guard lock(loss_mutex);
+      if (lost) return;
+      lost = true;
+      lost_at = std::chrono::steady_clock::now();
+      loss = Loss{};
+    }
+    loss_wake.notify_all();
+  }
 
   // Swaps the writer in the slot; the one taken out is returned for the caller to complete outside the lock.
   std::optional<audio::WavWriter> exchange_writer(std::optional<audio::WavWriter> next) {
@@ -45,14 +89,15 @@ void append_signal(MicRecorder::Shared& shared, std::span<const Sample> samples)
   std::lock_guard lock(shared.writer_mutex);
   if (!shared.writer) return;
   if constexpr (std::is_same_v<Sample, int16_t>) {
-    (void)shared.writer->append_i16(samples);
+    shared.check_write(shared.writer->append_i16(samples));
   } else {
-    (void)shared.writer->append_f32(samples);
+    shared.check_write(shared.writer->append_f32(samples));
   }
 }
 
 // The data callback, on the client thread for every buffer: one pass for the level, one for the buffered
-// appends, one short lock, no allocation and no logging. Write errors lose that buffer's samples only.
+// appends, one short lock, no allocation, and a log line only for the first failed write. Write errors lose
+// that buffer's samples only.
 void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* data, size_t bytes) {
   const size_t count = bytes / (format == SampleFormat::i16 ? sizeof(int16_t) : sizeof(float));
   const bool muted = shared.muted.load(std::memory_order_relaxed);
@@ -60,7 +105,7 @@ void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* dat
   if (muted || data == nullptr) {
     if (muted) shared.level.store(0.0F, std::memory_order_relaxed);
     std::lock_guard lock(shared.writer_mutex);
-    if (shared.writer) (void)shared.writer->append_silence(count);
+    if (shared.writer) shared.check_write(shared.writer->append_silence(count));
     return;
   }
   if (format == SampleFormat::i16) {
@@ -75,7 +120,10 @@ Result<std::unique_ptr<RecordStream>> build_stream(const StreamSpec& spec,
                                                    const std::shared_ptr<MicRecorder::Shared>& shared) {
   auto stream = RecordStream::open(
       spec, [shared, format = spec.format](const void* data, size_t bytes) { on_buffer(*shared, format, data, bytes); },
-      [](std::string_view message) { MINUTARI_LOG_ERROR("mic stream error: {}", message); });
+      [shared](std::string_view message) {
+        MINUTARI_LOG_ERROR("mic stream error: {}; following the default input", message);
+        shared->mark_lost();
+      });
   return in_context(std::move(stream), "build_input_stream failed");
 }
 
@@ -107,7 +155,7 @@ Result<MicRecorder::Device> MicRecorder::resolve_device() const {
 
 Status MicRecorder::start(const std::filesystem::path& path) {
   std::lock_guard capture(capture_mutex_);
-  if (stream_) return fail("microphone capture already in progress");
+  if (stream_ || path_) return fail("microphone capture already in progress");
   auto resolved = resolve_device();
   if (!resolved) return std::unexpected(std::move(resolved.error()));
   const auto& device = *resolved;
@@ -128,18 +176,81 @@ Status MicRecorder::start(const std::filesystem::path& path) {
 
   stream_ = std::move(*stream);
   path_ = path;
+  spec_ = spec;
   format_ = audio::WavFormat{
       .sample_rate = spec.rate, .channels = spec.channels, .bits_per_sample = 16, .kind = audio::SampleKind::integer};
   shared_->muted.store(false, std::memory_order_relaxed);
+  shared_->write_failed.store(false);
+  {
+    std::lock_guard lock(shared_->loss_mutex);
+    shared_->following = true;
+    shared_->lost = false;
+    shared_->loss.reset();
+  }
+  follower_ = std::thread([this] { follow_default_input(); });
   return {};
 }
 
+void MicRecorder::follow_default_input() {
+  using namespace std::chrono_literals;
+  std::unique_lock lock(shared_->loss_mutex);
+  while (shared_->following) {
+    if (!shared_->lost) {
+      shared_->loss_wake.wait(lock);
+      continue;
+    }
+    lock.unlock();
+    const bool switched = switch_to_default_input();
+    lock.lock();
+    if (!switched) shared_->loss_wake.wait_for(lock, 100ms);
+  }
+}
+
+bool MicRecorder::switch_to_default_input() {
+  const auto list = list_sources();
+  const Source* source = list ? default_input(*list) : nullptr;
+  std::lock_guard capture(capture_mutex_);
+  if (!spec_) return false;
+  shared_->fill_gap(*spec_);
+  if (source == nullptr) return false;
+  // The server converts whatever the new input delivers to the recording's own format.
+  stream_.reset();
+  auto stream = build_stream(*spec_, shared_);
+  if (!stream || !(*stream)->start(source->name)) return false;
+  stream_ = std::move(*stream);
+  {
+    std::lock_guard lock(shared_->loss_mutex);
+    shared_->lost = false;
+    shared_->loss = Loss{.replacement = source->description};
+  }
+  MINUTARI_LOG_WARN("microphone lost; recording from {}", source->description);
+  return true;
+}
+
+void MicRecorder::stop_following() {
+  {
+    std::lock_guard lock(shared_->loss_mutex);
+    shared_->following = false;
+  }
+  shared_->loss_wake.notify_all();
+  if (follower_.joinable()) follower_.join();
+}
+
+std::optional<MicRecorder::Loss> MicRecorder::loss() const {
+  std::lock_guard lock(shared_->loss_mutex);
+  return shared_->loss;
+}
+
 Result<std::optional<std::filesystem::path>> MicRecorder::stop() {
+  // Before the capture's lock, which the follower takes while it switches inputs.
+  stop_following();
   std::lock_guard capture(capture_mutex_);
   // The stream goes first: no callback may write into a completed file.
   stream_.reset();
+  if (spec_) shared_->fill_gap(*spec_);
   auto path = std::exchange(path_, std::nullopt);
   format_.reset();
+  spec_.reset();
   if (auto writer = shared_->exchange_writer(std::nullopt)) {
     if (auto finished = writer->finish(); !finished)
       return std::unexpected(std::move(finished.error()).context("failed to finalize wav"));
@@ -181,6 +292,10 @@ Status MicRecorder::retarget(const std::string& name) {
   if (auto started = (*stream)->start(device->name); !started)
     return std::unexpected(std::move(started.error()).context("moved mic input stream failed to start"));
   stream_ = std::move(*stream);
+  {
+    std::lock_guard lock(shared_->loss_mutex);
+    shared_->lost = false;
+  }
   MINUTARI_LOG_INFO("mic retargeted → {}", name);
   return {};
 }

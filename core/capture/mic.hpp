@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 // The microphone recorder: captures the user's input device into a 16-bit WAV while a meeting records,
 // with a live level for the meter and silence in place of the signal while the meeting application's own
-// microphone is muted.
+// microphone is muted. When the input goes away (unplugged, or the server restarted), the recording
+// follows the server's default input as soon as there is one, with silence for the time in between.
 namespace minutari::capture {
 
 class MicRecorder {
@@ -43,6 +45,13 @@ class MicRecorder {
 
   // Whether a stream exists.
   bool capturing() const;
+  struct Loss {
+    // The input recorded since the one the recording began with went away; empty while there is none.
+    std::string replacement;
+    bool operator==(const Loss&) const = default;
+  };
+  // None unless the input was lost during this capture.
+  std::optional<Loss> loss() const;
   // 0.0 to 1.0; lock-free, kept current by the audio thread.
   float level() const;
   // Lock-free; while set, the WAV gets silence at the input's pace.
@@ -56,6 +65,11 @@ class MicRecorder {
  private:
   struct Device;
   Result<Device> resolve_device() const;
+  // The loop of the thread that replaces a lost input while a capture runs.
+  void follow_default_input();
+  // One attempt; false while there is no default input or it cannot be recorded.
+  bool switch_to_default_input();
+  void stop_following();
 
   mutable std::mutex selection_mutex_;
   std::optional<std::string> selected_;
@@ -65,6 +79,8 @@ class MicRecorder {
   std::unique_ptr<RecordStream> stream_;
   std::optional<std::filesystem::path> path_;
   std::optional<audio::WavFormat> format_;
+  std::optional<StreamSpec> spec_;
+  std::thread follower_;
 
   std::shared_ptr<Shared> shared_;
 };

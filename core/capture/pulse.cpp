@@ -176,7 +176,8 @@ struct RecordStream::State {
 
   static void on_state(pa_stream* stream, void* userdata) {
     auto* self = static_cast<State*>(userdata);
-    if (pa_stream_get_state(stream) == PA_STREAM_FAILED) self->report_failure();
+    const auto stream_state = pa_stream_get_state(stream);
+    if (stream_state == PA_STREAM_FAILED || stream_state == PA_STREAM_TERMINATED) self->report_failure();
     pa_threaded_mainloop_signal(self->connection.loop(), 0);
   }
 
@@ -227,7 +228,10 @@ Status RecordStream::start(const std::string& source_name) {
   attributes.prebuf = static_cast<uint32_t>(-1);
   attributes.minreq = static_cast<uint32_t>(-1);
   attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(fragment_usec, &state.sample_spec));
-  if (pa_stream_connect_record(state.stream, source_name.c_str(), &attributes, PA_STREAM_ADJUST_LATENCY) < 0)
+  // The server must not carry the stream to another source (a monitor, say) when the device goes: the
+  // stream fails instead, and the recorder decides what to record next.
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+  if (pa_stream_connect_record(state.stream, source_name.c_str(), &attributes, flags) < 0)
     return fail(state.connection.error_text());
   for (;;) {
     const auto stream_state = pa_stream_get_state(state.stream);

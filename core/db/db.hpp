@@ -67,6 +67,8 @@ class Db {
   Status update_meeting_end(std::string_view id, int64_t ended_at, std::string_view status);
   Status update_meeting_status(std::string_view id, std::string_view status);
   Status update_meeting_failed(std::string_view id, std::string_view error);
+  // Keeps the status: the error says why a saved meeting ended early.
+  Status update_meeting_error(std::string_view id, std::string_view error);
   Status update_meeting_paths(std::string_view id, std::string_view mic_path, std::string_view sys_path,
                               std::string_view status);
   Status set_meeting_window_path(std::string_view id, std::string_view window_path);

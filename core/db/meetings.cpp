@@ -118,6 +118,12 @@ Status Db::update_meeting_status(std::string_view id, std::string_view status) {
   });
 }
 
+Status Db::update_meeting_error(std::string_view id, std::string_view error) {
+  return locked("update meeting error", [&](sqlite::Connection& c) {
+    return c.execute("UPDATE meetings SET error = ?2 WHERE id = ?1", id, error);
+  });
+}
+
 Status Db::update_meeting_failed(std::string_view id, std::string_view error) {
   return locked("update meeting failed", [&](sqlite::Connection& c) {
     return c.execute("UPDATE meetings SET status = 'failed', error = ?2 WHERE id = ?1", id, error);

@@ -5,6 +5,7 @@
 #include "core/interface/demo.hpp"
 #include "core/interface/detection.hpp"
 #include "core/interface/library.hpp"
+#include "core/interface/library_access.hpp"
 #include "core/interface/media.hpp"
 #include "core/interface/microphone.hpp"
 #include "core/interface/models.hpp"

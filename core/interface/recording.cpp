@@ -62,6 +62,8 @@ std::optional<recording::RecordingSnapshot> recording_snapshot() { return record
 
 void recording_mark_failed(const std::string& message) { recording::ORCHESTRATOR().mark_failed(message); }
 
+void recording_note_stop_reason(const std::string& reason) { recording::ORCHESTRATOR().note_stop_reason(reason); }
+
 void recording_update_sys_level(float level) {
   // Written so that not-a-number fails the first test and ends as 0.
   const float clamped = level >= 0.0F ? std::fmin(level, 1.0F) : 0.0F;

@@ -24,6 +24,7 @@ CoreResult recording_mark_sys_started();
 std::optional<recording::RecordingSnapshot> recording_snapshot();
 // Stops the microphone and fails the recording and its meeting with `message`.
 void recording_mark_failed(const std::string& message);
+void recording_note_stop_reason(const std::string& reason);
 
 // Meetings an earlier run left unfinished, oldest first; empty without a database.
 std::vector<std::string> recording_unfinished_meetings();

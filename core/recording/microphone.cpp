@@ -19,6 +19,11 @@ class RecorderMicrophone final : public Microphone {
   // A failed switch of input device drops the stream but keeps the WAV open; stopping completes it.
   bool capturing() const override { return recorder_.capturing() || recorder_.current_path().has_value(); }
   float level() const override { return recorder_.level(); }
+  std::optional<MicrophoneLoss> loss() const override {
+    auto loss = recorder_.loss();
+    if (!loss) return std::nullopt;
+    return MicrophoneLoss{.replacement = std::move(loss->replacement)};
+  }
 
  private:
   capture::MicRecorder& recorder_;

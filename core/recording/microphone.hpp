@@ -3,8 +3,16 @@
 #include "core/error.hpp"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace minutari::recording {
+
+struct MicrophoneLoss {
+  // The input recorded in place of the one that went away; empty while there is none.
+  std::string replacement;
+  bool operator==(const MicrophoneLoss&) const = default;
+};
 
 // What the orchestrator needs of the microphone recorder.
 class Microphone {
@@ -18,6 +26,8 @@ class Microphone {
   virtual bool capturing() const = 0;
   // 0.0 to 1.0, read without locks.
   virtual float level() const = 0;
+  // None unless the input went away during this capture.
+  virtual std::optional<MicrophoneLoss> loss() const { return std::nullopt; }
 };
 
 // The process's microphone recorder seen through this interface; never destroyed.

@@ -96,6 +96,7 @@ std::optional<RecordingSnapshot> Orchestrator::snapshot() const {
       .mic_level = mic_running ? microphone_.level() : 0.0F,
       .sys_level = sys_level(),
       .status = recording_->status,
+      .mic_loss = mic_running ? microphone_.loss() : std::nullopt,
   };
 }
 
@@ -143,6 +144,18 @@ void Orchestrator::mark_failed(const std::string& message) {
     write_row("update_meeting_failed",
               [&](db::Db& database) { return database.update_meeting_failed(*failed_id, message); });
   }
+}
+
+void Orchestrator::note_stop_reason(const std::string& reason) {
+  std::string id;
+  {
+    std::lock_guard lock(mutex_);
+    if (!recording_) return;
+    recording_->error = reason;
+    id = recording_->id;
+  }
+  MINUTARI_LOG_WARN("recording {} ends early: {}", id, reason);
+  write_row("update_meeting_error", [&](db::Db& database) { return database.update_meeting_error(id, reason); });
 }
 
 void Orchestrator::store_sys_level(float level) {

@@ -43,6 +43,8 @@ struct RecordingSnapshot {
   float mic_level = 0.0F;  // 0 unless the microphone runs (recording or stopping)
   float sys_level = 0.0F;
   Status status = Status::idle;
+  // Set when the microphone went away during this recording.
+  std::optional<MicrophoneLoss> mic_loss;
 };
 
 class Orchestrator {
@@ -61,6 +63,8 @@ class Orchestrator {
   Result<RecordingHandle> finish();
   // The recording (if any) fails with `message`; it stays visible until the next start.
   void mark_failed(const std::string& message);
+  // Why the recording under way ends before the user stopped it; kept on its row once it is saved.
+  void note_stop_reason(const std::string& reason);
 
   // The system side's level, already clamped to 0..1; lock-free.
   void store_sys_level(float level);

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -331,6 +332,51 @@ TEST_F(MicCapture, ServerGoingAwayIsLoggedAndStopStillFinishesTheWav) {
   const auto recorded = read_finished_wav(wav);
   EXPECT_GT(recorded.samples.size(), 0u);
   EXPECT_THAT(recorded.samples, Contains(Not(0)));
+}
+
+TEST_F(MicCapture, LostInputIsFollowedToTheNextMicrophoneAndNeverToAMonitor) {
+  test::PrivatePulseServer server({"module-null-sink sink_name=speakers"});
+  std::optional<test::SineSource> headset(std::in_place, unique_name("Headset Mic"));
+  test::pactl({"set-default-source", headset->name()});
+  test::CapturedStdout log;
+  ASSERT_TRUE(mic.start(wav));
+  ASSERT_TRUE(eventually([&] { return mic.level() > 0.3F; }));
+  EXPECT_EQ(mic.loss(), std::nullopt);
+
+  // Only the speakers' monitor is left, and the server makes it the default source.
+  headset->unplug();
+  ASSERT_TRUE(eventually([&] { return mic.loss().has_value(); }));
+  ASSERT_TRUE(eventually([&] { return test::pactl({"get-default-source"}).starts_with("speakers.monitor"); }));
+  EXPECT_EQ(mic.loss(), MicRecorder::Loss{});
+
+  test::SineSource laptop(unique_name("Laptop Mic"));
+  test::pactl({"set-default-source", laptop.name()});
+  ASSERT_TRUE(eventually([&] { return mic.loss() == MicRecorder::Loss{.replacement = laptop.description()}; }));
+  ASSERT_TRUE(eventually([&] { return mic.level() > 0.3F; }));
+  EXPECT_TRUE(mic.capturing());
+  EXPECT_THAT(log.text(), HasSubstr("microphone lost; recording from " + laptop.description()));
+
+  ASSERT_TRUE(mic.stop());
+  const auto recorded = read_finished_wav(wav);
+  // The sine, the silence while there was no microphone (10 ms at least: a sine is never that long at 0),
+  // then the sine again.
+  const std::vector<int16_t> silence(480, 0);
+  const auto gap = std::search(recorded.samples.begin(), recorded.samples.end(), silence.begin(), silence.end());
+  ASSERT_NE(gap, recorded.samples.end());
+  EXPECT_GT(std::count_if(recorded.samples.begin(), gap, [](int16_t sample) { return sample > 10000; }), 0);
+  EXPECT_GT(std::count_if(gap, recorded.samples.end(), [](int16_t sample) { return sample > 10000; }), 0);
+}
+
+TEST_F(MicCapture, RestartedServerIsFollowedIntoTheSameWav) {
+  test::PrivatePulseServer server({"module-sine-source source_name=private_sine rate=48000"});
+  ASSERT_TRUE(mic.start(wav));
+  ASSERT_TRUE(eventually([&] { return mic.level() > 0.3F; }));
+  server.restart();
+  ASSERT_TRUE(eventually([&] { return mic.loss() && !mic.loss()->replacement.empty(); }));
+  const auto grown = size_on_disk(wav);
+  ASSERT_TRUE(eventually([&] { return size_on_disk(wav) > grown + audio::WavWriter::buffer_bytes; }));
+  ASSERT_TRUE(mic.stop());
+  EXPECT_THAT(read_finished_wav(wav).samples, Contains(Not(0)));
 }
 
 }  // namespace

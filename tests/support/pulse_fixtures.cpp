@@ -83,8 +83,17 @@ void PipeSource::feed(std::span<const std::byte> bytes) {
   }
 }
 
-PrivatePulseServer::PrivatePulseServer(const std::vector<std::string>& modules) {
+PrivatePulseServer::PrivatePulseServer(const std::vector<std::string>& modules) : modules_(modules) { launch(); }
+
+void PrivatePulseServer::restart() {
+  kill();
+  launch();
+}
+
+void PrivatePulseServer::launch() {
   const auto socket = dir_ / "native";
+  // A killed daemon leaves its socket behind; the new one would take the stale file for a server.
+  std::filesystem::remove(socket);
   std::vector<std::string> argv{"/usr/bin/pulseaudio",
                                 "--daemonize=no",
                                 "--exit-idle-time=-1",
@@ -93,7 +102,7 @@ PrivatePulseServer::PrivatePulseServer(const std::vector<std::string>& modules) 
                                 "-n",
                                 "--log-target=file:" + (dir_ / "log").string(),
                                 "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket.string()};
-  for (const auto& module : modules) argv.push_back("--load=" + module);
+  for (const auto& module : modules_) argv.push_back("--load=" + module);
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -113,7 +122,7 @@ PrivatePulseServer::PrivatePulseServer(const std::vector<std::string>& modules) 
     execv(args[0], args.data());
     _exit(127);
   }
-  server_env_.emplace("PULSE_SERVER", "unix:" + socket.string());
+  if (!server_env_) server_env_.emplace("PULSE_SERVER", "unix:" + socket.string());
   const bool up = eventually([&] {
     if (!std::filesystem::exists(socket)) return false;
     return run_process({"/usr/bin/pactl", "info"}).exit_code == 0;

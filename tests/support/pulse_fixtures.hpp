@@ -91,8 +91,14 @@ class PrivatePulseServer {
 
   // Ends the daemon at once, as a crash would.
   void kill();
+  // Kills the daemon and starts a new one on the same socket with the same modules, as a desktop's audio
+  // server comes back after a crash.
+  void restart();
 
  private:
+  void launch();
+
+  std::vector<std::string> modules_;
   TempDir dir_;
   pid_t pid_ = -1;
   std::optional<ScopedEnv> server_env_;

@@ -10,9 +10,14 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QThreadPool>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
 
 namespace minutari::app {
 
@@ -25,19 +30,35 @@ bool isInside(const QString& path, const QString& folder) {
   return (path + QLatin1Char('/')).startsWith(prefix);
 }
 
-std::expected<void, QString> copyTree(const QString& from, const QString& to) {
-  QDirIterator entries(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                       QDirIterator::Subdirectories);
-  while (entries.hasNext()) {
-    const QFileInfo entry(entries.next());
-    const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(entry.filePath());
+// The application's own files under `from`, folders first; the paths are relative to it.
+QStringList ownFiles(const QString& from) {
+  QStringList files;
+  const QDir root(from);
+  for (const QFileInfo& entry : root.entryInfoList(UserInstall::ownEntries, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    files.append(entry.fileName());
+    if (!entry.isDir() || entry.isSymLink()) continue;
+    QDirIterator inside(entry.filePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+    while (inside.hasNext()) files.append(root.relativeFilePath(inside.next()));
+  }
+  return files;
+}
+
+std::expected<void, QString> copyOwnFiles(const QString& from, const QString& to, const UserInstall::Progress& progress) {
+  const QStringList files = ownFiles(from);
+  for (qsizetype done = 0; done < files.size(); ++done) {
+    const QFileInfo entry(from + QLatin1Char('/') + files[done]);
+    const QString target = to + QLatin1Char('/') + files[done];
     if (entry.isDir() && !entry.isSymLink()) {
       if (!QDir().mkpath(target)) return std::unexpected(QStringLiteral("cannot create %1").arg(target));
-      continue;
+    } else {
+      QFile source(entry.filePath());
+      const bool copied = entry.isSymLink() ? QFile::link(entry.symLinkTarget(), target) : source.copy(target);
+      // A full disk says so here; the staging folder with the partial copy goes with the caller's scope.
+      if (!copied)
+        return std::unexpected(QStringLiteral("cannot copy %1: %2").arg(entry.filePath(), source.errorString()));
     }
-    QFile::remove(target);
-    const bool copied = entry.isSymLink() ? QFile::link(entry.symLinkTarget(), target) : QFile::copy(entry.filePath(), target);
-    if (!copied) return std::unexpected(QStringLiteral("cannot copy %1").arg(entry.filePath()));
+    if (progress) progress(static_cast<int>(done + 1), static_cast<int>(files.size()));
   }
   return {};
 }
@@ -77,6 +98,32 @@ bool askWithMessageBox() {
   return box.clickedButton() == install;
 }
 
+// The copy runs on the pool; the dialog's own loop keeps the window drawn and counts the files. The dialog
+// outlives the copy: it is left only once the outcome is in.
+std::expected<void, QString> copyWithProgressDialog(
+    const std::function<std::expected<void, QString>(UserInstall::Progress)>& copy) {
+  QProgressDialog dialog(QStringLiteral("Installing Minutari…"), QString(), 0, 0);
+  dialog.setWindowTitle(QStringLiteral("Minutari"));
+  dialog.setMinimumDuration(0);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  auto outcome = std::make_shared<std::optional<std::expected<void, QString>>>();
+  QProgressDialog* shown = &dialog;
+  QThreadPool::globalInstance()->start([copy, shown, outcome] {
+    auto result = copy([shown](int done, int total) {
+      QMetaObject::invokeMethod(shown, [shown, done, total] {
+        shown->setMaximum(total);
+        shown->setValue(done);
+      }, Qt::QueuedConnection);
+    });
+    QMetaObject::invokeMethod(shown, [shown, outcome, result = std::move(result)] {
+      *outcome = result;
+      shown->accept();
+    }, Qt::QueuedConnection);
+  });
+  while (!*outcome) dialog.exec();
+  return **outcome;
+}
+
 void reportWithMessageBox(const QString& error) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Minutari"), QStringLiteral("Couldn't install Minutari"));
   box.setInformativeText(QStringLiteral("You can copy its folder into ~/.local/opt/minutari yourself.\n\n") + error);
@@ -90,7 +137,8 @@ UserInstall::UserInstall(Services services) : services_(std::move(services)) {}
 UserInstall UserInstall::forThisProcess() {
   return UserInstall({QDir::homePath(), QCoreApplication::applicationDirPath(), QProcessEnvironment::systemEnvironment(),
                       &UserDefaults::standard(), askWithMessageBox, reportWithMessageBox,
-                      [](const QString& program) { return QProcess::startDetached(program, {}); }});
+                      [](const QString& program) { return QProcess::startDetached(program, {}); },
+                      copyWithProgressDialog});
 }
 
 QString UserInstall::installDir(const QString& home) { return home + QStringLiteral("/.local/opt/minutari"); }
@@ -123,7 +171,10 @@ bool UserInstall::offerIfNeeded() {
     services_.defaults->setValue(QString::fromLatin1(declinedKey), true);
     return false;
   }
-  if (const auto installed = install(services_.appDir, services_.home); !installed) {
+  const auto installed = services_.runWithProgress([this](const Progress& progress) {
+    return install(services_.appDir, services_.home, progress);
+  });
+  if (!installed) {
     qCWarning(lcApplication).noquote() << QStringLiteral("install for this user failed: %1").arg(installed.error());
     services_.reportFailure(installed.error());
     return false;
@@ -132,14 +183,23 @@ bool UserInstall::offerIfNeeded() {
   return true;
 }
 
-std::expected<void, QString> UserInstall::install(const QString& appDir, const QString& home) {
+const QStringList UserInstall::ownEntries{
+    QStringLiteral("minutari"),          QStringLiteral("minutari-mcp"),      QStringLiteral("libminutari*.so*"),
+    QStringLiteral("libggml*.so*"),      QStringLiteral("libllama*.so*"),     QStringLiteral("libsherpa-onnx*.so*"),
+    QStringLiteral("libonnxruntime*.so*"), QStringLiteral("lib"),             QStringLiteral("share")};
+
+std::expected<void, QString> UserInstall::install(const QString& appDir, const QString& home, const Progress& progress) {
   const QString destination = installDir(home);
+  const QString source = QDir::cleanPath(QDir(appDir).absolutePath());
+  // Copying a folder into itself never ends; the home folder holds the install, so it is no source either.
+  if (isInside(destination, source))
+    return std::unexpected(QStringLiteral("%1 lies inside %2, the folder Minutari runs from").arg(destination, source));
   const QString parent = QFileInfo(destination).path();
   if (!QDir().mkpath(parent)) return std::unexpected(QStringLiteral("cannot create %1").arg(parent));
   // The copy is made beside the old install and swapped in only once complete.
   QTemporaryDir staging(parent + QStringLiteral("/.minutari-install-XXXXXX"));
   if (!staging.isValid()) return std::unexpected(QStringLiteral("cannot create a folder in %1").arg(parent));
-  if (auto copied = copyTree(appDir, staging.path()); !copied) return copied;
+  if (auto copied = copyOwnFiles(source, staging.path(), progress); !copied) return copied;
   if (!QFileInfo(staging.filePath(executableName)).isExecutable())
     return std::unexpected(QStringLiteral("the copy of %1 holds no program to start").arg(appDir));
   const QString previous = destination + QStringLiteral(".previous");

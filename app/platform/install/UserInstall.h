@@ -10,11 +10,15 @@ namespace minutari::app {
 
 class UserDefaults;
 
-// Offers, once per location, to install the running application for this user: its folder is copied to
+// Offers, once per location, to install the running application for this user: its own files (the
+// program, its libraries and data, never whatever else shares its folder) are copied to
 // ~/.local/opt/minutari, linked as ~/.local/bin/minutari and given a desktop entry, and the copy is started
 // in place of this process. Declining is remembered.
 class UserInstall {
  public:
+  // Files copied so far and in all; called on the thread that copies.
+  using Progress = std::function<void(int done, int total)>;
+
   struct Services {
     QString home;
     // The folder holding the running executable.
@@ -26,6 +30,9 @@ class UserInstall {
     std::function<void(const QString& error)> reportFailure;
     // Starts a program detached; false when it could not be started.
     std::function<bool(const QString& program)> launch;
+    // Runs the copy off the GUI thread while it shows its progress, and returns its outcome.
+    std::function<std::expected<void, QString>(const std::function<std::expected<void, QString>(Progress)>& copy)>
+        runWithProgress;
   };
 
   static constexpr const char* declinedKey = "MnutaDeclinedMoveToApplications";
@@ -42,8 +49,13 @@ class UserInstall {
   // True when the installed copy is being started and this process should end.
   bool offerIfNeeded();
 
-  // Copies `appDir` into place next to a temporary sibling first, then links it and writes the entry.
-  static std::expected<void, QString> install(const QString& appDir, const QString& home);
+  // The application's own entries in its folder: the program and its helper, its libraries, and the
+  // folders of libraries and data it ships with.
+  static const QStringList ownEntries;
+
+  // Copies the application's own files from `appDir` into a temporary sibling of the install first, swaps
+  // it into place, then links it and writes the entry.
+  static std::expected<void, QString> install(const QString& appDir, const QString& home, const Progress& progress = {});
 
  private:
   Services services_;

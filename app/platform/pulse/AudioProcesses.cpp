@@ -61,7 +61,9 @@ void onSourceOutput(pa_context*, const pa_source_output_info* info, int eol, voi
   if (info == nullptr) return;
   AudioProcess* process = processOf(*request, info->proplist);
   if (process == nullptr) return;
-  if (info->corked == 0 && info->mute == 0 && !request->monitorSources.contains(info->source)) process->inputRunning = true;
+  const bool onMonitor = request->monitorSources.contains(info->source);
+  if (onMonitor) process->inputOnMonitor = true;
+  if (info->corked == 0 && info->mute == 0 && !onMonitor) process->inputRunning = true;
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ struct AudioProcess {
   // Some recording stream of the process is neither corked nor muted and reads a real source, not a
   // monitor of an output.
   bool inputRunning = false;
+  // Some recording stream of the process reads a monitor: the server moved it there when its microphone
+  // went away, or it records what the machine plays. Says nothing about the user's microphone.
+  bool inputOnMonitor = false;
   // The output devices its playback streams go to, in the server's order.
   QList<uint32_t> outputDevices;
 };

@@ -145,15 +145,37 @@ TEST_F(LibraryDetailViewTest, ARecoveredRecordingSaysSoUnderItsCaptions) {
     return id == "recovered" ? note.toStdString() : std::string();
   };
   MeetingHeader header(model);
-  header.show();
   Meeting meeting;
   meeting.id = QStringLiteral("recovered");
   header.setMeeting(meeting);
-  EXPECT_TRUE(header.recoveryNote()->isVisible());
-  EXPECT_EQ(header.recoveryNote()->text(), note);
+  EXPECT_EQ(header.endNote(), note);
   meeting.id = QStringLiteral("plain");
   header.setMeeting(meeting);
-  EXPECT_FALSE(header.recoveryNote()->isVisible());
+  EXPECT_EQ(header.endNote(), QString());
+}
+
+TEST_F(LibraryDetailViewTest, TheHeaderSaysWhyASavedRecordingEndedEarly) {
+  struct Case {
+    const char* status;
+    const char* error;
+    QString shown;
+  };
+  const QString reason = QStringLiteral("Recording stopped: the disk is full");
+  const Case cases[] = {
+      {"done", "Recording stopped: the disk is full", reason},
+      {"done", "", QString()},
+      // A failed meeting says what failed elsewhere.
+      {"failed", "opus: cannot write", QString()},
+  };
+  MeetingHeader header(model);
+  for (const auto& c : cases) {
+    Meeting meeting;
+    meeting.id = QStringLiteral("m");
+    meeting.status = QString::fromUtf8(c.status);
+    meeting.error = QString::fromUtf8(c.error);
+    header.setMeeting(meeting);
+    EXPECT_EQ(header.endNote(), c.shown) << c.status << " " << c.error;
+  }
 }
 
 TEST_F(LibraryDetailViewTest, AMeetingComingOnScreenLoadsThePlayerOnce) {

@@ -79,6 +79,20 @@ TEST(AudioActivity, AMutedMeetingGoesOnAndItsSnapshotSaysNoInput) {
   EXPECT_EQ(*unmuted.inputSnapshot, (QHash<QString, bool>{{QStringLiteral("us.zoom.xos"), true}}));
 }
 
+TEST(AudioActivity, AnInputStreamMovedOntoAMonitorNeitherMutesNorStartsAMeeting) {
+  // The server moved the call's microphone stream onto a monitor when the microphone went away: it tells
+  // nothing of the user's microphone, so the recording's is not muted for it.
+  ObservedProcess moved = zoom(12, false, true);
+  moved.inputOnMonitor = true;
+  Polls polls;
+  polls.repeat(4, {zoom(12, true, true)});
+  const auto afterMove = polls.poll({moved});
+  ASSERT_TRUE(afterMove.inputSnapshot);
+  EXPECT_EQ(*afterMove.inputSnapshot, (QHash<QString, bool>{{QStringLiteral("us.zoom.xos"), true}}));
+  Polls fresh;
+  EXPECT_EQ(fresh.repeat(10, {moved}), Strings{});
+}
+
 TEST(AudioActivity, AMeetingEndsAtTheFirstPollWithoutOutputAlsoWhenItsApplicationQuit) {
   Polls stopped;
   stopped.repeat(4, {zoom(12, true, true)});

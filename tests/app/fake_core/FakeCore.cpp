@@ -175,6 +175,12 @@ void FakeCore::installRecording() {
       row->error = message;
     }
   };
+  h.recording_note_stop_reason = [this](const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    if (!recording_) return;
+    recording_->error = reason;
+    if (auto* row = findMeeting(recording_->handle.id)) row->error = reason;
+  };
   h.recording_fail_meeting = [this](const std::string& id, const std::string& message) {
     std::lock_guard lock(mutex_);
     if (auto* row = findMeeting(id)) {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sstream>
+
 namespace minutari::app {
 namespace {
 
@@ -59,6 +61,52 @@ TEST(RecordingOnTheRealCore, ATwoSecondRecordingEndsDoneWithTwoOpusTracksAndNoWa
   }
   const QDir audioDir(takeText(ffi::audio_dir_path()));
   EXPECT_TRUE(audioDir.entryList({QStringLiteral("*.wav")}, QDir::Files).isEmpty()) << audioDir.entryList().join(u' ').toStdString();
+}
+
+// Unloads the module loaded with this argument, as unplugging its device does.
+void unloadModuleWith(const std::string& argument) {
+  std::istringstream modules(test::pactl({"list", "short", "modules"}));
+  std::string line;
+  while (std::getline(modules, line)) {
+    if (line.find(argument) != std::string::npos) test::pactl({"unload-module", line.substr(0, line.find('\t'))});
+  }
+}
+
+// A recording that loses its microphone midway keeps going on the next one and says so; a restart of the
+// audio server is survived by both tracks; the meeting is saved done with both tracks.
+TEST(RecordingOnTheRealCore, ALostMicrophoneAndARestartedServerAreFollowedAndShown) {
+  QTemporaryDir home;
+  test::ScopedEnv dataHome("XDG_DATA_HOME", home.path().toStdString());
+  test::ScopedEnv noTranscribe("MNUTA_NO_TRANSCRIBE", "1");
+  const auto audio = std::make_unique<test::PrivatePulseServer>(std::vector<std::string>{
+      "module-null-sink sink_name=speakers sink_properties=\"device.class=sound device.description=Speakers\"",
+      "module-sine-source source_name=headset source_properties=device.description=Headset",
+      "module-sine-source source_name=laptop source_properties=device.description=Laptop"});
+  test::pactl({"set-default-source", "headset"});
+
+  RecordingController controller;
+  controller.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.phase() == Phase::recording; }, 15000))
+      << controller.lastError().value_or(QString()).toStdString();
+  EXPECT_EQ(controller.micCaptureWarning(), std::nullopt);
+
+  unloadModuleWith("source_name=headset");
+  test::pactl({"set-default-source", "laptop"});
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return controller.micCaptureWarning() == QStringLiteral("Microphone disconnected — recording from Laptop");
+  }, 15000)) << controller.micCaptureWarning().value_or(QString()).toStdString();
+
+  audio->restart();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return controller.sysCaptureWarning() == QStringLiteral("Audio server restarted — recording system audio from Speakers");
+  }, 15000)) << controller.sysCaptureWarning().value_or(QString()).toStdString();
+  EXPECT_EQ(controller.phase(), Phase::recording);
+
+  controller.stop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.phase() == Phase::done || controller.phase() == Phase::failed; }, 30000));
+  ASSERT_EQ(controller.phase(), Phase::done) << controller.lastError().value_or(QString()).toStdString();
+  for (const QString& track : {*controller.lastSavedMic(), *controller.lastSavedSys()})
+    EXPECT_GT(durationSeconds(track), 0.5) << track.toStdString();
 }
 
 }  // namespace

@@ -148,6 +148,34 @@ TEST(RecordingPopover, PermissionBanner) {
   EXPECT_FALSE(shown(popover, popover.permissionBanner()));
 }
 
+TEST(RecordingPopover, LowDiskBannerWhileRecording) {
+  RecordingPopover popover;
+  PopoverState state = inPhase(Phase::recording);
+  popover.apply(state);
+  EXPECT_FALSE(shown(popover, popover.diskBanner()));
+  state.controller.diskWarning = QStringLiteral("Disk almost full — about 4 min of recording left");
+  popover.apply(state);
+  ASSERT_TRUE(shown(popover, popover.diskBanner()));
+  EXPECT_EQ(popover.diskBanner()->title()->text(), QStringLiteral("Disk almost full — about 4 min of recording left"));
+  EXPECT_TRUE(popover.mainButton()->isEnabled()) << "the recording can still be stopped";
+}
+
+TEST(RecordingPopover, AnUnusableLibraryBlocksRecordingButNotStopping) {
+  RecordingPopover popover;
+  const QString problem = QStringLiteral("The library in /data/Minutari cannot be written: Read-only file system");
+  for (Phase phase : {Phase::idle, Phase::done, Phase::failed, Phase::recording}) {
+    PopoverState state = inPhase(phase);
+    state.controller.libraryProblem = problem;
+    popover.apply(state);
+    ASSERT_TRUE(shown(popover, popover.libraryBanner())) << int(phase);
+    EXPECT_EQ(popover.libraryBanner()->text()->text(), problem);
+    EXPECT_EQ(popover.mainButton()->isEnabled(), phase == Phase::recording) << int(phase);
+  }
+  popover.apply(inPhase(Phase::idle));
+  EXPECT_FALSE(shown(popover, popover.libraryBanner()));
+  EXPECT_TRUE(popover.mainButton()->isEnabled());
+}
+
 TEST(RecordingPopover, ModelDownloadBanner) {
   RecordingPopover popover;
   PopoverState state;

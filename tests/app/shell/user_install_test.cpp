@@ -3,10 +3,12 @@
 #include "app/platform/install/UserInstall.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -45,6 +47,9 @@ class Install : public ::testing::Test {
                         [this](const QString& program) {
                           launched.append(program);
                           return true;
+                        },
+                        [this](const auto& copy) {
+                          return copy([this](int done, int total) { progress.append({done, total}); });
                         }});
   }
 
@@ -56,6 +61,7 @@ class Install : public ::testing::Test {
   int questions = 0;
   QStringList failures;
   QStringList launched;
+  QList<std::pair<int, int>> progress;
 };
 
 TEST_F(Install, DecisionTable) {
@@ -112,6 +118,50 @@ TEST_F(Install, AcceptingCopiesLinksWritesTheEntryAndStartsTheCopy) {
   EXPECT_TRUE(failures.isEmpty());
   const QStringList leftovers = QDir(QFileInfo(installed).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
   EXPECT_EQ(leftovers, QStringList{QStringLiteral("minutari")}) << "no staging folder is left behind";
+}
+
+TEST_F(Install, OnlyTheApplicationsOwnFilesAreCopiedWithTheirProgress) {
+  writeFile(appDir + QStringLiteral("/minutari-mcp"), "helper");
+  writeFile(appDir + QStringLiteral("/libsherpa-onnx-c-api.so"), "engine");
+  writeFile(appDir + QStringLiteral("/notes.txt"), "the user's");
+  writeFile(appDir + QStringLiteral("/Videos/holiday.mp4"), "the user's");
+  EXPECT_TRUE(installer(appDir).offerIfNeeded());
+  const QString installed = UserInstall::installDir(home);
+  QStringList copied;
+  QDirIterator entries(installed, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (entries.hasNext()) copied.append(QDir(installed).relativeFilePath(entries.next()));
+  copied.sort();
+  EXPECT_EQ(copied, (QStringList{QStringLiteral("lib/libminutari_core.so"), QStringLiteral("libsherpa-onnx-c-api.so"),
+                                 QStringLiteral("minutari"), QStringLiteral("minutari-mcp")}));
+  // Four files and the "lib" folder.
+  ASSERT_FALSE(progress.isEmpty());
+  EXPECT_EQ(progress.last(), std::make_pair(5, 5));
+}
+
+TEST_F(Install, AFolderHoldingTheHomeFolderIsRefusedAndNothingIsWritten) {
+  writeFile(root.filePath(QStringLiteral("minutari")), "a program beside the home folder");
+  EXPECT_FALSE(installer(root.path()).offerIfNeeded());
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_EQ(failures.first(), UserInstall::installDir(home) + QStringLiteral(" lies inside ") + root.path() +
+                                  QStringLiteral(", the folder Minutari runs from"));
+  EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.local")));
+  EXPECT_TRUE(launched.isEmpty());
+}
+
+TEST_F(Install, AFullDiskFailsCleanlyAndKeepsTheOldInstall) {
+  const QString optFolder = home + QStringLiteral("/.local/opt");
+  minutari::test::SmallDisk disk(optFolder.toStdString(), 256 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  writeFile(UserInstall::installDir(home) + QStringLiteral("/minutari"), "old program");
+  writeFile(appDir + QStringLiteral("/libminutari_core.so"), QByteArray(1024 * 1024, 'x'));
+  EXPECT_FALSE(installer(appDir).offerIfNeeded());
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures.first().startsWith(QStringLiteral("cannot copy ") + appDir + QStringLiteral("/libminutari_core.so")))
+      << failures.first().toStdString();
+  EXPECT_EQ(readFile(UserInstall::installDir(home) + QStringLiteral("/minutari")), QByteArray("old program"));
+  EXPECT_EQ(QDir(optFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("minutari")});
+  EXPECT_TRUE(launched.isEmpty());
 }
 
 TEST_F(Install, DecliningIsRemembered) {

@@ -39,6 +39,7 @@ class PrivatePulse {
  public:
   explicit PrivatePulse(const std::vector<std::string>& modules) : server_(modules) {}
   void kill() { server_.kill(); }
+  void restart() { server_.restart(); }
 
  private:
   ScopedEnv noBus_{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -176,12 +178,82 @@ TEST_F(SystemAudioRecorderTest, TapTornDownFromOutsideStopsTheRecording) {
   EXPECT_EQ(int64_t{header->dataSize} + 44, header->fileSize);
 }
 
-TEST_F(SystemAudioRecorderTest, ServerGoingAwayStopsTheRecordingWithACompleteFile) {
+// The largest absolute 16-bit sample of a finished WAV's data.
+int peakOf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray bytes = file.readAll().mid(44);
+  int peak = 0;
+  for (qsizetype at = 0; at + 1 < bytes.size(); at += 2) {
+    const auto sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+    peak = std::max(peak, std::abs(int{sample}));
+  }
+  return peak;
+}
+
+TEST_F(SystemAudioRecorderTest, RemovedOutputIsFollowedToTheNewDefaultAndNeverToTheMicrophone) {
+  // The microphone is the default input: a stream the server moved off the removed output would land on it.
+  test::PrivatePulse server({"module-null-sink sink_name=fallback", "module-sine-source source_name=mic rate=48000"});
+  test::pactl({"set-default-source", "mic"});
+  test::PulseModule headset({"module-null-sink", "sink_name=headset"});
+  test::pactl({"set-default-sink", "headset"});
+  QSignalSpy interrupted(&recorder_, &SystemAudioRecorder::captureInterrupted);
+  QSignalSpy resumed(&recorder_, &SystemAudioRecorder::captureResumed);
+  ASSERT_TRUE(start(0));
+  ASSERT_TRUE(waitFor([&] { return firstBuffers_ == 1; }));
+
+  headset.unload();
+  ASSERT_TRUE(waitFor([&] { return resumed.count() == 1; }));
+  ASSERT_EQ(interrupted.count(), 1);
+  EXPECT_FALSE(interrupted.first().at(0).toBool());
+  const auto device = resumed.first().at(0).value<AudioOutputDevice>();
+  EXPECT_EQ(device.uid, QStringLiteral("fallback"));
+  EXPECT_EQ(recorder_.tap()->wrappedOutputDevice(), device.id);
+  EXPECT_TRUE(recorder_.isRecording());
+
+  const int64_t before = QFileInfo(wavPath()).size();
+  ASSERT_TRUE(waitFor([&] { return QFileInfo(wavPath()).size() > before + 4 * 48000; }));
+  recorder_.stop();
+  const auto header = test::readWavHeader(wavPath());
+  ASSERT_TRUE(header);
+  EXPECT_EQ(int64_t{header->dataSize} + 44, header->fileSize);
+  // Both outputs were silent: any sound in the track is the microphone's.
+  EXPECT_EQ(peakOf(wavPath()), 0);
+}
+
+TEST_F(SystemAudioRecorderTest, RestartedServerIsReconnectedIntoTheSameFile) {
   test::PrivatePulse server({"module-null-sink sink_name=private_sink"});
+  QSignalSpy interrupted(&recorder_, &SystemAudioRecorder::captureInterrupted);
+  QSignalSpy resumed(&recorder_, &SystemAudioRecorder::captureResumed);
+  ASSERT_TRUE(start(0));
+  ASSERT_TRUE(waitFor([&] { return firstBuffers_ == 1; }));
+  const auto tap = recorder_.tap();
+
+  server.restart();
+  ASSERT_TRUE(waitFor([&] { return resumed.count() == 1; }));
+  ASSERT_EQ(interrupted.count(), 1);
+  EXPECT_TRUE(interrupted.first().at(0).toBool());
+  EXPECT_EQ(resumed.first().at(0).value<AudioOutputDevice>().uid, QStringLiteral("private_sink"));
+  EXPECT_EQ(recorder_.tap(), tap);
+  const int64_t before = QFileInfo(wavPath()).size();
+  ASSERT_TRUE(waitFor([&] { return QFileInfo(wavPath()).size() > before + 4 * 48000; }));
+  EXPECT_TRUE(recorder_.isRecording());
+  recorder_.stop();
+  const auto header = test::readWavHeader(wavPath());
+  ASSERT_TRUE(header);
+  EXPECT_EQ(int64_t{header->dataSize} + 44, header->fileSize);
+}
+
+TEST_F(SystemAudioRecorderTest, ServerThatStaysAwayEndsTheRecordingWithACompleteFileAndTheReason) {
+  test::PrivatePulse server({"module-null-sink sink_name=private_sink"});
+  recorder_.setRecoveryLimit(std::chrono::milliseconds(300));
+  QSignalSpy abandoned(&recorder_, &SystemAudioRecorder::captureAbandoned);
   ASSERT_TRUE(start(0));
   ASSERT_TRUE(waitFor([&] { return firstBuffers_ == 1; }));
   server.kill();
   ASSERT_TRUE(waitFor([&] { return !recorder_.isRecording(); }));
+  ASSERT_EQ(abandoned.count(), 1);
+  EXPECT_EQ(abandoned.first().at(0).toString(), QStringLiteral("the audio server did not come back"));
   EXPECT_FALSE(recorder_.tap());
   const auto header = test::readWavHeader(wavPath());
   ASSERT_TRUE(header);

@@ -697,6 +697,16 @@ void recording_mark_failed(CoreString *message) noexcept {
   });
 }
 
+void recording_note_stop_reason(CoreString *reason) noexcept {
+  TakenText reason_text(reason, "recording_note_stop_reason", "reason");
+  guard_void("recording_note_stop_reason", {&reason_text}, [&] {
+    std::string reason = reason_text.take();
+    fake::record_call("recording_note_stop_reason", {fake::describe(reason)});
+    auto& handler = fake::handlers().recording_note_stop_reason;
+    if (handler) handler(reason);
+  });
+}
+
 void recording_fail_meeting(CoreString *meeting_id, CoreString *message) noexcept {
   TakenText meeting_id_text(meeting_id, "recording_fail_meeting", "meeting_id");
   TakenText message_text(message, "recording_fail_meeting", "message");
@@ -1556,6 +1566,15 @@ CoreString *audio_dir_path(void) noexcept {
   return guard("audio_dir_path", {}, [&]() -> CoreString * {
     fake::record_call("audio_dir_path", {});
     auto& handler = fake::handlers().audio_dir_path;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : issue(CoreString{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
+CoreString *library_unavailable_reason(void) noexcept {
+  return guard("library_unavailable_reason", {}, [&]() -> CoreString * {
+    fake::record_call("library_unavailable_reason", {});
+    auto& handler = fake::handlers().library_unavailable_reason;
     [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
     return handler ? fake::hand_over(handler()) : issue(CoreString{});
   }, [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });

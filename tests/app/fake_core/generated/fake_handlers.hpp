@@ -175,6 +175,7 @@ struct Handlers {
   std::function<void(bool muted)> recording_set_mic_muted;
   std::function<std::optional<RecordingHandleFfi>()> recording_finish;
   std::function<void(std::string message)> recording_mark_failed;
+  std::function<void(std::string reason)> recording_note_stop_reason;
   std::function<void(std::string meeting_id, std::string message)> recording_fail_meeting;
   std::function<CoreResult(std::string wav_path)> recording_convert_opus_track;
   std::function<CoreResult(std::string meeting_id, std::string mic_opus_path, std::string sys_opus_path)> recording_finalize_meeting;
@@ -262,6 +263,7 @@ struct Handlers {
   std::function<std::vector<float>(std::string track_path, uint32_t buckets)> waveform_buckets;
   std::function<CoreResult(std::string track_path)> playback_wav_for_opus;
   std::function<std::string()> audio_dir_path;
+  std::function<std::string()> library_unavailable_reason;
   std::function<bool(std::string meeting_id)> meeting_can_export_mp4;
 };
 

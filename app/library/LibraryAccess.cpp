@@ -1,0 +1,13 @@
+#include "app/library/LibraryAccess.h"
+
+#include "app/core/CoreValues.h"
+
+namespace minutari::app::LibraryAccess {
+
+std::optional<QString> problem() {
+  QString reason = takeText(ffi::library_unavailable_reason());
+  if (reason.isEmpty()) return std::nullopt;
+  return reason;
+}
+
+}  // namespace minutari::app::LibraryAccess

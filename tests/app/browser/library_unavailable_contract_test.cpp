@@ -1,0 +1,81 @@
+// A library that cannot be used, on the real core: its folder on a read-only disk. Recording is refused with
+// the reason, the popover blocks Record and says why, and the library window says why instead of showing an
+// empty library.
+#include "app/browser/LibraryContainer.h"
+#include "app/browser/LibraryWindowController.h"
+#include "app/browser/MeetingsPane.h"
+#include "app/browser/EmptyState.h"
+#include "app/core/CoreValues.h"
+#include "app/recording/RecordingController.h"
+#include "app/shell/ControllerState.h"
+#include "app/shell/PopoverWidgets.h"
+#include "app/shell/RecordingPopover.h"
+#include "app/support/UserDefaults.h"
+#include "tests/app/library/ScriptedTransferDialogs.h"
+#include "tests/app/support/QtPrinting.h"
+#include "tests/support/small_disk.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+namespace minutari::app {
+namespace {
+
+TEST(LibraryUnavailable, AReadOnlyLibraryRefusesRecordingAndSaysWhyInThePopoverAndTheLibraryWindow) {
+  QTemporaryDir home;
+  const QString data = home.filePath(QStringLiteral("data"));
+  minutari::test::SmallDisk disk(data.toStdString(), 16 * 1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  ASSERT_TRUE(QDir(data).mkpath(QStringLiteral("Minutari")));
+  ASSERT_TRUE(disk.make_read_only());
+  qputenv("XDG_DATA_HOME", data.toUtf8());
+  qputenv("MINUTARI_MODEL_BASE_URL", "http://127.0.0.1:9");
+
+  RecordingController recording;
+  recording.checkLibraryAccess();
+  const QString library = data + QStringLiteral("/Minutari");
+  ASSERT_TRUE(recording.libraryProblem());
+  const QString problem = *recording.libraryProblem();
+  EXPECT_TRUE(problem.startsWith(QStringLiteral("The library in ") + library + QStringLiteral(" cannot be opened: ")))
+      << problem.toStdString();
+  EXPECT_TRUE(problem.contains(QStringLiteral("db.sqlite"))) << problem.toStdString();
+
+  recording.start();
+  EXPECT_EQ(recording.phase(), Phase::failed);
+  EXPECT_EQ(recording.lastError(), problem);
+  EXPECT_EQ(QDir(library).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+
+  RecordingPopover popover;
+  popover.apply({.controller = stateOf(recording)});
+  EXPECT_FALSE(popover.mainButton()->isEnabled());
+  EXPECT_EQ(popover.mainButton()->toolTip(), problem);
+  EXPECT_FALSE(popover.libraryBanner()->isHidden());
+  EXPECT_EQ(popover.libraryBanner()->title()->text(), QStringLiteral("Library unavailable"));
+  EXPECT_EQ(popover.libraryBanner()->text()->text(), problem);
+
+  QTemporaryDir files;
+  UserDefaults defaults(files.filePath(QStringLiteral("defaults.ini")));
+  test::ScriptedTransferDialogs dialogs{recording};
+  BrowserServices services;
+  services.dialogs = &dialogs;
+  services.defaults = &defaults;
+  {
+    LibraryWindowController window(services);
+    window.attach(recording);
+    window.showLibrary();
+    MeetingsPane* meetings = window.container()->middle();
+    EXPECT_EQ(meetings->currentWidget(), meetings->unavailable());
+    QStringList paneTexts;
+    for (const QLabel* label : meetings->unavailable()->findChildren<QLabel*>()) paneTexts.append(label->text());
+    EXPECT_TRUE(paneTexts.contains(problem)) << paneTexts.join(u'|').toStdString();
+  }
+  QThreadPool::globalInstance()->waitForDone();
+}
+
+}  // namespace
+}  // namespace minutari::app
