@@ -137,9 +137,11 @@ void TranscribeOneHourMeeting(benchmark::State& state) {
       return;
     }
   }
+  // The library lives for the whole process: each run has a meeting of its own.
+  const std::string meeting_id = "bench-" + std::to_string(state.range(0));
   auto* database = db::try_db();
   if (!database || !place_whisper_files() ||
-      !database->insert_meeting("bench", 1767258000, mic_track.string(), sys_track.string(), "done")) {
+      !database->insert_meeting(meeting_id, 1767258000, mic_track.string(), sys_track.string(), "done")) {
     state.SkipWithError("cannot set up the library");
     return;
   }
@@ -151,7 +153,7 @@ void TranscribeOneHourMeeting(benchmark::State& state) {
   double seconds = 0.0;
   for (auto _ : state) {
     const transcribe::Stopwatch time;
-    if (auto job = transcribe::run_transcribe("bench", {recogniser, separation, cloud, index}); !job) {
+    if (auto job = transcribe::run_transcribe(meeting_id, {recogniser, separation, cloud, index}); !job) {
       state.SkipWithError(job.error().text().c_str());
       break;
     }
