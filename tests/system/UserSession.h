@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/app/support/OwnedProcess.h"
 #include "tests/support/pulse_fixtures.hpp"
 
 #include <QProcess>
@@ -52,7 +53,7 @@ class MinutariRun {
 
  private:
   QString logPath_;
-  QProcess process_;
+  minutari::test::OwnedProcess process_;
 };
 
 // The flags of a start that does no more than start up: no onboarding, no meeting detector, no model downloads.
