@@ -195,7 +195,7 @@ std::optional<Meeting> LibraryModel::meeting(const QString& meetingID) const {
   return std::nullopt;
 }
 
-void LibraryModel::deleteMeeting(const QString& meetingID) {
+void LibraryModel::deleteMeeting(QString meetingID) {
   if (!takeResult(ffi::library_delete_meeting(utf8(meetingID))).ok) return;
   if (isSelected(meetingID)) publish(selectedMeetingID_, std::optional<QString>(), &LibraryModel::selectedMeetingIDChanged);
   QSet<QString> ids = selectedMeetingIDs_;
@@ -204,7 +204,7 @@ void LibraryModel::deleteMeeting(const QString& meetingID) {
   refreshMeetings();
 }
 
-void LibraryModel::renameMeeting(const QString& meetingID, const QString& title) {
+void LibraryModel::renameMeeting(QString meetingID, QString title) {
   if (!takeResult(ffi::library_rename_meeting(utf8(meetingID), utf8(title))).ok) return;
   QList<SearchResultGroup> groups = searchGroups_;
   for (SearchResultGroup& group : groups) {
@@ -230,7 +230,7 @@ void LibraryModel::refreshBookmarks() {
           &LibraryModel::bookmarksChanged);
 }
 
-void LibraryModel::openBookmark(const Bookmark& bookmark) {
+void LibraryModel::openBookmark(Bookmark bookmark) {
   if (!meeting(bookmark.meetingID)) {
     if (std::optional<Meeting> fetched = fetchMeeting(bookmark.meetingID)) meetingCache_.insert(fetched->id, *fetched);
   }
@@ -284,7 +284,7 @@ void LibraryModel::clearSelectedMeeting() {
   setTranscriptMatchIndex(0);
 }
 
-void LibraryModel::selectMeeting(const QString& meetingID) {
+void LibraryModel::selectMeeting(QString meetingID) {
   publish(selectedMeetingID_, std::optional(meetingID), &LibraryModel::selectedMeetingIDChanged);
   setSelectedMeetingIDs({meetingID});
   const int generation = ++loadGeneration_;
@@ -418,7 +418,7 @@ bool LibraryModel::moveFolder(const Folder& folder, std::optional<int64_t> paren
   return true;
 }
 
-void LibraryModel::deleteFolder(const Folder& folder) {
+void LibraryModel::deleteFolder(Folder folder) {
   if (!takeResult(ffi::library_delete_folder(folder.id)).ok) return;
   refreshAllFolders();
   // The folder shown may have gone with it as a descendant.
@@ -429,7 +429,7 @@ void LibraryModel::deleteFolder(const Folder& folder) {
   refreshMeetings();
 }
 
-void LibraryModel::deleteBookmarkFolder(const BookmarkFolder& folder) {
+void LibraryModel::deleteBookmarkFolder(BookmarkFolder folder) {
   if (!takeResult(ffi::library_delete_bookmark_folder(folder.id)).ok) return;
   refreshBookmarkFolders();
   if (const auto* shown = filter_.as<LibraryFilter::BookmarkFolder>();
@@ -675,7 +675,7 @@ bool LibraryModel::acceptOneCategorySuggestion(const CategorySuggestion& suggest
                    QStringLiteral("accept category suggestion"));
 }
 
-void LibraryModel::acceptCategorySuggestion(const CategorySuggestion& suggestion) {
+void LibraryModel::acceptCategorySuggestion(CategorySuggestion suggestion) {
   if (!acceptOneCategorySuggestion(suggestion)) return;
   const bool folder = suggestion.kind == QLatin1String("folder");
   reloadAfterCategoriesAccepted(suggestion.meetingID, !folder, folder);

@@ -78,6 +78,8 @@ class LibraryModel : public QObject {
   // Calls `fire` once `delay` has passed, unless the model is gone by then. Tests replace it to fire at will.
   using QuietDelay = std::function<void(std::chrono::milliseconds delay, std::function<void()> fire)>;
 
+  // Calls that replace a published list take their argument by value where they still read it afterwards:
+  // callers hand in elements of those very lists (the selected meeting's identifier, a listed folder).
   explicit LibraryModel(QObject* parent = nullptr);
   ~LibraryModel() override;
 
@@ -151,19 +153,19 @@ class LibraryModel : public QObject {
   // Meeting list and selection.
   void refreshMeetings();
   void refreshBookmarks();
-  void selectMeeting(const QString& meetingID);
+  void selectMeeting(QString meetingID);
   // The listed meeting, else one of the search results, else one opened from a bookmark; no core call.
   std::optional<Meeting> meeting(const QString& meetingID) const;
   // A refused deletion changes nothing.
-  void deleteMeeting(const QString& meetingID);
+  void deleteMeeting(QString meetingID);
   // Stores the title exactly as given. Once stored, the meeting shows it wherever the model holds it: the
   // list, the search results and the meetings opened from bookmarks. A refused rename changes nothing.
-  void renameMeeting(const QString& meetingID, const QString& title);
+  void renameMeeting(QString meetingID, QString title);
   // The transcript segment playing at `ms`: the last one that starts at or before it.
   std::optional<int64_t> segmentID(int64_t ms) const;
 
   // Bookmarks.
-  void openBookmark(const Bookmark& bookmark);
+  void openBookmark(Bookmark bookmark);
   void moveBookmark(int64_t bookmarkID, std::optional<int64_t> folderID);
   void deleteBookmark(const Bookmark& bookmark);
   void updateBookmarkNote(int64_t bookmarkID, const QString& note);
@@ -179,8 +181,8 @@ class LibraryModel : public QObject {
   void renameBookmarkFolder(const BookmarkFolder& folder, const QString& name);
   // True when the folder moved.
   bool moveFolder(const Folder& folder, std::optional<int64_t> parentID);
-  void deleteFolder(const Folder& folder);
-  void deleteBookmarkFolder(const BookmarkFolder& folder);
+  void deleteFolder(Folder folder);
+  void deleteBookmarkFolder(BookmarkFolder folder);
   void deleteFailedMeetings();
   void retranscribe(const QString& meetingID);
 
@@ -209,7 +211,7 @@ class LibraryModel : public QObject {
   void acceptSpeakerSuggestion(const SpeakerSuggestion& suggestion);
   void acceptAllSpeakerSuggestions();
   void dismissSpeakerSuggestion(const SpeakerSuggestion& suggestion);
-  void acceptCategorySuggestion(const CategorySuggestion& suggestion);
+  void acceptCategorySuggestion(CategorySuggestion suggestion);
   void acceptAllCategorySuggestions();
   void dismissCategorySuggestion(const CategorySuggestion& suggestion);
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,9 +105,13 @@ void PrivatePulseServer::launch() {
                                 "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket.string()};
   for (const auto& module : modules_) argv.push_back("--load=" + module);
 
+  const pid_t test = getpid();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    // The daemon ends with the test, also when the test crashes or ctest kills it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != test) _exit(1);
     setenv("HOME", dir_.path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
     // The shared daemon's runtime folder would make this one believe it runs already.

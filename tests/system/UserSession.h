@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/app/support/OwnedProcess.h"
 #include "tests/support/pulse_fixtures.hpp"
 
 #include <QProcess>
@@ -55,7 +56,7 @@ class MinutariRun {
 
  private:
   QString logPath_;
-  QProcess process_;
+  minutari::test::OwnedProcess process_;
 };
 
 // Polls `condition` every quarter second until it holds or `limitMs` have passed; some checks start a process

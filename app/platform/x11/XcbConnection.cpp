@@ -40,7 +40,8 @@ std::optional<QByteArray> XcbConnection::property(xcb_window_t window, xcb_atom_
 QList<quint32> XcbConnection::cardinals(xcb_window_t window, const char* property, xcb_atom_t type) const {
   QList<quint32> values;
   const std::optional<QByteArray> bytes = this->property(window, atom(property), type);
-  if (!bytes) return values;
+  // An empty property leaves no buffer to copy into.
+  if (!bytes || bytes->size() < 4) return values;
   values.resize(bytes->size() / 4);
   std::memcpy(values.data(), bytes->constData(), values.size() * 4);
   return values;

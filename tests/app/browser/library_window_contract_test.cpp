@@ -10,6 +10,7 @@
 #include "app/recording/RecordingController.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/library/ScriptedTransferDialogs.h"
+#include "tests/app/support/OwnedProcess.h"
 #include "tests/app/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ class LibraryWindowOnRealCore : public ::testing::Test {
   std::optional<QString> proposed;
   std::function<void()> beforeExport;
   std::unique_ptr<LibraryWindowController> controller;
-  QProcess mock;
+  minutari::test::OwnedProcess mock;
 };
 
 TEST_F(LibraryWindowOnRealCore, AudioExportIsShownInTheFileManager) {

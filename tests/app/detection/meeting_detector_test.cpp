@@ -5,6 +5,7 @@
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/app/support/FakeProcTable.h"
 #include "tests/app/support/LoggedMessages.h"
+#include "tests/app/support/OwnedProcess.h"
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
 
@@ -313,7 +314,7 @@ TEST(MeetingDetector, AListedApplicationsProcessReadiesTheCaptureAndOpensThePoll
     ASSERT_TRUE(process.waitForStarted());
   };
   QTemporaryDir dir;
-  QProcess webex;
+  minutari::test::OwnedProcess webex;
   launchWebex(dir, webex);
   ASSERT_TRUE(test::waitFor([&] { return audioWatcher->isPolling(); }));
   EXPECT_EQ(events, Events{"preArm"});

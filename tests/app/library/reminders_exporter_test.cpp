@@ -1,6 +1,7 @@
 // Exporting action points as tasks, against the test session's Evolution Data Server, and on a session bus
 // that has none.
 #include "app/library/RemindersExporter.h"
+#include "tests/app/support/OwnedProcess.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/ServerTaskLists.h"
 
@@ -151,12 +152,12 @@ TEST(RemindersExporterWithoutServer, AccessIsDeniedAndExportRefused) {
                  .arg(runtime.path())
                  .toUtf8());
   file.close();
-  QProcess bus;
+  minutari::test::OwnedProcess bus;
   bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config});
   ASSERT_TRUE(bus.waitForStarted());
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(runtime.filePath(QStringLiteral("bus"))); }, 10000));
 
-  QProcess probe;
+  minutari::test::OwnedProcess probe;
   auto environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtime.filePath(QStringLiteral("bus")));
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());

@@ -2,6 +2,7 @@
 // closing that window without finishing ends the application cleanly.
 #include "app/platform/x11/X11WindowList.h"
 #include "app/platform/x11/XcbConnection.h"
+#include "tests/app/support/OwnedProcess.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/UserHome.h"
 
@@ -44,7 +45,7 @@ TEST(OnboardingFirstLaunch, ClosingTheOnboardingQuitsTheApplicationWithStatusZer
   QTemporaryDir home;
   auto environment = minutari::test::environmentInHome(home.path());
   environment.insert(QStringLiteral("MNUTA_NO_TRANSCRIBE"), QString());
-  QProcess app;
+  minutari::test::OwnedProcess app;
   app.setProcessEnvironment(environment);
   app.start(QStringLiteral(MINUTARI_APP), QStringList());
   ASSERT_TRUE(app.waitForStarted());

@@ -1,5 +1,6 @@
 // The meeting application's window title under Xvfb, asked for with the process that plays its sound.
 #include "app/recording/MeetingApplication.h"
+#include "tests/app/support/OwnedProcess.h"
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/TestWindow.h"
@@ -21,7 +22,7 @@ TEST(MeetingApplicationWindow, AHelperProcessGetsTheFrontWindowTitleOfItsParent)
   TestWindow back(QStringLiteral("Call controls"), 320, 240, {ownedByThisProcess});
   ASSERT_TRUE(waitFor([] { return !MeetingApplication::frontWindowTitle(QCoreApplication::applicationPid()).isEmpty(); }));
   TestWindow front(QStringLiteral("Weekly sync"), 320, 240, {ownedByThisProcess, QStringLiteral("--raise")});
-  QProcess helper;
+  minutari::test::OwnedProcess helper;
   helper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
   ASSERT_TRUE(helper.waitForStarted());
 

@@ -1,6 +1,7 @@
 // The application itself on the real core, under Xvfb, the test session's bus and PulseAudio: its tray
 // item registers with the session's watcher and its tooltip follows a short automatic recording, which
 // ends saved.
+#include "tests/app/support/OwnedProcess.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/UserHome.h"
 
@@ -46,7 +47,7 @@ TEST(ApplicationRun, AutomaticRecordingOnTheRealCoreEndsSavedWithATrayItemThatFo
   environment.insert(QStringLiteral("MNUTA_AUTO_BOTH_TEST"), QStringLiteral("4"));
   environment.insert(QStringLiteral("MNUTA_NO_TRANSCRIBE"), QString());
   environment.insert(QStringLiteral("MNUTA_SKIP_ONBOARDING"), QString());
-  QProcess app;
+  minutari::test::OwnedProcess app;
   app.setProcessEnvironment(environment);
   app.start(QStringLiteral(MINUTARI_APP), QStringList());
   ASSERT_TRUE(app.waitForStarted());

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "tests/app/support/OwnedProcess.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,7 +24,7 @@ class TonePlayer {
 
  private:
   QTemporaryDir dir_;
-  QProcess player_;
+  OwnedProcess player_;
 };
 
 // The fields of a canonical 44-byte WAV header, and the file's size.

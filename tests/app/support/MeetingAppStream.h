@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "tests/app/support/OwnedProcess.h"
+
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -22,7 +23,7 @@ class MeetingAppStream {
 
  private:
   QTemporaryDir dir_;
-  QProcess process_;
+  OwnedProcess process_;
 };
 
 }  // namespace minutari::test

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "tests/app/support/OwnedProcess.h"
 #include "tests/app/support/PrivateBus.h"
 
 #include <QDBusConnection>
-#include <QProcess>
 #include <QVariantList>
 
 namespace minutari::test {
@@ -37,7 +37,7 @@ class NotificationBus {
   void emitSignal(const QString& name, const QString& signature, const QVariantList& arguments) const;
 
   PrivateBus bus_;
-  QProcess server_;
+  OwnedProcess server_;
 };
 
 }  // namespace minutari::test

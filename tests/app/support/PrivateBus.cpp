@@ -9,10 +9,6 @@
 #include <QFile>
 #include <QUuid>
 
-#include <sys/prctl.h>
-
-#include <csignal>
-
 namespace minutari::test {
 
 namespace {
@@ -31,11 +27,6 @@ QVariant plain(const QVariant& value) {
   QStringList texts;
   argument >> texts;
   return texts;
-}
-
-// Ends `process` when the test process ends, so a crashing test leaves no bus or mock behind.
-void endWithThisProcess(QProcess& process) {
-  process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 }  // namespace
@@ -60,7 +51,6 @@ PrivateBus::PrivateBus() : name_(QUuid::createUuid().toString(QUuid::WithoutBrac
                      .toUtf8());
   }
   config.close();
-  endWithThisProcess(daemon_);
   daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName()});
   waitFor([&] { return QFile::exists(dir_.filePath(QStringLiteral("bus"))); });
   QDBusConnection::connectToBus(address(), name_);
@@ -76,13 +66,12 @@ QString PrivateBus::address() const { return QStringLiteral("unix:path=") + dir_
 
 QDBusConnection PrivateBus::connection() const { return QDBusConnection(name_); }
 
-bool PrivateBus::startMock(QProcess& process, const QString& service, const QStringList& arguments) const {
+bool PrivateBus::startMock(OwnedProcess& process, const QString& service, const QStringList& arguments) const {
   auto environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address());
   // With a display and no bus of its own, libdbus would start a stray one.
   environment.remove(QStringLiteral("DISPLAY"));
   process.setProcessEnvironment(environment);
-  endWithThisProcess(process);
   process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-m"), QStringLiteral("dbusmock")} + arguments);
   // Python starts slowly on a busy machine.
   return waitFor([&] { return connection().interface()->isServiceRegistered(service).value(); }, 30000);

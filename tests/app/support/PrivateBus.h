@@ -1,7 +1,8 @@
 #pragma once
 
+#include "tests/app/support/OwnedProcess.h"
+
 #include <QDBusConnection>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
@@ -23,7 +24,7 @@ class PrivateBus {
 
   // Starts python3-dbusmock with `arguments` on this bus in `process` (which ends with the test) and waits
   // until `service` is on the bus; false when it does not come up.
-  bool startMock(QProcess& process, const QString& service, const QStringList& arguments) const;
+  bool startMock(OwnedProcess& process, const QString& service, const QStringList& arguments) const;
 
   // The arguments of every call of `method` the mock owning `service` at `path` received, oldest first,
   // with D-Bus containers opened up into Qt values.
@@ -35,7 +36,7 @@ class PrivateBus {
  private:
   QTemporaryDir dir_;
   QString name_;
-  QProcess daemon_;
+  OwnedProcess daemon_;
 };
 
 }  // namespace minutari::test

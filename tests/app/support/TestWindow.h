@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "tests/app/support/OwnedProcess.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +21,7 @@ class TestWindow {
   void close();
 
  private:
-  QProcess process_;
+  minutari::test::OwnedProcess process_;
   quint32 id_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // The reveal against a file manager mocked on a bus of the test's own, and without one.
 #include "app/platform/filemanager/FileManagerReveal.h"
+#include "tests/app/support/OwnedProcess.h"
 #include "tests/app/support/PrivateBus.h"
 #include "tests/app/support/QtPrinting.h"
 
@@ -40,7 +41,7 @@ class FileManagerRevealTest : public ::testing::Test {
   }
 
   test::PrivateBus bus;
-  QProcess mock;
+  minutari::test::OwnedProcess mock;
 };
 
 TEST_F(FileManagerRevealTest, TheFileManagerShowsTheFileSelected) {

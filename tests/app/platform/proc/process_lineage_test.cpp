@@ -1,4 +1,5 @@
 #include "app/platform/proc/ProcessLineage.h"
+#include "tests/app/support/OwnedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace minutari::app {
 namespace {
 
 TEST(ProcessLineage, WalksFromAProcessUpThroughItsParents) {
-  QProcess child;
+  minutari::test::OwnedProcess child;
   child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
   ASSERT_TRUE(child.waitForStarted());
   const auto lineage = processLineage(child.processId());
