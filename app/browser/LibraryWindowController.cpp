@@ -121,6 +121,10 @@ void LibraryWindowController::wireRecordingReactions(RecordingController& record
   // Each recovered recording joins the list as it is saved.
   connect(&recording, &RecordingController::recoveryStatusChanged, this, [this] { model_.refreshMeetings(); },
           Qt::QueuedConnection);
+  // Only the failed run's own meeting gets its error shown.
+  connect(&recording, &RecordingController::summaryFailed, this, [this](const QString& meetingID, const QString& reason) {
+    if (meetingID == model_.selectedMeetingID() && !reason.isEmpty()) model_.setLastSummaryError(reason);
+  });
   QTimer::singleShot(0, this, [this] {
     if (!recording_) return;
     onPhase(recording_->phase());
@@ -146,12 +150,6 @@ void LibraryWindowController::onTranscribeStage(TranscribeStage stage) {
   }
   // Reloads the selected meeting's action points with the list.
   model_.refreshMeetings();
-  if (stage != TranscribeStage::failed || !recording_) return;
-  const std::optional<QString> error = recording_->lastError();
-  if (!error || error->isEmpty()) return;
-  // Only the failed run's own meeting gets its error shown.
-  const std::optional<QString> failedMeeting = takeText(ffi::transcribe_current_meeting());
-  if (failedMeeting && failedMeeting == model_.selectedMeetingID()) model_.setLastSummaryError(*error);
 }
 
 void LibraryWindowController::showLibrary() {

@@ -67,6 +67,11 @@ std::unique_ptr<QMenu> MeetingActions::menu(const Meeting& meeting) {
 }
 
 void MeetingActions::queueAgain(const Meeting& meeting, bool summaryOnly) {
+  if (!summaryOnly && recording_) {
+    // Through the controller, so that the detail follows the new run and says how it ended.
+    recording_->retryTranscription(meeting.id);
+    return;
+  }
   if (summaryOnly) {
     model_.resummarize(meeting.id);
   } else {

@@ -9,6 +9,13 @@
 
 namespace minutari::app {
 
+namespace {
+
+// A long tag or folder name wraps this far, then ends in an ellipsis.
+constexpr int nameLines = 2;
+
+}  // namespace
+
 CategorySuggestionsBanner::CategorySuggestionsBanner(LibraryModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
   auto* outer = new QVBoxLayout(this);
@@ -52,7 +59,10 @@ QWidget* CategorySuggestionsBanner::makeRow(const CategorySuggestion& suggestion
                              TextStyle::caption);
   icon->setObjectName(folder ? QStringLiteral("folderIcon") : QStringLiteral("tagIcon"));
   line->addWidget(icon);
-  line->addWidget(plainLabel(suggestion.targetName, TextStyle::callout, QFont::Bold));
+  auto* name = new ClampedLabel(nameLines);
+  name->setFont(styledFont(*name, TextStyle::callout, QFont::Bold));
+  name->setFullText(suggestion.targetName);
+  line->addWidget(name);
   if (isNew) {
     auto* badge = new CapsuleLabel(QStringLiteral("new"), 5, 1);
     badge->setObjectName(QStringLiteral("newBadge"));

@@ -117,6 +117,7 @@ void CapsuleLabel::paintEvent(QPaintEvent* event) {
 CapsuleButton::CapsuleButton(const QString& text, const QString& symbol, QWidget* parent)
     : QAbstractButton(parent), symbol_(symbol) {
   setText(text);
+  setToolTip(text);
   setFont(styledFont(*this, TextStyle::caption));
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -125,7 +126,11 @@ CapsuleButton::CapsuleButton(const QString& text, const QString& symbol, QWidget
 QSize CapsuleButton::sizeHint() const {
   const QFontMetrics metrics(font());
   const int symbolSide = QFontMetrics(styledFont(*this, TextStyle::caption2)).height() * 3 / 4;
-  return {6 + metrics.horizontalAdvance(text()) + capsuleGap + symbolSide + 6, metrics.height() + 4};
+  return {6 + shownTextWidth() + capsuleGap + symbolSide + 6, metrics.height() + 4};
+}
+
+int CapsuleButton::shownTextWidth() const {
+  return std::min(QFontMetrics(font()).horizontalAdvance(text()), capsuleMaxTextWidth);
 }
 
 void CapsuleButton::paintEvent(QPaintEvent*) {
@@ -133,9 +138,10 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QFontMetrics metrics(font());
-  const int textWidth = metrics.horizontalAdvance(text());
+  const int textWidth = shownTextWidth();
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(QRect(6, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+  painter.drawText(QRect(6, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   metrics.elidedText(text(), Qt::ElideRight, textWidth));
   const int symbolSide = QFontMetrics(styledFont(*this, TextStyle::caption2)).height() * 3 / 4;
   symbols::icon(symbol_, palette().color(QPalette::WindowText))
       .paint(&painter, QRect(6 + textWidth + capsuleGap, (height() - symbolSide) / 2, symbolSide, symbolSide));
@@ -145,6 +151,8 @@ ClampedLabel::ClampedLabel(int maxLines, QWidget* parent) : QLabel(parent), maxL
   setTextFormat(Qt::PlainText);
   setWordWrap(true);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  // The text is clamped to whatever width the layout gives; a long word must not widen the layout.
+  setMinimumWidth(1);
 }
 
 void ClampedLabel::setFullText(const QString& text) {
@@ -165,21 +173,30 @@ int ClampedLabel::heightForWidth(int width) const {
   return std::min(needed.height(), metrics.lineSpacing() * maxLines_);
 }
 
+QSize ClampedLabel::sizeHint() const {
+  const QMargins margins = contentsMargins();
+  const int width = QFontMetrics(font()).horizontalAdvance(fullText_) + margins.left() + margins.right() + 2 * margin();
+  return {width, heightForWidth(width)};
+}
+
 void ClampedLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
   clamp();
 }
 
 void ClampedLabel::clamp() {
-  const QString shown = clamped(width() > 0 ? width() : 200);
+  // Until a layout has given it a width, the label's size says nothing about the room it will have.
+  const QString shown = testAttribute(Qt::WA_Resized) ? clamped(std::max(width(), 1)) : fullText_;
   if (shown != text()) QLabel::setText(shown);
 }
 
 QString ClampedLabel::clamped(int width) const {
   const QFontMetrics metrics(font());
   const int limit = metrics.lineSpacing() * maxLines_;
+  // A word longer than the line does not wrap; it must not run past the edge either.
   const auto fits = [&](const QString& candidate) {
-    return metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, candidate).height() <= limit;
+    const QRect needed = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, candidate);
+    return needed.height() <= limit && needed.width() <= width;
   };
   if (fits(fullText_)) return fullText_;
   // The longest beginning that still fits with the ellipsis, found by halving.

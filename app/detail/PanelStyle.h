@@ -60,6 +60,8 @@ class CapsuleLabel : public QLabel {
 };
 
 // A whole capsule that is one button: its text as written, then a symbol.
+inline constexpr int capsuleMaxTextWidth = 180;
+
 class CapsuleButton : public QAbstractButton {
  public:
   CapsuleButton(const QString& text, const QString& symbol, QWidget* parent = nullptr);
@@ -69,6 +71,9 @@ class CapsuleButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // A long name ends in an ellipsis; the tooltip holds all of it.
+  int shownTextWidth() const;
+
   QString symbol_;
 };
 
@@ -81,6 +86,8 @@ class ClampedLabel : public QLabel {
   void setTextColor(const QColor& colour);
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
+  // As wide as the whole text on one line: the layout decides how much of it fits.
+  QSize sizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,7 @@
 #include "app/detail/TitleRow.h"
 
 #include "app/detail/DetailStyle.h"
+#include "app/detail/PanelStyle.h"
 #include "app/library/LibraryModel.h"
 #include "app/shell/ShellColours.h"
 
@@ -13,15 +14,21 @@
 
 namespace minutari::app {
 
+namespace {
+
+// A long title wraps this far, then ends in an ellipsis; the tooltip holds all of it.
+constexpr int titleLines = 3;
+
+}  // namespace
+
 TitleRow::TitleRow(LibraryModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), title_(new QLabel(this)), edit_(DetailStyle::iconButton(u"pencil", ShellColours::secondary(), this)),
+    : QWidget(parent), model_(model), title_(new ClampedLabel(titleLines, this)), edit_(DetailStyle::iconButton(u"pencil", ShellColours::secondary(), this)),
       field_(new QLineEdit(this)), save_(DetailStyle::iconButton(u"checkmark", ShellColours::green(), this)),
       cancel_(DetailStyle::iconButton(u"xmark", ShellColours::secondary(), this)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
   const QFont titleFont = DetailStyle::titleFont(font());
-  title_->setTextFormat(Qt::PlainText);
   title_->setFont(titleFont);
   title_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   field_->setFont(titleFont);
@@ -79,7 +86,7 @@ void TitleRow::endEdit() {
 
 void TitleRow::refresh() {
   const bool editing = isEditing();
-  title_->setText(meeting_.displayTitle());
+  title_->setFullText(meeting_.displayTitle());
   for (QWidget* shown : std::initializer_list<QWidget*>{title_, edit_}) shown->setVisible(!editing);
   for (QWidget* shown : std::initializer_list<QWidget*>{field_, save_, cancel_}) shown->setVisible(editing);
 }

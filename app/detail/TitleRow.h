@@ -6,12 +6,12 @@
 
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 class QToolButton;
 
 namespace minutari::app {
 
+class ClampedLabel;
 class LibraryModel;
 
 // The shown meeting's title with a pencil that turns it into an editor in place. Saving sends the trimmed
@@ -29,7 +29,7 @@ class TitleRow : public QWidget {
   void cancel();
 
   bool isEditing() const;
-  QLabel* title() const { return title_; }
+  ClampedLabel* title() const { return title_; }
   QToolButton* editButton() const { return edit_; }
   QLineEdit* field() const { return field_; }
   QToolButton* saveButton() const { return save_; }
@@ -47,7 +47,7 @@ class TitleRow : public QWidget {
   LibraryModel& model_;
   Meeting meeting_;
   std::optional<QString> editingMeetingID_;
-  QLabel* title_;
+  ClampedLabel* title_;
   QToolButton* edit_;
   QLineEdit* field_;
   QToolButton* save_;

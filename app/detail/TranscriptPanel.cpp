@@ -11,6 +11,7 @@
 #include "app/support/Logging.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSet>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -76,11 +77,12 @@ TranscriptPanel::TranscriptPanel(LibraryModel& model, RecordingController& recor
 }
 
 void TranscriptPanel::setMeeting(const Meeting& meeting) {
-  if (meeting.id == meetingID_ && meeting.status == status_ && empty_ != nullptr) return;
+  if (meeting.id == meetingID_ && meeting.status == status_ && meeting.error == error_ && empty_ != nullptr) return;
   meetingID_ = meeting.id;
   status_ = meeting.status;
+  error_ = meeting.error;
   delete empty_;
-  empty_ = new TranscriptEmptyState(recording_, meetingID_, status_, this);
+  empty_ = new TranscriptEmptyState(recording_, meeting, this);
   static_cast<QVBoxLayout*>(layout())->insertWidget(1, empty_);
   refresh();
 }

@@ -32,7 +32,7 @@ class TranscriptPanel : public QWidget {
   TranscriptPanel(LibraryModel& model, RecordingController& recording, MeetingAudioPlayer& audio,
                   QWidget* parent = nullptr);
 
-  // The meeting shown; its status picks the empty-transcript line.
+  // The meeting shown; its status and error pick the empty-transcript line.
   void setMeeting(const Meeting& meeting);
   // Follows the model and the player; the detail calls it on each of its refreshes.
   void refresh();
@@ -55,6 +55,7 @@ class TranscriptPanel : public QWidget {
   MeetingAudioPlayer& audio_;
   QString meetingID_;
   QString status_;
+  QString error_;
   QWidget* loading_;
   TranscriptEmptyState* empty_ = nullptr;
   TranscriptTextView* text_;

@@ -1,6 +1,7 @@
 #include "app/library/TransferDialogs.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace minutari::app {
@@ -17,9 +18,18 @@ std::optional<QString> openOneFile(QWidget* parent, const QString& message, cons
   return panel.selectedFiles().first();
 }
 
+// Room for the title bar's decorations besides the title itself.
+constexpr int titleBarExtra = 160;
+
 void alert(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
   QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
+  // A message box is only as wide as its text; a short text would leave the title cut in the title bar.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int titleWidth = QFontMetrics(box.font()).horizontalAdvance(title) + titleBarExtra;
+    grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   box.exec();
 }
 

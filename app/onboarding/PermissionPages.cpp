@@ -88,7 +88,7 @@ PermissionPage* PermissionPage::audioCapture(OnboardingModel& model, QWidget* pa
   return new PermissionPage(
       model, OnboardingModel::Permission::audioCapture,
       {QStringLiteral("System audio capture"),
-       QStringLiteral("Required to record the other side of meetings \u2014 Zoom, Teams, FaceTime, etc."),
+       QStringLiteral("Required to record the other side of meetings \u2014 Zoom, Teams, Slack, etc."),
        QStringLiteral("Probe access now"), QStringLiteral("audio")},
       [&model] { model.probeAudioCapture(); }, parent);
 }

@@ -3,6 +3,7 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingPageParts.h"
 #include "app/settings/ModelRowTexts.h"
+#include "app/settings/SemanticStatus.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ constexpr int markSize = 14;
 
 SemanticSearchPage::SemanticSearchPage(OnboardingModel& model, QWidget* parent)
     : QWidget(parent), model_(model), enable_(new QCheckBox(QStringLiteral("Enable semantic search"), this)),
-      status_(new QWidget(this)), spinner_(smallSpinner(status_)), progress_(new QProgressBar(status_)),
+      status_(new QWidget(this)), progress_(new QProgressBar(status_)),
       mark_(new QLabel(status_)), text_(pageText({}, status_, 0.85)),
       retry_(new QPushButton(QStringLiteral("Retry"), status_)) {
   progress_->setRange(0, 1000);
@@ -34,7 +35,6 @@ SemanticSearchPage::SemanticSearchPage(OnboardingModel& model, QWidget* parent)
   auto* row = new QHBoxLayout(status_);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  row->addWidget(spinner_);
   row->addWidget(progress_, 1);
   row->addWidget(mark_);
   row->addWidget(text_, 1);
@@ -44,8 +44,9 @@ SemanticSearchPage::SemanticSearchPage(OnboardingModel& model, QWidget* parent)
   column->addWidget(pageTitle(QStringLiteral("Search by meaning"), this));
   column->addWidget(pageText(QStringLiteral("Find transcript lines by meaning, not just exact words \u2014 so "
                                             "\"deadline\" also turns up \"let's wrap by Friday\". Runs fully on-device "
-                                            "with a small multilingual model (~132 MB). You can turn it off any time "
-                                            "in Settings."),
+                                            "with a small multilingual model (~%1 MB). You can turn it off any time "
+                                            "in Settings.")
+                                 .arg(semanticModelMegabytes),
                              this));
   column->addWidget(enable_);
   column->addWidget(status_);
@@ -73,36 +74,19 @@ void SemanticSearchPage::showState() {
   const SettingsModel& settings = model_.settings();
   enable_->setChecked(settings.semanticSearchEnabled());
   status_->setVisible(settings.semanticSearchEnabled());
-  const SemanticState& state = settings.semantic();
-  const LocalModelStatus embedding = state.embedding.status;
-  const bool indexing = embedding == LocalModelStatus::ready && state.backfillStatus == 1;
-  const bool downloading = embedding == LocalModelStatus::downloading;
-  const bool failed = embedding == LocalModelStatus::failed;
-
-  spinner_->setVisible(embedding == LocalModelStatus::missing);
-  progress_->setVisible(downloading || indexing);
-  progress_->setValue(static_cast<int>(clampedProgress(indexing ? state.backfillProgress : state.embedding.progress) * 1000.0F));
-  mark_->setVisible(failed || (embedding == LocalModelStatus::ready && !indexing));
-  if (failed) {
+  const SemanticStatus status =
+      semanticStatus(settings.semantic(), QStringLiteral("Ready \u2014 you can search by meaning."));
+  progress_->setVisible(status.progress.has_value());
+  progress_->setValue(static_cast<int>(clampedProgress(status.progress.value_or(0.0F)) * 1000.0F));
+  mark_->setVisible(status.mark != SemanticStatus::Mark::none);
+  if (status.mark == SemanticStatus::Mark::problem) {
     showSymbol(mark_, QStringLiteral("exclamationmark.triangle.fill"), Tone::orange, markSize);
   } else {
     showSymbol(mark_, QStringLiteral("checkmark.circle.fill"), Tone::green, markSize);
   }
-  retry_->setVisible(failed);
-
-  QString text;
-  if (embedding == LocalModelStatus::missing) {
-    text = QStringLiteral("Preparing\u2026");
-  } else if (downloading) {
-    text = QStringLiteral("Downloading model\u2026 %1%").arg(truncatedPercent(state.embedding.progress));
-  } else if (failed) {
-    text = state.embedding.error.isEmpty() ? QStringLiteral("Model download failed.") : state.embedding.error;
-  } else if (indexing) {
-    text = QStringLiteral("Indexing library\u2026 %1%").arg(truncatedPercent(state.backfillProgress));
-  } else {
-    text = QStringLiteral("Ready \u2014 you can search by meaning.");
-  }
-  text_->setText(text);
+  retry_->setVisible(!status.action.isEmpty());
+  retry_->setText(status.action);
+  text_->setText(status.text);
 }
 
 }  // namespace minutari::app

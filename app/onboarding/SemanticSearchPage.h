@@ -32,7 +32,6 @@ class SemanticSearchPage : public QWidget {
   OnboardingModel& model_;
   QCheckBox* enable_;
   QWidget* status_;
-  QWidget* spinner_;
   QProgressBar* progress_;
   QLabel* mark_;
   QLabel* text_;

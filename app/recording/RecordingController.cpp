@@ -395,12 +395,21 @@ void RecordingController::setRecoveryStatus(std::optional<QString> status) {
 
 void RecordingController::startTranscribeIfEnabled(const QString& meetingID) {
   if (qEnvironmentVariableIsSet("MNUTA_NO_TRANSCRIBE")) return;
+  retryTranscription(meetingID);
+}
+
+void RecordingController::retryTranscription(const QString& meetingID) {
   const auto queued = takeResult(ffi::transcribe_meeting(utf8(meetingID)));
   if (!queued.ok) {
     qCWarning(lcRecordingController).noquote() << QStringLiteral("transcribe enqueue failed: %1").arg(queued.message);
-    publish(lastError_, QStringLiteral("transcribe queue: ") + queued.message, &RecordingController::lastErrorChanged);
+    transcriptions_.failed(meetingID, queued.message);
+    Q_EMIT transcriptionOutcomesChanged();
+    Q_EMIT changed();
     return;
   }
+  transcriptions_.queued(meetingID);
+  Q_EMIT transcriptionOutcomesChanged();
+  Q_EMIT changed();
   workerJobs_.queued();
   qCInfo(lcRecordingController).noquote()
       << QStringLiteral("transcribe queued: %1 (depth=%2)").arg(meetingID).arg(ffi::transcribe_queue_depth());
@@ -432,7 +441,7 @@ void RecordingController::tickTranscribe() {
   publish(transcribeMeetingID_, current, &RecordingController::transcribeMeetingIDChanged);
   const auto stage = transcribeStageFromRaw(ffi::transcribe_stage());
   const auto outcome = workerJobs_.observe(current, stage, transcribeQueueDepth_);
-  for (const auto& ended : outcome.ended) onWorkerFinished(ended.meetingID, !ended.wasTranscription);
+  for (const auto& ended : outcome.ended) onJobEnded(ended);
   if (stage) publish(transcribeStage_, *stage, &RecordingController::transcribeStageChanged);
 
   if (transcribeStage_ == TranscribeStage::transcribingMic || transcribeStage_ == TranscribeStage::transcribingSys) {
@@ -442,14 +451,37 @@ void RecordingController::tickTranscribe() {
   } else {
     publish(transcribePhrase_, QString(), &RecordingController::transcribePhraseChanged);
   }
-  if (transcribeStage_ == TranscribeStage::failed) {
-    const QString error = takeText(ffi::transcribe_last_error());
-    if (!error.isEmpty()) publish(lastError_, error, &RecordingController::lastErrorChanged);
-  }
   if (outcome.stopPolling) {
     publish(transcribeMeetingID_, std::nullopt, &RecordingController::transcribeMeetingIDChanged);
     transcribePoll_.reset();
   }
+}
+
+// A failure is said where it belongs: a transcription's in the meeting's transcript, a summary's in its
+// Summary box; neither is the recording's own error.
+void RecordingController::onJobEnded(const WorkerJobTracker::JobEnd& ended) {
+  followSavedFiles(ended.meetingID);
+  const QString reason = ended.failed ? takeText(ffi::transcribe_last_error()) : QString();
+  if (transcriptions_.jobEnded(ended, reason)) {
+    Q_EMIT transcriptionOutcomesChanged();
+    Q_EMIT changed();
+    if (!ended.failed) onWorkerFinished(ended.meetingID, false);
+    return;
+  }
+  if (ended.failed) {
+    Q_EMIT summaryFailed(ended.meetingID, reason);
+    return;
+  }
+  onWorkerFinished(ended.meetingID, !ended.wasTranscription);
+}
+
+// A summary may have renamed the tracks after their topic; the popover lists the files as they are now.
+void RecordingController::followSavedFiles(const QString& meetingID) {
+  if (recordingId_ != meetingID || !lastSavedMic_) return;
+  const auto meeting = takeRecord(ffi::library_get_meeting(utf8(meetingID)));
+  if (!meeting) return;
+  publish(lastSavedMic_, meeting->micPath, &RecordingController::lastSavedChanged);
+  publish(lastSavedSys_, meeting->sysPath, &RecordingController::lastSavedChanged);
 }
 
 void RecordingController::onWorkerFinished(const QString& meetingID, bool wasSummaryJob) {

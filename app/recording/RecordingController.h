@@ -6,6 +6,7 @@
 #include "app/recording/MeetingWindowCapture.h"
 #include "app/recording/RecordingClock.h"
 #include "app/recording/RecordingStates.h"
+#include "app/recording/TranscriptionOutcomes.h"
 #include "app/recording/WorkerJobTracker.h"
 #include "app/support/SerialQueue.h"
 #include "app/system_audio/SystemAudioRecorder.h"
@@ -91,6 +92,12 @@ class RecordingController : public QObject {
   // transcription it had not made yet.
   void resumeInterruptedWork();
   bool isTranscribePolling() const { return transcribePoll_ != nullptr; }
+  // Queues the meeting's transcription again, as the detail's Retry does.
+  void retryTranscription(const QString& meetingID);
+  // What became of the meeting's transcription in this run; none when nothing was asked of it.
+  std::optional<TranscriptionOutcomes::Outcome> transcriptionOutcome(const QString& meetingID) const {
+    return transcriptions_.of(meetingID);
+  }
 
   // Devices, models and the window video by hand.
   void selectOutputDevice(uint32_t id);
@@ -191,6 +198,9 @@ class RecordingController : public QObject {
   void recoveryStatusChanged();
   void saveProgressChanged();
   void elapsedSinceStartSecsChanged();
+  void transcriptionOutcomesChanged();
+  // A summary job of the worker failed; the reason names the service it used.
+  void summaryFailed(const QString& meetingID, const QString& reason);
 
  private:
   // Sets a published value and announces it, only when it changes.
@@ -229,6 +239,8 @@ class RecordingController : public QObject {
   void startTranscribeIfEnabled(const QString& meetingID);
   void tickTranscribe();
   void onWorkerFinished(const QString& meetingID, bool wasSummaryJob);
+  void onJobEnded(const WorkerJobTracker::JobEnd& ended);
+  void followSavedFiles(const QString& meetingID);
   void finishProcessing(const QString& justTranscribed);
   void requestSummary(const QString& meetingID);
 
@@ -265,6 +277,7 @@ class RecordingController : public QObject {
   quint64 transcribeQueueDepth_ = 0;
   std::optional<QString> transcribeMeetingID_;
   WorkerJobTracker workerJobs_;
+  TranscriptionOutcomes transcriptions_;
   QString transcribePhrase_;
   qint64 transcribePositionMs_ = 0;
   qint64 transcribeTrackTotalMs_ = 0;

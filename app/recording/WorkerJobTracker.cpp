@@ -13,7 +13,7 @@ WorkerJobTracker::Outcome WorkerJobTracker::observe(const std::optional<QString>
 
   if (!sameMeeting) {
     // The worker moved on: whatever it did for the previous meeting is over.
-    if (lastMeeting_ && jobOpen_) outcome.ended.append(closeJob());
+    if (lastMeeting_ && jobOpen_) outcome.ended.append(closeJob(false));
     lastMeeting_ = current;
     jobOpen_ = current.has_value();
     takenUnseen_ = false;
@@ -22,11 +22,11 @@ WorkerJobTracker::Outcome WorkerJobTracker::observe(const std::optional<QString>
     jobOpen_ = true;
     takenUnseen_ = false;
   } else if (current && ended && takenUnseen_) {
-    outcome.ended.append(JobEnd{*current, false});
+    outcome.ended.append(JobEnd{*current, false, stage == TranscribeStage::failed});
     takenUnseen_ = false;
   }
   if (jobOpen_ && running) lastRunningStage_ = stage;
-  if (jobOpen_ && ended) outcome.ended.append(closeJob());
+  if (jobOpen_ && ended) outcome.ended.append(closeJob(stage == TranscribeStage::failed));
   if (sameMeeting && current && ended && jobTaken) takenUnseen_ = true;
 
   const bool idle = stage && !running && queueDepth == 0 && !takenUnseen_;
@@ -35,11 +35,11 @@ WorkerJobTracker::Outcome WorkerJobTracker::observe(const std::optional<QString>
   return outcome;
 }
 
-WorkerJobTracker::JobEnd WorkerJobTracker::closeJob() {
+WorkerJobTracker::JobEnd WorkerJobTracker::closeJob(bool failed) {
   jobOpen_ = false;
   const bool transcription = lastRunningStage_ && isTranscriptionStage(*lastRunningStage_);
   lastRunningStage_.reset();
-  return JobEnd{*lastMeeting_, transcription};
+  return JobEnd{*lastMeeting_, transcription, failed};
 }
 
 }  // namespace minutari::app

@@ -21,6 +21,8 @@ class WorkerJobTracker {
     // The last running stage seen was one of a transcription. A summary's end, or an end never seen
     // running, is not.
     bool wasTranscription = false;
+    // The worker showed `failed` for it; an end seen only as the worker moving on is not.
+    bool failed = false;
   };
   struct Outcome {
     // In the order they happened.
@@ -38,7 +40,7 @@ class WorkerJobTracker {
   void restart() { idlePolls_ = 0; }
 
  private:
-  JobEnd closeJob();
+  JobEnd closeJob(bool failed);
 
   std::optional<QString> lastMeeting_;
   // The job of `lastMeeting_` has not been reported yet.

@@ -1,9 +1,9 @@
 #include "app/settings/GeneralTab.h"
 
 #include "app/settings/ModelRowTexts.h"
+#include "app/settings/SemanticStatus.h"
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsWidgets.h"
-#include "app/support/DesktopWording.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -37,12 +37,12 @@ GeneralTab::GeneralTab(SettingsModel& model, QWidget* parent)
   auto* recording = addSection(tab, QStringLiteral("Recording"));
   recordWindow_ = addSwitch(recording, QStringLiteral("Record meeting window"),
                             QStringLiteral("Captures the meeting app's window as an HEVC video (10 fps, ~120 MB/hour) "
-                                           "next to the audio. Needs the Screen Recording permission."),
+                                           "next to the audio. Needs screen capture through X11 (XWayland on Wayland)."),
                             this);
   permissionWarning_ = symbolLine(
       QStringLiteral("\u26a0"), Tone::orange,
-      captionLabel(desktopWording(QStringLiteral(
-                       "Screen Recording permission missing. Grant it in System Settings, then relaunch the app.")),
+      captionLabel(QStringLiteral("Screen capture unavailable: no X11 display could be opened. Run Minutari in an "
+                                  "X11 or XWayland session, then relaunch the app."),
                    this, Tone::secondary, false),
       this);
   recording->addWidget(permissionWarning_);
@@ -50,13 +50,15 @@ GeneralTab::GeneralTab(SettingsModel& model, QWidget* parent)
   auto* search = addSection(tab, QStringLiteral("Search"));
   semantic_ = addSwitch(search, QStringLiteral("Semantic search (by meaning)"),
                         QStringLiteral("Finds transcript lines by meaning, not just exact words. Downloads a small "
-                                       "multilingual model (~131 MB) and indexes your library in the background."),
+                                       "multilingual model (~%1 MB) and indexes your library in the background.")
+                            .arg(semanticModelMegabytes),
                         this);
   semanticRow_ = new QWidget(this);
   auto* semanticLine = new QHBoxLayout(semanticRow_);
   semanticLine->setContentsMargins(0, 0, 0, 0);
   semanticLine->setSpacing(8);
   semanticProgress_->setTextVisible(false);
+  semanticProgress_->setRange(0, 100);
   semanticProgress_->setMaximumWidth(160);
   semanticLine->addWidget(semanticProgress_);
   semanticLine->addWidget(semanticMark_);
@@ -106,40 +108,17 @@ void GeneralTab::showSwitches() {
 
 void GeneralTab::showSemanticState() {
   semanticRow_->setVisible(model_.semanticSearchEnabled());
-  const SemanticState& state = model_.semantic();
-  const LocalModelStatus embedding = state.embedding.status;
-  const bool ready = embedding == LocalModelStatus::ready;
-  const bool indexing = ready && state.backfillStatus == 1;
-  const bool indexFailed = ready && state.backfillStatus == 3;
-  const bool failed = embedding == LocalModelStatus::failed || indexFailed;
-
-  semanticProgress_->setVisible(embedding == LocalModelStatus::missing || embedding == LocalModelStatus::downloading || indexing);
-  if (embedding == LocalModelStatus::missing) {
-    semanticProgress_->setRange(0, 0);
-  } else {
-    semanticProgress_->setRange(0, 100);
-    semanticProgress_->setValue(truncatedPercent(indexing ? state.backfillProgress : state.embedding.progress));
-  }
-  semanticMark_->setVisible(failed || (ready && !indexing));
-  semanticMark_->setText(failed ? QStringLiteral("\u26a0") : QStringLiteral("\u2714"));
-  setTone(semanticMark_, failed ? Tone::orange : Tone::green);
-  semanticRetry_->setVisible(failed);
-
-  QString text;
-  if (embedding == LocalModelStatus::missing) {
-    text = QStringLiteral("Preparing\u2026");
-  } else if (embedding == LocalModelStatus::downloading) {
-    text = QStringLiteral("Downloading model\u2026 %1%").arg(truncatedPercent(state.embedding.progress));
-  } else if (embedding == LocalModelStatus::failed) {
-    text = state.embedding.error.isEmpty() ? QStringLiteral("Model download failed.") : state.embedding.error;
-  } else if (indexing) {
-    text = QStringLiteral("Indexing library\u2026 %1%").arg(truncatedPercent(state.backfillProgress));
-  } else if (indexFailed) {
-    text = QStringLiteral("Indexing failed \u2014 it resumes on next launch.");
-  } else {
-    text = QStringLiteral("Ready \u2014 searching by meaning is on.");
-  }
-  semanticText_->setText(text);
+  const SemanticStatus status =
+      semanticStatus(model_.semantic(), QStringLiteral("Ready \u2014 searching by meaning is on."));
+  semanticProgress_->setVisible(status.progress.has_value());
+  semanticProgress_->setValue(truncatedPercent(status.progress.value_or(0.0F)));
+  const bool problem = status.mark == SemanticStatus::Mark::problem;
+  semanticMark_->setVisible(status.mark != SemanticStatus::Mark::none);
+  semanticMark_->setText(problem ? QStringLiteral("\u26a0") : QStringLiteral("\u2714"));
+  setTone(semanticMark_, problem ? Tone::orange : Tone::green);
+  semanticRetry_->setVisible(!status.action.isEmpty());
+  semanticRetry_->setText(status.action);
+  semanticText_->setText(status.text);
 }
 
 GeneralTab::AppRow GeneralTab::makeAppRow() {

@@ -18,7 +18,8 @@ VariantDownloads<WhisperVariantChoice> readWhisperDownloads() {
     downloads[variant] = {.status = statusFromCode(ffi::whisper_variant_status(code)),
                           .progress = clampedProgress(ffi::whisper_variant_download_progress(code)),
                           .sizeBytes = ffi::whisper_variant_size_bytes(code),
-                          .ramRequired = ffi::whisper_variant_required_ram_bytes(code)};
+                          .ramRequired = ffi::whisper_variant_required_ram_bytes(code),
+                          .error = takeText(ffi::whisper_variant_download_error(code))};
   }
   return downloads;
 }
@@ -30,7 +31,8 @@ VariantDownloads<QwenVariantChoice> readQwenDownloads() {
     downloads[variant] = {.status = statusFromCode(ffi::qwen_variant_status(code)),
                           .progress = clampedProgress(ffi::qwen_variant_download_progress(code)),
                           .sizeBytes = ffi::qwen_variant_size_bytes(code),
-                          .ramRequired = ffi::qwen_variant_required_ram_bytes(code)};
+                          .ramRequired = ffi::qwen_variant_required_ram_bytes(code),
+                          .error = takeText(ffi::qwen_variant_download_error(code))};
   }
   return downloads;
 }

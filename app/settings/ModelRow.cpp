@@ -127,7 +127,8 @@ void ModelRow::showContent(const Content& content) {
   setTone(ram_, ramTone);
   setTone(ramMark_, ramTone);
 
-  status_->setVisible(!onboarding);
+  // The onboarding's rows are short, but a failure always says why.
+  status_->setVisible(!onboarding || status == LocalModelStatus::failed);
   status_->setText(downloadStatusLine(content.download, content.facts.approxMegabytes));
   setTone(status_, toneOf(status));
   progress_->setVisible(status == LocalModelStatus::downloading);

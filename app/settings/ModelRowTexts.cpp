@@ -1,6 +1,7 @@
 #include "app/settings/ModelRowTexts.h"
 
 #include "app/support/DesktopWording.h"
+#include "app/support/FailureWords.h"
 
 #include <cmath>
 
@@ -52,7 +53,8 @@ QString downloadStatusLine(const ModelDownload& download, int approxMegabytes) {
     case LocalModelStatus::failed:
       break;
   }
-  return QStringLiteral("Download failed");
+  if (download.error.isEmpty()) return QStringLiteral("Download failed");
+  return FailureWords::plain(download.error).sentence(QStringLiteral("Download failed"));
 }
 
 int truncatedPercent(float progress) { return static_cast<int>(clampedProgress(progress) * 100.0F); }

@@ -16,7 +16,8 @@ QString ramFitLine(int64_t needBytes, int64_t physicalMemory);
 QString ramWarningLine(int64_t needBytes, int64_t physicalMemory);
 
 // "Not downloaded · ~574 MB", "Downloading 43% (246 / ~574 MB)", "Ready · 1.79 GB on disk",
-// "Download failed". `approxMegabytes` is the model's nominal size.
+// "Download failed: no connection to huggingface.co. Check your connection, then Retry.". `approxMegabytes` is
+// the model's nominal size.
 QString downloadStatusLine(const ModelDownload& download, int approxMegabytes);
 
 // The whole percentage of a progress, truncated: 0.999 is 99.

@@ -45,7 +45,8 @@ void showChoice(QComboBox* picker, Choice choice) {
   picker->setCurrentIndex(static_cast<int>(allChoices<Choice>().indexOf(choice)));
 }
 
-// A text field over one text value; Return saves unless `onReturn` says otherwise.
+// A text field over one text value. The value is saved when the typing ends, by Return or by leaving the
+// field, so that it is on disk before anything reads it; Return also runs `onReturn`, first.
 inline QLineEdit* valueField(SettingsModel& model, QString SettingsValues::*member, QWidget* parent,
                              std::function<void()> onReturn = {}) {
   auto* field = new QLineEdit(parent);
@@ -54,13 +55,8 @@ inline QLineEdit* valueField(SettingsModel& model, QString SettingsValues::*memb
     values.*member = text;
     model.setValues(values);
   });
-  QObject::connect(field, &QLineEdit::returnPressed, field, [&model, onReturn] {
-    if (onReturn) {
-      onReturn();
-    } else {
-      model.save();
-    }
-  });
+  if (onReturn) QObject::connect(field, &QLineEdit::returnPressed, field, onReturn);
+  QObject::connect(field, &QLineEdit::editingFinished, field, [&model] { model.save(); });
   return field;
 }
 

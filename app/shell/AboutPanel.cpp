@@ -14,7 +14,7 @@ AboutInfo AboutInfo::of(const QString& version, const QString& build) {
   return {QStringLiteral("Minutari"), version.isEmpty() ? QStringLiteral("0.0.0") : version,
           QStringLiteral("build ") + (build.isEmpty() ? QStringLiteral("0") : build),
           QStringLiteral("Record what you want. Keep what you record.\n"
-                         "No cloud, no gatekeepers — your computer, your meetings, your rules.")};
+                         "No account, no gatekeepers — your computer, your meetings, your rules.")};
 }
 
 AboutInfo AboutInfo::ofThisBuild() { return of(QStringLiteral(MINUTARI_APP_VERSION), QStringLiteral(MINUTARI_APP_BUILD)); }

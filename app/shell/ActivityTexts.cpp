@@ -3,6 +3,7 @@
 #include "app/recording/ProcessingTexts.h"
 #include "app/shell/ShellColours.h"
 #include "app/shell/TrayAppearance.h"
+#include "app/support/FailureWords.h"
 
 namespace minutari::app::ActivityTexts {
 
@@ -79,10 +80,23 @@ Panel processingPanel(const ControllerState& state, const QString& meetingID) {
 
 bool regenerateEnabled(TranscribeStage stage) { return !isRunningStage(stage); }
 
-QString transcriptPlaceholder(bool processing, const QString& status) {
-  if (processing) return QStringLiteral("Transcript will appear here as it's generated…");
-  if (status == QStringLiteral("done")) return QStringLiteral("No transcript yet — was the audio silent?");
-  return QStringLiteral("Transcription in progress…");
+TranscriptNote transcriptNote(const TranscriptFacts& facts) {
+  using Kind = TranscriptionOutcomes::Kind;
+  if (facts.processing) return {QStringLiteral("Transcript will appear here as it's generated…")};
+  if (facts.status == QStringLiteral("failed")) {
+    return {facts.error.isEmpty() ? QStringLiteral("No transcript — the recording failed.")
+                                  : QStringLiteral("No transcript — the recording failed: ") + facts.error};
+  }
+  if (facts.status != QStringLiteral("done"))
+    return {QStringLiteral("Not transcribed yet — the transcript follows once the recording is saved.")};
+  if (facts.outcome && facts.outcome->kind == Kind::queued) return {QStringLiteral("Not transcribed yet — waiting in the queue…")};
+  // A failure of this run, else the one stored with the meeting.
+  const QString failure = facts.outcome ? facts.outcome->reason : facts.error;
+  if (facts.outcome ? facts.outcome->kind == Kind::failed : !facts.error.isEmpty()) {
+    const FailureWords::Plain plain = FailureWords::plain(failure.isEmpty() ? QStringLiteral("unknown error") : failure);
+    return {plain.sentence(QStringLiteral("Transcription failed")), plain.reason == failure ? QString() : failure, true};
+  }
+  return {QStringLiteral("No transcript yet — was the audio silent?")};
 }
 
 }  // namespace minutari::app::ActivityTexts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/recording/TranscriptionOutcomes.h"
 #include "app/shell/ControllerState.h"
 
 #include <QColor>
@@ -35,6 +36,23 @@ Panel processingPanel(const ControllerState& state, const QString& meetingID);
 // Re-runs wait while the worker is busy with any meeting.
 bool regenerateEnabled(TranscribeStage stage);
 
-QString transcriptPlaceholder(bool processing, const QString& status);
+// Why a meeting has no transcript, and whether a Retry is offered.
+struct TranscriptNote {
+  QString text;
+  // The technical chain behind a failure; empty when there is none.
+  QString details;
+  bool offersRetry = false;
+
+  bool operator==(const TranscriptNote&) const = default;
+};
+struct TranscriptFacts {
+  bool processing = false;
+  // The meeting's stored status and error.
+  QString status;
+  QString error;
+  // What became of its transcription in this run.
+  std::optional<TranscriptionOutcomes::Outcome> outcome;
+};
+TranscriptNote transcriptNote(const TranscriptFacts& facts);
 
 }  // namespace minutari::app::ActivityTexts

@@ -89,7 +89,8 @@ void AppDelegate::buildMenu() {
   menu_->addAction(QStringLiteral("About Minutari"), this, [] { AboutPanel::showShared(); });
   // Made now, so the updater is ready before anything else of the shell.
   UpdaterController& updater = UpdaterController::shared();
-  menu_->addAction(QStringLiteral("Check for Updates…"), &updater, &UpdaterController::checkForUpdates);
+  menu_->addAction(QStringLiteral("Check for Updates…"), &updater, &UpdaterController::checkForUpdates)
+      ->setVisible(UpdaterController::hasFeed());
   menu_->addSeparator();
   menu_->addAction(QStringLiteral("Quit Minutari"), this, [this] { quitAfterSaving(); });
 }

@@ -3,6 +3,7 @@
 #include "app/recording/ProcessingTexts.h"
 #include "app/settings/ModelChoices.h"
 #include "app/shell/ShellColours.h"
+#include "app/support/FailureWords.h"
 
 #include <array>
 
@@ -19,11 +20,8 @@ QString orDefault(const QString& text, const QString& fallback) { return text.is
 
 }  // namespace
 
+// A failure is the model status row's alone, with its Retry.
 std::optional<PopoverTexts::Banner> modelDownloadBanner(const ControllerState& state, const CoreSettings& settings) {
-  if (state.modelDownloadStatus == ModelDownloadStatus::failed)
-    return PopoverTexts::Banner{QStringLiteral("exclamationmark.icloud"), ShellColours::red(),
-                                QStringLiteral("Model download failed"),
-                                state.modelDownloadError.value_or(QStringLiteral("Unknown error"))};
   if (!isInProgress(state.modelDownloadStatus)) return std::nullopt;
   return PopoverTexts::Banner{QStringLiteral("icloud.and.arrow.down"), ShellColours::accent(),
                               QStringLiteral("Downloading Whisper model"), std::nullopt, true,
@@ -53,7 +51,9 @@ ModelStatusRow modelStatusRow(const ControllerState& state, const CoreSettings& 
               percentage, false};
     case ModelDownloadStatus::failed:
       return {QStringLiteral("exclamationmark.icloud"), ShellColours::red(),
-              state.modelDownloadError.value_or(QStringLiteral("Whisper: download failed")), false, {}, true};
+              FailureWords::plain(state.modelDownloadError.value_or(QStringLiteral("unknown error")))
+                  .sentence(QStringLiteral("Can't download the Whisper model")),
+              false, {}, true};
     case ModelDownloadStatus::idle:
     case ModelDownloadStatus::done: break;
   }

@@ -1,6 +1,7 @@
 #include "app/shell/PopoverTexts.h"
 
 #include "app/shell/ShellColours.h"
+#include "app/shell/TrayAppearance.h"
 
 #include <QLocale>
 
@@ -22,11 +23,8 @@ QString phaseLabel(Phase phase) {
 }
 
 QString subtitle(const ControllerState& state) {
-  QStringList parts;
-  if (state.recordingId) parts.append(state.recordingId->left(8));
-  if (state.phase != Phase::idle && state.phase != Phase::failed)
-    parts.append(QString::number(state.durationSecs) + QLatin1Char('s'));
-  return parts.join(QStringLiteral(" · "));
+  if (state.phase == Phase::idle || state.phase == Phase::failed) return {};
+  return formatClock(static_cast<double>(state.durationSecs));
 }
 
 QColor phaseColour(Phase phase) {
@@ -71,6 +69,15 @@ bool showsSavedFiles(const ControllerState& state) { return state.lastSavedMic &
 
 QString outputDeviceTitle(const AudioOutputDevice& device) {
   return device.isVirtual ? device.name + QStringLiteral(" ⚠︎") : device.name;
+}
+
+std::optional<QString> virtualDeviceNote(const ControllerState& state) {
+  for (const AudioOutputDevice& device : state.outputDevices) {
+    if (device.id == state.captureDeviceID && device.isVirtual)
+      return QStringLiteral("⚠︎ A virtual output: it may not carry the call's sound. Pick the device you hear the "
+                            "call on.");
+  }
+  return std::nullopt;
 }
 
 QString windowCaptureText(const QString& title) { return title.isEmpty() ? QStringLiteral("capturing") : title; }

@@ -11,7 +11,7 @@ namespace minutari::app::PopoverTexts {
 
 // Header.
 QString phaseLabel(Phase phase);
-// The recording's id prefix and its seconds, joined by " · ".
+// How long the recording has run ("1:05"); empty while none is under way.
 QString subtitle(const ControllerState& state);
 QColor phaseColour(Phase phase);
 
@@ -24,6 +24,8 @@ MainAction mainAction(Phase phase);
 bool showsCaptureSection(Phase phase);
 bool showsSavedFiles(const ControllerState& state);
 QString outputDeviceTitle(const AudioOutputDevice& device);
+// Explains the "⚠︎" of the chosen capture device; none when it is a real one.
+std::optional<QString> virtualDeviceNote(const ControllerState& state);
 // "capturing" stands for a window without a title.
 QString windowCaptureText(const QString& title);
 

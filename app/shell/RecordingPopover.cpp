@@ -1,6 +1,7 @@
 #include "app/shell/RecordingPopover.h"
 
 #include "app/platform/symbols/Symbols.h"
+#include "app/platform/updater/UpdaterController.h"
 #include "app/shell/LevelMeter.h"
 #include "app/shell/ModelTexts.h"
 #include "app/shell/PopoverFooters.h"
@@ -63,6 +64,9 @@ RecordingPopover::RecordingPopover(QWidget* parent) : QFrame(parent) {
   errorLine_->setStyleSheet(QStringLiteral("color: %1").arg(ShellColours::red().name()));
   layout_->addWidget(errorLine_);
   buildActionRows();
+  // Style sheets take effect when a widget is polished; before its first showing the popover would otherwise
+  // be measured with the plain fonts and open with clipped lines and buttons out of place.
+  ensurePolished();
   apply(state_);
 }
 
@@ -74,8 +78,6 @@ void RecordingPopover::buildBanners() {
   connect(requestNotifications_, &QPushButton::clicked, this, &RecordingPopover::requestNotificationsRequested);
   layout_->addWidget(permissionBanner_);
   modelBanner_ = new BannerWidget(this);
-  connect(modelBanner_->addButton(QStringLiteral("Retry")), &QPushButton::clicked, this,
-          &RecordingPopover::retryModelRequested);
   layout_->addWidget(modelBanner_);
   diskBanner_ = new BannerWidget(this);
   layout_->addWidget(diskBanner_);
@@ -147,6 +149,9 @@ void RecordingPopover::buildCaptureSection() {
     if (!filling_) Q_EMIT outputDeviceChosen(outputPicker_->itemData(index).toUInt());
   });
   output->addLayout(pickerRow);
+  virtualNote_ = PopoverStyle::label(Text::secondCaption, true, outputBlock_);
+  virtualNote_->setWordWrap(true);
+  output->addWidget(virtualNote_);
   meetingAppLine_ = PopoverStyle::label(Text::secondCaption, true, outputBlock_);
   output->addWidget(meetingAppLine_);
   section->addWidget(outputBlock_);
@@ -230,7 +235,12 @@ void RecordingPopover::buildActionRows() {
   auto* settings = symbolButton(QStringLiteral("Settings"), QStringLiteral("gearshape"), bottom);
   auto* quit = new QPushButton(QStringLiteral("Quit"), bottom);
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  connect(update, &QPushButton::clicked, this, &RecordingPopover::checkForUpdatesRequested);
+  update->setVisible(UpdaterController::hasFeed());
+  // The answer opens a window of its own, which an open popup would keep from the user's first click.
+  connect(update, &QPushButton::clicked, this, [this] {
+    hide();
+    Q_EMIT checkForUpdatesRequested();
+  });
   connect(settings, &QPushButton::clicked, this, &RecordingPopover::settingsRequested);
   connect(quit, &QPushButton::clicked, this, &RecordingPopover::quitRequested);
   for (QPushButton* button : {update, settings, quit}) bottomRow->addWidget(button);
@@ -248,7 +258,6 @@ void RecordingPopover::apply(const PopoverState& state) {
   const auto download = ModelTexts::modelDownloadBanner(controller, state.settings);
   modelBanner_->setVisible(download.has_value());
   if (download) modelBanner_->apply(*download);
-  modelBanner_->findChild<QPushButton*>()->setVisible(controller.modelDownloadStatus == ModelDownloadStatus::failed);
   diskBanner_->setVisible(controller.diskWarning.has_value());
   if (controller.diskWarning)
     diskBanner_->apply({QStringLiteral("internaldrive"), ShellColours::red(), *controller.diskWarning, std::nullopt});
@@ -278,7 +287,11 @@ void RecordingPopover::apply(const PopoverState& state) {
   processingFooter_->apply(controller);
   modelFooter_->apply(controller, state.settings);
   storageBlock_->apply(state.disk);
-  // The height follows the sections shown.
+  // The height follows the sections shown. A section lays itself out only once shown; until then its wrapped
+  // lines are not counted, so every layout is settled, the innermost first, before the popover is measured.
+  const QList<QLayout*> layouts = findChildren<QLayout*>();
+  for (auto inner = layouts.crbegin(); inner != layouts.crend(); ++inner) (*inner)->activate();
+  layout_->activate();
   adjustSize();
 }
 
@@ -291,6 +304,9 @@ void RecordingPopover::applyCapture(const ControllerState& state) {
   micWarning_->setWarning(state.micCaptureWarning);
   sysWarning_->setWarning(state.sysCaptureWarning);
   applyPickers(state);
+  const auto virtualNote = PopoverTexts::virtualDeviceNote(state);
+  virtualNote_->setVisible(virtualNote.has_value());
+  virtualNote_->setText(virtualNote.value_or(QString()));
   meetingAppLine_->setVisible(!state.meetingAppDeviceName.isEmpty());
   meetingAppLine_->setText(QStringLiteral("Meeting app → ") + state.meetingAppDeviceName);
   windowActive_->setVisible(state.windowCaptureActive);

@@ -55,6 +55,7 @@ class RecordingPopover : public QFrame {
   QWidget* outputBlock() const { return outputBlock_; }
   QComboBox* outputPicker() const { return outputPicker_; }
   QLabel* meetingAppLine() const { return meetingAppLine_; }
+  QLabel* virtualNote() const { return virtualNote_; }
   QPushButton* captureWindowButton() const { return captureWindow_; }
   ElidedLabel* windowTitle() const { return windowTitle_; }
   QWidget* savedBlock() const { return savedBlock_; }
@@ -117,6 +118,7 @@ class RecordingPopover : public QFrame {
   WarningBox* sysWarning_;
   QWidget* outputBlock_;
   QComboBox* outputPicker_;
+  QLabel* virtualNote_;
   QLabel* meetingAppLine_;
   QWidget* windowActive_;
   ElidedLabel* windowTitle_;

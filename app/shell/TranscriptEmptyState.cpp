@@ -4,21 +4,59 @@
 #include "app/shell/ActivityTexts.h"
 #include "app/shell/ShellColours.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 namespace minutari::app {
 
-TranscriptEmptyState::TranscriptEmptyState(RecordingController& recording, QString meetingID, QString status,
-                                           QWidget* parent)
-    : QLabel(parent), recording_(recording), meetingID_(std::move(meetingID)), status_(std::move(status)) {
-  setTextFormat(Qt::PlainText);
-  QPalette secondary = palette();
-  secondary.setColor(QPalette::WindowText, ShellColours::secondary());
-  setPalette(secondary);
+namespace {
+
+QLabel* wrappedLabel(const QColor& colour, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+  return label;
+}
+
+}  // namespace
+
+TranscriptEmptyState::TranscriptEmptyState(RecordingController& recording, const Meeting& meeting, QWidget* parent)
+    : QWidget(parent),
+      recording_(recording),
+      meetingID_(meeting.id),
+      status_(meeting.status),
+      error_(meeting.error),
+      note_(wrappedLabel(ShellColours::secondary(), this)),
+      details_(wrappedLabel(ShellColours::secondary(), this)),
+      retry_(new QPushButton(QStringLiteral("Retry"), this)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  column->addWidget(note_);
+  QFont small = details_->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  details_->setFont(small);
+  column->addWidget(details_);
+  column->addWidget(retry_, 0, Qt::AlignLeft);
+  connect(retry_, &QPushButton::clicked, this, [this] { recording_.retryTranscription(meetingID_); });
   connect(&recording, &RecordingController::changed, this, &TranscriptEmptyState::refresh);
   refresh();
 }
 
+QString TranscriptEmptyState::text() const { return note_->text(); }
+
 void TranscriptEmptyState::refresh() {
-  setText(ActivityTexts::transcriptPlaceholder(recording_.isProcessing(meetingID_), status_));
+  const ActivityTexts::TranscriptNote note = ActivityTexts::transcriptNote(
+      {recording_.isProcessing(meetingID_), status_, error_, recording_.transcriptionOutcome(meetingID_)});
+  note_->setText(note.text);
+  details_->setText(note.details);
+  details_->setVisible(!note.details.isEmpty());
+  retry_->setVisible(note.offersRetry);
 }
 
 }  // namespace minutari::app

@@ -7,7 +7,7 @@ constexpr MeetingApp zoom{"Zoom", "us.zoom.xos"};
 constexpr MeetingApp google_meet{"Google Meet", "com.google.Chrome"};
 constexpr MeetingApp slack{"Slack", "com.tinyspeck.slackmacgap"};
 constexpr MeetingApp teams{"Microsoft Teams", "com.microsoft.teams2"};
-constexpr MeetingApp facetime{"FaceTime", "com.apple.FaceTime"};
+constexpr MeetingApp telegram{"Telegram Desktop", "com.tdesktop.Telegram"};
 
 constexpr std::string_view claude_haiku = "anthropic-claude-haiku-4-5";
 constexpr std::string_view gpt_4o_mini = "openai-gpt-4o-mini";
@@ -386,8 +386,8 @@ const std::vector<SeedRecord>& table() {
       {
           .key = "demo-09",
           .title = "Livestock Vet Call — Herd Health",
-          .app = facetime,
-          .window_title = "FaceTime",
+          .app = telegram,
+          .window_title = "Telegram",
           .folder = "Team & People",
           .tags = {"livestock", "urgent"},
           .summary = "Call with the colony vet about cow Number 31 and the health of the whole herd.\n\n"
@@ -650,8 +650,8 @@ const std::vector<SeedRecord>& table() {
       {
           .key = "demo-17",
           .title = "Pollination in Dome 3 — Bees Under Glass",
-          .app = facetime,
-          .window_title = "FaceTime",
+          .app = telegram,
+          .window_title = "Telegram",
           .folder = "Operations",
           .tags = {"ops", "livestock"},
           .summary = "The bees in Dome 3 are less active under the new lamps. The beekeeper suggests a longer "
@@ -878,8 +878,8 @@ const std::vector<SeedRecord>& table() {
       {
           .key = "demo-25",
           .title = "Escaped Goats — New Concord Border",
-          .app = facetime,
-          .window_title = "FaceTime",
+          .app = telegram,
+          .window_title = "Telegram",
           .folder = "Team & People",
           .tags = {"livestock", "urgent"},
           .summary = "Four goats got through the airlock corridor into the New Concord settlement. All are back; "

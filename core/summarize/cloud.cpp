@@ -100,7 +100,7 @@ Result<std::string> OpenAISummarizer::chat(std::string_view system, std::string_
   std::vector<http::Header> headers = {{.name = "Content-Type", .value = "application/json"}};
   if (!api_key_.empty()) headers.push_back(transcribe::openai::bearer(api_key_).front());
   auto reply = http::json_reply(client_.post(base_url_ + "/chat/completions", headers, compact(body)),
-                                {.transfer = "openai-compatible POST", .status = "openai HTTP", .json = "openai JSON"});
+                                {.transfer = "openai-compatible POST", .status = "HTTP", .json = "openai JSON"});
   if (!reply) return std::unexpected(std::move(reply.error()));
   return transcribe::openai::chat_content(*reply);
 }
@@ -138,7 +138,7 @@ Result<std::string> AnthropicSummarizer::chat(std::string_view system, std::stri
       {.name = "content-type", .value = "application/json"},
   };
   auto reply = http::json_reply(client_.post(service().anthropic_messages_url, headers, compact(body)),
-                                {.transfer = "anthropic POST", .status = "anthropic HTTP", .json = "anthropic JSON"});
+                                {.transfer = "anthropic POST", .status = "HTTP", .json = "anthropic JSON"});
   if (!reply) return std::unexpected(std::move(reply.error()));
   return anthropic_text(*reply);
 }

@@ -33,7 +33,7 @@ Result<SummaryResult> summarize_locally(std::string_view transcript, const Progr
     result = std::move(*made);
     return {};
   });
-  if (!summarized) return std::unexpected(Error(summarized.error()).context("summarizer.summarize"));
+  if (!summarized) return std::unexpected(Error(summarized.error()).context(service_name(settings::current())));
   return result;
 }
 
@@ -42,7 +42,7 @@ Result<SummaryResult> summarize_with(const settings::Settings& chosen, std::stri
   if (chosen.summary_backend == settings::SummaryBackend::local) return summarize_locally(transcript, progress);
   auto summarizer = make_summarizer(chosen);
   if (!summarizer) return std::unexpected(std::move(summarizer.error()));
-  return in_context((*summarizer)->summarize(transcript, progress), "summarizer.summarize");
+  return in_context((*summarizer)->summarize(transcript, progress), service_name(chosen));
 }
 
 // A reply that gave no summary must not erase the one the user already has.

@@ -15,6 +15,17 @@ Result<std::unique_ptr<Summarizer>> as_summarizer(Result<std::unique_ptr<Made>> 
 
 }  // namespace
 
+std::string service_name(const settings::Settings& chosen) {
+  switch (chosen.summary_backend) {
+    case settings::SummaryBackend::anthropic: return "Anthropic";
+    case settings::SummaryBackend::openai: return "OpenAI";
+    case settings::SummaryBackend::local: return "Local model";
+    case settings::SummaryBackend::disabled:
+    case settings::SummaryBackend::local_server: break;
+  }
+  return "Local server at " + chosen.local_server_url;
+}
+
 Result<std::unique_ptr<Summarizer>> make_summarizer(const settings::Settings& chosen) {
   switch (chosen.summary_backend) {
     case settings::SummaryBackend::disabled:

@@ -13,4 +13,8 @@ namespace minutari::summarize {
 // record is given. Nothing is logged here.
 Result<std::unique_ptr<Summarizer>> make_summarizer(const settings::Settings& chosen);
 
+// The service the settings choose, as a failure names it to the user: "OpenAI", "Anthropic", "Local model",
+// "Local server at http://…".
+std::string service_name(const settings::Settings& chosen);
+
 }  // namespace minutari::summarize

@@ -24,8 +24,9 @@ Status run_summarize_only(const std::string& meeting_id, const summarize::Servic
   set_stage(stage_summary);
   set_progress(0.0f);
 
+  // The failure already names the service; it is shown as it is in the meeting's Summary box.
   if (auto summary = summaries.summarize_meeting(meeting_id, band(0.0f, 0.8f)); !summary) {
-    return std::unexpected(std::move(summary.error()).context("re-summarize meeting"));
+    return std::unexpected(std::move(summary.error()));
   }
 
   const auto speakers = summaries.identify_speakers(meeting_id, band(0.8f, 0.1f));

@@ -3,6 +3,8 @@
 #include "core/api_keys.hpp"
 #include "core/log.hpp"
 #include "core/settings.hpp"
+#include "core/summarize/cloud.hpp"
+#include "core/summarize/selection.hpp"
 #include "core/transcribe/model_wait.hpp"
 #include "core/transcribe/pending_work.hpp"
 #include "core/transcribe/pipeline.hpp"
@@ -59,11 +61,15 @@ Status check_summary_backend() {
     case SummaryBackend::openai:
       if (!settings::has_api_key("openai")) return fail("OpenAI API key not set — open Settings");
       return {};
-    case SummaryBackend::local_server:
-      if (settings::current().local_server_model.empty()) {
-        return fail("no model selected for the local server — pick one in Settings");
+    case SummaryBackend::local_server: {
+      const auto chosen = settings::current();
+      if (!chosen.local_server_model.empty()) return {};
+      // Without a model the server was never reached; an address that cannot be reached is the cause to name.
+      if (auto models = summarize::cloud::list_server_models(chosen.local_server_url); !models) {
+        return fail(summarize::service_name(chosen) + ": " + models.error().text() + " — check the address in Settings");
       }
-      return {};
+      return fail("no model selected for the local server — pick one in Settings");
+    }
   }
   return {};
 }

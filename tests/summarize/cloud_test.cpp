@@ -147,7 +147,7 @@ TEST_F(CloudBackEnds, AFailedRequestEndsTheSummaryWithoutFurtherProgress) {
   std::vector<float> progress;
   auto result = openai()->summarize("A: hi\n", [&](float fraction) { progress.push_back(fraction); });
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text(), "openai HTTP 500 Internal Server Error: overloaded");
+  EXPECT_EQ(result.error().text(), "HTTP 500 Internal Server Error: overloaded");
   EXPECT_THAT(progress, ElementsAre(0.1f, 0.25f));
 }
 
@@ -160,10 +160,10 @@ TEST_F(CloudBackEnds, BadRepliesFailWithTheirTexts) {
     std::string anthropic_error;
   } cases[] = {
       {{.status = 404, .body = "no such model \"x\"\nat all"},
-       "openai HTTP 404 Not Found: no such model \"x\"\nat all",
-       "anthropic HTTP 404 Not Found: no such model \"x\"\nat all"},
-      {{.status = 401, .body = "bad \xff key"}, "openai HTTP 401 Unauthorized: bad \uFFFD key",
-       "anthropic HTTP 401 Unauthorized: bad \uFFFD key"},
+       "HTTP 404 Not Found: no such model \"x\"\nat all",
+       "HTTP 404 Not Found: no such model \"x\"\nat all"},
+      {{.status = 401, .body = "bad \xff key"}, "HTTP 401 Unauthorized: bad \uFFFD key",
+       "HTTP 401 Unauthorized: bad \uFFFD key"},
       {{.status = 200, .body = "<html>"}, "openai JSON: [json.exception.parse_error", "anthropic JSON: [json.exception.parse_error"},
       {{.status = 200, .body = std::string(200'000, '[')}, "openai JSON: JSON nested deeper than 128 levels",
        "anthropic JSON: JSON nested deeper than 128 levels"},

@@ -69,7 +69,7 @@ TEST_F(LocalFallback, TheFirstCandidateThatAnswersWritesTheSummaryAndEachFailure
 TEST_F(LocalFallback, WhenEveryCandidateFailsTheLastErrorIsReturnedUnderTheJobsContext) {
   fake.fail("out of memory");
   fake.fail("model too old");
-  EXPECT_EQ(summarize_meeting("m", {}).error().text(), "summarizer.summarize: local-llm: model too old");
+  EXPECT_EQ(summarize_meeting("m", {}).error().text(), "Local model: local-llm: model too old");
   fake.fail("out of memory");
   fake.fail("model too old");
   EXPECT_EQ(categorize::suggest_categories("m", {}).error().text(), "categorize completion: local-llm: model too old");

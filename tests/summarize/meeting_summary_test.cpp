@@ -119,7 +119,9 @@ TEST_F(MeetingSummary, RefusalsNameTheirCauseAndWriteNothing) {
   EXPECT_EQ(summarize_meeting("silent", record).error().text(), "meeting has no segments to summarize");
 
   library.server.answer({.status = 500, .body = "overloaded"});
-  EXPECT_THAT(summarize_meeting("m", record).error().text(), StartsWith("summarizer.summarize: "));
+  // The failure names the service the user chose, by its address.
+  EXPECT_EQ(summarize_meeting("m", record).error().text(),
+            "Local server at " + settings::current().local_server_url + ": HTTP 500 Internal Server Error: overloaded");
 
   ASSERT_TRUE(settings::update([](settings::Settings& s) { s.local_server_model.clear(); }));
   EXPECT_EQ(summarize_meeting("m", record).error().text(),

@@ -91,7 +91,7 @@ TEST_F(SummaryEndToEnd, AFailedSummaryFailsTheJobWithItsCause) {
   library.server.answer({.status = 500, .body = "down"});
   ASSERT_EQ(summarize("m"), stage_failed);
   EXPECT_THAT(interface::transcribe_last_error(),
-              ::testing::StartsWith("re-summarize meeting: summarizer.summarize: "));
+              ::testing::StartsWith("Local server at "));
   EXPECT_EQ(library.home.meeting("m").summary, std::nullopt);
 }
 

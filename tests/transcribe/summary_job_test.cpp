@@ -67,7 +67,7 @@ TEST_F(SummaryJob, FailedSummaryEndsTheJobBeforeAnySuggestion) {
   summaries.fractions = {0.5f};
   const auto outcome = run_summarize_only("m-4", summaries);
   ASSERT_FALSE(outcome);
-  EXPECT_EQ(outcome.error().text(), "re-summarize meeting: meeting has no segments to summarize");
+  EXPECT_EQ(outcome.error().text(), "meeting has no segments to summarize");
   EXPECT_THAT(summaries.calls(), ElementsAre("summary m-4"));
   EXPECT_FLOAT_EQ(transcribe::progress(), 0.4f);
 }

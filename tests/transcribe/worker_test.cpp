@@ -118,7 +118,7 @@ struct QueueingCase {
   std::string meeting_id;
   std::function<void(settings::Settings&)> settings;
   std::vector<std::string> keys;
-  // Empty when the job is queued.
+  // How the refusal begins (all of it, for the refusals that are all ours); empty when the job is queued.
   std::string refusal;
 };
 
@@ -156,8 +156,14 @@ TEST_F(Worker, QueueingIsRefusedInOrderWithTheseTexts) {
       {"anthropic with key", true, "s-anthropic", summaries_by(SummaryBackend::anthropic), {"anthropic"}, ""},
       {"openai without key", true, "s-4", summaries_by(SummaryBackend::openai), {"anthropic"}, openai_off},
       {"openai with key", true, "s-openai", summaries_by(SummaryBackend::openai), {"openai"}, ""},
-      {"local server without model", true, "s-5", summaries_by(SummaryBackend::local_server), {},
-       "no model selected for the local server — pick one in Settings"},
+      // The address is what is wrong, not the missing model; curl's own words follow the prefix.
+      {"local server unreachable and without model", true, "s-5",
+       [](settings::Settings& s) {
+         s.summary_backend = SummaryBackend::local_server;
+         s.local_server_url = "http://127.0.0.1:1/v1";
+         s.local_server_model.clear();
+       },
+       {}, "Local server at http://127.0.0.1:1/v1: GET http://127.0.0.1:1/v1/models: Couldn't connect to server"},
       {"local server with model", true, "s-server",
        [](settings::Settings& s) {
          s.summary_backend = SummaryBackend::local_server;
@@ -180,7 +186,7 @@ TEST_F(Worker, QueueingIsRefusedInOrderWithTheseTexts) {
 
     if (!c.refusal.empty()) {
       EXPECT_FALSE(result.ok);
-      EXPECT_EQ(result.message, c.refusal);
+      EXPECT_TRUE(result.message.starts_with(c.refusal)) << result.message;
       EXPECT_EQ(interface::transcribe_queue_depth(), 0u);
       EXPECT_EQ(stage(), stage_before);
       EXPECT_EQ(transcriptions->ran().size() + summaries->calls().size(), ran_before);
@@ -320,7 +326,7 @@ TEST_F(Worker, TheBuildsSummaryFailsTheJobWithItsCause) {
   ASSERT_TRUE(summarize_meeting("plain"));
   ASSERT_TRUE(ended("plain"));
   EXPECT_EQ(stage(), stage_failed);
-  EXPECT_EQ(last_error(), "re-summarize meeting: meeting has no segments to summarize");
+  EXPECT_EQ(last_error(), "meeting has no segments to summarize");
 }
 
 // What an earlier run left in the library: a transcription queued, a summary running, and a transcription

@@ -56,10 +56,15 @@ QUrl UpdaterController::feedAddress() {
   return QUrl(configured);
 }
 
+bool UpdaterController::hasFeed() {
+  const QUrl feed = feedAddress();
+  return !feed.isEmpty() && feed.isValid();
+}
+
 void UpdaterController::checkForUpdates() {
   if (checking_) return;
   const QUrl feed = feedAddress();
-  if (feed.isEmpty() || !feed.isValid()) {
+  if (!hasFeed()) {
     finish(Failed{QStringLiteral("This build has no update feed.")});
     return;
   }

@@ -29,6 +29,8 @@ class UpdaterController : public QObject {
   UpdaterController(QString runningVersion, Presenter presenter, QObject* parent = nullptr);
 
   static QUrl feedAddress();
+  // A build without a feed offers no update check at all.
+  static bool hasFeed();
   void checkForUpdates();
 
  Q_SIGNALS:

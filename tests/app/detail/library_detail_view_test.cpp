@@ -6,6 +6,7 @@
 #include "app/detail/LibraryDetailView.h"
 #include "app/detail/MeetingHeader.h"
 #include "app/detail/MeetingVideoBlock.h"
+#include "app/detail/PanelStyle.h"
 #include "app/detail/SearchNavigator.h"
 #include "app/detail/SpeakerRenameSheet.h"
 #include "app/detail/SpeakerSuggestionsPanel.h"
@@ -26,6 +27,7 @@
 #include "tests/app/support/PlayerFixture.h"
 #include "tests/app/support/PulseSinks.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -33,6 +35,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
@@ -176,6 +179,52 @@ TEST_F(LibraryDetailViewTest, TheHeaderSaysWhyASavedRecordingEndedEarly) {
     header.setMeeting(meeting);
     EXPECT_EQ(header.endNote(), c.shown) << c.status << " " << c.error;
   }
+}
+
+// A title of 10,000 characters, a suggested folder and a tag of 300: every control stays inside the window
+// and the texts give way.
+TEST_F(LibraryDetailViewTest, LongTextsKeepEveryControlInsideTheWindow) {
+  const std::string title = std::string(5000, 'W') + " " + std::string(4999, 'x');
+  addMeeting(QStringLiteral("A"), noon, title.c_str());
+  core.handlers().library_list_category_suggestions = [](const std::string& id) {
+    return std::vector<CategorySuggestionFfi>{{1, id, "folder", 0, std::string(300, 'F'), 0.9F}};
+  };
+  core.handlers().library_list_tags_for_meeting = [](const std::string&) {
+    return std::vector<TagFfi>{{1, std::string(300, 'T')}};
+  };
+  RemindersExporter reminders;
+  installDetailPanels(view, model, recording, reminders);
+  view.show();
+  listAndSelect(QStringLiteral("A"));
+  ASSERT_FALSE(view.showsPlaceholder());
+  EXPECT_EQ(view.width(), 700) << "the window is not widened";
+  const auto frameIn = [this](const QWidget& part) { return QRect(part.mapTo(&view, QPoint()), part.size()); };
+  const QRect scrolled = frameIn(*view.scrollArea()->viewport());
+  int controls = 0;
+  for (const QWidget* control : view.findChildren<QWidget*>()) {
+    const bool isControl = qobject_cast<const QAbstractButton*>(control) != nullptr ||
+                           qobject_cast<const QLineEdit*>(control) != nullptr;
+    if (!isControl || !control->isVisibleTo(&view)) continue;
+    ++controls;
+    const QRect frame = frameIn(*control);
+    // Beyond the right edge of the scrolled area no scrolling could reach it.
+    EXPECT_TRUE(view.rect().contains(frame) && frame.right() <= scrolled.right())
+        << control->metaObject()->className() << " " << control->objectName().toStdString() << " at " << frame.x()
+        << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  }
+  EXPECT_GT(controls, 5);
+  const QScrollBar* sideways = view.scrollArea()->horizontalScrollBar();
+  EXPECT_FALSE(sideways->isVisible() && sideways->maximum() > 0) << "no sideways scrolling";
+  const QScrollBar* downwards = view.scrollArea()->verticalScrollBar();
+  if (downwards->isVisible()) {
+    EXPECT_TRUE(view.rect().contains(frameIn(*downwards)));
+  }
+
+  // The title ends in an ellipsis within its lines; the tooltip holds all of it.
+  const ClampedLabel* shownTitle = view.header()->titleRow()->title();
+  EXPECT_TRUE(shownTitle->text().endsWith(QStringLiteral("\u2026")));
+  EXPECT_EQ(shownTitle->toolTip().size(), 10000);
+  EXPECT_LE(frameIn(*shownTitle).right(), scrolled.right());
 }
 
 TEST_F(LibraryDetailViewTest, AMeetingComingOnScreenLoadsThePlayerOnce) {

@@ -132,8 +132,9 @@ TEST_F(CategoryBannerTest, RowsSayWhatIsNewAndWhatKind) {
         << id;
     EXPECT_NE(line->findChild<QLabel*>(QString::fromLatin1(icon)), nullptr) << id;
   }
-  const auto names = row(2)->findChildren<QLabel*>();
-  EXPECT_TRUE(std::ranges::any_of(names, [](QLabel* label) { return label->text() == QStringLiteral("hiring & onboarding"); }));
+  // The name gives way to the row's buttons where it has to; it is all there, for its lines and its tooltip.
+  const auto names = row(2)->findChildren<ClampedLabel*>();
+  EXPECT_TRUE(std::ranges::any_of(names, [](ClampedLabel* label) { return label->fullText() == QStringLiteral("hiring & onboarding"); }));
 }
 
 TEST_F(CategoryBannerTest, EachActionReachesTheModelWithItsOwnSuggestion) {

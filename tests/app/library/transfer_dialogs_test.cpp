@@ -50,6 +50,21 @@ TEST(SystemTransferDialogs, AlertsShowTitleAndTextAsPlainText) {
   EXPECT_EQ(icon, QMessageBox::Warning);
 }
 
+// "Restored 1 meeting." alone would make a box too narrow for "Import complete" in its title bar.
+TEST(SystemTransferDialogs, AnAlertIsWideEnoughForItsTitle) {
+  SystemTransferDialogs dialogs;
+  int width = 0;
+  int titleWidth = 0;
+  whenShown<QMessageBox>([&](QMessageBox& box) {
+    width = box.width();
+    titleWidth = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle());
+    box.accept();
+  });
+  dialogs.inform(QStringLiteral("Import complete"), QStringLiteral("Restored 1 meeting."));
+  EXPECT_GT(titleWidth, 0);
+  EXPECT_GE(width, titleWidth + 100);
+}
+
 TEST(SystemTransferDialogs, TheSavePanelProposesTheBundleNameAndCancelGivesNothing) {
   SystemTransferDialogs dialogs;
   QString proposed;

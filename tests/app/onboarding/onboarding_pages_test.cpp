@@ -321,13 +321,13 @@ TEST(OnboardingSemanticPage, StatusLinePerState) {
     bool retry;
   };
   const Case cases[] = {
-      {0, 0.0F, "", 0, 0.0F, "Preparing\u2026", false},
+      {0, 0.0F, "", 0, 0.0F, "Not downloaded \u00b7 ~132 MB", true},
       {1, 0.999F, "", 0, 0.0F, "Downloading model\u2026 99%", false},
       {2, 1.0F, "", 1, 0.427F, "Indexing library\u2026 42%", false},
       {2, 1.0F, "", 2, 1.0F, "Ready \u2014 you can search by meaning.", false},
-      {2, 1.0F, "", 3, 0.5F, "Ready \u2014 you can search by meaning.", false},
-      {3, 0.0F, "", 0, 0.0F, "Model download failed.", true},
-      {3, 0.0F, "HTTP 404", 0, 0.0F, "HTTP 404", true},
+      {2, 1.0F, "", 3, 0.5F, "Indexing failed \u2014 it resumes on next launch.", true},
+      {3, 0.0F, "", 0, 0.0F, "Download failed: unknown error", true},
+      {3, 0.0F, "HTTP 404", 0, 0.0F, "Download failed: HTTP 404", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

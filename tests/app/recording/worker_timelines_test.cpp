@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QMap>
+#include <QSignalSpy>
 
 namespace minutari::app {
 namespace {
@@ -91,7 +92,7 @@ TEST(WorkerTimeline, EachJobEndIsSeenOnceAndOnlyATranscriptionAsksForASummary) {
        {{QStringLiteral("A"), 2}}, 1, false},
       {"a summary too fast to see", "qA start s3 poll finish poll start finish poll poll poll poll",
        {{QStringLiteral("A"), 2}}, 1, false},
-      {"a failed transcription", "qA start s3 poll fail poll", {{QStringLiteral("A"), 1}}, 1, true},
+      {"a failed transcription asks for no summary", "qA start s3 poll fail poll", {}, 0, true},
       {"a stage above 9", "qA start s3 poll s12 poll finish poll", {{QStringLiteral("A"), 1}}, 1, true},
       {"the worker takes a job and shows its stage a poll later",
        "qA start s3 poll finish poll take poll begin poll finish poll poll poll", {{QStringLiteral("A"), 2}}, 1,
@@ -108,6 +109,44 @@ TEST(WorkerTimeline, EachJobEndIsSeenOnceAndOnlyATranscriptionAsksForASummary) {
     EXPECT_EQ(timeline.core.callCount("library_summarize"), row.summaryRequests);
     EXPECT_EQ(timeline.controller.isTranscribePolling(), row.stillPolling);
   }
+}
+
+// The detail says why a meeting has no transcript: each meeting keeps how its transcription ended in this run,
+// and a summary's failure goes to whoever shows that meeting's summary.
+TEST(WorkerTimeline, EachMeetingKeepsHowItsTranscriptionEndedAndASummaryFailureIsSignalled) {
+  using Outcome = TranscriptionOutcomes::Outcome;
+  using Kind = TranscriptionOutcomes::Kind;
+  Timeline timeline;
+  auto& controller = timeline.controller;
+  const QString a = QStringLiteral("A");
+  QSignalSpy summaryFailed(&controller, &RecordingController::summaryFailed);
+  EXPECT_FALSE(controller.transcriptionOutcome(a));
+  controller.retryTranscription(a);
+  EXPECT_EQ(controller.transcriptionOutcome(a), (Outcome{Kind::queued, {}}));
+
+  // Over before any poll saw it run: still the awaited transcription's failure, not a summary's.
+  timeline.play(QStringLiteral("start fail poll"));
+  EXPECT_EQ(controller.transcriptionOutcome(a), (Outcome{Kind::failed, QStringLiteral("decoder broke")}));
+  EXPECT_TRUE(summaryFailed.isEmpty());
+  EXPECT_FALSE(controller.lastError());
+
+  controller.retryTranscription(a);
+  EXPECT_EQ(controller.transcriptionOutcome(a), (Outcome{Kind::queued, {}}));
+  timeline.play(QStringLiteral("start s3 poll finish poll"));
+  EXPECT_EQ(controller.transcriptionOutcome(a), (Outcome{Kind::finished, {}}));
+
+  // The finished transcription asked for A's summary; its failure leaves the transcript's outcome alone.
+  EXPECT_EQ(timeline.core.callCount("library_summarize"), 1U);
+  timeline.play(QStringLiteral("start s6 poll fail poll"));
+  ASSERT_EQ(summaryFailed.size(), 1);
+  EXPECT_EQ(summaryFailed.at(0).at(0).toString(), a);
+  EXPECT_EQ(summaryFailed.at(0).at(1).toString(), QStringLiteral("decoder broke"));
+  EXPECT_EQ(controller.transcriptionOutcome(a), (Outcome{Kind::finished, {}}));
+
+  // A refused queueing is the meeting's failure too.
+  timeline.core.handlers().transcribe_meeting = [](const std::string&) { return CoreResult{"queue is full", false}; };
+  controller.retryTranscription(a);
+  EXPECT_EQ(controller.transcriptionOutcome(a), (Outcome{Kind::failed, QStringLiteral("queue is full")}));
 }
 
 TEST(WorkerTimeline, PollPublishesTheWorkersStateAndKeepsItWhenStopped) {
@@ -142,17 +181,19 @@ TEST(WorkerTimeline, PollPublishesTheWorkersStateAndKeepsItWhenStopped) {
   EXPECT_EQ(controller.transcribePositionMs(), 83500);
   EXPECT_EQ(controller.detailedStatusText(), QStringLiteral("Writing transcript to library…"));
 
-  // A failure's message reaches lastError.
+  // A failed transcription is the meeting's, not the recording's: it never reaches lastError.
   timeline.core.handlers().library_summarize = [](const std::string&) { return CoreResult{"summaries are off", false}; };
   timeline.play(QStringLiteral("fail poll start s3 finish poll poll poll"));
-  EXPECT_EQ(controller.lastError(), QStringLiteral("decoder broke"));
+  EXPECT_EQ(controller.transcriptionOutcome(QStringLiteral("A")),
+            (TranscriptionOutcomes::Outcome{TranscriptionOutcomes::Kind::failed, QStringLiteral("decoder broke")}));
+  EXPECT_FALSE(controller.lastError());
   EXPECT_EQ(controller.transcribeStage(), TranscribeStage::done);
   EXPECT_FALSE(controller.isTranscribePolling());
   EXPECT_FALSE(controller.transcribeMeetingID());
   EXPECT_EQ(controller.transcribeProgress(), 1.0F);
   EXPECT_FALSE(controller.isProcessing(QStringLiteral("B")));
-  // A refused summary is still followed by the notice, for both meetings.
-  EXPECT_EQ(timeline.namesUpdated, (QMap<QString, int>{{QStringLiteral("A"), 1}, {QStringLiteral("B"), 1}}));
+  // A refused summary is still followed by the notice; the failed transcription asked for no summary.
+  EXPECT_EQ(timeline.namesUpdated, (QMap<QString, int>{{QStringLiteral("B"), 1}}));
 }
 
 // Names a meeting's video holds, read before the summary is asked for.

@@ -37,19 +37,25 @@ std::vector<float> speechPeaks() {
   return peaks;
 }
 
-void scriptDemoMeeting(fake::FakeCore& core, test::ScriptedPlayback& playback) {
-  const Meeting tracks = playback.meeting(QStringLiteral("demo"), 754, 754);
+// A finished Zoom meeting of `seconds` whose tracks play speech-like peaks.
+MeetingFfi spokenMeeting(test::ScriptedPlayback& playback, const char* id, const std::string& title, int seconds) {
+  const Meeting tracks = playback.meeting(QString::fromUtf8(id), seconds, seconds);
   playback.setPeaks(tracks.micPath, speechPeaks());
   playback.setPeaks(tracks.sysPath, speechPeaks());
   MeetingFfi row;
-  row.id = "demo";
-  row.title = "Weekly planning";
+  row.id = id;
+  row.title = title;
   row.app_name = "Zoom";
   row.status = "done";
   row.started_at = 1765569420;
-  row.ended_at = row.started_at + 754;
+  row.ended_at = row.started_at + seconds;
   row.mic_path = tracks.micPath.toStdString();
   row.sys_path = tracks.sysPath.toStdString();
+  return row;
+}
+
+void scriptDemoMeeting(fake::FakeCore& core, test::ScriptedPlayback& playback) {
+  MeetingFfi row = spokenMeeting(playback, "demo", "Weekly planning", 754);
   row.summary = "## Overview\\nThe launch moves to **March**; the plan is reviewed again on Friday.\\n- Design needs one "
                 "more week\\n- Budget for the extra week goes into the plan";
   row.summary_source = "Local (Qwen 2.5 3B)";
@@ -93,6 +99,35 @@ Scene detailScene(fake::FakeCore& core, bool withMeeting) {
     stage->model.setSearchQuery(QStringLiteral("march"));
     stage->model.runSearch();
   }
+  return {stage->view.get(), stage};
+}
+
+Scene emptyTranscriptScene(fake::FakeCore& core, EmptyTranscript why) {
+  auto stage = std::make_shared<DetailStage>(core);
+  const std::string longTitle = "Quarterly planning " + std::string(9981, 'x');
+  core.addMeeting(
+      spokenMeeting(stage->playback, "quiet", why == EmptyTranscript::longTexts ? longTitle : "Standup", 61));
+  auto& h = core.handlers();
+  h.library_list_segments = [](const std::string&) { return std::vector<SegmentFfi>{}; };
+  if (why == EmptyTranscript::longTexts) {
+    h.library_list_category_suggestions = [](const std::string& id) {
+      return std::vector<CategorySuggestionFfi>{{1, id, "folder", 0, std::string(300, 'F'), 0.9F}};
+    };
+    h.library_list_tags_for_meeting = [](const std::string&) { return std::vector<TagFfi>{{1, std::string(300, 'T')}}; };
+  }
+  if (why == EmptyTranscript::failed) {
+    h.transcribe_meeting = [](const std::string&) {
+      return CoreResult{std::string("ensure model: ") + offlineModelError, false};
+    };
+  }
+  if (why == EmptyTranscript::queued || why == EmptyTranscript::failed)
+    stage->recording.retryTranscription(QStringLiteral("quiet"));
+  stage->view = std::make_unique<LibraryDetailView>(stage->model, stage->recording,
+                                                    LibraryDetailView::Services{stage->clock.factory(), &stage->defaults});
+  installDetailPanels(*stage->view, stage->model, stage->recording, stage->reminders);
+  stage->view->resize(720, 760);
+  stage->model.refreshMeetings();
+  stage->model.selectMeeting(QStringLiteral("quiet"));
   return {stage->view.get(), stage};
 }
 

@@ -16,7 +16,9 @@ namespace {
 void scriptCore(fake::FakeCore& core, uint8_t backend) {
   core.setSettings({backend, "claude-haiku-4-5", "gpt-4o-mini", 0, 0, "whisper-1", 0, 1, "http://127.0.0.1:1234/v1",
                     "", 0, "", "", ""});
-  core.handlers().whisper_variant_status = [](uint8_t v) -> uint8_t { return v == 0 ? 2 : (v == 2 ? 1 : 0); };
+  // The large model's download failed: the machine is offline.
+  core.handlers().whisper_variant_status = [](uint8_t v) -> uint8_t { return v == 0 ? 2 : (v == 2 ? 1 : (v == 3 ? 3 : 0)); };
+  core.handlers().whisper_variant_download_error = [](uint8_t v) { return std::string(v == 3 ? offlineModelError : ""); };
   core.handlers().whisper_variant_download_progress = [](uint8_t v) { return v == 2 ? 0.425F : 0.0F; };
   core.handlers().whisper_variant_required_ram_bytes = [](uint8_t v) {
     static const int64_t needs[] = {1500000000, 2000000000, 2500000000, 7000000000};
@@ -45,8 +47,9 @@ struct OnboardingStage {
 }  // namespace
 
 Scene onboardingScene(fake::FakeCore& core, OnboardingStep step, std::optional<PermissionAnswer> answer,
-                      uint8_t backend, bool recordWindow) {
+                      uint8_t backend, bool recordWindow, const CoreAdjustment& adjust) {
   scriptCore(core, backend);
+  if (adjust) adjust(core);
   auto stage = std::make_shared<OnboardingStage>();
   stage->permissions->setAll(answer.value_or(PermissionAnswer::granted));
   if (!answer) stage->permissions->hold();

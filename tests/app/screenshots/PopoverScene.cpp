@@ -55,4 +55,17 @@ Scene popoverScene(Phase phase, bool banners) {
   return {popover.get(), popover};
 }
 
+Scene popoverOfflineScene() {
+  auto popover = std::make_shared<RecordingPopover>();
+  PopoverState state = stateIn(Phase::done);
+  state.controller.transcribeStage = TranscribeStage::failed;
+  state.controller.detailedStatusText.reset();
+  state.controller.transcribeTimecode.reset();
+  state.controller.transcribePreviewPhrase.reset();
+  state.controller.modelDownloadStatus = ModelDownloadStatus::failed;
+  state.controller.modelDownloadError = QString::fromUtf8(offlineModelError);
+  popover->apply(state);
+  return {popover.get(), popover};
+}
+
 }  // namespace minutari::app

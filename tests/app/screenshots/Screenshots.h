@@ -29,16 +29,29 @@ struct Screenshot {
 // Every picture scripts/screenshots takes, in order.
 const std::vector<Screenshot>& allScreenshots();
 
+// What a scene changes of the stand-in core after its own script, before the window is made.
+using CoreAdjustment = std::function<void(fake::FakeCore&)>;
+
+// The machine cannot reach the model host: the failure as the core words it.
+extern const char* const offlineModelError;
+// The semantic-search model missing (`error` empty) or failed with `error`.
+CoreAdjustment semanticModel(uint8_t status, const char* error = "");
+
 // The settings window on its tab `tab`, with summaries made by `backend` (a SummaryBackend code).
-Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend);
+Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend, const CoreAdjustment& adjust = {});
 
 // The onboarding on the page of `step`, every permission answering `answer` (none: still being checked),
 // summaries made by `backend` (a SummaryBackend code), the meeting window recorded or not.
 Scene onboardingScene(fake::FakeCore& core, OnboardingStep step, std::optional<PermissionAnswer> answer, uint8_t backend,
-                      bool recordWindow = true);
+                      bool recordWindow = true, const CoreAdjustment& adjust = {});
 
 // The meeting detail pane: the placeholder, or a demo meeting with its transcript, bookmarks and a search.
 Scene detailScene(fake::FakeCore& core, bool withMeeting);
+
+// The detail of a meeting without a transcript, for each reason it has none; and one whose title runs to
+// 10,000 characters with a suggested folder of 300.
+enum class EmptyTranscript { queued, failed, silent, longTexts };
+Scene emptyTranscriptScene(fake::FakeCore& core, EmptyTranscript why);
 
 // The library window on the demo library: its meetings, a search, the bookmarks, or a folder of an
 // expanded folder tree.
@@ -47,6 +60,8 @@ Scene libraryScene(fake::FakeCore& core, LibraryView view);
 
 // The popover in a phase of the recording, with both banners when `banners` is set.
 Scene popoverScene(Phase phase, bool banners);
+// The popover after a recording on a machine that cannot reach the model host.
+Scene popoverOfflineScene();
 
 // One panel of the meeting detail pane, over a demo meeting that fills it.
 enum class DetailPanelScene { summary, tags, categorySuggestions, speakerSuggestions, renameSheet };

@@ -11,6 +11,18 @@
 
 namespace minutari::app {
 
+const char* const offlineModelError =
+    "model HTTP GET: Couldn't connect to server: Failed to connect to huggingface.co port 443 after 4 ms: Couldn't "
+    "connect to server";
+
+CoreAdjustment semanticModel(uint8_t status, const char* error) {
+  return [status, error](fake::FakeCore& core) {
+    core.handlers().embedding_model_status = [status] { return status; };
+    core.handlers().embedding_model_last_error = [error] { return std::string(error); };
+    core.handlers().semantic_backfill_status = [] { return uint8_t{0}; };
+  };
+}
+
 namespace {
 
 // The settings of someone midway: one Whisper model ready and one downloading, a local model ready, the
@@ -35,6 +47,7 @@ void scriptCore(fake::FakeCore& core, uint8_t backend) {
     return needs[v % 4];
   };
   core.handlers().qwen_variant_status = [](uint8_t v) -> uint8_t { return v == 1 ? 2 : (v == 5 ? 3 : 0); };
+  core.handlers().qwen_variant_download_error = [](uint8_t v) { return std::string(v == 5 ? offlineModelError : ""); };
   core.handlers().qwen_variant_size_bytes = [](uint8_t v) { return v == 1 ? int64_t{1830000000} : int64_t{0}; };
   core.handlers().qwen_variant_required_ram_bytes = [](uint8_t v) {
     static const int64_t needs[] = {2000000000, 3000000000, 6000000000, 2000000000, 4000000000, 10000000000, 20000000000};
@@ -61,8 +74,9 @@ struct SettingsStage {
 
 }  // namespace
 
-Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend) {
+Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend, const CoreAdjustment& adjust) {
   scriptCore(core, backend);
+  if (adjust) adjust(core);
   auto stage = std::make_shared<SettingsStage>();
   QDir(stage->home.path()).mkpath(QStringLiteral(".lmstudio"));
   stage->keys.keys.insert(QStringLiteral("anthropic"), QStringLiteral("sk-ant-0123456789"));

@@ -115,10 +115,12 @@ TEST_F(SettingsWindowTest, TheSemanticStatusRowFollowsTheModelAndTheIndexing) {
     bool retry;
   };
   const Case cases[] = {
-      {0, 0, "", 0, 0, "Preparing\u2026", false},
+      {0, 0, "", 0, 0, "Not downloaded \u00b7 ~132 MB", true},
       {1, 0.999F, "", 0, 0, "Downloading model\u2026 99%", false},
-      {3, 0, "HTTP 404 for the model", 0, 0, "HTTP 404 for the model", true},
-      {3, 0, "", 0, 0, "Model download failed.", true},
+      {3, 0, "HTTP 404 for the model", 0, 0, "Download failed: HTTP 404 for the model", true},
+      {3, 0, "", 0, 0, "Download failed: unknown error", true},
+      {3, 0, "model HTTP GET: Couldn't resolve host name: Could not resolve host: huggingface.co", 0, 0,
+       "Download failed: no connection to huggingface.co. Check your connection, then Retry.", true},
       {2, 1, "", 1, 0.5F, "Indexing library\u2026 50%", false},
       {2, 1, "", 3, 0, "Indexing failed \u2014 it resumes on next launch.", true},
       {2, 1, "", 0, 0, "Ready \u2014 searching by meaning is on.", false},

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 
 namespace minutari::app {
 namespace {
@@ -102,16 +103,82 @@ TEST(ActivityTexts, ProcessingPanel) {
   }
 }
 
-TEST(ActivityTexts, RegenerateWaitsForAnyRunningStageAndPlaceholderSaysWhy) {
+TEST(ActivityTexts, RegenerateWaitsForAnyRunningStage) {
   for (uint8_t code = 0; code <= 9; ++code) {
     const auto stage = *transcribeStageFromRaw(code);
     EXPECT_EQ(ActivityTexts::regenerateEnabled(stage), code == 0 || code == 7 || code == 8) << int(code);
   }
-  EXPECT_EQ(ActivityTexts::transcriptPlaceholder(true, QStringLiteral("done")),
-            QStringLiteral("Transcript will appear here as it's generated…"));
-  EXPECT_EQ(ActivityTexts::transcriptPlaceholder(false, QStringLiteral("done")),
-            QStringLiteral("No transcript yet — was the audio silent?"));
-  EXPECT_EQ(ActivityTexts::transcriptPlaceholder(false, QStringLiteral("failed")), QStringLiteral("Transcription in progress…"));
+}
+
+// A meeting without a transcript says why; "was the audio silent?" only where a transcription ran and found
+// nothing, a failure with its reason in plain words and a Retry.
+TEST(ActivityTexts, TheEmptyTranscriptSaysWhy) {
+  using Kind = TranscriptionOutcomes::Kind;
+  using Outcome = TranscriptionOutcomes::Outcome;
+  const QString offline = QStringLiteral(
+      "ensure model: model HTTP GET: Couldn't connect to server: Failed to connect to huggingface.co port 443 after 2 "
+      "ms: Couldn't connect to server");
+  struct Case {
+    const char* name;
+    ActivityTexts::TranscriptFacts facts;
+    ActivityTexts::TranscriptNote note;
+  };
+  const QString done = QStringLiteral("done");
+  const Case cases[] = {
+      {"running", {true, done, {}, Outcome{Kind::queued, {}}},
+       {QStringLiteral("Transcript will appear here as it's generated…")}},
+      {"queued", {false, done, {}, Outcome{Kind::queued, {}}},
+       {QStringLiteral("Not transcribed yet — waiting in the queue…")}},
+      {"still recording", {false, QStringLiteral("recording"), {}, std::nullopt},
+       {QStringLiteral("Not transcribed yet — the transcript follows once the recording is saved.")}},
+      {"recording failed", {false, QStringLiteral("failed"), QStringLiteral("opus: disk full"), std::nullopt},
+       {QStringLiteral("No transcript — the recording failed: opus: disk full")}},
+      {"failed offline", {false, done, {}, Outcome{Kind::failed, offline}},
+       {QStringLiteral("Transcription failed: no connection to huggingface.co. Check your connection, then Retry."),
+        offline, true}},
+      {"failed otherwise", {false, done, {}, Outcome{Kind::failed, QStringLiteral("decoder broke")}},
+       {QStringLiteral("Transcription failed: decoder broke"), {}, true}},
+      {"failure stored with the meeting", {false, done, QStringLiteral("decoder broke"), std::nullopt},
+       {QStringLiteral("Transcription failed: decoder broke"), {}, true}},
+      {"a newer run overrides the stored failure", {false, done, QStringLiteral("decoder broke"), Outcome{Kind::finished, {}}},
+       {QStringLiteral("No transcript yet — was the audio silent?")}},
+      {"ran and found no speech", {false, done, {}, Outcome{Kind::finished, {}}},
+       {QStringLiteral("No transcript yet — was the audio silent?")}},
+  };
+  for (const Case& c : cases) {
+    const ActivityTexts::TranscriptNote note = ActivityTexts::transcriptNote(c.facts);
+    EXPECT_EQ(note.text, c.note.text) << c.name;
+    EXPECT_EQ(note.details, c.note.details) << c.name;
+    EXPECT_EQ(note.offersRetry, c.note.offersRetry) << c.name;
+  }
+}
+
+TEST(ActivityViews, AFailedTranscriptionOffersARetryThatQueuesItAgain) {
+  fake::FakeCore core;
+  MeetingFfi row;
+  row.id = "m1";
+  row.status = "done";
+  core.addMeeting(row);
+  const auto queue = core.handlers().transcribe_meeting;
+  core.handlers().transcribe_meeting = [](const std::string&) { return CoreResult{"the worker is busy", false}; };
+  RecordingController controller;
+  Meeting meeting;
+  meeting.id = QStringLiteral("m1");
+  meeting.status = QStringLiteral("done");
+  TranscriptEmptyState placeholder(controller, meeting);
+  EXPECT_EQ(placeholder.text(), QStringLiteral("No transcript yet — was the audio silent?"));
+  EXPECT_FALSE(placeholder.retryButton()->isVisibleTo(&placeholder));
+
+  controller.retryTranscription(meeting.id);
+  EXPECT_EQ(placeholder.text(), QStringLiteral("Transcription failed: the worker is busy"));
+  EXPECT_TRUE(placeholder.retryButton()->isVisibleTo(&placeholder));
+  EXPECT_FALSE(placeholder.details()->isVisibleTo(&placeholder));
+
+  core.handlers().transcribe_meeting = queue;
+  placeholder.retryButton()->click();
+  EXPECT_EQ(core.callCount("transcribe_meeting"), 2U);
+  EXPECT_EQ(placeholder.text(), QStringLiteral("Not transcribed yet — waiting in the queue…"));
+  EXPECT_FALSE(placeholder.retryButton()->isVisibleTo(&placeholder));
 }
 
 TEST(ActivityViews, StripIsEmptyWhenIdleAndShowsAnExport) {
@@ -127,8 +194,6 @@ TEST(ActivityViews, StripIsEmptyWhenIdleAndShowsAnExport) {
   EXPECT_FALSE(strip.phaseItem()->isVisibleTo(&strip));
   EXPECT_FALSE(strip.transcribeItem()->isVisibleTo(&strip));
 
-  TranscriptEmptyState placeholder(controller, QStringLiteral("m1"), QStringLiteral("done"));
-  EXPECT_EQ(placeholder.text(), QStringLiteral("No transcript yet — was the audio silent?"));
   int pressed = 0;
   RegenerateButton button(controller, QStringLiteral("Regenerate"), QStringLiteral("sparkles"), [&] { ++pressed; });
   EXPECT_TRUE(button.isEnabled());

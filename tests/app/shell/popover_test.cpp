@@ -40,13 +40,13 @@ TEST(RecordingPopover, SectionsHeaderAndButtonPerPhase) {
     bool captureWindow;
   };
   const Case cases[] = {
-      {Phase::idle, "Idle", "1a2b3c4d", "Record", true, Action::start, false, false, false, false},
-      {Phase::preparing, "Preparing…", "1a2b3c4d · 42s", "Stop", true, Action::stop, true, false, true, true},
-      {Phase::recording, "Recording", "1a2b3c4d · 42s", "Stop", true, Action::stop, true, true, true, true},
-      {Phase::stopping, "Stopping…", "1a2b3c4d · 42s", "…", false, Action::none, true, false, false, false},
-      {Phase::finalizing, "Finalizing…", "1a2b3c4d · 42s", "…", false, Action::start, true, false, false, false},
-      {Phase::done, "Done", "1a2b3c4d · 42s", "Record", true, Action::start, false, false, false, false},
-      {Phase::failed, "Failed", "1a2b3c4d", "Record", true, Action::start, false, false, false, false},
+      {Phase::idle, "Idle", "", "Record", true, Action::start, false, false, false, false},
+      {Phase::preparing, "Preparing…", "0:42", "Stop", true, Action::stop, true, false, true, true},
+      {Phase::recording, "Recording", "0:42", "Stop", true, Action::stop, true, true, true, true},
+      {Phase::stopping, "Stopping…", "0:42", "…", false, Action::none, true, false, false, false},
+      {Phase::finalizing, "Finalizing…", "0:42", "…", false, Action::start, true, false, false, false},
+      {Phase::done, "Done", "0:42", "Record", true, Action::start, false, false, false, false},
+      {Phase::failed, "Failed", "", "Record", true, Action::start, false, false, false, false},
   };
   RecordingPopover popover;
   for (const auto& c : cases) {
@@ -97,6 +97,14 @@ TEST(RecordingPopover, PickersAndWindowRow) {
   EXPECT_EQ(popover.outputPicker()->itemText(1), QStringLiteral("Loopback ⚠︎"));
   EXPECT_EQ(popover.outputPicker()->currentText(), QStringLiteral("Loopback ⚠︎"));
   EXPECT_EQ(popover.meetingAppLine()->text(), QStringLiteral("Meeting app → Headset"));
+  EXPECT_TRUE(shown(popover, popover.virtualNote())) << "the ⚠︎ of the chosen device is explained";
+  EXPECT_EQ(popover.virtualNote()->text(), QStringLiteral("⚠︎ A virtual output: it may not carry the call's sound. "
+                                                          "Pick the device you hear the call on."));
+  state.controller.captureDeviceID = 3;
+  popover.apply(state);
+  EXPECT_FALSE(shown(popover, popover.virtualNote()));
+  state.controller.captureDeviceID = 7;
+  popover.apply(state);
   EXPECT_EQ(popover.windowTitle()->fullText(), QStringLiteral("capturing"));
   EXPECT_FALSE(shown(popover, popover.captureWindowButton()));
 
@@ -188,16 +196,8 @@ TEST(RecordingPopover, ModelDownloadBanner) {
   EXPECT_EQ(ModelTexts::downloadLine(0.0F, 3), QStringLiteral("0% of ~3.0 GB"));
   EXPECT_EQ(ModelTexts::downloadLine(0.5F, 9), QStringLiteral("50% of ~0 MB"));
 
-  state.controller.modelDownloadStatus = ModelDownloadStatus::failed;
-  state.controller.modelDownloadError = QString();
-  popover.apply(state);
-  EXPECT_TRUE(shown(popover, popover.modelBanner()->text()));
-  EXPECT_EQ(popover.modelBanner()->text()->text(), QString()) << "an empty error is shown empty";
-  state.controller.modelDownloadError.reset();
-  popover.apply(state);
-  EXPECT_EQ(popover.modelBanner()->text()->text(), QStringLiteral("Unknown error"));
-
-  for (auto status : {ModelDownloadStatus::idle, ModelDownloadStatus::done}) {
+  // A failure is the model status row's alone.
+  for (auto status : {ModelDownloadStatus::failed, ModelDownloadStatus::idle, ModelDownloadStatus::done}) {
     state.controller.modelDownloadStatus = status;
     popover.apply(state);
     EXPECT_FALSE(shown(popover, popover.modelBanner())) << int(status);
@@ -224,8 +224,11 @@ TEST(RecordingPopover, ModelFooterAndStorage) {
 
   state.controller.modelDownloadStatus = ModelDownloadStatus::failed;
   popover.apply(state);
-  EXPECT_EQ(footer.statusTitle()->text(), QStringLiteral("Whisper: download failed"));
+  EXPECT_EQ(footer.statusTitle()->text(), QStringLiteral("Can't download the Whisper model: unknown error"));
   EXPECT_TRUE(shown(popover, footer.retry()));
+  QSignalSpy retried(&popover, &RecordingPopover::retryModelRequested);
+  footer.retry()->click();
+  EXPECT_EQ(retried.size(), 1);
 
   state.controller.modelDownloadStatus = ModelDownloadStatus::done;
   state.settings.whisperModel = 0;
@@ -236,6 +239,58 @@ TEST(RecordingPopover, ModelFooterAndStorage) {
   EXPECT_EQ(footer.summary()->value(), QStringLiteral("Off"));
   EXPECT_EQ(popover.storageBlock()->audio()->value(), QStringLiteral("1.2 MB"));
   EXPECT_EQ(popover.storageBlock()->calls()->value(), QStringLiteral("3"));
+}
+
+// Offline: the model host refuses connections and the transcription that needed the model failed too. The
+// popover names the model's failure once, in plain words, with its Retry; the recording itself is done.
+TEST(RecordingPopover, AnUnreachableModelHostIsSaidOnce) {
+  RecordingPopover popover;
+  PopoverState state = inPhase(Phase::done);
+  state.controller.modelDownloadStatus = ModelDownloadStatus::failed;
+  state.controller.modelDownloadError = QStringLiteral(
+      "ensure model: model HTTP GET: Couldn't connect to server: Failed to connect to huggingface.co port 443 after "
+      "3 ms: Connection refused");
+  state.controller.lastSavedMic = QStringLiteral("/data/audio/1a2b.mic.opus");
+  state.controller.lastSavedSys = QStringLiteral("/data/audio/1a2b.sys.opus");
+  popover.apply(state);
+  QStringList mentions;
+  for (const QLabel* label : popover.findChildren<QLabel*>()) {
+    if (shown(popover, label) && label->text().contains(QStringLiteral("huggingface.co"))) mentions.append(label->text());
+  }
+  EXPECT_EQ(mentions, QStringList{QStringLiteral("Can't download the Whisper model: no connection to huggingface.co. "
+                                                 "Check your connection, then Retry.")});
+  EXPECT_TRUE(shown(popover, popover.modelFooter()->retry()));
+  EXPECT_FALSE(shown(popover, popover.modelBanner()));
+  EXPECT_FALSE(shown(popover, popover.errorLine()));
+  QStringList retries;
+  for (const QPushButton* button : popover.findChildren<QPushButton*>()) {
+    if (shown(popover, button) && button->text() == QStringLiteral("Retry")) retries.append(button->text());
+  }
+  EXPECT_EQ(retries.size(), 1);
+}
+
+// Style sheets apply when a widget is polished; the first opening must not be measured without them.
+TEST(RecordingPopover, OpensWithTheSameGeometryEveryTime) {
+  PopoverState state = inPhase(Phase::done);
+  state.permission = NotificationPermission::denied;
+  state.controller.modelDownloadStatus = ModelDownloadStatus::downloading;
+  RecordingPopover popover;
+  const auto layout = [&popover] {
+    QList<QRect> frames{popover.geometry()};
+    for (const QWidget* part : popover.findChildren<QWidget*>()) {
+      if (part->isVisibleTo(&popover)) frames.append(QRect(part->mapTo(&popover, QPoint()), part->size()));
+    }
+    return frames;
+  };
+  popover.apply(state);
+  popover.show();
+  const QList<QRect> first = layout();
+  popover.hide();
+  popover.apply(state);
+  popover.show();
+  EXPECT_EQ(layout(), first);
+  const QLabel* bannerText = popover.permissionBanner()->text();
+  EXPECT_GE(bannerText->height(), bannerText->heightForWidth(bannerText->width())) << "the banner's lines are not clipped";
 }
 
 TEST(ModelTexts, SummaryAndTranscriptionFallbacks) {

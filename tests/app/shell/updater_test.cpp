@@ -1,6 +1,7 @@
 // The updater against a release feed served on the loopback interface, and the About panel's texts.
 #include "app/platform/updater/UpdaterController.h"
 #include "app/shell/AboutPanel.h"
+#include "app/shell/RecordingPopover.h"
 #include "tests/app/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <httplib.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <thread>
@@ -86,6 +88,37 @@ TEST(Updater, MalformedMissingOrUnconfiguredFeedsFail) {
     EXPECT_TRUE(std::holds_alternative<UpdaterController::Failed>(check(server.address()))) << what;
   }
   EXPECT_TRUE(std::holds_alternative<UpdaterController::Failed>(check(QString()))) << "no feed configured";
+}
+
+// A build without a feed offers no check at all; with one, the popover's button closes the popover before
+// the answer opens, so the answer is never kept from the first click.
+TEST(Updater, ThePopoverOffersTheCheckOnlyWithAFeedAndStepsAsideForTheAnswer) {
+  const auto updateButton = [](const RecordingPopover& popover) {
+    for (QPushButton* button : popover.findChildren<QPushButton*>()) {
+      if (button->toolTip() == QStringLiteral("Check for Updates…")) return button;
+    }
+    return static_cast<QPushButton*>(nullptr);
+  };
+  qunsetenv("MINUTARI_UPDATE_FEED");
+  ASSERT_FALSE(UpdaterController::hasFeed()) << "this build is configured without a feed";
+  {
+    RecordingPopover popover;
+    ASSERT_NE(updateButton(popover), nullptr);
+    EXPECT_FALSE(updateButton(popover)->isVisibleTo(&popover));
+  }
+  qputenv("MINUTARI_UPDATE_FEED", "http://127.0.0.1:1/feed.json");
+  RecordingPopover popover;
+  qunsetenv("MINUTARI_UPDATE_FEED");
+  QPushButton* button = updateButton(popover);
+  ASSERT_TRUE(button->isVisibleTo(&popover));
+  popover.show();
+  QSignalSpy asked(&popover, &RecordingPopover::checkForUpdatesRequested);
+  bool visibleWhenAsked = true;
+  QObject::connect(&popover, &RecordingPopover::checkForUpdatesRequested, &popover,
+                   [&] { visibleWhenAsked = popover.isVisible(); });
+  button->click();
+  EXPECT_EQ(asked.size(), 1);
+  EXPECT_FALSE(visibleWhenAsked);
 }
 
 TEST(AboutPanel, FallsBackWithoutVersionAndSaysComputer) {
