@@ -6,6 +6,7 @@ const std::vector<Screenshot>& allScreenshots() {
   // One line per window or state to look at.
   static const std::vector<Screenshot> screenshots{
       {"settings-general", [](fake::FakeCore& core) { return settingsScene(core, 0, 1); }},
+      {"settings-general-demo", [](fake::FakeCore& core) { return settingsScene(core, 0, 1, true); }},
       {"settings-transcription", [](fake::FakeCore& core) { return settingsScene(core, 1, 1); }},
       {"settings-summary-off", [](fake::FakeCore& core) { return settingsScene(core, 2, 0); }},
       {"settings-summary-local", [](fake::FakeCore& core) { return settingsScene(core, 2, 1); }},
@@ -58,6 +59,10 @@ const std::vector<Screenshot>& allScreenshots() {
       {"library-search", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::search); }},
       {"library-bookmarks", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::bookmarks); }},
       {"library-folders", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::folders); }},
+      {"library-search-empty", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::searchEmpty); }},
+      {"library-first-open", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::firstOpen); }},
+      {"library-note-sheet", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::noteSheet); }},
+      {"library-delete-question", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::deleteQuestion); }},
   };
   return screenshots;
 }
