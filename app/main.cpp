@@ -22,6 +22,9 @@
 int main(int argc, char** argv) {
   using namespace minutari::app;
   keepFreedMemoryForReuse();
+  // File panels come from the desktop through its portal where one runs (the theme falls back to its own
+  // panels where none does); a theme the user chose stays.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME")) qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Minutari"));
   QApplication::setOrganizationName(QStringLiteral("Minutari"));

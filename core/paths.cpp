@@ -1,5 +1,6 @@
 #include "core/paths.hpp"
 
+#include "core/paths_override.hpp"
 #include "core/text.hpp"
 
 #include <pwd.h>
@@ -20,6 +21,7 @@ constexpr std::string_view library_folder_name = "Minutari";
 
 std::mutex override_mutex;
 std::optional<path> DB_PATH_OVERRIDE;
+std::optional<path> AUDIO_DIR_OVERRIDE;
 
 std::optional<path> absolute_env(const char* name) {
   const char* value = std::getenv(name);
@@ -148,7 +150,13 @@ Result<path> app_support_dir() {
 }
 
 Result<path> models_dir() { return library_subdir("models"); }
-Result<path> audio_dir() { return library_subdir("audio"); }
+Result<path> audio_dir() {
+  {
+    std::lock_guard lock(override_mutex);
+    if (AUDIO_DIR_OVERRIDE) return created(*AUDIO_DIR_OVERRIDE);
+  }
+  return library_subdir("audio");
+}
 Result<path> demo_dir() { return library_subdir("demo"); }
 
 Result<path> audio_cache_dir() {
@@ -178,6 +186,11 @@ Result<path> db_path() {
 void set_db_path_override(path database) {
   std::lock_guard lock(override_mutex);
   DB_PATH_OVERRIDE = std::move(database);
+}
+
+void set_audio_dir_override(path folder) {
+  std::lock_guard lock(override_mutex);
+  AUDIO_DIR_OVERRIDE = std::move(folder);
 }
 
 Result<TrackPaths> audio_paths_for(std::string_view meeting_id) {

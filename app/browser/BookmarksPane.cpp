@@ -7,6 +7,7 @@
 #include "app/browser/SearchHighlight.h"
 #include "app/browser/TextSheet.h"
 #include "app/library/LibraryModel.h"
+#include "app/support/MenuText.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -147,8 +148,10 @@ BookmarksPane::BookmarksPane(LibraryModel& model, QWidget* parent)
     sort_->setCurrentIndex(int(model_.bookmarkSort()));
     model_.refreshBookmarks();
   });
-  connect(list_, &QListView::clicked, this,
-          [this](const QModelIndex& index) { choose(index.data(BookmarkListModel::idRole).toLongLong()); });
+  // Every move of the highlight opens its bookmark, by mouse or by the arrow keys alike.
+  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+    if (index.isValid()) choose(index.data(BookmarkListModel::idRole).toLongLong());
+  });
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const QModelIndex index = list_->indexAt(at);
     if (index.isValid()) menu(bookmarks_->visible().at(index.row()))->exec(list_->viewport()->mapToGlobal(at));
@@ -185,7 +188,7 @@ std::unique_ptr<QMenu> BookmarksPane::menu(const Bookmark& bookmark) {
   folders->addAction(QStringLiteral("Unfiled"), this, [this, id = bookmark.id] { model_.moveBookmark(id, std::nullopt); });
   folders->addSeparator();
   for (const BookmarkFolder& folder : model_.allBookmarkFolders()) {
-    folders->addAction(folder.name, this,
+    folders->addAction(withoutMnemonic(folder.name), this,
                        [this, id = bookmark.id, folderID = folder.id] { model_.moveBookmark(id, folderID); });
   }
   menu->addAction(bookmark.note.isEmpty() ? QStringLiteral("Add note…") : QStringLiteral("Edit note…"), this,
@@ -197,7 +200,9 @@ std::unique_ptr<QMenu> BookmarksPane::menu(const Bookmark& bookmark) {
 }
 
 void BookmarksPane::startNote(const Bookmark& bookmark) {
-  noteSheet_ = openTextSheet(this, {QStringLiteral("Bookmark note"), QStringLiteral("Note"), QStringLiteral("Save"), 380, 320, false},
+  noteSheet_ = openTextSheet(this,
+                             {QStringLiteral("Bookmark note"), QStringLiteral("Note"), QStringLiteral("Save"), 380, 320,
+                              false, 3, 6},
                              bookmark.note, [this, id = bookmark.id](const QString& note) {
                                model_.updateBookmarkNote(id, note);
                                return true;

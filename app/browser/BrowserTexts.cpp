@@ -1,6 +1,5 @@
 #include "app/browser/BrowserTexts.h"
 
-#include <QLocale>
 #include <QTextBoundaryFinder>
 
 namespace minutari::app::browser {
@@ -31,16 +30,6 @@ QString positionText(int64_t ms) {
 
 QString bookmarkCountText(qsizetype count) {
   return QStringLiteral("%1 bookmark%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
-}
-
-QString listDateTime(const QDateTime& when) {
-  const QLocale locale;
-  const QDateTime local = when.toLocalTime();
-  // Hours and minutes in the locale's own order and clock; seconds tell nothing in a list.
-  QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-  timeFormat.remove(QStringLiteral(":ss"));
-  return QStringLiteral("%1, %2").arg(locale.toString(local.date(), QStringLiteral("d MMM yyyy")),
-                                      locale.toString(local.time(), timeFormat));
 }
 
 QColor statusColor(const QString& status, const QPalette& palette) {

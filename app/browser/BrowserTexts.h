@@ -5,7 +5,6 @@
 #include "app/library/LibraryTypes.h"
 
 #include <QColor>
-#include <QDateTime>
 #include <QPalette>
 #include <QString>
 
@@ -15,8 +14,6 @@ namespace minutari::app::browser {
 QString positionText(int64_t ms);
 // "1 bookmark", "0 bookmarks".
 QString bookmarkCountText(qsizetype count);
-// A date and time as the lists show it: medium date, short time, in the current locale and zone.
-QString listDateTime(const QDateTime& when);
 // The colour a meeting's status text is drawn in.
 QColor statusColor(const QString& status, const QPalette& palette);
 // Why a meeting filter lists nothing; empty for the bookmark filters.

@@ -24,7 +24,7 @@ LibraryContainer::LibraryContainer(LibraryModel& model, RecordingController& rec
   column->setSpacing(0);
   column->addWidget(split_, 1);
 
-  sidebar_ = new LibrarySidebar(model, *services.defaults, split_);
+  sidebar_ = new LibrarySidebar(model, *services.defaults, *services.dialogs, split_);
   sidebar_->setMinimumWidth(sidebarMinimum);
   sidebar_->setMaximumWidth(sidebarMaximum);
   middle_ = new MeetingsPane(model, *actions_, split_);

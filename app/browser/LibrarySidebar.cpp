@@ -1,5 +1,6 @@
 #include "app/browser/LibrarySidebar.h"
 
+#include "app/browser/RemovalQuestions.h"
 #include "app/browser/SidebarDelegate.h"
 #include "app/browser/SidebarModel.h"
 #include "app/browser/TextSheet.h"
@@ -25,8 +26,8 @@ const Node* findFolder(const QList<Node>& folders, int64_t id) {
 
 }  // namespace
 
-LibrarySidebar::LibrarySidebar(LibraryModel& model, UserDefaults& defaults, QWidget* parent)
-    : QTreeView(parent), model_(model), rows_(new SidebarModel(model, defaults, this)) {
+LibrarySidebar::LibrarySidebar(LibraryModel& model, UserDefaults& defaults, TransferDialogs& dialogs, QWidget* parent)
+    : QTreeView(parent), model_(model), dialogs_(dialogs), rows_(new SidebarModel(model, defaults, this)) {
   setObjectName(QStringLiteral("librarySidebar"));
   setModel(rows_);
   setHeaderHidden(true);
@@ -113,7 +114,9 @@ std::unique_ptr<QMenu> LibrarySidebar::folderMenu(const Folder& folder) {
     menu->addAction(QStringLiteral("Move to top level"), this, [this, folder] { model_.moveFolder(folder, std::nullopt); });
   }
   menu->addSeparator();
-  menu->addAction(QStringLiteral("Delete folder"), this, [this, folder] { model_.deleteFolder(folder); })
+  menu->addAction(QStringLiteral("Delete folder"), this, [this, folder] {
+    if (confirmFolderRemoval(dialogs_, folder, model_.allFolders(), model_.folderCounts())) model_.deleteFolder(folder);
+  })
       ->setProperty("destructive", true);
   return menu;
 }
@@ -123,7 +126,11 @@ std::unique_ptr<QMenu> LibrarySidebar::bookmarkFolderMenu(const BookmarkFolder& 
   menu->addAction(QStringLiteral("Rename…"), this, [this, folder] { beginRenameBookmarkFolder(folder); });
   menu->addAction(QStringLiteral("New subfolder…"), this, [this, id = folder.id] { beginNewBookmarkFolder(id); });
   menu->addSeparator();
-  menu->addAction(QStringLiteral("Delete"), this, [this, folder] { model_.deleteBookmarkFolder(folder); })
+  menu->addAction(QStringLiteral("Delete"), this, [this, folder] {
+    if (confirmBookmarkFolderRemoval(dialogs_, folder, model_.allBookmarkFolders(), model_.bookmarkFolderCounts())) {
+      model_.deleteBookmarkFolder(folder);
+    }
+  })
       ->setProperty("destructive", true);
   return menu;
 }

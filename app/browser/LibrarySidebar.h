@@ -14,13 +14,15 @@ namespace minutari::app {
 
 class LibraryModel;
 class SidebarModel;
+class TransferDialogs;
 class UserDefaults;
 
 // The first pane: the library's filters in sections, the chosen one being the library model's `filter`.
-// Folder rows carry menus to rename, nest, move and delete; the headers' "plus" makes top-level folders.
+// Folder rows carry menus to rename, nest, move and delete (asking first when the folder holds anything);
+// the headers' "plus" makes top-level folders.
 class LibrarySidebar : public QTreeView {
  public:
-  LibrarySidebar(LibraryModel& model, UserDefaults& defaults, QWidget* parent = nullptr);
+  LibrarySidebar(LibraryModel& model, UserDefaults& defaults, TransferDialogs& dialogs, QWidget* parent = nullptr);
 
   SidebarModel* rows() const { return rows_; }
   TextSheet* sheet() const { return sheet_; }
@@ -39,6 +41,7 @@ class LibrarySidebar : public QTreeView {
   void showMenu(const QPoint& at);
 
   LibraryModel& model_;
+  TransferDialogs& dialogs_;
   SidebarModel* rows_;
   QPointer<TextSheet> sheet_;
   bool syncing_ = false;

@@ -23,7 +23,9 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* pa
 
   search_ = new QLineEdit(this);
   search_->setObjectName(QStringLiteral("LibrarySearch"));
-  search_->setPlaceholderText(QStringLiteral("Search transcripts"));
+  // The same scope the "No matches" page names.
+  search_->setPlaceholderText(QStringLiteral("Search meetings"));
+  search_->setToolTip(QStringLiteral("Search titles, summaries, people and transcripts"));
   search_->setClearButtonEnabled(true);
   search_->setMinimumWidth(240);
   search_->setMaximumWidth(320);

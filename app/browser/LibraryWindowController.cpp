@@ -3,18 +3,19 @@
 #include "app/browser/LibraryContainer.h"
 #include "app/browser/LibraryToolbar.h"
 #include "app/core/CoreValues.h"
+#include "app/library/FileDialogFolders.h"
 #include "app/library/LibraryTransfer.h"
 #include "app/library/TransferDialogs.h"
 #include "app/platform/filemanager/FileManagerReveal.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/ActivationPolicy.h"
+#include "app/support/ScreenFit.h"
 #include "app/support/UserDefaults.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace minutari::app {
 
@@ -43,10 +44,14 @@ class LibraryMainWindow : public QMainWindow {
   }
 };
 
-std::optional<QString> chooseExportFileOnDesktop(QWidget* parent, const QString& proposedName, bool mp4) {
+std::optional<QString> chooseExportFileOnDesktop(QWidget* parent, FileDialogFolders folders,
+                                                 const QString& proposedName, bool mp4) {
   const QString filter = mp4 ? QStringLiteral("MPEG-4 movie (*.mp4)") : QStringLiteral("MP3 audio (*.mp3)");
-  const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Export"), proposedName, filter);
-  return path.isEmpty() ? std::nullopt : std::optional(path);
+  const QString path = QFileDialog::getSaveFileName(
+      parent, QStringLiteral("Export"), folders.proposed(FileDialogFolders::Kind::exportFile, proposedName), filter);
+  if (path.isEmpty()) return std::nullopt;
+  folders.remember(FileDialogFolders::Kind::exportFile, path);
+  return path;
 }
 
 }  // namespace
@@ -63,12 +68,13 @@ LibraryWindowController::LibraryWindowController(BrowserServices services, QObje
 
   if (!services_.defaults) services_.defaults = &UserDefaults::standard();
   if (!services_.dialogs) {
-    ownDialogs_ = std::make_unique<SystemTransferDialogs>(window_.get());
+    ownDialogs_ = std::make_unique<SystemTransferDialogs>(window_.get(), services_.defaults);
     services_.dialogs = ownDialogs_.get();
   }
   if (!services_.chooseExportFile) {
-    services_.chooseExportFile = [window = window_.get()](const QString& name, bool mp4) {
-      return chooseExportFileOnDesktop(window, name, mp4);
+    services_.chooseExportFile = [window = window_.get(), defaults = services_.defaults](const QString& name,
+                                                                                         bool mp4) {
+      return chooseExportFileOnDesktop(window, FileDialogFolders(defaults), name, mp4);
     };
   }
   if (!services_.reveal) services_.reveal = [](const QString& path) { revealInFileManager(path); };
@@ -155,10 +161,12 @@ void LibraryWindowController::onTranscribeStage(TranscribeStage stage) {
 void LibraryWindowController::showLibrary() {
   ActivationPolicy::instance().set(ActivationPolicy::Kind::regular);
   if (container_) container_->setStripVisible(true);
+  const bool firstShow = !didRestoreFrame_;
   restoreFrameIfNeeded();
   refreshAll();
   model_.setWindowActive(true);
   window_->show();
+  if (firstShow) keepFrameOnScreen();
   window_->raise();
   window_->activateWindow();
 }
@@ -174,18 +182,30 @@ void LibraryWindowController::restoreFrameIfNeeded() {
   if (didRestoreFrame_) return;
   const QVariant saved = services_.defaults->value(frameKey);
   const QRect frame = saved.typeId() == QMetaType::QRect ? saved.toRect() : QRect();
+  // A screen smaller than the usual minimum still takes the whole window.
+  const QRect available = availableGeometryAround(frame.isValid() ? frame : window_->geometry());
+  if (available.isValid()) {
+    window_->setMinimumSize(QSize(minimumWidth, minimumHeight).boundedTo(available.size()));
+  }
   if (frame.isValid() && frame.width() >= minimumWidth && frame.height() >= minimumHeight) {
-    window_->setGeometry(frame);
+    window_->setGeometry(fittedFrame(frame, available));
   } else {
-    window_->resize(defaultWidth, defaultHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect centred(QPoint(), window_->size());
-      centred.moveCenter(screen->availableGeometry().center());
-      window_->move(centred.topLeft());
-    }
+    window_->setGeometry(centredFrame(QSize(defaultWidth, defaultHeight), available));
   }
   // From here on every move and resize is saved.
   didRestoreFrame_ = true;
+}
+
+// Once shown, the window has its decorations: the whole frame, title bar included, goes within the screen.
+void LibraryWindowController::keepFrameOnScreen() {
+  const QWindow* handle = window_->windowHandle();
+  if (!handle) return;
+  const QMargins margins = handle->frameMargins();
+  const QRect frame = window_->geometry().marginsAdded(margins);
+  const QRect fitted = fittedFrame(frame, availableGeometryAround(frame));
+  if (fitted == frame) return;
+  window_->setMinimumSize(window_->minimumSize().boundedTo(fitted.marginsRemoved(margins).size()));
+  window_->setGeometry(fitted.marginsRemoved(margins));
 }
 
 void LibraryWindowController::saveFrame() {

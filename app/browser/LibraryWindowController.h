@@ -46,6 +46,7 @@ class LibraryWindowController : public QObject, public LibraryWindows {
   void onPhase(Phase phase);
   void onTranscribeStage(TranscribeStage stage);
   void restoreFrameIfNeeded();
+  void keepFrameOnScreen();
   void saveFrame();
   void windowClosed();
   void refreshAll();

@@ -2,6 +2,7 @@
 
 #include "app/browser/BrowserTexts.h"
 #include "app/browser/MeetingFiling.h"
+#include "app/browser/RemovalQuestions.h"
 #include "app/browser/TextSheet.h"
 #include "app/core/CoreValues.h"
 #include "app/library/LibraryModel.h"
@@ -10,6 +11,7 @@
 #include "app/recording/RecordingController.h"
 #include "app/support/Logging.h"
 #include "app/support/PoolJob.h"
+#include "app/support/MenuText.h"
 
 #include <QMenu>
 
@@ -46,7 +48,7 @@ std::unique_ptr<QMenu> MeetingActions::menu(const Meeting& meeting) {
   folders->addAction(QStringLiteral("None"), this, [this, id = meeting.id] { moveMeetingToFolder(model_, id, 0); });
   folders->addSeparator();
   for (const Folder& folder : model_.allFolders()) {
-    folders->addAction(folder.name, this,
+    folders->addAction(withoutMnemonic(folder.name), this,
                        [this, id = meeting.id, folderID = folder.id] { moveMeetingToFolder(model_, id, folderID); });
   }
 
@@ -60,7 +62,9 @@ std::unique_ptr<QMenu> MeetingActions::menu(const Meeting& meeting) {
         transfer_.exportBundle(ids);
       })->setEnabled(!exporting);
   menu->addSeparator();
-  QAction* remove = menu->addAction(QStringLiteral("Delete"), this, [this, id = meeting.id] { model_.deleteMeeting(id); });
+  QAction* remove = menu->addAction(QStringLiteral("Delete"), this, [this, meeting] {
+    if (confirmMeetingRemoval(*services_.dialogs, meeting)) model_.deleteMeeting(meeting.id);
+  });
   remove->setEnabled(!isLive(meeting.status));
   remove->setProperty("destructive", true);
   return menu;

@@ -2,6 +2,7 @@
 
 #include "app/browser/BrowserTexts.h"
 #include "app/library/LibraryModel.h"
+#include "app/support/DateTexts.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -31,7 +32,7 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
     case durationRole:
       return meeting.durationFormatted();
     case detailRole: {
-      QString detail = browser::listDateTime(meeting.startedAt);
+      QString detail = mediumDateShortTime(meeting.startedAt);
       if (!meeting.appName.isEmpty()) detail += QStringLiteral(" · ") + meeting.appName;
       return detail;
     }

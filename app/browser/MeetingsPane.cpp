@@ -59,7 +59,7 @@ void MeetingsPane::showContent() {
   }
   if (bookmarks_) delete bookmarks_.data();
   if (!model_.searchQuery().isEmpty()) {
-    setCurrentWidget(model_.searchGroups().isEmpty() ? static_cast<QWidget*>(noMatches_) : results_);
+    setCurrentWidget(model_.searchFoundNothing() ? static_cast<QWidget*>(noMatches_) : results_);
   } else if (!model_.meetings().isEmpty()) {
     setCurrentWidget(meetings_);
   } else {

@@ -5,6 +5,7 @@
 #include "app/browser/SearchHighlight.h"
 #include "app/browser/SearchResultsModel.h"
 #include "app/library/LibraryModel.h"
+#include "app/support/DateTexts.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -49,7 +50,7 @@ class SearchResultDelegate : public QStyledItemDelegate {
       SearchHighlight::draw(*painter, area, SearchHighlight::plain(group.meeting.displayTitle(), results_.terms()),
                             headline, 1);
       const int second = area.top() + QFontMetrics(headline).height() + 2;
-      QString line = browser::listDateTime(group.meeting.startedAt);
+      QString line = mediumDateShortTime(group.meeting.startedAt);
       if (const QString badges = searchBadgeLine(group); !badges.isEmpty()) line += QStringLiteral("  ") + badges;
       RowPainting::text(*painter, line, area.left(), second, area.right(), small, RowPainting::secondary(option));
     }
@@ -90,7 +91,10 @@ SearchResultsView::SearchResultsView(LibraryModel& model, QWidget* parent)
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(false);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { chooseRow(index.row()); });
+  // Every move of the highlight opens its row, by mouse or by the arrow keys alike.
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+    if (index.isValid()) chooseRow(index.row());
+  });
   connect(results_, &QAbstractItemModel::modelReset, this, [this] {
     if (selectedHitID_) {
       const int row = results_->rowOfHit(*selectedHitID_);

@@ -3,8 +3,11 @@
 #include "app/browser/RowPainting.h"
 #include "app/platform/symbols/Symbols.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace minutari::app {
 
@@ -22,6 +25,12 @@ Kind kindOf(const QModelIndex& index) { return Kind(index.data(SidebarModel::kin
 Section sectionOf(const QModelIndex& index) { return Section(index.data(SidebarModel::sectionRole).toInt()); }
 bool hasPlus(Section section) { return section == Section::folders || section == Section::bookmarks; }
 bool isMeetingFolder(const QModelIndex& index) { return index.data(SidebarModel::chevronRole).isValid(); }
+
+// On the "plus" of a Folders or Bookmarks header, with a little room around it for the pointer.
+bool onPlus(const QModelIndex& index, const QRect& row, QPoint at) {
+  return kindOf(index) == Kind::section && hasPlus(sectionOf(index)) &&
+         SidebarDelegate::plusRect(row).adjusted(-4, -4, 4, 4).contains(at);
+}
 
 }  // namespace
 
@@ -104,12 +113,24 @@ QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
   return {200, kindOf(index) == Kind::section ? text + 14 : text + 10};
 }
 
+bool SidebarDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) {
+  if (event->type() == QEvent::ToolTip && onPlus(index, option.rect, event->pos())) {
+    QToolTip::showText(event->globalPos(),
+                       sectionOf(index) == SidebarModel::Section::folders ? QStringLiteral("New folder")
+                                                                          : QStringLiteral("New bookmark folder"),
+                       view);
+    return true;
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 bool SidebarDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) {
   if (event->type() != QEvent::MouseButtonPress) return false;
   const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
   if (kindOf(index) == Kind::section) {
-    if (hasPlus(sectionOf(index)) && plusRect(option.rect).adjusted(-4, -4, 4, 4).contains(at)) {
+    if (onPlus(index, option.rect, at)) {
       callbacks_.plus(sectionOf(index));
     } else if (SidebarModel::isCollapsible(sectionOf(index))) {
       callbacks_.toggleSection(sectionOf(index));

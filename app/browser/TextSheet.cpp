@@ -1,5 +1,6 @@
 #include "app/browser/TextSheet.h"
 
+#include "app/browser/GrowingTextEdit.h"
 #include "app/library/TextTrimming.h"
 
 #include <QHBoxLayout>
@@ -25,10 +26,20 @@ TextSheet::TextSheet(QWidget* parent, const Texts& texts, const QString& initial
   headline.setBold(true);
   title_->setFont(headline);
   column->addWidget(title_, 0, Qt::AlignHCenter);
-  field_ = new QLineEdit(initial, this);
-  field_->setPlaceholderText(texts.placeholder);
-  field_->setFixedWidth(texts.fieldWidth);
-  column->addWidget(field_, 0, Qt::AlignHCenter);
+  QWidget* input = nullptr;
+  if (texts.maxLines > 1) {
+    lines_ = new GrowingTextEdit(texts.lines, texts.maxLines, this);
+    lines_->setPlainText(initial);
+    lines_->setPlaceholderText(texts.placeholder);
+    lines_->setOnSubmit([this] { runCommit(); });
+    input = lines_;
+  } else {
+    field_ = new QLineEdit(initial, this);
+    field_->setPlaceholderText(texts.placeholder);
+    input = field_;
+  }
+  input->setFixedWidth(texts.fieldWidth);
+  column->addWidget(input, 0, Qt::AlignHCenter);
   auto* buttons = new QHBoxLayout;
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancel_->setAutoDefault(false);
@@ -43,14 +54,17 @@ TextSheet::TextSheet(QWidget* parent, const Texts& texts, const QString& initial
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(confirm_, &QPushButton::clicked, this, &TextSheet::runCommit);
   if (texts.needsText) {
-    auto enable = [this] { confirm_->setEnabled(!trimSpacesAndTabs(field_->text()).isEmpty()); };
-    connect(field_, &QLineEdit::textChanged, this, enable);
+    auto enable = [this] { confirm_->setEnabled(!trimSpacesAndTabs(text()).isEmpty()); };
+    if (field_) connect(field_, &QLineEdit::textChanged, this, enable);
+    if (lines_) connect(lines_, &QPlainTextEdit::textChanged, this, enable);
     enable();
   }
 }
 
+QString TextSheet::text() const { return field_ ? field_->text() : lines_->toPlainText(); }
+
 void TextSheet::runCommit() {
-  if (commit_(field_->text())) accept();
+  if (commit_(text())) accept();
 }
 
 void TextSheet::keyPressEvent(QKeyEvent* event) {

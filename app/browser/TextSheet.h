@@ -10,9 +10,12 @@ class QPushButton;
 
 namespace minutari::app {
 
-// A small window-modal sheet asking for one line of text: a title, the field, "Cancel" on the left and
-// the confirm button on the right. Return in the field runs the confirm action even while the button is
-// disabled; the action answers whether the sheet closes.
+class GrowingTextEdit;
+
+// A small window-modal sheet asking for a text: a title, the field, "Cancel" on the left and the confirm
+// button on the right. The field is one line, or, given more than one line, grows from `lines` to
+// `maxLines` lines (Shift+Return starts a new one). Return in the field runs the confirm action even while
+// the button is disabled; the action answers whether the sheet closes.
 class TextSheet : public QDialog {
  public:
   struct Texts {
@@ -23,13 +26,19 @@ class TextSheet : public QDialog {
     int fieldWidth = 240;
     // The confirm button is disabled while the text, without spaces and tabs at its ends, is empty.
     bool needsText = false;
+    int lines = 1;
+    int maxLines = 1;
   };
   using Commit = std::function<bool(const QString& text)>;
 
   TextSheet(QWidget* parent, const Texts& texts, const QString& initial, Commit commit);
 
   QLabel* title() const { return title_; }
+  // The one-line field; none when the field has several lines.
   QLineEdit* field() const { return field_; }
+  // The field of several lines; none for a one-line field.
+  GrowingTextEdit* lines() const { return lines_; }
+  QString text() const;
   QPushButton* confirmButton() const { return confirm_; }
   QPushButton* cancelButton() const { return cancel_; }
   void runCommit();
@@ -40,7 +49,8 @@ class TextSheet : public QDialog {
  private:
   Commit commit_;
   QLabel* title_;
-  QLineEdit* field_;
+  QLineEdit* field_ = nullptr;
+  GrowingTextEdit* lines_ = nullptr;
   QPushButton* cancel_;
   QPushButton* confirm_;
 };

@@ -4,6 +4,7 @@
 #include "app/library/LibraryModel.h"
 #include "app/platform/symbols/Symbols.h"
 #include "app/support/Logging.h"
+#include "app/support/MenuText.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -22,21 +22,19 @@ std::optional<BookmarkDraft> bookmarkDraft(TextRange selection, const QString& t
   const int end = std::min(rowEnd, start + selection.length);
   if (end <= start || end > text.size()) return std::nullopt;
 
-  int quoteStart = start;
+  // The time stamp and the speaker's name are the row's label, not what was said: a selection that
+  // begins in them quotes from the first spoken character.
+  int quoteStart = std::max(start, row.textOffset);
   int quoteEnd = end;
   while (quoteStart < quoteEnd && isBlank(text[quoteStart])) ++quoteStart;
   while (quoteEnd > quoteStart && isBlank(text[quoteEnd - 1])) --quoteEnd;
-  if (quoteStart == quoteEnd) return std::nullopt;
+  if (quoteStart >= quoteEnd) return std::nullopt;
   const QString quote = text.mid(quoteStart, quoteEnd - quoteStart);
 
   BookmarkDraft draft{segment->meetingID, segment->id, segment->startMs, std::nullopt, std::nullopt,
                       segment->speaker,   quote};
-  // Inside the spoken text the selection itself says where the quote is; a quote that takes in the
-  // time stamp or the name is looked for, and is found only when the text holds it.
-  const qsizetype inText = quoteStart >= row.textOffset ? quoteStart - row.textOffset
-                                                        : segment->text.indexOf(quote);
-  if (inText >= 0 && inText + quote.size() <= segment->text.size() &&
-      QStringView(segment->text).mid(inText, quote.size()) == quote) {
+  const qsizetype inText = quoteStart - row.textOffset;
+  if (inText + quote.size() <= segment->text.size() && QStringView(segment->text).mid(inText, quote.size()) == quote) {
     draft.charStart = inText;
     draft.charEnd = inText + quote.size();
   }

@@ -17,8 +17,8 @@ struct BookmarkDraft {
   QString meetingID;
   int64_t segmentID = 0;
   int64_t startMs = 0;
-  // The quote's place in the segment's text (UTF-16 positions); both absent when the quote reaches into
-  // the time stamp or the name.
+  // The quote's place in the segment's text (UTF-16 positions); both absent when the shown row does not
+  // hold the segment's text as stored.
   std::optional<int64_t> charStart;
   std::optional<int64_t> charEnd;
   QString speaker;
@@ -28,7 +28,8 @@ struct BookmarkDraft {
 };
 
 // The proposal of the selection `selection` of the shown text `text`, whose rows begin at `offsets`;
-// a selection running into the next row is cut at the end of its first row. None when the selection
+// a selection running into the next row is cut at the end of its first row, one beginning in the row's
+// time stamp or name starts at its spoken text. None when the selection
 // holds nothing but white space or lies before the first row.
 std::optional<BookmarkDraft> bookmarkDraft(TextRange selection, const QString& text,
                                            const QList<SegmentOffset>& offsets, const QList<Segment>& segments);

@@ -45,7 +45,8 @@ LibraryDetailView::LibraryDetailView(LibraryModel& model, RecordingController& r
   connect(transcript_, &TranscriptPanel::speakerRenameRequested, this, &LibraryDetailView::speakerRenameRequested);
   nextMatch_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
   previousMatch_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), this);
-  for (QShortcut* shortcut : {nextMatch_, previousMatch_}) shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+  // Anywhere in the window: after typing a query the focus is still in the search field.
+  for (QShortcut* shortcut : {nextMatch_, previousMatch_}) shortcut->setContext(Qt::WindowShortcut);
   connect(nextMatch_, &QShortcut::activated, this, [this] { SearchNavigator::stepMatch(model_, 1); });
   connect(previousMatch_, &QShortcut::activated, this, [this] { SearchNavigator::stepMatch(model_, -1); });
   followModelAndPlayer();
@@ -100,6 +101,7 @@ QWidget* LibraryDetailView::makeDetail(UserDefaults& defaults) {
   barLayout->setContentsMargins(12, 0, 12, 10);
   playerBar_ = new MeetingAudioPlayerView(audio_, bar);
   playerBar_->setSpeakerColor([this](const QString& label) { return shownSpeakerColor(label, model_.speakerColors()); });
+  connect(&model_, &LibraryModel::speakerColorsChanged, playerBar_, &MeetingAudioPlayerView::recolour);
   barLayout->addWidget(playerBar_);
   page->addWidget(bar);
 
@@ -110,6 +112,7 @@ QWidget* LibraryDetailView::makeDetail(UserDefaults& defaults) {
 void LibraryDetailView::followModelAndPlayer() {
   for (auto signal :
        {&LibraryModel::selectedMeetingIDChanged, &LibraryModel::meetingsChanged, &LibraryModel::searchGroupsChanged,
+        &LibraryModel::filterChanged,
         &LibraryModel::searchQueryChanged, &LibraryModel::highlightTermsChanged, &LibraryModel::segmentsChanged,
         &LibraryModel::isLoadingSegmentsChanged, &LibraryModel::selectedMeetingBookmarksChanged,
         &LibraryModel::speakerColorsChanged, &LibraryModel::transcriptMatchCountChanged,
@@ -126,7 +129,8 @@ bool LibraryDetailView::showsPlaceholder() const { return pages_->currentWidget(
 
 void LibraryDetailView::refresh() {
   const std::optional<QString>& selected = model_.selectedMeetingID();
-  const std::optional<Meeting> meeting = selected ? model_.meeting(*selected) : std::nullopt;
+  const std::optional<Meeting> meeting =
+      selected && !model_.searchFoundNothing() ? model_.meeting(*selected) : std::nullopt;
   if (!meeting) {
     // The player keeps the last meeting; it is loaded again only if another one comes on screen.
     pages_->setCurrentWidget(placeholder_);

@@ -3,8 +3,10 @@
 #include "app/detail/BusySpinner.h"
 #include "app/detail/MeetingAudioPlayer.h"
 #include "app/detail/PlayerTimeline.h"
+#include "app/detail/SeekSlider.h"
 #include "app/detail/SpeakerColor.h"
 #include "app/detail/WaveformView.h"
+#include "app/platform/symbols/Symbols.h"
 
 #include <QButtonGroup>
 #include <QFontDatabase>
@@ -14,7 +16,6 @@
 #include <QPainterPath>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -152,7 +153,7 @@ QWidget* MeetingAudioPlayerView::makeTransportRow() {
 
   auto* stack = new QVBoxLayout;
   stack->setSpacing(4);
-  slider_ = new QSlider(Qt::Horizontal, row);
+  slider_ = new SeekSlider(row);
   // Only the user's moves come through here: the redraw sets the value with signals blocked.
   connect(slider_, &QSlider::valueChanged, this, [this](int ms) {
     player_.seekToSecs(ms / 1000.0);
@@ -183,6 +184,8 @@ void MeetingAudioPlayerView::setSpeakerColor(SpeakerColor speakerColor) {
   speakerColor_ = std::move(speakerColor);
   scheduleRefresh();
 }
+
+void MeetingAudioPlayerView::recolour() { scheduleRefresh(); }
 
 std::optional<QString> MeetingAudioPlayerView::speakerAtFraction(double fraction) const {
   return app::speakerAtFraction(segments_, fraction, player_.durationSecs());
@@ -224,7 +227,10 @@ void MeetingAudioPlayerView::refresh() {
   sysRow_->setLook(
       {player_.sysWaveform(), progressFraction(), [this](double fraction) { return systemColorAt(fraction); }, 3, 2, {}});
 
-  play_->setIcon(style()->standardIcon(player_.isPlaying() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+  const QColor ink = palette().color(QPalette::WindowText);
+  const bool playing = player_.isPlaying();
+  play_->setIcon(playing ? symbols::themed(QStringLiteral("media-playback-pause"), QStringLiteral("pause.fill"), ink)
+                         : symbols::themed(QStringLiteral("media-playback-start"), QStringLiteral("play.fill"), ink));
   play_->setToolTip(player_.isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play"));
   {
     const QSignalBlocker quiet(slider_);

@@ -37,6 +37,8 @@ class MeetingAudioPlayerView : public QWidget {
 
   void setSegments(QList<Segment> segments);
   void setSpeakerColor(SpeakerColor speakerColor);
+  // The colours `speakerColor` answers changed: the waveforms are drawn again, also while paused.
+  void recolour();
 
   // The speaker whose segment covers the moment at `fraction` of the meeting; none without one.
   std::optional<QString> speakerAtFraction(double fraction) const;

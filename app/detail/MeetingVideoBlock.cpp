@@ -3,12 +3,12 @@
 #include "app/detail/MeetingAudioPlayer.h"
 #include "app/detail/VideoPopoutWindowController.h"
 #include "app/detail/VideoView.h"
+#include "app/platform/symbols/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,7 +25,9 @@ QWidget* makePlaceholder(QWidget* parent) {
   auto* row = new QHBoxLayout(placeholder);
   row->setAlignment(Qt::AlignCenter);
   auto* icon = new QLabel(placeholder);
-  icon->setPixmap(placeholder->style()->standardIcon(QStyle::SP_TitleBarNormalButton).pixmap(12, 12));
+  const QColor dimmed = placeholder->palette().color(QPalette::PlaceholderText);
+  icon->setPixmap(symbols::themed(QStringLiteral("window-new"), QStringLiteral("rectangle.on.rectangle"), dimmed)
+                      .pixmap(QSize(12, 12), placeholder->devicePixelRatioF()));
   auto* text = new QLabel(QStringLiteral("Playing in a separate window"), placeholder);
   text->setTextFormat(Qt::PlainText);
   QFont caption = text->font();
@@ -90,7 +92,11 @@ void MeetingVideoBlock::refresh() {
   placeholder_->setVisible(poppedOut);
   // Without content the block is only as tall as its button.
   setMinimumHeight(showsVideo || poppedOut ? 0 : button_->height() + 2 * buttonInset);
-  button_->setIcon(style()->standardIcon(poppedOut ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
+  const QColor ink = palette().color(QPalette::WindowText);
+  button_->setIcon(poppedOut ? symbols::themed(QStringLiteral("view-restore"),
+                                               QStringLiteral("arrow.down.right.and.arrow.up.left"), ink)
+                             : symbols::themed(QStringLiteral("window-new"),
+                                               QStringLiteral("rectangle.portrait.and.arrow.right"), ink));
   button_->setToolTip(poppedOut ? QStringLiteral("Return video to the window")
                                 : QStringLiteral("Open video in a separate window"));
   placeButton();

@@ -4,6 +4,7 @@
 #include "app/detail/SpeakerColor.h"
 #include "app/library/LibraryModel.h"
 #include "app/platform/symbols/Symbols.h"
+#include "app/support/MenuText.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -1,6 +1,7 @@
 #include "app/detail/PanelStyle.h"
 
 #include "app/platform/symbols/Symbols.h"
+#include "app/support/MenuText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -248,7 +249,5 @@ void clearLayout(QLayout* layout) {
     delete item;
   }
 }
-
-QString withoutMnemonic(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 }  // namespace minutari::app

@@ -112,7 +112,4 @@ QToolButton* suggestionDismissButton(const QWidget& owner, std::function<void()>
 // Replaces every list item of `layout`, deleting the widgets the old ones held.
 void clearLayout(QLayout* layout);
 
-// A button or menu text shown as written: an ampersand would otherwise mark a keyboard shortcut.
-QString withoutMnemonic(QString text);
-
 }  // namespace minutari::app

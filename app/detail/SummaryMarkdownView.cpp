@@ -77,7 +77,13 @@ void SummaryMarkdownView::rebuild() {
     const LineLook look = lookOf(block);
     QTextBlockFormat lineFormat;
     lineFormat.setTopMargin(first ? look.extraSpaceAbove : lineSpacing + look.extraSpaceAbove);
-    if (block.kind == md::BlockKind::bullet) lineFormat.setLeftMargin(block.indent * bulletIndent);
+    if (block.kind == md::BlockKind::bullet) {
+      // A hanging indent: wrapped lines start under the text, not under the bullet.
+      const QFontMetrics metrics(styledFont(*this, look.style, look.weight));
+      const int marker = metrics.horizontalAdvance(QStringLiteral("\u2022")) + bulletGap;
+      lineFormat.setLeftMargin(block.indent * bulletIndent + marker);
+      lineFormat.setTextIndent(-marker);
+    }
     if (block.kind == md::BlockKind::blank) lineFormat.setLineHeight(2, QTextBlockFormat::FixedHeight);
     if (first) {
       cursor.setBlockFormat(lineFormat);

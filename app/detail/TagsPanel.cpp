@@ -1,6 +1,5 @@
 #include "app/detail/TagsPanel.h"
 
-#include "app/core/CoreValues.h"
 #include "app/detail/PanelStyle.h"
 #include "app/library/LibraryModel.h"
 #include "app/library/TextTrimming.h"
@@ -41,20 +40,14 @@ void TagsPanel::addTypedTag() {
   if (model_.addTag(name)) field_->clear();
 }
 
-void TagsPanel::removeTag(const Tag& tag) {
-  const auto meetingID = model_.selectedMeetingID();
-  if (!meetingID) return;
-  if (!takeResult(ffi::library_remove_tag(meetingID->toStdString(), tag.id)).ok) return;
-  model_.refreshTagsFor(*meetingID);
-  model_.refreshAllTags();
-}
+
 
 void TagsPanel::refresh() {
   clearLayout(capsules_);
   for (const Tag& tag : model_.selectedMeetingTags()) {
     auto* capsule = new CapsuleButton(tag.name, QStringLiteral("xmark"));
     capsule->setObjectName(QStringLiteral("tag-%1").arg(tag.id));
-    connect(capsule, &CapsuleButton::clicked, this, [this, tag] { removeTag(tag); });
+    connect(capsule, &CapsuleButton::clicked, this, [this, tag] { model_.removeTag(tag); });
     capsules_->addWidget(capsule);
   }
 }

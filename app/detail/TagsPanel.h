@@ -22,7 +22,6 @@ class TagsPanel : public QWidget {
   QLineEdit* field() const { return field_; }
   // Return in the field: adds the trimmed name, and empties the field once the library took it.
   void addTypedTag();
-  void removeTag(const Tag& tag);
 
  private:
   void refresh();

@@ -36,8 +36,8 @@ TitleRow::TitleRow(LibraryModel& model, QWidget* parent)
   field_->setPlaceholderText(QString());
   field_->installEventFilter(this);
   edit_->setToolTip(QStringLiteral("Edit title"));
-  save_->setToolTip(QStringLiteral("Save title (Return)"));
-  cancel_->setToolTip(QStringLiteral("Cancel (Esc)"));
+  save_->setToolTip(QStringLiteral("Save title (⏎)"));
+  cancel_->setToolTip(QStringLiteral("Cancel (esc)"));
   for (QWidget* item : std::initializer_list<QWidget*>{title_, edit_, field_, save_, cancel_}) row->addWidget(item);
   row->addStretch();
   connect(edit_, &QToolButton::clicked, this, &TitleRow::beginEdit);

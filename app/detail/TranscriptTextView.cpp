@@ -3,6 +3,7 @@
 #include "app/detail/SpeakerColor.h"
 #include "app/detail/TranscriptLinks.h"
 #include "app/platform/symbols/Symbols.h"
+#include "app/support/MenuText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -163,7 +164,10 @@ void TranscriptTextView::rebuildIfChanged(const Inputs& inputs) {
 }
 
 void TranscriptTextView::rebuild(const Inputs& inputs, const BookmarkRanges& ranges) {
-  const TextRange kept = selection();
+  // A selection belongs to its meeting's text: the same offsets in another meeting mean other words.
+  const bool sameMeeting = !inputs.segments.isEmpty() && !lastSegments_.isEmpty() &&
+                           inputs.segments.first().meetingID == lastSegments_.first().meetingID;
+  const TextRange kept = sameMeeting ? selection() : TextRange{0, 0};
   document()->clear();
   QTextCursor cursor(document());
   TranscriptBuild built =
@@ -171,7 +175,7 @@ void TranscriptTextView::rebuild(const Inputs& inputs, const BookmarkRanges& ran
   matchRanges_ = std::move(built.matchRanges);
   segmentOffsets_ = std::move(built.segmentOffsets);
   bookmarkRanges_ = std::move(built.bookmarkRanges);
-  // The selection survives, cut to the new text.
+  // Within one meeting the selection survives, cut to the new text.
   const int length = document()->characterCount() - 1;
   const int start = std::min(kept.start, length);
   QTextCursor selected(document());
@@ -393,6 +397,8 @@ QMenu* TranscriptTextView::bookmarkMenu(TextRange selection) {
     if (hooks_.onAddBookmark) hooks_.onAddBookmark(proposal, folderID);
   };
   auto* menu = new QMenu(this);
+  menu->addAction(QStringLiteral("Copy"), QKeySequence::Copy, this, &QTextEdit::copy);
+  menu->addSeparator();
   menu->addAction(symbols::icon(QStringLiteral("bookmark"), palette().color(QPalette::WindowText)),
                   QStringLiteral("Bookmark"), this, [this, add, proposal = *draft] {
                     add(proposal, hooks_.lastBookmarkFolderID ? hooks_.lastBookmarkFolderID() : std::nullopt);
@@ -402,7 +408,8 @@ QMenu* TranscriptTextView::bookmarkMenu(TextRange selection) {
   const QList<BookmarkFolder> listed = hooks_.bookmarkFolders ? hooks_.bookmarkFolders() : QList<BookmarkFolder>();
   if (!listed.isEmpty()) folders->addSeparator();
   for (const BookmarkFolder& folder : listed) {
-    folders->addAction(folder.name, this, [add, proposal = *draft, id = folder.id] { add(proposal, id); });
+    folders->addAction(withoutMnemonic(folder.name), this,
+                       [add, proposal = *draft, id = folder.id] { add(proposal, id); });
   }
   return menu;
 }

@@ -1,10 +1,10 @@
 #include "app/detail/VideoPopoutWindowController.h"
 
 #include "app/detail/VideoView.h"
+#include "app/support/ScreenFit.h"
 #include "app/support/UserDefaults.h"
 
 #include <QEvent>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace minutari::app {
@@ -28,11 +28,9 @@ VideoPopoutWindowController::VideoPopoutWindowController(UserDefaults& defaults)
   auto* layout = new QVBoxLayout(window_.get());
   layout->setContentsMargins(0, 0, 0, 0);
   const QRect saved = defaults_.value(QLatin1StringView(geometryKey)).toRect();
-  if (saved.isValid()) {
-    window_->setGeometry(saved);
-  } else if (const QScreen* screen = window_->screen()) {
-    window_->move(screen->availableGeometry().center() - window_->rect().center());
-  }
+  const QRect frame = saved.isValid() ? saved : QRect(QPoint(), initialSize);
+  const QRect available = availableGeometryAround(frame);
+  window_->setGeometry(saved.isValid() ? fittedFrame(saved, available) : centredFrame(initialSize, available));
   window_->installEventFilter(this);
 }
 

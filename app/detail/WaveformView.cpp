@@ -26,8 +26,10 @@ float peakOf(const QList<float>& samples, qsizetype lo, qsizetype hi) {
 
 }  // namespace
 
-QImage renderWaveform(const WaveformLook& look, QSize size) {
-  QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+QImage renderWaveform(const WaveformLook& look, QSize size, qreal pixelRatio) {
+  const qreal ratio = pixelRatio > 0 ? pixelRatio : 1;
+  QImage image((QSizeF(size.expandedTo(QSize(1, 1))) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
   image.fill(Qt::transparent);
   const double width = size.width();
   const double height = size.height();
@@ -79,7 +81,7 @@ void WaveformView::paintEvent(QPaintEvent*) {
   WaveformLook look = look_;
   look.playheadColor = palette().color(QPalette::WindowText);
   QPainter painter(this);
-  painter.drawImage(0, 0, renderWaveform(look, size()));
+  painter.drawImage(0, 0, renderWaveform(look, size(), devicePixelRatioF()));
 }
 
 void WaveformView::mousePressEvent(QMouseEvent* event) { reportSeek(event->position().x()); }

@@ -22,8 +22,9 @@ struct WaveformLook {
   QColor playheadColor;
 };
 
-// Draws the row into a transparent image of `size`; the drawing is a pure function of its inputs.
-QImage renderWaveform(const WaveformLook& look, QSize size);
+// Draws the row into a transparent image of `size` (logical pixels) at `pixelRatio` device pixels per
+// logical one, so it is sharp on a high-density screen; the drawing is a pure function of its inputs.
+QImage renderWaveform(const WaveformLook& look, QSize size, qreal pixelRatio = 1);
 
 // The fraction of the row's width at `x`, clamped to 0…1; none when the row has no width.
 std::optional<double> seekFraction(double x, double width);

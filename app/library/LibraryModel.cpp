@@ -138,6 +138,8 @@ void LibraryModel::keepListedMeetingsSelected() {
 void LibraryModel::refreshMeetings() {
   if (filter_.isBookmarkFilter()) {
     refreshBookmarks();
+    // The meeting opened from a bookmark shows what a finished run wrote as well.
+    refreshSelectedMeetingParts();
     refreshCounts();
     return;
   }
@@ -157,16 +159,18 @@ void LibraryModel::refreshMeetings() {
             &LibraryModel::selectedMeetingIDChanged);
   }
   keepListedMeetingsSelected();
-  if (selectedMeetingID_) {
-    const QString meetingID = *selectedMeetingID_;
-    refreshSegments(meetingID);
-    refreshTagsFor(meetingID);
-    refreshSummary(meetingID);
-    publish(selectedMeetingActionPoints_, fetchActionPoints(meetingID),
-            &LibraryModel::selectedMeetingActionPointsChanged);
-  }
+  refreshSelectedMeetingParts();
   if (selectedMeetingID_ != previouslySelected) loadMovedSelection();
   refreshCounts();
+}
+
+void LibraryModel::refreshSelectedMeetingParts() {
+  if (!selectedMeetingID_) return;
+  const QString meetingID = *selectedMeetingID_;
+  refreshSegments(meetingID);
+  refreshTagsFor(meetingID);
+  refreshSummary(meetingID);
+  publish(selectedMeetingActionPoints_, fetchActionPoints(meetingID), &LibraryModel::selectedMeetingActionPointsChanged);
 }
 
 // A selection the list moved is read whole here, and a load still running for the meeting selected before
@@ -367,7 +371,7 @@ void LibraryModel::forgetUnlistedBookmarkFolder() {
 }
 
 void LibraryModel::refreshAllTags() {
-  publish(allTags_, takeList(ffi::library_list_tags(), tagOf), &LibraryModel::allTagsChanged);
+  publish(allTags_, fetchAllTags(), &LibraryModel::allTagsChanged);
 }
 
 // Folder edits.
@@ -578,9 +582,24 @@ bool LibraryModel::addTag(const QString& name) {
   if (!succeeded(takeResult(ffi::library_add_tag(utf8(meetingID), utf8(name))), QStringLiteral("library_add_tag"))) {
     return false;
   }
+  refreshAfterTagChange(meetingID);
+  return true;
+}
+
+void LibraryModel::removeTag(const Tag& tag) {
+  if (!selectedMeetingID_) return;
+  const QString meetingID = *selectedMeetingID_;
+  if (!succeeded(takeResult(ffi::library_remove_tag(utf8(meetingID), tag.id)), QStringLiteral("library_remove_tag"))) {
+    return;
+  }
+  refreshAfterTagChange(meetingID);
+}
+
+// The meeting's tags, the library's and the sidebar's counts of each.
+void LibraryModel::refreshAfterTagChange(const QString& meetingID) {
   refreshTagsFor(meetingID);
   refreshAllTags();
-  return true;
+  refreshCounts();
 }
 
 void LibraryModel::setSpeakerColor(const QString& speaker, const QString& hex) {
@@ -610,6 +629,8 @@ void LibraryModel::renameSpeaker(const QString& meetingID, const QString& from, 
     return;
   }
   if (isSelected(meetingID)) reloadSegmentsAfterRename(meetingID);
+  // The sidebar lists speakers with their meeting counts.
+  refreshCounts();
 }
 
 void LibraryModel::reloadSegmentsAfterRename(const QString& meetingID) {

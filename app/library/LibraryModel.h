@@ -100,6 +100,10 @@ class LibraryModel : public QObject {
   const QString& searchQuery() const { return searchQuery_; }
   void setSearchQuery(QString query);
   const QList<SearchResultGroup>& searchGroups() const { return searchGroups_; }
+  // A search of the meetings that found nothing: the list says so and no meeting is shown beside it.
+  bool searchFoundNothing() const {
+    return !filter_.isBookmarkFilter() && !searchQuery_.isEmpty() && searchGroups_.isEmpty();
+  }
   const QStringList& highlightTerms() const { return highlightTerms_; }
   int transcriptMatchCount() const { return transcriptMatchCount_; }
   void setTranscriptMatchCount(int count);
@@ -203,7 +207,9 @@ class LibraryModel : public QObject {
   void clearSearch();
 
   // Tags, speakers and suggestions.
+  // Each edits the selected meeting's tags; the sidebar's tags and counts follow at once.
   bool addTag(const QString& name);
+  void removeTag(const Tag& tag);
   void setSpeakerColor(const QString& speaker, const QString& hex);
   void clearSpeakerColor(const QString& speaker);
   void renameSpeaker(const QString& meetingID, const QString& from, const QString& to);
@@ -285,6 +291,9 @@ class LibraryModel : public QObject {
   void clearSelectedMeeting();
   void startSelectionLoad(const QString& meetingID, int generation);
   void reloadSegmentsAfterRename(const QString& meetingID);
+  void refreshAfterTagChange(const QString& meetingID);
+  // The selected meeting's transcript, tags, summary and action points, read again.
+  void refreshSelectedMeetingParts();
   void finishVideoNames(const QString& meetingID, std::optional<int> storedNames);
   void onVideoNamesUpdated(const QString& meetingID);
   void cancelSemanticSearch();

@@ -1,8 +1,18 @@
 #include "app/library/LibraryReads.h"
 
+#include <QCollator>
+
 namespace minutari::app {
 
 namespace {
+
+QList<Tag> inNameOrder(QList<Tag> tags) {
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  collator.setNumericMode(true);
+  std::ranges::stable_sort(tags, [&](const Tag& a, const Tag& b) { return collator.compare(a.name, b.name) < 0; });
+  return tags;
+}
 
 // The core reports -1 where a bookmark has no segment or no marked range.
 std::optional<int64_t> unlessNegative(int64_t value) {
@@ -160,8 +170,10 @@ QList<Segment> fetchSegments(const QString& meetingID) {
 }
 
 QList<Tag> fetchTags(const QString& meetingID) {
-  return takeList(ffi::library_list_tags_for_meeting(meetingID.toStdString()), tagOf);
+  return inNameOrder(takeList(ffi::library_list_tags_for_meeting(meetingID.toStdString()), tagOf));
 }
+
+QList<Tag> fetchAllTags() { return inNameOrder(takeList(ffi::library_list_tags(), tagOf)); }
 
 MeetingSummary fetchSummary(const QString& meetingID) {
   const auto summary =

@@ -32,7 +32,9 @@ QList<Bookmark> materializeBookmarks(ffi::CoreVec<ffi::BookmarkFfi>&& list);
 // None when the core does not know the meeting.
 std::optional<Meeting> fetchMeeting(const QString& meetingID);
 QList<Segment> fetchSegments(const QString& meetingID);
+// In the order of names in the user's language, ignoring case and accents ("branding", "Deimos", "HR").
 QList<Tag> fetchTags(const QString& meetingID);
+QList<Tag> fetchAllTags();
 
 struct MeetingSummary {
   QString text;

@@ -8,16 +8,6 @@ namespace minutari::app {
 
 namespace {
 
-std::optional<QString> openOneFile(QWidget* parent, const QString& message, const QStringList& nameFilters) {
-  QFileDialog panel(parent, message);
-  panel.setFileMode(QFileDialog::ExistingFile);
-  panel.setAcceptMode(QFileDialog::AcceptOpen);
-  panel.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
-  panel.setNameFilters(nameFilters);
-  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
-  return panel.selectedFiles().first();
-}
-
 // Room for the title bar's decorations besides the title itself.
 constexpr int titleBarExtra = 160;
 
@@ -35,25 +25,37 @@ void alert(QWidget* parent, QMessageBox::Icon icon, const QString& title, const 
 
 }  // namespace
 
+std::optional<QString> SystemTransferDialogs::openOneFile(const QString& message, const QStringList& nameFilters) {
+  QFileDialog panel(parent_, message, folders_.folder(FileDialogFolders::Kind::import));
+  panel.setFileMode(QFileDialog::ExistingFile);
+  panel.setAcceptMode(QFileDialog::AcceptOpen);
+  panel.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
+  panel.setNameFilters(nameFilters);
+  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
+  folders_.remember(FileDialogFolders::Kind::import, panel.selectedFiles().first());
+  return panel.selectedFiles().first();
+}
+
 std::optional<QString> SystemTransferDialogs::chooseRecording() {
-  return openOneFile(parent_, QStringLiteral("Choose an audio or video recording to import"),
+  return openOneFile(QStringLiteral("Choose an audio or video recording to import"),
                      {QStringLiteral("Audio and video (*.mp4 *.m4v *.mov *.mkv *.webm *.avi *.m4a *.mp3 *.wav *.aac "
                                      "*.ogg *.oga *.opus *.flac)")});
 }
 
 std::optional<QString> SystemTransferDialogs::chooseBundleDestination(const QString& proposedName) {
-  QFileDialog panel(parent_);
+  QFileDialog panel(parent_, {}, folders_.folder(FileDialogFolders::Kind::exportFile));
   panel.setAcceptMode(QFileDialog::AcceptSave);
   panel.setFileMode(QFileDialog::AnyFile);
   panel.setNameFilters({QStringLiteral("Meeting bundles (*.mnut)")});
   panel.setDefaultSuffix(QStringLiteral("mnut"));
   panel.selectFile(proposedName);
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
+  folders_.remember(FileDialogFolders::Kind::exportFile, panel.selectedFiles().first());
   return panel.selectedFiles().first();
 }
 
 std::optional<QString> SystemTransferDialogs::chooseBundle() {
-  return openOneFile(parent_, QStringLiteral("Choose a .mnut meeting bundle to import"),
+  return openOneFile(QStringLiteral("Choose a .mnut meeting bundle to import"),
                      {QStringLiteral("Meeting bundles (*.mnut *.zip)")});
 }
 
@@ -63,6 +65,21 @@ void SystemTransferDialogs::warn(const QString& title, const QString& text) {
 
 void SystemTransferDialogs::inform(const QString& title, const QString& text) {
   alert(parent_, QMessageBox::Information, title, text);
+}
+
+std::unique_ptr<QMessageBox> removalQuestion(QWidget* parent, const QString& title, const QString& text,
+                                             const QString& action) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+  box->setTextFormat(Qt::PlainText);
+  box->addButton(action, QMessageBox::DestructiveRole);
+  box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+  return box;
+}
+
+bool SystemTransferDialogs::confirmRemoval(const QString& title, const QString& text, const QString& action) {
+  const std::unique_ptr<QMessageBox> box = removalQuestion(parent_, title, text, action);
+  box->exec();
+  return box->clickedButton() != nullptr && box->buttonRole(box->clickedButton()) == QMessageBox::DestructiveRole;
 }
 
 }  // namespace minutari::app

@@ -28,7 +28,7 @@ QCheckBox* addSwitch(QVBoxLayout* section, const QString& title, const QString& 
 
 }  // namespace
 
-GeneralTab::GeneralTab(SettingsModel& model, QWidget* parent)
+GeneralTab::GeneralTab(SettingsModel& model, bool demoLibrary, QWidget* parent)
     : QWidget(parent), model_(model), semanticProgress_(new QProgressBar(this)), semanticMark_(new QLabel(this)),
       semanticText_(captionLabel({}, this, Tone::secondary, false)),
       semanticRetry_(new QPushButton(QStringLiteral("Retry"), this)) {
@@ -70,6 +70,12 @@ GeneralTab::GeneralTab(SettingsModel& model, QWidget* parent)
   apps->addWidget(captionLabel(QStringLiteral("Apps to watch for calls. Detect shows the record prompt when a call "
                                               "starts; Auto skips the prompt and records immediately."),
                                this));
+  if (demoLibrary) {
+    demoNote_ = captionLabel(QStringLiteral("Demo library: changes here apply to the demo library only and go "
+                                            "when demo mode is turned off."),
+                             this, Tone::orange);
+    apps->addWidget(demoNote_);
+  }
   appsLayout_ = new QVBoxLayout;
   appsLayout_->setSpacing(0);
   apps->addLayout(appsLayout_);
@@ -86,6 +92,9 @@ GeneralTab::GeneralTab(SettingsModel& model, QWidget* parent)
   auto* setupAgain = new QPushButton(QStringLiteral("Run setup again"), this);
   setupRow->addWidget(setupAgain);
   advanced->addLayout(setupRow);
+  advanced->addWidget(captionLabel(QStringLiteral("Playing a meeting keeps a copy of its audio ready to play. The "
+                                                  "copies take at most 2 GB; the least recently played go first."),
+                                   this));
   tab->addStretch(1);
 
   connect(recordWindow_, &QCheckBox::clicked, this, [this](bool on) { model_.setRecordWindow(on); });

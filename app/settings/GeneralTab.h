@@ -15,11 +15,13 @@ class SettingsModel;
 
 // Window recording, semantic search with the state of its model and indexing, the meeting applications
 // to watch, and running the first-launch setup again. Each switch hands its one value to the core at once.
+// The meeting applications are kept in the library's database: in the demo library the section says that
+// its changes stay in the demo library.
 class GeneralTab : public QWidget {
   Q_OBJECT
 
  public:
-  explicit GeneralTab(SettingsModel& model, QWidget* parent = nullptr);
+  explicit GeneralTab(SettingsModel& model, bool demoLibrary = false, QWidget* parent = nullptr);
 
   QCheckBox* recordWindowSwitch() const { return recordWindow_; }
   QCheckBox* semanticSwitch() const { return semantic_; }
@@ -27,6 +29,8 @@ class GeneralTab : public QWidget {
   QWidget* semanticStatusRow() const { return semanticRow_; }
   QLabel* semanticStatusText() const { return semanticText_; }
   QPushButton* semanticRetry() const { return semanticRetry_; }
+  // Shown only in the demo library.
+  QLabel* demoLibraryNote() const { return demoNote_; }
   struct AppRow {
     QWidget* row;
     QLabel* name;
@@ -54,6 +58,7 @@ class GeneralTab : public QWidget {
   QLabel* semanticMark_;
   QLabel* semanticText_;
   QPushButton* semanticRetry_;
+  QLabel* demoNote_ = nullptr;
   QVBoxLayout* appsLayout_;
   QList<AppRow> appRows_;
 };

@@ -101,7 +101,12 @@ ModelRow::ModelRow(QWidget* parent, Form form)
   row->addWidget(spinner_, 0, Qt::AlignTop);
   row->addWidget(readyMark_, 0, Qt::AlignTop);
 
-  connect(select_, &QRadioButton::clicked, this, &ModelRow::chosen);
+  // The rows' buttons belong to different widgets, so Qt cannot make them exclusive: a click on the
+  // chosen model's button keeps it chosen instead of leaving no model marked.
+  connect(select_, &QRadioButton::clicked, this, [this] {
+    select_->setChecked(true);
+    Q_EMIT chosen();
+  });
   connect(download_, &QPushButton::clicked, this, &ModelRow::downloadRequested);
 }
 

@@ -139,9 +139,16 @@ void AppDelegate::announceLowDiskSpace() {
   });
 }
 
+// A launch from the desktop's menu while running is how a user asks for the application: the popover
+// opens at the tray item, or, where the desktop shows no tray, the library window comes to the front.
 void AppDelegate::applicationLaunchedAgain() {
   step(QStringLiteral("launched again"));
-  if (booted_ && !tray_->icon()) showWithoutTray();
+  if (!booted_) return;
+  if (tray_->icon()) {
+    tray_->showPopoverAtItem();
+  } else {
+    services_.library->showLibrary();
+  }
 }
 
 void AppDelegate::quitAfterSaving() {
@@ -191,6 +198,12 @@ void AppDelegate::toggleDemoMode() {
   const bool demo = services_.defaults->value(QStringLiteral("MnutaDemoMode"), false).toBool();
   services_.defaults->setValue(QStringLiteral("MnutaDemoMode"), !demo);
   step(demo ? QStringLiteral("leaving the demo library") : QStringLiteral("switching to the demo library"));
+  // The demo library keeps the user's changes only while demo mode lasts; the next one starts afresh.
+  if (demo) {
+    if (const CoreOutcome left = takeResult(ffi::demo_mode_leave()); !left.ok) {
+      qCWarning(lcApplication).noquote() << QStringLiteral("demo_mode_leave failed: %1").arg(left.message);
+    }
+  }
   if (services_.launches) services_.launches->stopListening();
   services_.relaunch();
   services_.exit(0);

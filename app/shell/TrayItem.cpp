@@ -75,6 +75,13 @@ void TrayItem::showPopover(const QRect& anchorRect) {
   popover_->show();
 }
 
+void TrayItem::showPopoverAtItem() {
+  if (!popover_) return;
+  showPopover(anchor());
+  popover_->raise();
+  popover_->activateWindow();
+}
+
 void TrayItem::scheduleRefresh() { coalesced_.schedule(); }
 
 void TrayItem::refresh() {

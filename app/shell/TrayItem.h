@@ -38,6 +38,8 @@ class TrayItem : public QObject {
   void toggleClicked();
   // Opens the popover below `anchor` (the item), with fresh storage figures.
   void showPopover(const QRect& anchor);
+  // Opens the popover at the item, in front and active.
+  void showPopoverAtItem();
   // Refreshes the item and an open popover once, on the next turn of the event loop.
   void scheduleRefresh();
 

@@ -666,6 +666,11 @@ CoreResult *demo_mode_enable(void) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
+CoreResult *demo_mode_leave(void) noexcept {
+  return guard("demo_mode_leave", {}, [&] { return hand_over(core::demo_mode_leave()); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 uint8_t whisper_variant_status(uint8_t variant) noexcept {
   return guard("whisper_variant_status", {}, [&] { return core::whisper_variant_status(variant); },
                [&]([[maybe_unused]] const std::string& why) { return uint8_t{}; });

@@ -1691,6 +1691,7 @@ inline bool settings_record_window() { return ::settings_record_window(); }
 inline CoreResult settings_set_record_window(bool on) { return CoreResult(expect(::settings_set_record_window(on), "settings_set_record_window")); }
 inline bool settings_semantic_search_enabled() { return ::settings_semantic_search_enabled(); }
 inline CoreResult demo_mode_enable() { return CoreResult(expect(::demo_mode_enable(), "demo_mode_enable")); }
+inline CoreResult demo_mode_leave() { return CoreResult(expect(::demo_mode_leave(), "demo_mode_leave")); }
 inline uint8_t whisper_variant_status(uint8_t variant) { return ::whisper_variant_status(variant); }
 inline int64_t whisper_variant_size_bytes(uint8_t variant) { return ::whisper_variant_size_bytes(variant); }
 inline float whisper_variant_download_progress(uint8_t variant) { return ::whisper_variant_download_progress(variant); }

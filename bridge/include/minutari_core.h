@@ -667,6 +667,7 @@ bool settings_record_window(void) MINUTARI_NOEXCEPT;
 CoreResult *settings_set_record_window(bool on) MINUTARI_NOEXCEPT;
 bool settings_semantic_search_enabled(void) MINUTARI_NOEXCEPT;
 CoreResult *demo_mode_enable(void) MINUTARI_NOEXCEPT;
+CoreResult *demo_mode_leave(void) MINUTARI_NOEXCEPT;
 uint8_t whisper_variant_status(uint8_t variant) MINUTARI_NOEXCEPT;
 int64_t whisper_variant_size_bytes(uint8_t variant) MINUTARI_NOEXCEPT;
 float whisper_variant_download_progress(uint8_t variant) MINUTARI_NOEXCEPT;

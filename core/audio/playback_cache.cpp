@@ -1,5 +1,6 @@
 #include "core/audio/playback_cache.hpp"
 
+#include "core/audio/cache_bound.hpp"
 #include "core/audio/little_endian.hpp"
 #include "core/audio/opus_reader.hpp"
 #include "core/audio/wav_reader.hpp"
@@ -62,8 +63,13 @@ Result<fs::path> cache_file_for(const fs::path& track, std::string_view extensio
 
 Result<fs::path> playback_wav_for_opus(const fs::path& track) {
   auto copy = cache_file_for(track, ".wav");
-  if (!copy || up_to_date(*copy, track)) return copy;
+  if (!copy) return copy;
+  if (up_to_date(*copy, track)) {
+    mark_used(*copy);
+    return copy;
+  }
   if (auto decoded = opus_to_wav(track, *copy); !decoded) return std::unexpected(std::move(decoded.error()));
+  keep_within(copy->parent_path(), playback_cache_limit_bytes, *copy);
   return copy;
 }
 

@@ -2,7 +2,11 @@
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace minutari::db {
@@ -27,6 +31,24 @@ std::string lower_case(std::string_view text) {
                             status);
   if (U_FAILURE(status)) return std::string(text);
   return lowered;
+}
+
+std::string search_folded(std::string_view text) {
+  std::string lowered = lower_case(text);
+  if (std::ranges::all_of(lowered, [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; })) return lowered;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* decompose = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status)) return lowered;
+  const icu::UnicodeString decomposed = decompose->normalize(icu::UnicodeString::fromUTF8(lowered), status);
+  if (U_FAILURE(status)) return lowered;
+  icu::UnicodeString bare;
+  for (int32_t at = 0; at < decomposed.length(); at = decomposed.moveIndex32(at, 1)) {
+    const UChar32 c = decomposed.char32At(at);
+    if (u_charType(c) != U_NON_SPACING_MARK) bare.append(c);
+  }
+  std::string folded;
+  bare.toUTF8String(folded);
+  return folded;
 }
 
 }  // namespace minutari::db

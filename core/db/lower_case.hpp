@@ -9,4 +9,8 @@ namespace minutari::db {
 // case-insensitive substring matching. Ill-formed sequences pass through unchanged.
 std::string lower_case(std::string_view text);
 
+// The text as the full-text index compares it: lower-cased, with the diacritics of letters taken away
+// ("Café" -> "cafe", "JÜRGEN" -> "jurgen"), so every search of the library folds the same way.
+std::string search_folded(std::string_view text);
+
 }  // namespace minutari::db

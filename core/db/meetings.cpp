@@ -13,8 +13,8 @@ constexpr std::array<std::string_view, 15> meeting_column_names{
     "id",      "started_at", "ended_at",       "app_bundle_id", "app_name",    "title",       "mic_path", "sys_path",
     "status",  "summary",    "summary_source", "error",         "folder_id",   "window_path", "window_title"};
 
-bool contains(const std::optional<std::string>& text, std::string_view lowered_query) {
-  return text && lower_case(*text).find(lowered_query) != std::string::npos;
+bool contains(const std::optional<std::string>& text, std::string_view folded_query) {
+  return text && search_folded(*text).find(folded_query) != std::string::npos;
 }
 
 Result<std::vector<MeetingSearchHit>> search(sqlite::Connection& connection, SpeakerLabels& speaker_labels,
@@ -184,7 +184,7 @@ Status Db::clear_meetings_folders_and_tags() {
 }
 
 Result<std::vector<MeetingSearchHit>> Db::search_meetings(std::string_view query, int64_t limit) {
-  const std::string lowered_query = lower_case(text::trim_white_space(query));
+  const std::string lowered_query = search_folded(text::trim_white_space(query));
   if (lowered_query.empty()) return {};
   return locked("search meetings",
                 [&](sqlite::Connection& c) { return search(c, speaker_labels_, lowered_query, limit); });

@@ -35,7 +35,7 @@ uint32_t SpeakerLabels::meeting_index(std::string_view meeting_id) {
 
 void SpeakerLabels::add_use(uint32_t meeting, std::string_view speaker) {
   auto [entry, added] = label_indexes_.try_emplace(std::string(speaker), static_cast<uint32_t>(labels_.size()));
-  if (added) labels_.push_back(Label{entry->first, lower_case(entry->first), {}});
+  if (added) labels_.push_back(Label{entry->first, search_folded(entry->first), {}});
   labels_[entry->second].meetings.push_back(meeting);
 }
 

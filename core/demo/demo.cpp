@@ -4,7 +4,9 @@
 #include "core/demo/seed.hpp"
 #include "core/demo/timeline.hpp"
 #include "core/demo/track_encoder.hpp"
+#include "core/file_io.hpp"
 #include "core/paths.hpp"
+#include "core/paths_override.hpp"
 
 #include <ctime>
 #include <map>
@@ -18,6 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 using FolderIds = std::map<std::string_view, int64_t>;
+
+// Beside the database: the demo library was seeded whole, and is the user's to change from then on.
+fs::path seeded_mark(const fs::path& database) { return database.parent_path() / "seeded"; }
 
 bool is_complete(db::Db& db, const fs::path& audio_folder) {
   const auto count = db.count_meetings();
@@ -115,10 +120,30 @@ Status rebuild(db::Db& db, const fs::path& audio_folder, const fs::path& video_f
 Status seed_if_empty(const fs::path& database, const fs::path& audio_folder, const fs::path& video_folder) {
   auto db = db::Db::open(database);
   if (!db) return std::unexpected(std::move(db.error()));
-  if (!is_complete(*db, audio_folder)) return rebuild(*db, audio_folder, video_folder);
+  const fs::path mark = seeded_mark(database);
+  if (!paths::exists_following_links(mark)) {
+    if (!is_complete(*db, audio_folder)) {
+      if (auto rebuilt = rebuild(*db, audio_folder, video_folder); !rebuilt) return rebuilt;
+    }
+    if (auto marked = file_io::replace_atomically(mark, ""); !marked) {
+      return std::unexpected(std::move(marked.error()).context("mark demo library seeded"));
+    }
+  }
   for (const auto& record : seed_records()) {
     if (auto linked = link_window_video(*db, video_folder, record.key); !linked) return linked;
   }
+  return {};
+}
+
+Status forget_demo_library(const fs::path& database, const fs::path& audio_folder) {
+  std::error_code error;
+  for (const fs::path& file : {seeded_mark(database), database, fs::path(database.string() + "-wal"),
+                               fs::path(database.string() + "-shm")}) {
+    fs::remove(file, error);
+    if (error) return fail("remove " + file.string() + ": " + error.message());
+  }
+  fs::remove_all(audio_folder, error);
+  if (error) return fail("remove " + audio_folder.string() + ": " + error.message());
   return {};
 }
 
@@ -126,6 +151,12 @@ Result<fs::path> database_path() {
   auto demo_folder = paths::demo_dir();
   if (!demo_folder) return std::unexpected(std::move(demo_folder.error()));
   return *demo_folder / "db.sqlite";
+}
+
+Status leave_demo_mode() {
+  auto database = database_path();
+  if (!database) return std::unexpected(std::move(database.error()));
+  return forget_demo_library(*database, database->parent_path() / "audio");
 }
 
 Status enable_demo_mode() {
@@ -139,6 +170,7 @@ Status enable_demo_mode() {
   fs::create_directories(audio_folder, ignored);
   fs::create_directories(video_folder, ignored);
   paths::set_db_path_override(*database);
+  paths::set_audio_dir_override(audio_folder);
   return seed_if_empty(*database, audio_folder, video_folder);
 }
 

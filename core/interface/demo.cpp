@@ -6,4 +6,6 @@ namespace minutari::interface {
 
 CoreResult demo_mode_enable() { return core_result(demo::enable_demo_mode()); }
 
+CoreResult demo_mode_leave() { return core_result(demo::leave_demo_mode()); }
+
 }  // namespace minutari::interface

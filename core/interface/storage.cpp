@@ -74,7 +74,10 @@ int64_t meeting_audio_bytes(std::string_view mic_path, std::string_view sys_path
 int64_t meeting_video_bytes(std::string_view window_path) { return size_of_text_path(window_path); }
 
 int64_t meeting_cache_bytes(std::string_view mic_path, std::string_view sys_path) {
-  return cache_size_of(mic_path) + cache_size_of(sys_path);
+  int64_t total = cache_size_of(mic_path) + cache_size_of(sys_path);
+  // The player plays the echo-cancelled microphone where there is one, so its copies are what exists.
+  if (!mic_path.empty()) total += cache_size_of(paths::path_text(paths::clean_mic_path(fs::path(std::string(mic_path)))));
+  return total;
 }
 
 }  // namespace minutari::interface

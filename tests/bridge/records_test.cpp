@@ -64,12 +64,15 @@ TEST_F(RecordsTest, ComputedMeetingFieldsFollowTheFilesOnEveryRead) {
   const auto cache = paths::audio_cache_dir().value();
   write_file(cache / "m1.mic.wav", std::string(1000, 'w'));
   write_file(cache / "m1.sys.peaks", std::string(8, 'p'));
+  // The copies the player makes of the echo-cancelled microphone it plays.
+  write_file(cache / "m1.mic.clean.wav", std::string(400, 'w'));
+  write_file(cache / "m1.mic.clean.peaks", std::string(4, 'p'));
 
   auto meeting = ffi::library_get_meeting("m1");
   ASSERT_TRUE(meeting);
   EXPECT_EQ(meeting->playback_mic_path().toString(), (audio / "m1.mic.clean.opus").string());
   EXPECT_EQ(meeting->audio_bytes(), 123);
-  EXPECT_EQ(meeting->cache_bytes(), 1008);
+  EXPECT_EQ(meeting->cache_bytes(), 1412);
   EXPECT_EQ(meeting->video_bytes(), 0);
 
   fs::remove(audio / "m1.mic.clean.opus");

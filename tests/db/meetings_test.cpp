@@ -228,6 +228,8 @@ TEST_F(Meetings, SearchMatchesTitleSummaryAndSpeakers) {
       {"ÄRGER", 10, {"german: t"}},
       {"bÜro", 10, {"german: t"}},
       {"JÜRGEN", 10, {"german: [Jürgen]"}},
+      {"jurgen", 10, {"german: [Jürgen]"}},
+      {"BURO", 10, {"german: t"}},
       {"e", 10, {"budget: t s [Me] [Speaker 1]", "speakers: [Speaker 2] [Speaker 21]", "german: t [Jürgen]"}},
       {"review budget", 10, {}},
       {"%", 10, {}},

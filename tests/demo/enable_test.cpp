@@ -1,12 +1,19 @@
 #include "core/demo/demo.hpp"
 
+#include "core/audio/playback_cache.hpp"
 #include "core/db/db.hpp"
+#include "core/file_io.hpp"
+#include "core/interface/removal.hpp"
+#include "core/interface/storage.hpp"
 #include "core/paths.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/store_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace minutari::demo {
 namespace {
@@ -45,6 +52,50 @@ TEST(DemoMode, ProcessUsesTheDemoLibraryAndLeavesTheUsersLibraryAlone) {
   EXPECT_TRUE(fs::exists(users_video));
   EXPECT_TRUE(fs::exists(library / "audio" / "unnamed.window.mp4"));
   EXPECT_EQ(fs::last_write_time(library / "db.sqlite"), users_db_time);
+}
+
+// Every file of the user's library with its bytes, the demo folder left out.
+std::map<std::string, std::string> users_files(const fs::path& library) {
+  std::map<std::string, std::string> files;
+  for (auto entry = fs::recursive_directory_iterator(library); entry != fs::recursive_directory_iterator(); ++entry) {
+    if (entry->path() == library / "demo") {
+      entry.disable_recursion_pending();
+      continue;
+    }
+    if (entry->is_regular_file()) files[fs::relative(entry->path(), library).string()] = ok(file_io::read_whole(entry->path()));
+  }
+  return files;
+}
+
+// A demo session deletes a meeting, makes playback copies and receives an imported file: the user's library
+// folder is byte for byte what it was, and the storage figures are the demo library's own.
+TEST(DemoMode, ASessionChangesNothingOfTheUsersLibraryAndCountsItsOwnStorage) {
+  test::TempDir data;
+  test::ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
+  const fs::path library = data / "Minutari";
+  {
+    auto users = ok(db::Db::open(library / "db.sqlite"));
+    ok(users.insert_meeting("mine", 1'700'000'000, (library / "audio" / "m.mic.opus").string(),
+                            (library / "audio" / "m.sys.opus").string(), "done"));
+  }
+  fs::create_directories(library / "audio");
+  test::write_file(library / "audio" / "m.mic.opus", "the user's microphone");
+  test::write_file(library / "audio" / "m.sys.opus", "the user's system audio");
+  const auto before = users_files(library);
+
+  ok(enable_demo_mode());
+  const fs::path demo_audio = library / "demo" / "audio";
+  EXPECT_EQ(ok(paths::audio_dir()), demo_audio);
+  const auto copy = ok(audio::playback_wav_for_opus(demo_audio / "demo-01.mic.opus"));
+  EXPECT_EQ(copy.parent_path().parent_path(), demo_audio) << copy;
+  const auto tracks = ok(paths::final_audio_paths_for("imported"));
+  test::write_file(tracks.mic, "an imported track");
+  EXPECT_TRUE(interface::library_delete_meeting("demo-02").ok);
+
+  const auto usage = interface::library_disk_usage();
+  EXPECT_EQ(usage.call_count, 29);
+  EXPECT_GT(usage.audio_bytes, 100'000) << "the demo tracks";
+  EXPECT_EQ(users_files(library), before);
 }
 
 }  // namespace

@@ -144,22 +144,53 @@ TEST_F(DemoSeedTest, FreshFolderIsSeededAndASecondRunChangesNothing) {
   EXPECT_EQ(track_times(), times);
 }
 
-// What makes the next launch rebuild: a deleted meeting or a missing track.
-TEST_F(DemoSeedTest, IncompleteLibraryIsRebuiltFromTheSeed) {
+// The user's changes stay from one launch to the next; only leaving demo mode gives a fresh library.
+TEST_F(DemoSeedTest, ChangesStayUntilTheDemoLibraryIsForgotten) {
+  ok(seed());
+  {
+    auto db = open();
+    ok(db.rename_meeting("demo-05", "Renamed"));
+    ASSERT_TRUE(ok(db.delete_meeting("demo-07")));
+  }
+  test::write_file(audio_ / "imported.mic.opus", "an imported track");
+  ok(seed());
+  {
+    auto db = open();
+    EXPECT_EQ(ok(db.count_meetings()), 29);
+    EXPECT_EQ(ok(db.get_meeting("demo-05")).value().title, "Renamed");
+  }
+  EXPECT_TRUE(fs::exists(audio_ / "imported.mic.opus"));
+
+  test::write_file(video_ / "demo-08.window.mp4", "video");
+  ok(forget_demo_library(database_, audio_));
+  EXPECT_FALSE(fs::exists(database_));
+  EXPECT_FALSE(fs::exists(audio_));
+  EXPECT_TRUE(fs::exists(video_ / "demo-08.window.mp4")) << "placed videos are the user's";
+  fs::create_directories(audio_);
   ok(seed());
   auto db = open();
-  ok(db.rename_meeting("demo-05", "Renamed"));
-  ASSERT_TRUE(ok(db.delete_meeting("demo-07")));
-  ok(seed());
   EXPECT_EQ(ok(db.count_meetings()), 30);
   EXPECT_EQ(ok(db.get_meeting("demo-05")).value().title, "Water Allocation — Valles Marineris Aquifer");
-  EXPECT_EQ(ok(db.list_segments("demo-07")).size(), 15U);
   EXPECT_EQ(ok(db.list_folders()).size(), 5U);
+  EXPECT_FALSE(fs::exists(audio_ / "imported.mic.opus"));
+}
 
-  ok(db.rename_meeting("demo-05", "Renamed"));
+// A library seeded before the mark existed is complete and kept; one missing a track is seeded again.
+TEST_F(DemoSeedTest, AnUnmarkedLibraryIsKeptOnlyWhenComplete) {
+  ok(seed());
+  fs::remove(dir_ / "demo" / "seeded");
+  {
+    auto db = open();
+    ok(db.rename_meeting("demo-05", "Renamed"));
+  }
+  ok(seed());
+  EXPECT_EQ(ok(open().get_meeting("demo-05")).value().title, "Renamed");
+
+  fs::remove(dir_ / "demo" / "seeded");
   fs::remove(audio_ / "demo-12.sys.opus");
   ok(seed());
   EXPECT_TRUE(fs::exists(audio_ / "demo-12.sys.opus"));
+  auto db = open();
   EXPECT_EQ(ok(db.get_meeting("demo-05")).value().title, "Water Allocation — Valles Marineris Aquifer");
   EXPECT_EQ(ok(db.count_segments()), 287);
 }

@@ -183,6 +183,19 @@ const std::map<QString, const char*>& table() {
        R"(<path d="M8 10H5v11h14V10h-3" fill="none" stroke="C" stroke-width="2"/><path d="M12 15V2M8 6l4-4 4 4" fill="none" stroke="C" stroke-width="2"/>)"},
       {QStringLiteral("line.3.horizontal.decrease.circle"),
        R"(<circle cx="12" cy="12" r="9.5" fill="none" stroke="C" stroke-width="2"/><path d="M7 9h10M9 12.5h6M11 16h2" stroke="C" stroke-width="2" stroke-linecap="round"/>)"},
+      {QStringLiteral("play.fill"), R"(<path d="M7 4l13 8-13 8z" fill="C" stroke="C" stroke-width="1.5" stroke-linejoin="round"/>)"},
+      {QStringLiteral("pause.fill"),
+       R"(<rect x="6" y="4" width="4" height="16" rx="1" fill="C"/><rect x="14" y="4" width="4" height="16" rx="1" fill="C"/>)"},
+      {QStringLiteral("rectangle.portrait.and.arrow.right"),
+       R"(<rect x="3" y="3" width="12" height="18" rx="2" fill="none" stroke="C" stroke-width="2"/>)"
+       R"(<path d="M10 12h11M17 8l4 4-4 4" fill="none" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("arrow.down.right.and.arrow.up.left"),
+       R"(<path d="M4 4l6 6M10 5v5H5M20 20l-6-6M14 19v-5h5" fill="none" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("rectangle.on.rectangle"),
+       R"(<rect x="3" y="8" width="14" height="12" rx="2" fill="none" stroke="C" stroke-width="2"/>)"
+       R"(<path d="M7 4h12a2 2 0 0 1 2 2v9" fill="none" stroke="C" stroke-width="2"/>)"},
+      {QStringLiteral("puzzlepiece.extension"),
+       R"(<path d="M4 8h4a2 2 0 1 1 4 0h4v4a2 2 0 1 1 0 4v4H4z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/>)"},
       {QStringLiteral("sidebar.left"),
        R"(<rect x="2.5" y="4" width="19" height="16" rx="2" fill="none" stroke="C" stroke-width="2"/><path d="M9 4v16M4.5 8h2.5M4.5 11h2.5" stroke="C" stroke-width="2"/>)"},
   };
@@ -232,6 +245,10 @@ QIcon icon(const QString& name, const QColor& colour) {
   const auto found = table().find(name);
   if (found == table().end()) return {};
   return QIcon(new SvgIconEngine(svgOf(found->second, colour)));
+}
+
+QIcon themed(const QString& themeName, const QString& name, const QColor& colour) {
+  return QIcon::fromTheme(themeName, icon(name, colour));
 }
 
 }  // namespace minutari::app::symbols

@@ -17,4 +17,9 @@ bool contains(const QString& name);
 // The symbol drawn in `colour`; a null icon for a name the table lacks.
 QIcon icon(const QString& name, const QColor& colour);
 
+// The desktop icon theme's icon of the freedesktop name `themeName` ("media-playback-start"), so the
+// application looks like the rest of the desktop; the table's `name` drawn in `colour` where the theme
+// has none.
+QIcon themed(const QString& themeName, const QString& name, const QColor& colour);
+
 }  // namespace minutari::app::symbols

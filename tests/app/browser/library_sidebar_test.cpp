@@ -1,15 +1,18 @@
 #include "app/browser/LibraryContainer.h"
 #include "app/browser/LibrarySidebar.h"
+#include "app/browser/SidebarDelegate.h"
 #include "app/browser/SidebarModel.h"
 #include "app/browser/TextSheet.h"
 #include "tests/app/support/BrowserFixture.h"
 
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 namespace minutari::app::test {
 namespace {
@@ -151,6 +154,55 @@ TEST_F(LibrarySidebarTest, BookmarkDropsTakeOnlyBookmarkIDs) {
   EXPECT_FALSE(rows()->flags(rowOf(LibraryFilter::bookmarkFolder(5))).testFlag(Qt::ItemIsDragEnabled));
   std::unique_ptr<QMimeData> none(rows()->mimeData({rowOf(LibraryFilter::bookmarkFolder(5))}));
   EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(LibrarySidebarTest, ThePlusOfEachHeaderTellsWhatItMakes) {
+  open();
+  sidebar()->resize(240, 600);
+  for (const auto& [section, tip] : {std::pair{Section::folders, QStringLiteral("New folder")},
+                                     std::pair{Section::bookmarks, QStringLiteral("New bookmark folder")}}) {
+    const QRect row = sidebar()->visualRect(rows()->sectionIndex(section));
+    const QPoint plus = SidebarDelegate::plusRect(row).center();
+    QHelpEvent help(QEvent::ToolTip, plus, sidebar()->viewport()->mapToGlobal(plus));
+    QCoreApplication::sendEvent(sidebar()->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), tip);
+  }
+}
+
+TEST_F(LibrarySidebarTest, DeletingAFolderAsksOnlyWhenItHoldsSomething) {
+  library.addFolder(1, "Full");
+  library.addFolder(2, "Parent");
+  library.addFolder(3, "Child", 2);
+  library.addFolder(4, "Empty");
+  library.addMeeting("m1", "One", 1);
+  open();
+  auto deleteFolder = [this](int64_t id) {
+    const auto folder = std::ranges::find(model().allFolders(), id, &Folder::id);
+    sidebar()->folderMenu(*folder)->actions().last()->trigger();
+    settle();
+  };
+  dialogs->removalAnswer = false;
+  deleteFolder(1);
+  deleteFolder(2);
+  ASSERT_EQ(dialogs->alerts.size(), 2U);
+  EXPECT_EQ(dialogs->alerts[0].title, QStringLiteral("Delete the folder “Full”?"));
+  EXPECT_TRUE(dialogs->alerts[0].text.startsWith(QStringLiteral("The meeting in it stays in the library")));
+  EXPECT_TRUE(dialogs->alerts[1].text.startsWith(QStringLiteral("Its subfolders are deleted with it")));
+  EXPECT_EQ(core.callCount("library_delete_folder"), 0U);
+
+  deleteFolder(4);
+  EXPECT_EQ(dialogs->alerts.size(), 2U) << "an empty folder goes without a question";
+  dialogs->removalAnswer = true;
+  deleteFolder(1);
+  EXPECT_EQ(core.callCount("library_delete_folder"), 2U);
+
+  library.bookmarkFolders.push_back({7, "Quotes", 0});
+  library.bookmarkFolders.push_back({8, "Inner", 7});
+  model().refreshBookmarkFolders();
+  dialogs->removalAnswer = false;
+  sidebar()->bookmarkFolderMenu(model().allBookmarkFolders().first())->actions().last()->trigger();
+  EXPECT_EQ(dialogs->alerts.back().title, QStringLiteral("Delete the folder “Quotes”?"));
+  EXPECT_EQ(core.callCount("library_delete_bookmark_folder"), 0U);
 }
 
 TEST_F(LibrarySidebarTest, FolderMenusAndSheets) {

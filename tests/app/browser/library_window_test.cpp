@@ -2,15 +2,21 @@
 #include "app/browser/LibraryToolbar.h"
 #include "app/core/CoreValues.h"
 #include "app/shell/ActivationPolicy.h"
+#include "app/support/ScreenFit.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/support/BrowserFixture.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
+
+#include <tuple>
 
 namespace minutari::app::test {
 namespace {
@@ -19,7 +25,23 @@ using namespace std::chrono_literals;
 
 class LibraryWindowTest : public BrowserTest {};
 
-TEST_F(LibraryWindowTest, SavedFrameIsRestoredAtTheFirstShowOnlyWhenUsable) {
+TEST(ScreenFit, AFrameIsShrunkAndMovedTheLeastIntoTheAvailableArea) {
+  const QRect laptop(0, 32, 1280, 768);  // 1280×800 under a 32-pixel top panel
+  const std::tuple<const char*, QRect, QRect> cases[] = {
+      {"inside stays", QRect(100, 100, 900, 600), QRect(100, 100, 900, 600)},
+      {"too wide, centred", QRect(-59, -18, 1400, 900), QRect(0, 32, 1280, 768)},
+      {"off the right", QRect(1000, 100, 900, 600), QRect(380, 100, 900, 600)},
+      {"under the panel", QRect(100, 0, 900, 600), QRect(100, 32, 900, 600)},
+      {"off the bottom left", QRect(-300, 700, 900, 600), QRect(0, 200, 900, 600)},
+  };
+  for (const auto& [name, frame, fitted] : cases) EXPECT_EQ(fittedFrame(frame, laptop), fitted) << name;
+  EXPECT_EQ(centredFrame(QSize(1400, 900), laptop), laptop);
+  EXPECT_EQ(centredFrame(QSize(400, 300), laptop), QRect(440, 266, 400, 300));
+  EXPECT_EQ(fittedFrame(QRect(5, 5, 10, 10), QRect()), QRect(5, 5, 10, 10)) << "no screen";
+}
+
+TEST_F(LibraryWindowTest, SavedFrameIsRestoredAtTheFirstShowOnlyWhenUsableAndAlwaysOnTheScreen) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
   struct Case {
     const char* name;
     QVariant saved;
@@ -38,7 +60,9 @@ TEST_F(LibraryWindowTest, SavedFrameIsRestoredAtTheFirstShowOnlyWhenUsable) {
     makeWindow();
     EXPECT_FALSE(controller->model().windowActive()) << c.name;
     controller->showLibrary();
-    EXPECT_EQ(controller->window()->size(), c.expected) << c.name;
+    const QMargins frame = controller->window()->windowHandle()->frameMargins();
+    EXPECT_EQ(controller->window()->size(), c.expected.boundedTo(available.marginsRemoved(frame).size())) << c.name;
+    EXPECT_TRUE(available.contains(controller->window()->frameGeometry())) << c.name;
     EXPECT_TRUE(controller->model().windowActive()) << c.name;
     controller.reset();
   }
@@ -183,6 +207,21 @@ TEST_F(RecordingReactionsTest, EndOfARunReloadsOnceForRepeatedDone) {
   publishStage(2);
   publishStage(7);
   EXPECT_EQ(listings(), before + 2);
+}
+
+TEST_F(RecordingReactionsTest, AnEndedRunReloadsTheOpenMeetingsActionPointsAlsoUnderABookmarkFilter) {
+  LibraryModel& model = controller->model();
+  model.selectMeeting(QStringLiteral("A"));
+  model.setFilter(LibraryFilter::allBookmarks());
+  settle();
+  ASSERT_EQ(model.selectedMeetingID(), QStringLiteral("A"));
+  ASSERT_TRUE(model.selectedMeetingActionPoints().isEmpty());
+  core.handlers().library_list_action_points = [](const std::string& id) {
+    return std::vector<ActionPointFfi>{{1, id, "Send the notes", "", false, ""}};
+  };
+  publishStage(7);
+  ASSERT_EQ(model.selectedMeetingActionPoints().size(), 1);
+  EXPECT_EQ(model.selectedMeetingActionPoints().first().text, QStringLiteral("Send the notes"));
 }
 
 TEST_F(RecordingReactionsTest, FailureShowsTheErrorOnlyForTheFailedMeeting) {

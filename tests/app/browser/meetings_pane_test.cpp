@@ -1,6 +1,7 @@
 #include "app/browser/BookmarkListModel.h"
 #include "app/browser/BookmarksPane.h"
 #include "app/browser/EmptyState.h"
+#include "app/browser/GrowingTextEdit.h"
 #include "app/browser/LibraryContainer.h"
 #include "app/browser/MeetingActions.h"
 #include "app/browser/MeetingListModel.h"
@@ -8,6 +9,8 @@
 #include "app/browser/MeetingsPane.h"
 #include "app/browser/SearchResultsModel.h"
 #include "app/browser/SearchResultsView.h"
+#include "app/browser/TextSheet.h"
+#include "app/support/DateTexts.h"
 #include "tests/app/support/BrowserFixture.h"
 
 #include <QComboBox>
@@ -17,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 
 namespace minutari::app::test {
 namespace {
@@ -29,7 +33,7 @@ class MeetingsPaneTest : public BrowserTest {
   QStringList menuTexts(QMenu& menu, bool enabledOnly) {
     QStringList texts;
     for (const QAction* action : menu.actions()) {
-      if (!action->isSeparator() && (!enabledOnly || action->isEnabled())) texts.append(action->text());
+      if (!action->isSeparator() && (!enabledOnly || action->isEnabled())) texts.append(action->iconText());
     }
     return texts;
   }
@@ -95,6 +99,9 @@ TEST_F(MeetingsPaneTest, RowsShowTitlesDurationsAndStatusesAsText) {
   EXPECT_EQ(row("B").data(MeetingListModel::statusColorRole).value<QColor>(), QColor(0xE0, 0x3E, 0x36));
   EXPECT_EQ(row("C").data(MeetingListModel::durationRole).toString(), QStringLiteral("59s"));
   EXPECT_TRUE(row("C").data(MeetingListModel::detailRole).toString().endsWith(QStringLiteral(" · Zoom")));
+  // The same date and time as the meeting's own header shows.
+  EXPECT_TRUE(row("C").data(MeetingListModel::detailRole).toString().startsWith(
+      mediumDateShortTime(model().meeting(QStringLiteral("C"))->startedAt)));
 
   std::unique_ptr<QMimeData> drag(rows->mimeData({row("A"), row("C")}));
   EXPECT_EQ(drag->text(), QStringLiteral("A\nC"));
@@ -123,7 +130,7 @@ TEST_F(MeetingsPaneTest, MenuEnablingFollowsStatusAndRunningExports) {
   library.addMeeting("done", "Done");
   library.addMeeting("failed", "Failed", 0, "failed");
   for (const char* live : {"preparing", "recording", "stopping", "finalizing"}) library.addMeeting(live, live, 0, live);
-  library.addFolder(1, "Projects");
+  library.addFolder(1, "Board &Investors");
   open();
   model().setShowAllStatuses(true);
   model().refreshAllFolders();
@@ -144,7 +151,7 @@ TEST_F(MeetingsPaneTest, MenuEnablingFollowsStatusAndRunningExports) {
 
   auto menu = actions().menu(meeting("done"));
   QMenu* folders = menu->actions().at(1)->menu();
-  EXPECT_EQ(menuTexts(*folders, false), (QStringList{QStringLiteral("None"), QStringLiteral("Projects")}));
+  EXPECT_EQ(menuTexts(*folders, false), (QStringList{QStringLiteral("None"), QStringLiteral("Board &Investors")}));
 }
 
 TEST_F(MeetingsPaneTest, BundleExportCoversTheSelectionOnlyWhenTheRowIsInIt) {
@@ -163,6 +170,24 @@ TEST_F(MeetingsPaneTest, BundleExportCoversTheSelectionOnlyWhenTheRowIsInIt) {
     if (call.function == "library_delete_meeting") deleted.push_back(call.arguments);
   }
   EXPECT_EQ(deleted, (std::vector<std::vector<std::string>>{{"B"}}));
+}
+
+TEST_F(MeetingsPaneTest, DeleteAsksNamingTheMeetingAndCancelKeepsIt) {
+  library.addMeeting("A", "Board review");
+  open();
+  auto deletions = [this] { return core.callCount("library_delete_meeting"); };
+  dialogs->removalAnswer = false;
+  actions().menu(meeting("A"))->actions().last()->trigger();
+  ASSERT_EQ(dialogs->alerts.size(), 1U);
+  EXPECT_EQ(dialogs->alerts[0].kind, QStringLiteral("removal"));
+  EXPECT_EQ(dialogs->alerts[0].title, QStringLiteral("Delete “Board review”?"));
+  EXPECT_TRUE(dialogs->alerts[0].text.contains(QStringLiteral("recordings")));
+  EXPECT_EQ(deletions(), 0U);
+  EXPECT_EQ(model().meetings().size(), 1);
+
+  dialogs->removalAnswer = true;
+  actions().menu(meeting("A"))->actions().last()->trigger();
+  EXPECT_EQ(deletions(), 1U);
 }
 
 TEST_F(MeetingsPaneTest, RenameTrimsAndIgnoresBlankTitles) {
@@ -254,6 +279,38 @@ TEST_F(MeetingsPaneTest, BookmarksNarrowByTheSearchTextInAnyField) {
     for (const Bookmark& b : visibleBookmarks(bookmarks, QString::fromUtf8(query))) shown.append(b.id);
     EXPECT_EQ(shown, ids) << query;
   }
+}
+
+TEST_F(MeetingsPaneTest, TheNoteFieldGrowsFromThreeToSixLinesAndReturnSavesEveryLine) {
+  library.addMeeting("A", "Alpha");
+  library.addBookmark(bookmarkRow(7, "We ship on Friday", "Ann", "Alpha", "", 83500));
+  core.handlers().library_update_bookmark_note = [](int64_t, const std::string&) { return CoreResult{"", true}; };
+  open();
+  model().setFilter(LibraryFilter::allBookmarks());
+  settle();
+  BookmarksPane* bookmarks = pane()->bookmarks();
+  bookmarks->menu(model().bookmarks().first())->actions().at(2)->trigger();
+  TextSheet* sheet = bookmarks->noteSheet();
+  ASSERT_NE(sheet, nullptr);
+  GrowingTextEdit* field = sheet->lines();
+  ASSERT_NE(field, nullptr);
+  const int lineHeight = field->fontMetrics().lineSpacing();
+  const int empty = field->height();
+  QTest::keyClicks(field, QStringLiteral("one"));
+  EXPECT_EQ(field->height(), empty) << "three lines from the start";
+  for (int line = 2; line <= 6; ++line) {
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(field, QStringLiteral("line"));
+  }
+  EXPECT_EQ(field->height(), empty + 3 * lineHeight) << "six lines";
+  QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(field, QStringLiteral("seven"));
+  EXPECT_EQ(field->height(), empty + 3 * lineHeight) << "no taller than six lines";
+
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_FALSE(sheet->isVisible());
+  ASSERT_EQ(core.callCount("library_update_bookmark_note"), 1U);
+  EXPECT_EQ(model().bookmarks().first().note.count(QLatin1Char('\n')), 6);
 }
 
 TEST_F(MeetingsPaneTest, BookmarksPaneCountsSortsAnnotatesAndOpens) {

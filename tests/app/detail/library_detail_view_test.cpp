@@ -4,6 +4,7 @@
 #include "app/detail/CopyTranscriptButton.h"
 #include "app/detail/DetailPanels.h"
 #include "app/detail/LibraryDetailView.h"
+#include "app/detail/MeetingAudioPlayerView.h"
 #include "app/detail/MeetingHeader.h"
 #include "app/detail/MeetingVideoBlock.h"
 #include "app/detail/PanelStyle.h"
@@ -16,6 +17,7 @@
 #include "app/detail/TranscriptPanel.h"
 #include "app/detail/TranscriptTextView.h"
 #include "app/detail/VideoPopoutWindowController.h"
+#include "app/detail/WaveformView.h"
 #include "app/library/RemindersExporter.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/TranscriptEmptyState.h"
@@ -121,6 +123,27 @@ TEST_F(LibraryDetailViewTest, NoMeetingOrAnUnknownOneShowsThePlaceholder) {
   settle();
   EXPECT_TRUE(view.showsPlaceholder());
   EXPECT_EQ(view.audio().loadedMeetingID(), std::nullopt);
+}
+
+TEST_F(LibraryDetailViewTest, ASearchThatFindsNothingShowsNoMeetingUntilItFindsOneAgain) {
+  addMeeting(QStringLiteral("A"), noon, "Weekly");
+  view.show();
+  listAndSelect(QStringLiteral("A"));
+  ASSERT_FALSE(view.showsPlaceholder());
+  model.setSearchQuery(QStringLiteral("nothing like it"));
+  model.runSearch();
+  settle();
+  EXPECT_TRUE(view.showsPlaceholder());
+  core.handlers().library_search_meetings = [](const std::string&, int64_t) {
+    MeetingSearchHitFfi hit;
+    hit.meeting = doneMeeting("A", "Weekly");
+    hit.matched_title = true;
+    return std::vector<MeetingSearchHitFfi>{hit};
+  };
+  model.setSearchQuery(QStringLiteral("weekly"));
+  model.runSearch();
+  settle();
+  EXPECT_FALSE(view.showsPlaceholder());
 }
 
 TEST_F(LibraryDetailViewTest, TheHeaderShowsOnlyTheCaptionsAMeetingHas) {
@@ -239,6 +262,19 @@ TEST_F(LibraryDetailViewTest, AMeetingComingOnScreenLoadsThePlayerOnce) {
   model.refreshMeetings();  // the same meeting drawn again
   settle();
   EXPECT_EQ(core.callCount("playback_wav_for_opus"), 2U);
+}
+
+TEST_F(LibraryDetailViewTest, ARecolouredSpeakerShowsInThePausedPlayersWaveforms) {
+  addMeeting(QStringLiteral("A"));
+  view.show();
+  listAndSelect(QStringLiteral("A"));
+  ASSERT_FALSE(view.audio().isPlaying());
+  core.handlers().library_set_speaker_color = [](const std::string&, const std::string&) {
+    return CoreResult{"", true};
+  };
+  model.setSpeakerColor(QStringLiteral("Me"), QStringLiteral("#14B8A6"));
+  settle();
+  EXPECT_EQ(view.playerBar()->micRow()->look().colorAt(0.5), QColor(0x14, 0xB8, 0xA6));
 }
 
 TEST_F(LibraryDetailViewTest, ShowingAnotherMeetingClosesTheVideoPopOutAlsoAfterThePlaceholder) {
@@ -486,6 +522,9 @@ TEST_F(TranscriptPanelTest, CopyPutsTheExactTextOnTheClipboardAndConfirmsForAMom
 TEST_F(TranscriptPanelTest, TheNavigatorStepsThroughMatchesRoundTheEnds) {
   showTranscript();
   EXPECT_FALSE(view.navigator()->isVisible());
+  core.handlers().library_search = [](const std::string&, int64_t) {
+    return std::vector<SearchHitFfi>{{"A", 1, 3725000, 3726000, "Me", "Hello plan", "Hello plan"}};
+  };
   model.setSearchQuery(QStringLiteral("plan"));
   model.runSearch();
   settle();

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,18 @@ TEST_F(MeetingAudioPlayerViewTest, OnlyTheUsersSliderMovesSeek) {
   view.slider()->setValue(7500);
   EXPECT_EQ(clock.discards(), 1);
   EXPECT_DOUBLE_EQ(player.positionSecs(), 7.5);
+}
+
+TEST_F(MeetingAudioPlayerViewTest, AClickOnTheSliderJumpsToTheClickedPlace) {
+  view.resize(600, 160);
+  view.show();
+  loadFully(playback.meeting(QStringLiteral("A"), 100, 100, 0.0F, 0.0F));
+  QSlider* slider = view.slider();
+  const QPoint threeQuarters(slider->width() * 3 / 4, slider->height() / 2);
+  QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, threeQuarters);
+  EXPECT_NEAR(player.positionSecs(), 75.0, 5.0) << "not a page step from the start";
+  QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() / 4, slider->height() / 2));
+  EXPECT_NEAR(player.positionSecs(), 25.0, 5.0);
 }
 
 TEST_F(MeetingAudioPlayerViewTest, WaveformSeeksAndTheTrackPickerDriveThePlayer) {

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <memory>
 
 namespace minutari::app {
 namespace {
@@ -99,7 +103,7 @@ TEST(SummaryMarkdownView, RunsBecomeCharFormatsAndLinesKeepTheirSpacing) {
 
   block = block.next();
   EXPECT_EQ(block.text(), u("\u2022 Ann books room"));
-  EXPECT_EQ(block.blockFormat().leftMargin(), 0);
+  EXPECT_EQ(block.blockFormat().leftMargin() + block.blockFormat().textIndent(), 0) << "the bullet at the margin";
   QStringList anchors;
   QStringList bold;
   for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
@@ -112,7 +116,7 @@ TEST(SummaryMarkdownView, RunsBecomeCharFormatsAndLinesKeepTheirSpacing) {
 
   block = block.next();
   EXPECT_EQ(block.text(), u("\u2022 later"));
-  EXPECT_EQ(block.blockFormat().leftMargin(), 14);
+  EXPECT_EQ(block.blockFormat().leftMargin() + block.blockFormat().textIndent(), 14);
   block = block.next();
   EXPECT_EQ(block.text(), QString());
   EXPECT_EQ(block.blockFormat().lineHeight(), 2);
@@ -124,6 +128,20 @@ TEST(SummaryMarkdownView, RunsBecomeCharFormatsAndLinesKeepTheirSpacing) {
   EXPECT_EQ(view.document()->lastBlock().blockFormat().topMargin(), 4 + 6) << "a later heading gets room above it";
   view.setText({});
   EXPECT_EQ(view.document()->blockCount(), 1);
+}
+
+TEST(SummaryMarkdownView, AWrappedBulletGoesOnUnderItsTextNotUnderTheBullet) {
+  SummaryMarkdownView view;
+  view.setText(u("- the first point is long enough to wrap onto a second and a third line"));
+  const std::unique_ptr<QTextDocument> narrow(view.document()->clone());
+  narrow->setTextWidth(160);
+  ASSERT_GT(narrow->size().height(), 0);  // laid out
+  const QTextBlock block = narrow->firstBlock();
+  const QTextLayout* layout = block.layout();
+  ASSERT_GE(layout->lineCount(), 2);
+  const qreal textStart = layout->lineAt(0).cursorToX(2);  // after "• "
+  EXPECT_NEAR(layout->lineAt(1).x(), textStart, 1.0);
+  EXPECT_GT(layout->lineAt(1).x(), layout->lineAt(0).x());
 }
 
 }  // namespace

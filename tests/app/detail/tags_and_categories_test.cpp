@@ -51,6 +51,30 @@ class TagsPanelTest : public test::DetailPanelTest {
   TagsPanel panel_{*model_};
 };
 
+TEST_F(TagsPanelTest, TagsShowInTheOrderOfTheLanguageIgnoringCase) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  tags_ = {{1, "Phobos"}, {2, "HR"}, {3, "branding"}, {4, "Deimos"}, {5, "émail"}, {6, "tag 10"}, {7, "tag 9"}};
+  core_.handlers().library_list_tags = [this] {
+    std::vector<TagFfi> tags;
+    for (const auto& [id, name] : tags_) tags.push_back({id, name});
+    return tags;
+  };
+  model_->refreshTagsFor(QStringLiteral("m1"));
+  model_->refreshAllTags();
+  settle();
+  const QStringList expected{QStringLiteral("branding"), QStringLiteral("Deimos"), QStringLiteral("émail"),
+                             QStringLiteral("HR"),       QStringLiteral("Phobos"), QStringLiteral("tag 9"),
+                             QStringLiteral("tag 10")};
+  QStringList shown;
+  for (const CapsuleButton* capsule : capsules()) shown.append(capsule->text());
+  EXPECT_EQ(shown, expected);
+  QStringList all;
+  for (const Tag& tag : model_->allTags()) all.append(tag.name);
+  EXPECT_EQ(all, expected);
+  QLocale::setDefault(before);
+}
+
 TEST_F(TagsPanelTest, AddsTheTrimmedNameAndKeepsWhatWasNotTaken) {
   ASSERT_EQ(capsules().size(), 1);
   EXPECT_EQ(capsules()[0]->text(), QStringLiteral("budget"));
@@ -60,11 +84,13 @@ TEST_F(TagsPanelTest, AddsTheTrimmedNameAndKeepsWhatWasNotTaken) {
   EXPECT_EQ(core_.callCount("library_add_tag"), 0U);
 
   const auto allTagReads = core_.callCount("library_list_tags");
+  const auto countReads = core_.callCount("library_tag_counts");
   submit(QStringLiteral(" \tQ3  plan\t "));
   EXPECT_EQ(test::argumentsOf(core_, "library_add_tag").back().back(), "Q3  plan");
   EXPECT_TRUE(panel_.field()->text().isEmpty());
   EXPECT_EQ(capsules().size(), 2);
   EXPECT_GT(core_.callCount("library_list_tags"), allTagReads) << "the sidebar's tags are read again";
+  EXPECT_GT(core_.callCount("library_tag_counts"), countReads) << "and their counts";
 
   submit(QStringLiteral("budget"));
   EXPECT_TRUE(panel_.field()->text().isEmpty()) << "a tag the meeting has is taken, once";
@@ -88,8 +114,10 @@ TEST_F(TagsPanelTest, AClickAnywhereOnACapsuleRemovesItsTagUnlessTheCoreRefuses)
 
   refuse_ = false;
   const auto allTagReads = core_.callCount("library_list_tags");
+  const auto countReads = core_.callCount("library_tag_counts");
   QTest::mouseClick(capsules()[0], Qt::LeftButton, {}, QPoint(8, capsules()[0]->height() / 2));
   settle();
+  EXPECT_GT(core_.callCount("library_tag_counts"), countReads);
   EXPECT_EQ(test::argumentsOf(core_, "library_remove_tag").back(), (std::vector<std::string>{"m1", "1"}));
   ASSERT_EQ(capsules().size(), 1);
   EXPECT_EQ(capsules()[0]->text(), QStringLiteral("Q3 & beyond"));

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,15 +28,16 @@ QList<Segment> rows(int count, const QString& text = QStringLiteral("we plan the
   return segments;
 }
 
+// The texts as the menu shows them, an ampersand marking a shortcut taken out.
 QStringList titles(const QMenu* menu) {
   QStringList texts;
-  for (const QAction* action : menu->actions()) texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+  for (const QAction* action : menu->actions()) texts.append(action->isSeparator() ? QStringLiteral("-") : action->iconText());
   return texts;
 }
 
 QAction* action(const QMenu* menu, const QString& text) {
   for (QAction* candidate : menu->actions()) {
-    if (candidate->text() == text) return candidate;
+    if (candidate->iconText() == text) return candidate;
   }
   return nullptr;
 }
@@ -290,8 +292,9 @@ TEST_F(TranscriptTextViewTest, ASelectionProposesABookmarkOfItsFirstRow) {
 
   const auto withStamp = view->draftFor({0, text0 + 2});
   ASSERT_TRUE(withStamp);
-  EXPECT_EQ(withStamp->quote, QStringLiteral("[0:00]  Me: go"));
-  EXPECT_FALSE(withStamp->charStart);
+  EXPECT_EQ(*withStamp, (BookmarkDraft{QStringLiteral("m1"), 1, 0, 0, 2, QStringLiteral("Me"), QStringLiteral("go")}))
+      << "the label is left out";
+  EXPECT_FALSE(view->draftFor({0, text0})) << "the label alone";
 
   const auto across = view->draftFor({text0 + 6, 12});
   ASSERT_TRUE(across);
@@ -302,24 +305,44 @@ TEST_F(TranscriptTextViewTest, ASelectionProposesABookmarkOfItsFirstRow) {
   EXPECT_FALSE(view->draftFor({text0, 0}));
 }
 
+TEST_F(TranscriptTextViewTest, ASelectionStaysWithItsMeetingAndNeverMovesToTheNext) {
+  inputs.segments = rows(2);
+  redraw();
+  const int word = positionOf(QStringLiteral("plan"));
+  select(word, word + 4);
+  inputs.highlightTerms = {QStringLiteral("we")};
+  redraw();
+  EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("plan")) << "redrawn, same meeting";
+
+  QList<Segment> other = rows(2, QStringLiteral("an unrelated line"));
+  for (Segment& line : other) line.meetingID = QStringLiteral("m2");
+  inputs.segments = other;
+  redraw();
+  EXPECT_FALSE(view->textCursor().hasSelection());
+}
+
 TEST_F(TranscriptTextViewTest, TheBookmarkMenuFilesIntoTheLastOrAChosenFolder) {
   inputs.segments = rows(2);
   redraw();
   const int word = positionOf(QStringLiteral("plan"));
   select(word, word + 4);
   std::unique_ptr<QMenu> menu(view->menuAt(pointAt(0)));
-  ASSERT_EQ(titles(menu.get()), (QStringList{QStringLiteral("Bookmark"), QStringLiteral("Bookmark to")}));
+  ASSERT_EQ(titles(menu.get()), (QStringList{QStringLiteral("Copy"), QStringLiteral("-"), QStringLiteral("Bookmark"),
+                                             QStringLiteral("Bookmark to")}));
   const QMenu* unfiledOnly = action(menu.get(), QStringLiteral("Bookmark to"))->menu();
   EXPECT_EQ(titles(unfiledOnly), QStringList{QStringLiteral("Unfiled")});
+  QGuiApplication::clipboard()->clear();
+  action(menu.get(), QStringLiteral("Copy"))->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("plan"));
 
-  folders = {{4, QStringLiteral("Ideas"), std::nullopt}, {5, QStringLiteral("Later"), 4}};
+  folders = {{4, QStringLiteral("Ideas"), std::nullopt}, {5, QStringLiteral("R&D"), 4}};
   lastFolder = 4;
   menu.reset(view->bookmarkMenu({word, 4}));
   const QMenu* folderMenu = action(menu.get(), QStringLiteral("Bookmark to"))->menu();
   EXPECT_EQ(titles(folderMenu),
-            (QStringList{QStringLiteral("Unfiled"), QStringLiteral("-"), QStringLiteral("Ideas"), QStringLiteral("Later")}));
+            (QStringList{QStringLiteral("Unfiled"), QStringLiteral("-"), QStringLiteral("Ideas"), QStringLiteral("R&D")}));
   action(menu.get(), QStringLiteral("Bookmark"))->trigger();
-  action(folderMenu, QStringLiteral("Later"))->trigger();
+  action(folderMenu, QStringLiteral("R&D"))->trigger();
   action(folderMenu, QStringLiteral("Unfiled"))->trigger();
   ASSERT_EQ(added.size(), 3U);
   EXPECT_EQ(added[0].second, 4);
@@ -346,7 +369,7 @@ TEST_F(TranscriptTextViewTest, TheSpeakerMenuRenamesRecoloursAndResets) {
   // A selection wins over the name under the pointer.
   select(positionOf(QStringLiteral("hi")), positionOf(QStringLiteral("hi")) + 2);
   menu.reset(view->menuAt(pointAt(positionOf(QStringLiteral("Me")) + 1)));
-  EXPECT_EQ(titles(menu.get()).first(), QStringLiteral("Bookmark"));
+  EXPECT_TRUE(titles(menu.get()).contains(QStringLiteral("Bookmark")));
 }
 
 TEST_F(TranscriptTextViewTest, CtrlDBookmarksTheSelectionIntoTheLastFolder) {

@@ -56,6 +56,16 @@ TEST(WaveformView, ABarWhoseCentreIsOnThePlayheadCountsAsPlayed) {
   EXPECT_NEAR(qAlpha(all.pixel(96, 15)), 242, 2);
 }
 
+TEST(WaveformView, AHighDensityScreenGetsEveryDevicePixel) {
+  const QImage image = renderWaveform(redLook(QList<float>(20, 0.5F)), QSize(100, 30), 2);
+  EXPECT_EQ(image.size(), QSize(200, 60));
+  EXPECT_EQ(image.devicePixelRatio(), 2);
+  // The bars stand where they stand at one pixel per point, now twice as finely drawn.
+  const QImage single = renderWaveform(redLook(QList<float>(20, 0.5F)), QSize(100, 30));
+  EXPECT_NEAR(coveredHeight(image, 2 * 6 + 1), 2 * coveredHeight(single, 6), 2);
+  EXPECT_EQ(qAlpha(image.pixel(2 * 4 + 1, 30)), 0) << "the gap between bars";
+}
+
 TEST(WaveformView, NothingIsDrawnWithoutSamplesOrWidth) {
   for (const auto& [samples, size] : {std::pair{QList<float>{}, QSize(100, 30)}, {QList<float>{1.0F}, QSize(0, 30)}}) {
     const QImage image = renderWaveform(redLook(samples, 0.5), size);

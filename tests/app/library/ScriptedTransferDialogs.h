@@ -36,6 +36,14 @@ class ScriptedTransferDialogs : public TransferDialogs {
     alerts.push_back({QStringLiteral("information"), title, text, recording_.exportStatus()});
   }
 
+  // Every question is noted as an alert of kind "removal"; the answer is `removalAnswer`.
+  bool confirmRemoval(const QString& title, const QString& text, const QString& action) override {
+    alerts.push_back({QStringLiteral("removal"), title, text + QStringLiteral(" [") + action + QStringLiteral("]"),
+                      recording_.exportStatus()});
+    return removalAnswer;
+  }
+
+  bool removalAnswer = true;
   std::optional<QString> recording;
   std::optional<QString> destination;
   std::optional<QString> bundle;

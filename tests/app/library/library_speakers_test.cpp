@@ -72,13 +72,16 @@ class Speakers : public test::LibraryModelTest {
   HeldReading* reading_ = nullptr;
 };
 
-TEST_F(Speakers, ARenameOfTheSelectedMeetingReloadsItsTranscriptWithTheTrimmedName) {
+TEST_F(Speakers, ARenameOfTheSelectedMeetingReloadsItsTranscriptAndTheSidebarsSpeakersWithTheTrimmedName) {
   ASSERT_TRUE(select(A));
   renameInTranscript("Anna");
+  core_.handlers().library_list_speakers = [this] {
+    return std::vector<SpeakerCountFfi>{{renamed_.empty() ? "Speaker 1" : renamed_, 1}};
+  };
   model_->renameSpeaker(A, QStringLiteral("Speaker 1"), QStringLiteral("\u00A0 Anna\t"));
   EXPECT_EQ(renamed_, "Anna");
   ASSERT_TRUE(QTest::qWaitFor([&] { return model_->segments().first().speaker == QStringLiteral("Anna"); }, 5000));
-  EXPECT_EQ(core_.callCount("library_list_speakers"), 0U) << "the speaker list waits for its own refresh";
+  EXPECT_EQ(model_->speakers(), (QList<SpeakerCount>{{QStringLiteral("Anna"), 1}}));
 }
 
 TEST_F(Speakers, EmptyUnchangedRefusedAndOtherMeetingsRenamesReloadNothing) {

@@ -1,15 +1,20 @@
 // The desktop's panels and alerts, driven as a user would: each test answers the modal dialog it opened.
 #include "app/library/TransferDialogs.h"
+#include "app/support/UserDefaults.h"
 #include "tests/app/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -65,6 +70,24 @@ TEST(SystemTransferDialogs, AnAlertIsWideEnoughForItsTitle) {
   EXPECT_GE(width, titleWidth + 100);
 }
 
+TEST(SystemTransferDialogs, ARemovalIsConfirmedOnlyByItsOwnButtonNeverByReturn) {
+  SystemTransferDialogs dialogs;
+  whenShown<QMessageBox>([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+  EXPECT_FALSE(dialogs.confirmRemoval(QStringLiteral("Delete “Plan”?"), QStringLiteral("Gone for good."),
+                                      QStringLiteral("Delete")));
+
+  QStringList buttons;
+  whenShown<QMessageBox>([&](QMessageBox& box) {
+    for (const QAbstractButton* button : box.buttons()) buttons.append(button->text());
+    for (QAbstractButton* button : box.buttons()) {
+      if (button->text() == QStringLiteral("Delete")) QTest::mouseClick(button, Qt::LeftButton);
+    }
+  });
+  EXPECT_TRUE(dialogs.confirmRemoval(QStringLiteral("Delete “Plan”?"), QStringLiteral("Gone for good."),
+                                     QStringLiteral("Delete")));
+  EXPECT_EQ(buttons.size(), 2);
+}
+
 TEST(SystemTransferDialogs, TheSavePanelProposesTheBundleNameAndCancelGivesNothing) {
   SystemTransferDialogs dialogs;
   QString proposed;
@@ -89,6 +112,36 @@ TEST(SystemTransferDialogs, TheOpenPanelAnswersTheChosenFile) {
   });
   EXPECT_EQ(dialogs.chooseBundle(), bundle);
   EXPECT_EQ(accept, QStringLiteral("Import"));
+}
+
+TEST(SystemTransferDialogs, PanelsOpenInTheFolderLastChosenForTheirKindElseAtHome) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir(QStringLiteral("imports"));
+  const QString bundle = dir.filePath(QStringLiteral("imports/week.mnut"));
+  QFile(bundle).open(QIODevice::WriteOnly);
+  UserDefaults defaults(dir.filePath(QStringLiteral("defaults.ini")));
+  SystemTransferDialogs dialogs(nullptr, &defaults);
+  QStringList openedIn;
+  auto choose = [&](const QString& file) {
+    whenShown<QFileDialog>([&openedIn, file](QFileDialog& panel) {
+      openedIn.append(panel.directory().absolutePath());
+      if (file.isEmpty()) {
+        panel.reject();
+        return;
+      }
+      panel.selectFile(file);
+      static_cast<QDialog&>(panel).done(QDialog::Accepted);
+    });
+  };
+  choose(bundle);
+  EXPECT_EQ(dialogs.chooseBundle(), bundle);
+  choose({});
+  EXPECT_FALSE(dialogs.chooseRecording());
+  choose({});
+  EXPECT_FALSE(dialogs.chooseBundleDestination(QStringLiteral("week.mnut")));
+  const QString imports = QFileInfo(bundle).absolutePath();
+  EXPECT_EQ(openedIn, (QStringList{QDir::homePath(), imports, QDir::homePath()}))
+      << "imports remember their folder, exports keep their own";
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
+#include "app/browser/BookmarksPane.h"
+#include "app/browser/GrowingTextEdit.h"
 #include "app/browser/LibraryContainer.h"
 #include "app/browser/LibraryWindowController.h"
+#include "app/browser/MeetingsPane.h"
+#include "app/browser/RemovalQuestions.h"
+#include "app/browser/TextSheet.h"
+#include "app/library/TransferDialogs.h"
 #include "app/recording/RecordingController.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/screenshots/Screenshots.h"
@@ -8,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -85,6 +92,7 @@ struct LibraryStage {
   test::SilentTransferDialogs dialogs;
   std::unique_ptr<RecordingController> recording;
   std::unique_ptr<LibraryWindowController> controller;
+  std::unique_ptr<QMessageBox> question;
 };
 
 void settle() {
@@ -92,6 +100,35 @@ void settle() {
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
   }
+}
+
+// Answers nothing, and keeps the question it was asked.
+class QuestionCatcher : public test::SilentTransferDialogs {
+ public:
+  bool confirmRemoval(const QString& title, const QString& text, const QString& action) override {
+    asked = {title, text, action};
+    return false;
+  }
+  QStringList asked;
+};
+
+Scene deleteQuestionScene(const Meeting& meeting, const std::shared_ptr<LibraryStage>& stage) {
+  QuestionCatcher catcher;
+  confirmMeetingRemoval(catcher, meeting);
+  stage->question = removalQuestion(nullptr, catcher.asked.at(0), catcher.asked.at(1), catcher.asked.at(2));
+  stage->question->show();
+  settle();
+  return {stage->question.get(), stage};
+}
+
+Scene noteSheetScene(const std::shared_ptr<LibraryStage>& stage, const Bookmark& bookmark) {
+  BookmarksPane* pane = stage->controller->container()->middle()->bookmarks();
+  pane->startNote(bookmark);
+  pane->noteSheet()->lines()->setPlainText(
+      QStringLiteral("Confirm the date with finance.\nAsk Ann whether March still holds once the budget review "
+                     "is done.\nSend the notes to Bob."));
+  settle();
+  return {pane->noteSheet(), stage};
 }
 
 }  // namespace
@@ -112,24 +149,38 @@ Scene libraryScene(fake::FakeCore& core, LibraryView view) {
   stage->controller->showLibrary();
   settle();
   LibraryModel& model = stage->controller->model();
+  QWidget* window = stage->controller->window();
   switch (view) {
     case LibraryView::meetings:
+    case LibraryView::firstOpen:
       model.setSelectedMeetingIDs({QStringLiteral("m1")});
       break;
     case LibraryView::search:
       model.setSearchQuery(QStringLiteral("budget"));
       break;
+    case LibraryView::searchEmpty:
+      core.handlers().library_search_meetings = [](const std::string&, int64_t) {
+        return std::vector<MeetingSearchHitFfi>{};
+      };
+      core.handlers().library_search = [](const std::string&, int64_t) { return std::vector<SearchHitFfi>{}; };
+      model.setSelectedMeetingIDs({QStringLiteral("m1")});
+      model.setSearchQuery(QStringLiteral("café roadmap"));
+      break;
     case LibraryView::bookmarks:
+    case LibraryView::noteSheet:
       model.setFilter(LibraryFilter::allBookmarks());
       break;
     case LibraryView::folders:
       model.setFilter(LibraryFilter::folder(5));
       break;
+    case LibraryView::deleteQuestion:
+      return deleteQuestionScene(*model.meeting(QStringLiteral("m2")), stage);
   }
   settle();
-  QWidget* window = stage->controller->window();
-  window->resize(1280, 760);
+  // As it first opens, the window is placed and sized within the screen.
+  if (view != LibraryView::firstOpen) window->resize(1280, 760);
   settle();
+  if (view == LibraryView::noteSheet) return noteSheetScene(stage, model.bookmarks().first());
   return {window, stage};
 }
 

@@ -9,6 +9,7 @@ const std::vector<Screenshot>& allScreenshots() {
       {"settings-general-semantic-missing", [](fake::FakeCore& core) { return settingsScene(core, 0, 1, semanticModel(0)); }},
       {"settings-general-semantic-failed",
        [](fake::FakeCore& core) { return settingsScene(core, 0, 1, semanticModel(3, offlineModelError)); }},
+      {"settings-general-demo", [](fake::FakeCore& core) { return settingsScene(core, 0, 1, {}, true); }},
       {"settings-transcription", [](fake::FakeCore& core) { return settingsScene(core, 1, 1); }},
       {"settings-summary-off", [](fake::FakeCore& core) { return settingsScene(core, 2, 0); }},
       {"settings-summary-local", [](fake::FakeCore& core) { return settingsScene(core, 2, 1); }},
@@ -67,6 +68,10 @@ const std::vector<Screenshot>& allScreenshots() {
       {"library-search", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::search); }},
       {"library-bookmarks", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::bookmarks); }},
       {"library-folders", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::folders); }},
+      {"library-search-empty", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::searchEmpty); }},
+      {"library-first-open", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::firstOpen); }},
+      {"library-note-sheet", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::noteSheet); }},
+      {"library-delete-question", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::deleteQuestion); }},
   };
   return screenshots;
 }

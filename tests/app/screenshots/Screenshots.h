@@ -37,8 +37,10 @@ extern const char* const offlineModelError;
 // The semantic-search model missing (`error` empty) or failed with `error`.
 CoreAdjustment semanticModel(uint8_t status, const char* error = "");
 
-// The settings window on its tab `tab`, with summaries made by `backend` (a SummaryBackend code).
-Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend, const CoreAdjustment& adjust = {});
+// The settings window on its tab `tab`, with summaries made by `backend` (a SummaryBackend code), in the
+// user's library or the demo library.
+Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend, const CoreAdjustment& adjust = {},
+                    bool demoLibrary = false);
 
 // The onboarding on the page of `step`, every permission answering `answer` (none: still being checked),
 // summaries made by `backend` (a SummaryBackend code), the meeting window recorded or not.
@@ -54,8 +56,9 @@ enum class EmptyTranscript { queued, failed, silent, longTexts };
 Scene emptyTranscriptScene(fake::FakeCore& core, EmptyTranscript why);
 
 // The library window on the demo library: its meetings, a search, the bookmarks, or a folder of an
-// expanded folder tree.
-enum class LibraryView { meetings, search, bookmarks, folders };
+// expanded folder tree; a search that finds nothing; the window as it first opens on the screen; the
+// note sheet of a bookmark; the question before a meeting is deleted.
+enum class LibraryView { meetings, search, bookmarks, folders, searchEmpty, firstOpen, noteSheet, deleteQuestion };
 Scene libraryScene(fake::FakeCore& core, LibraryView view);
 
 // The popover in a phase of the recording, with both banners when `banners` is set.

@@ -74,13 +74,14 @@ struct SettingsStage {
 
 }  // namespace
 
-Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend, const CoreAdjustment& adjust) {
+Scene settingsScene(fake::FakeCore& core, int tab, uint8_t backend, const CoreAdjustment& adjust, bool demoLibrary) {
   scriptCore(core, backend);
   if (adjust) adjust(core);
   auto stage = std::make_shared<SettingsStage>();
   QDir(stage->home.path()).mkpath(QStringLiteral(".lmstudio"));
   stage->keys.keys.insert(QStringLiteral("anthropic"), QStringLiteral("sk-ant-0123456789"));
   stage->defaults = std::make_unique<UserDefaults>(QDir(stage->home.path()).filePath(QStringLiteral("defaults.ini")));
+  stage->defaults->setValue(QStringLiteral("MnutaDemoMode"), demoLibrary);
   stage->model = std::make_unique<SettingsModel>(SettingsModel::Machine{
       &stage->keys, [] { return false; },
       McpRegistration(stage->home.path(), QDir(stage->home.path()).filePath(QStringLiteral("minutari-mcp"))),

@@ -78,6 +78,15 @@ TEST_F(SettingsWindowTest, FourTabsInATitledWindowThatKeepsItsGeometry) {
   EXPECT_EQ(window().size(), QSize(700, 600));
 }
 
+TEST_F(SettingsWindowTest, InTheDemoLibraryTheMeetingAppsSayTheirChangesStayThere) {
+  EXPECT_EQ(window().general()->demoLibraryNote(), nullptr);
+  window_.reset();
+  defaults.setValue(QStringLiteral("MnutaDemoMode"), true);
+  ASSERT_NE(window().general()->demoLibraryNote(), nullptr);
+  EXPECT_TRUE(window().general()->demoLibraryNote()->text().startsWith(QStringLiteral("Demo library:")));
+  EXPECT_TRUE(shown(window().general()->demoLibraryNote()));
+}
+
 TEST_F(SettingsWindowTest, ThePromptsShowOnlyWhileSummariesAreOn) {
   window().show();
   QGroupBox* prompts = window().summary()->promptsSection();
@@ -242,6 +251,11 @@ TEST_F(SettingsWindowTest, ALocalModelIsChosenFromItsRowOnceItIsOnDisk) {
   EXPECT_EQ(core.settings().qwen_model, 4);
   EXPECT_TRUE(shown(gemma->activeBadge()));
   EXPECT_TRUE(gemma->selectButton()->isChecked());
+  // A click on the active model's button leaves it chosen, as in any group of radio buttons.
+  QTest::mouseClick(gemma->selectButton(), Qt::LeftButton);
+  EXPECT_TRUE(gemma->selectButton()->isChecked());
+  EXPECT_TRUE(shown(gemma->activeBadge()));
+  EXPECT_EQ(model->values().qwenModel, QwenVariantChoice::gemma4B);
 }
 
 TEST_F(SettingsWindowTest, PickersSaveOnAChangeAndFieldsOnReturn) {

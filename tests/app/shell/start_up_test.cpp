@@ -249,7 +249,7 @@ TEST_F(StartUp, ThePopoversPermissionBannerFollowsTheNotificationServer) {
   EXPECT_TRUE(test::waitFor([&] { return !banner->isVisible(); }));
 }
 
-TEST_F(StartUp, WithoutATrayThePopoverIsAWindowThatALaterLaunchBringsBack) {
+TEST_F(StartUp, WithoutATrayThePopoverIsAWindowAndALaterLaunchBringsUpTheLibrary) {
   const QString name = QStringLiteral("minutari-test-%1").arg(QCoreApplication::applicationPid());
   LaunchedAgain running(name);
   launches = &running;
@@ -262,7 +262,7 @@ TEST_F(StartUp, WithoutATrayThePopoverIsAWindowThatALaterLaunchBringsBack) {
 
   popover->hide();
   EXPECT_TRUE(LaunchedAgain(name).handOverToRunningInstance());
-  EXPECT_TRUE(test::waitFor([&] { return popover->isVisible(); }));
+  EXPECT_TRUE(test::waitFor([&] { return windows.calls().contains(QStringLiteral("library.show")); }));
   EXPECT_TRUE(log.contains(QStringLiteral("start-up: launched again")));
 
   // Before the demo shortcut starts the next instance, this one stops answering.
@@ -271,6 +271,10 @@ TEST_F(StartUp, WithoutATrayThePopoverIsAWindowThatALaterLaunchBringsBack) {
   QApplication::sendEvent(popover, &chord);
   EXPECT_EQ(relaunches, 1);
   EXPECT_FALSE(LaunchedAgain(name).handOverToRunningInstance());
+  EXPECT_EQ(core.callCount("demo_mode_leave"), 0U) << "switching to the demo library";
+  QApplication::sendEvent(popover, &chord);
+  EXPECT_EQ(relaunches, 2);
+  EXPECT_EQ(core.callCount("demo_mode_leave"), 1U) << "leaving it ends it for good";
 }
 
 TEST_F(StartUp, TheBootHandsTheStoredKeysToTheCoreAndSettingsShowsTheSettingsWindow) {

@@ -12,6 +12,7 @@ class SilentTransferDialogs : public TransferDialogs {
   std::optional<QString> chooseBundle() override { return std::nullopt; }
   void warn(const QString&, const QString&) override {}
   void inform(const QString&, const QString&) override {}
+  bool confirmRemoval(const QString&, const QString&, const QString&) override { return false; }
 };
 
 }  // namespace minutari::app::test

@@ -1212,6 +1212,15 @@ CoreResult *demo_mode_enable(void) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
+CoreResult *demo_mode_leave(void) noexcept {
+  return guard("demo_mode_leave", {}, [&]() -> CoreResult * {
+    fake::record_call("demo_mode_leave", {});
+    auto& handler = fake::handlers().demo_mode_leave;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : failed_result(why);
+  }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 uint8_t whisper_variant_status(uint8_t variant) noexcept {
   return guard("whisper_variant_status", {}, [&]() -> uint8_t {
     fake::record_call("whisper_variant_status", {fake::describe(variant)});

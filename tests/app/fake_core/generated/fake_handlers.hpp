@@ -224,6 +224,7 @@ struct Handlers {
   std::function<CoreResult(bool on)> settings_set_record_window;
   std::function<bool()> settings_semantic_search_enabled;
   std::function<CoreResult()> demo_mode_enable;
+  std::function<CoreResult()> demo_mode_leave;
   std::function<uint8_t(uint8_t variant)> whisper_variant_status;
   std::function<int64_t(uint8_t variant)> whisper_variant_size_bytes;
   std::function<float(uint8_t variant)> whisper_variant_download_progress;

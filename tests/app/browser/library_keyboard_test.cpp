@@ -1,0 +1,103 @@
+// The library window driven from the keyboard, as its user would: the arrow keys open what they move to
+// in every list, and the match keys work from the search field where the typing left the focus.
+#include "app/browser/BookmarksPane.h"
+#include "app/browser/LibraryContainer.h"
+#include "app/browser/LibraryToolbar.h"
+#include "app/browser/MeetingsPane.h"
+#include "app/browser/SearchResultsModel.h"
+#include "app/browser/SearchResultsView.h"
+#include "tests/app/support/BrowserFixture.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QTest>
+
+namespace minutari::app::test {
+namespace {
+
+class LibraryKeyboardTest : public BrowserTest {
+ protected:
+  MeetingsPane* pane() { return controller->container()->middle(); }
+  void openActive() {
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+  }
+};
+
+TEST_F(LibraryKeyboardTest, ArrowKeysInTheBookmarksOpenEachBookmarkTheyReach) {
+  library.addMeeting("A", "Alpha");
+  library.addMeeting("B", "Beta");
+  library.addBookmark({1, "A", 1, 1000, -1, -1, "Ann", "first words", "", 0, 2, "Alpha"});
+  library.addBookmark({2, "B", 1, 9000, -1, -1, "Bo", "second words", "", 0, 1, "Beta"});
+  openActive();
+  model().setFilter(LibraryFilter::allBookmarks());
+  settle();
+  QListView* list = pane()->bookmarks()->list();
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Home);
+  settle();
+  const std::optional<QString> first = model().selectedMeetingID();
+  ASSERT_TRUE(first.has_value());
+  QTest::keyClick(list, Qt::Key_Down);
+  settle();
+  ASSERT_TRUE(model().selectedMeetingID().has_value());
+  EXPECT_NE(model().selectedMeetingID(), first) << "the second bookmark's meeting";
+  QTest::keyClick(list, Qt::Key_Up);
+  settle();
+  EXPECT_EQ(model().selectedMeetingID(), first);
+}
+
+TEST_F(LibraryKeyboardTest, ArrowKeysInTheSearchResultsOpenEachHit) {
+  library.addMeeting("A", "Alpha");
+  library.addMeeting("B", "Budget review");
+  core.handlers().library_search = [](const std::string&, int64_t) {
+    return std::vector<SearchHitFfi>{{"B", 41, 75000, 76000, "Ann", "the budget", "the budget"},
+                                     {"B", 42, 360000, 361000, "", "budget again", "budget again"}};
+  };
+  openActive();
+  model().selectMeeting(QStringLiteral("A"));
+  model().setSearchQuery(QStringLiteral("budget"));
+  settle();
+  SearchResultsView* results = pane()->searchResults();
+  ASSERT_EQ(results->results()->rowCount(), 3);
+  results->setFocus();
+  QTest::keyClick(results, Qt::Key_Down);
+  settle();
+  EXPECT_EQ(model().selectedMeetingID(), QStringLiteral("B"));
+  QTest::keyClick(results, Qt::Key_Down);
+  QTest::keyClick(results, Qt::Key_Down);
+  EXPECT_EQ(results->selectedHitID(), 42);
+  EXPECT_EQ(model().pendingScrollSegmentID(), 42);
+}
+
+TEST_F(LibraryKeyboardTest, CtrlGStepsThroughMatchesWhileTheSearchFieldHasTheFocus) {
+  library.addMeeting("A", "Weekly");
+  core.handlers().library_list_segments = [](const std::string& id) {
+    return std::vector<SegmentFfi>{{1, id, 0, 1000, "Me", "a plan"}, {2, id, 2000, 3000, "", "the plan"},
+                                   {3, id, 4000, 5000, "", "plan b"}};
+  };
+  core.handlers().library_search = [](const std::string&, int64_t) {
+    return std::vector<SearchHitFfi>{{"A", 1, 0, 1000, "Me", "a plan", "a plan"}};
+  };
+  openActive();
+  model().selectMeeting(QStringLiteral("A"));
+  settle();
+  QLineEdit* field = controller->toolbar()->searchField();
+  field->setFocus();
+  QTest::keyClicks(field, QStringLiteral("plan"));
+  ASSERT_TRUE(QTest::qWaitFor([this] {
+    settle();
+    return model().transcriptMatchCount() == 3;
+  }));
+  ASSERT_TRUE(field->hasFocus());
+  const int start = model().transcriptMatchIndex();
+  QTest::keyClick(field, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(model().transcriptMatchIndex(), (start + 1) % 3);
+  QTest::keyClick(field, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(model().transcriptMatchIndex(), start);
+  EXPECT_EQ(field->text(), QStringLiteral("plan")) << "the keys typed nothing";
+}
+
+}  // namespace
+}  // namespace minutari::app::test
