@@ -119,7 +119,8 @@ TEST(RecordingLifeCycle, ASavedRecordingLeftUnqueuedStartsNoPoll) {
   };
   const Row rows[] = {
       {"transcription turned off", true, 0, std::nullopt},
-      {"the core refuses the job", false, 1, QStringLiteral("transcribe queue: no model installed")},
+      // The refusal is the meeting's transcription failure, shown in its detail, not the recording's error.
+      {"the core refuses the job", false, 1, std::nullopt},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
