@@ -47,7 +47,8 @@ struct TranscriptNote {
 };
 struct TranscriptFacts {
   bool processing = false;
-  // The meeting's stored status and error.
+  // The meeting's stored status, and its stored error: the recording's when that failed, else the last
+  // transcription's.
   QString status;
   QString error;
   // What became of its transcription in this run.

@@ -1,5 +1,6 @@
 #include "app/shell/TranscriptEmptyState.h"
 
+#include "app/core/CoreValues.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/ActivityTexts.h"
 #include "app/shell/ShellColours.h"
@@ -23,6 +24,12 @@ QLabel* wrappedLabel(const QColor& colour, QWidget* parent) {
   return label;
 }
 
+// A saved meeting's error says why its recording ended early; its transcription's failure is kept apart.
+QString storedFailure(const Meeting& meeting) {
+  if (meeting.status == QLatin1String("failed")) return meeting.error;
+  return takeText(ffi::library_transcribe_error(meeting.id.toStdString()));
+}
+
 }  // namespace
 
 TranscriptEmptyState::TranscriptEmptyState(RecordingController& recording, const Meeting& meeting, QWidget* parent)
@@ -30,7 +37,7 @@ TranscriptEmptyState::TranscriptEmptyState(RecordingController& recording, const
       recording_(recording),
       meetingID_(meeting.id),
       status_(meeting.status),
-      error_(meeting.error),
+      error_(storedFailure(meeting)),
       note_(wrappedLabel(ShellColours::secondary(), this)),
       details_(wrappedLabel(ShellColours::secondary(), this)),
       retry_(new QPushButton(QStringLiteral("Retry"), this)) {

@@ -181,6 +181,28 @@ TEST(ActivityViews, AFailedTranscriptionOffersARetryThatQueuesItAgain) {
   EXPECT_FALSE(placeholder.retryButton()->isVisibleTo(&placeholder));
 }
 
+// After a restart only the stored failure is left; a saved meeting's own error says why its recording
+// ended, which is no transcription failure.
+TEST(ActivityViews, AStoredTranscriptionFailureIsShownAndARecordingsStopReasonIsNot) {
+  fake::FakeCore core;
+  core.handlers().library_transcribe_error = [](const std::string& id) {
+    return id == "failed" ? std::string("ensure model: model HTTP GET: could not connect") : std::string();
+  };
+  RecordingController controller;
+  Meeting meeting;
+  meeting.id = QStringLiteral("failed");
+  meeting.status = QStringLiteral("done");
+  TranscriptEmptyState failed(controller, meeting);
+  EXPECT_TRUE(failed.text().startsWith(QStringLiteral("Transcription failed"))) << failed.text().toStdString();
+  EXPECT_TRUE(failed.retryButton()->isVisibleTo(&failed));
+
+  meeting.id = QStringLiteral("stopped");
+  meeting.error = QStringLiteral("Recording stopped: the disk is full");
+  TranscriptEmptyState stopped(controller, meeting);
+  EXPECT_EQ(stopped.text(), QStringLiteral("No transcript yet — was the audio silent?"));
+  EXPECT_FALSE(stopped.retryButton()->isVisibleTo(&stopped));
+}
+
 TEST(ActivityViews, StripIsEmptyWhenIdleAndShowsAnExport) {
   fake::FakeCore core;
   RecordingController controller;
