@@ -69,8 +69,13 @@ void SystemTransferDialogs::inform(const QString& title, const QString& text) {
 
 std::unique_ptr<QMessageBox> removalQuestion(QWidget* parent, const QString& title, const QString& text,
                                              const QString& action) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+  // The question is the box's main text as well as its title: desktops that hide a dialog's title (GNOME)
+  // would otherwise ask "delete?" without saying what. A title of thousands of characters is cut short.
+  constexpr int longestQuestion = 200;
+  const QString question = title.size() > longestQuestion ? title.left(longestQuestion) + QStringLiteral("…") : title;
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, question, question, QMessageBox::NoButton, parent);
   box->setTextFormat(Qt::PlainText);
+  box->setInformativeText(text);
   box->addButton(action, QMessageBox::DestructiveRole);
   box->setDefaultButton(box->addButton(QMessageBox::Cancel));
   return box;

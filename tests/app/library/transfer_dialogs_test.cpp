@@ -77,7 +77,9 @@ TEST(SystemTransferDialogs, ARemovalIsConfirmedOnlyByItsOwnButtonNeverByReturn) 
                                       QStringLiteral("Delete")));
 
   QStringList buttons;
+  QString question;
   whenShown<QMessageBox>([&](QMessageBox& box) {
+    question = box.text();
     for (const QAbstractButton* button : box.buttons()) buttons.append(button->text());
     for (QAbstractButton* button : box.buttons()) {
       if (button->text() == QStringLiteral("Delete")) QTest::mouseClick(button, Qt::LeftButton);
@@ -86,6 +88,7 @@ TEST(SystemTransferDialogs, ARemovalIsConfirmedOnlyByItsOwnButtonNeverByReturn) 
   EXPECT_TRUE(dialogs.confirmRemoval(QStringLiteral("Delete “Plan”?"), QStringLiteral("Gone for good."),
                                      QStringLiteral("Delete")));
   EXPECT_EQ(buttons.size(), 2);
+  EXPECT_EQ(question, QStringLiteral("Delete “Plan”?")) << "the question shows where a desktop hides the title";
 }
 
 TEST(SystemTransferDialogs, TheSavePanelProposesTheBundleNameAndCancelGivesNothing) {
