@@ -237,11 +237,11 @@ TEST_F(CloudBackEnds, KeysNeverFollowARedirectNorTravelInTheClear) {
     server.answer({.status = status, .body = "moved", .location = elsewhere.base_url() + "/v1/messages"});
     auto sent_to_anthropic = anthropic("ak-secret")->chat("s", "u", 1);
     ASSERT_FALSE(sent_to_anthropic);
-    EXPECT_EQ(sent_to_anthropic.error().text(), "anthropic " + error);
+    EXPECT_EQ(sent_to_anthropic.error().text(), error);
     server.answer({.status = status, .body = "moved", .location = elsewhere.base_url() + "/v1/chat/completions"});
     auto sent_to_openai = openai("sk-secret")->chat("s", "u");
     ASSERT_FALSE(sent_to_openai);
-    EXPECT_EQ(sent_to_openai.error().text(), "openai " + error);
+    EXPECT_EQ(sent_to_openai.error().text(), error);
   }
   EXPECT_THAT(elsewhere.requests(), IsEmpty());
 

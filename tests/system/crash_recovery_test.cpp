@@ -129,14 +129,17 @@ void expectSaved(const AutoRecordingUser& person, const QString& meeting, const 
   EXPECT_EQ(integrityCheck(person.db()), QStringLiteral("ok"));
 }
 
-// The next start recovers what a kill left and queues its transcription.
-void expectRecoveredAtNextStart(AutoRecordingUser& person, const QString& meeting, const Written& written) {
+// The next start recovers what a kill left and queues its transcription. `earlierLog` is the log of a run
+// that was killed while recovering: it may have got as far as queueing the transcription itself.
+void expectRecoveredAtNextStart(AutoRecordingUser& person, const QString& meeting, const Written& written,
+                                const QString& earlierLog = {}) {
   auto next = person.start();
   EXPECT_TRUE(waitUntil([&] { return meetingField(person.db(), meeting, QStringLiteral("status")) != QStringLiteral("recording"); },
                         2 * minute))
       << next->log().toStdString();
-  EXPECT_TRUE(waitUntil([&] { return next->log().contains(QStringLiteral("transcribe queued: ") + meeting); }, minute))
-      << next->log().toStdString();
+  const QString queued = QStringLiteral("transcribe queued: ") + meeting;
+  EXPECT_TRUE(waitUntil([&] { return earlierLog.contains(queued) || next->log().contains(queued); }, minute))
+      << earlierLog.toStdString() << next->log().toStdString();
   next.reset();
   // Exactly what was on disk: the tracks are made from the files as the kill left them.
   expectSaved(person, meeting, written, 0.05);
@@ -167,6 +170,7 @@ TEST(CrashRecovery, KillDuringTheRecoveryIsRecoveredAtTheStartAfter) {
   AutoRecordingUser person;
   const auto [meeting, written] = killedRecording(person);
   ASSERT_FALSE(meeting.isEmpty());
+  QString recoveringLog;
   {
     MinutariRun recovering(person.user, {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + person.desktop.address()});
     ASSERT_TRUE(waitUntil([&] { return recovering.log().contains(QStringLiteral("recovering 1 unfinished recording")) ||
@@ -174,8 +178,9 @@ TEST(CrashRecovery, KillDuringTheRecoveryIsRecoveredAtTheStartAfter) {
                           minute))
         << recovering.log().toStdString();
     recovering.kill();
+    recoveringLog = recovering.log();
   }
-  expectRecoveredAtNextStart(person, meeting, written);
+  expectRecoveredAtNextStart(person, meeting, written, recoveringLog);
 }
 
 // A logout or shutdown (SIGTERM) or a closed terminal (SIGHUP): the application stops the recording the

@@ -145,7 +145,10 @@ TEST(Symbols, EverySymbolTheShellNamesIsDrawn) {
       "chevron.down.circle",
       // The library window's.
       "tray", "tray.full", "person.crop.circle", "bookmark.fill", "bookmark.slash", "plus", "chevron.right",
-      "square.and.arrow.down", "square.and.arrow.up", "line.3.horizontal.decrease.circle", "sidebar.left"};
+      "square.and.arrow.down", "square.and.arrow.up", "line.3.horizontal.decrease.circle", "sidebar.left",
+      // Drawn where the desktop's icon theme lacks the player's and the settings tabs' icons.
+      "play.fill", "pause.fill", "rectangle.portrait.and.arrow.right", "arrow.down.right.and.arrow.up.left",
+      "rectangle.on.rectangle", "puzzlepiece.extension"};
   for (const char* name : used) {
     const QImage image = symbols::icon(QString::fromUtf8(name), Qt::red).pixmap(24, 24).toImage();
     ASSERT_FALSE(image.isNull()) << name;
