@@ -292,7 +292,9 @@ void RecordingPopover::apply(const PopoverState& state) {
   const QList<QLayout*> layouts = findChildren<QLayout*>();
   for (auto inner = layouts.crbegin(); inner != layouts.crend(); ++inner) (*inner)->activate();
   layout_->activate();
-  adjustSize();
+  // Wrapped lines make the height depend on the fixed width: a plain size hint would count them as one line.
+  const int wrapped = heightForWidth(width());
+  resize(width(), wrapped > 0 ? wrapped : sizeHint().height());
 }
 
 void RecordingPopover::applyCapture(const ControllerState& state) {

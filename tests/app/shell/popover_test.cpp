@@ -293,6 +293,19 @@ TEST(RecordingPopover, OpensWithTheSameGeometryEveryTime) {
   EXPECT_GE(bannerText->height(), bannerText->heightForWidth(bannerText->width())) << "the banner's lines are not clipped";
 }
 
+// The popover is measured before it is shown (it is placed at the tray item by its size): every wrapped line
+// counts towards that height, also with the recording's sections shown.
+TEST(RecordingPopover, IsMeasuredWithItsWrappedLinesBeforeItIsShown) {
+  PopoverState state = inPhase(Phase::recording);
+  state.permission = NotificationPermission::notDetermined;
+  state.controller.modelDownloadStatus = ModelDownloadStatus::downloading;
+  state.controller.sysCaptureWarning = QStringLiteral("No system audio for 10 seconds. Is the meeting app playing?");
+  RecordingPopover popover;
+  popover.apply(state);
+  ASSERT_FALSE(popover.isVisible());
+  EXPECT_GE(popover.height(), popover.heightForWidth(popover.width())) << "a wrapped line is cut off";
+}
+
 TEST(ModelTexts, SummaryAndTranscriptionFallbacks) {
   struct Case {
     uint8_t backend;
