@@ -131,6 +131,8 @@ void RecordingController::start() {
   publish(phase_, Phase::preparing, &RecordingController::phaseChanged);
   qCInfo(lcRecordingController).noquote() << QStringLiteral("recording start id=%1 sys=%2").arg(meetingID, handle->sysPath);
   startPolling();
+  if (!holdSavingRoom() && !diskReserve_.outOfSpace())
+    qCWarning(lcRecordingController).noquote() << QStringLiteral("no disk reserve: %1").arg(diskReserve_.failure());
   diskPoll_ = services_.clock->repeat(diskCheckInterval, [this] { checkDiskSpace(); });
 
   if (pendingTargetBundleID_) {
@@ -246,9 +248,18 @@ bool RecordingController::refuseStartForDiskSpace() {
   return true;
 }
 
+bool RecordingController::holdSavingRoom() {
+  const double until = elapsedSinceStartSecs_ + 2 * std::chrono::duration<double>(diskCheckInterval).count();
+  return diskReserve_.hold(recordingFolder_, DiskReserve::bytesFor(until));
+}
+
 void RecordingController::checkDiskSpace() {
+  if (!isActive(phase_)) return;
+  // Stopped while what is recorded can still be saved; the microphone's track, written by the core, would
+  // otherwise fill the disk without a word.
+  if (!holdSavingRoom() && diskReserve_.outOfSpace()) return stopWithReason(DiskSpace::fullReason());
   const auto free = DiskSpace::freeBytes(recordingFolder_);
-  if (!free || !isActive(phase_) || diskWarning_ || !DiskSpace::runningLow(*free, recordingBytesPerSecond_)) return;
+  if (!free || diskWarning_ || !DiskSpace::runningLow(*free, recordingBytesPerSecond_)) return;
   const QString warning = DiskSpace::lowWarning(*free, recordingBytesPerSecond_);
   qCWarning(lcRecordingController).noquote() << warning;
   publish(diskWarning_, warning, &RecordingController::diskWarningChanged);
@@ -264,8 +275,7 @@ void RecordingController::onSystemWriteFailed(const QString& error) {
 
 void RecordingController::stopWithReason(const QString& reason) {
   qCWarning(lcRecordingController).noquote() << reason;
-  ffi::recording_note_stop_reason(utf8(reason));
-  stop();
+  finishRecording(reason);
   publish(lastError_, reason, &RecordingController::lastErrorChanged);
 }
 
@@ -273,6 +283,7 @@ void RecordingController::failCapture(const QString& error) {
   publish(phase_, Phase::failed, &RecordingController::phaseChanged);
   publish(lastError_, error, &RecordingController::lastErrorChanged);
   recorder_.stop();
+  diskReserve_.release();
   ffi::recording_mark_failed(utf8(error));
   pollTimer_.reset();
   diskPoll_.reset();
@@ -287,7 +298,9 @@ void RecordingController::failWithCoreReason(const QString& fallback) {
   publish(lastError_, reason.isEmpty() ? fallback : reason, &RecordingController::lastErrorChanged);
 }
 
-void RecordingController::stop() {
+void RecordingController::stop() { finishRecording(std::nullopt); }
+
+void RecordingController::finishRecording(const std::optional<QString>& reason) {
   if (!isActive(phase_)) return;
   publish(phase_, Phase::stopping, &RecordingController::phaseChanged);
   publish(diskWarning_, std::nullopt, &RecordingController::diskWarningChanged);
@@ -297,6 +310,10 @@ void RecordingController::stop() {
   if (recordingId_) windowCapture_.stop(true);
   // After a system capture still waiting to start, so that none begins once its recording has stopped.
   startQueue_.runAndWait([this] { recorder_.stop(); });
+  // The room held for saving is given back once the system track is closed, before anything of the
+  // saving is written: the reason, the row's end, the Opus tracks.
+  diskReserve_.release();
+  if (reason) ffi::recording_note_stop_reason(utf8(*reason));
 
   auto handle = takeRecord(ffi::recording_finish());
   pollTimer_.reset();

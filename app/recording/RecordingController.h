@@ -3,6 +3,7 @@
 #include "app/platform/pulse/AudioDevices.h"
 #include "app/recording/CaptureHealth.h"
 #include "app/recording/CaptureNotices.h"
+#include "app/recording/DiskReserve.h"
 #include "app/recording/MeetingWindowCapture.h"
 #include "app/recording/RecordingClock.h"
 #include "app/recording/RecordingStates.h"
@@ -221,9 +222,13 @@ class RecordingController : public QObject {
   // Whether the library's disk has room to start; refuses the start with the reason when it has not.
   bool refuseStartForDiskSpace();
   void checkDiskSpace();
+  // Holds room to save what will be recorded by the check after next; false when the disk is full.
+  bool holdSavingRoom();
   void onSystemWriteFailed(const QString& error);
   // Ends the recording the normal way, saving what was recorded, with `reason` shown and kept.
   void stopWithReason(const QString& reason);
+  // Stops both tracks and saves them, the reason stored with the meeting when there is one.
+  void finishRecording(const std::optional<QString>& reason);
   // The recording cannot go on: everything that runs for it stops and the core is told.
   void failCapture(const QString& error);
   // The core gave no handle: its reason, or `fallback` when it gives none, becomes the error.
@@ -295,6 +300,7 @@ class RecordingController : public QObject {
   std::optional<QString> libraryProblem_;
   QString recordingFolder_;
   int64_t recordingBytesPerSecond_ = 0;
+  DiskReserve diskReserve_;
   std::unique_ptr<RecordingClock::Timer> diskPoll_;
   bool followsDefaultOutput_ = true;
   std::unique_ptr<DefaultOutputWatcher> outputListener_;

@@ -5,6 +5,7 @@
 #include "tests/app/support/QtPrinting.h"
 #include "tests/support/env.hpp"
 #include "tests/support/pulse_fixtures.hpp"
+#include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,25 +29,51 @@ double durationSeconds(const QString& path) {
   return ffprobe.readAllStandardOutput().trimmed().toDouble();
 }
 
+// Whether ffmpeg decodes the whole file without a complaint.
+bool playsThrough(const QString& path) {
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                          QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+  return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0 && ffmpeg.readAllStandardError().isEmpty();
+}
+
 std::unique_ptr<test::PrivatePulseServer> audioServerWithMicrophone() {
   return std::make_unique<test::PrivatePulseServer>(std::vector<std::string>{
       "module-null-sink sink_name=speakers sink_properties=device.class=sound", "module-sine-source source_name=mic"});
 }
 
+// A library of the test's own; transcription would fetch a model, and the recording alone is under test.
+struct RecordingHome {
+  QTemporaryDir folder;
+  test::ScopedEnv dataHome{"XDG_DATA_HOME", folder.path().toStdString()};
+  test::ScopedEnv noTranscribe{"MNUTA_NO_TRANSCRIBE", "1"};
+};
+
+::testing::AssertionResult startsRecording(RecordingController& controller) {
+  controller.start();
+  if (QTest::qWaitFor([&] { return controller.phase() == Phase::recording; }, 15000)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "not recording: " << controller.lastError().value_or(QString()).toStdString();
+}
+
+// Waits for the saving to end, one way or the other.
+bool savingEnds(const RecordingController& controller) {
+  return QTest::qWaitFor([&] { return controller.phase() == Phase::done || controller.phase() == Phase::failed; }, 60000);
+}
+
+void expectNoWavLeft() {
+  const QDir audioDir(takeText(ffi::audio_dir_path()));
+  EXPECT_TRUE(audioDir.entryList({QStringLiteral("*.wav")}, QDir::Files).isEmpty()) << audioDir.entryList().join(u' ').toStdString();
+}
+
 TEST(RecordingOnTheRealCore, ATwoSecondRecordingEndsDoneWithTwoOpusTracksAndNoWavLeft) {
-  QTemporaryDir home;
-  test::ScopedEnv dataHome("XDG_DATA_HOME", home.path().toStdString());
-  // Transcription would fetch a model; the recording alone is under test.
-  test::ScopedEnv noTranscribe("MNUTA_NO_TRANSCRIBE", "1");
+  RecordingHome home;
   const auto audio = audioServerWithMicrophone();
 
   RecordingController controller;
-  controller.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.phase() == Phase::recording; }, 15000))
-      << controller.lastError().value_or(QString()).toStdString();
+  ASSERT_TRUE(startsRecording(controller));
   QTest::qWait(2000);
   controller.stop();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.phase() == Phase::done || controller.phase() == Phase::failed; }, 30000));
+  ASSERT_TRUE(savingEnds(controller));
   ASSERT_EQ(controller.phase(), Phase::done) << controller.lastError().value_or(QString()).toStdString();
 
   const QString id = *controller.recordingId();
@@ -59,8 +86,37 @@ TEST(RecordingOnTheRealCore, ATwoSecondRecordingEndsDoneWithTwoOpusTracksAndNoWa
     EXPECT_TRUE(track.endsWith(QStringLiteral(".opus"))) << track.toStdString();
     EXPECT_GT(durationSeconds(track), 1.5) << track.toStdString();
   }
-  const QDir audioDir(takeText(ffi::audio_dir_path()));
-  EXPECT_TRUE(audioDir.entryList({QStringLiteral("*.wav")}, QDir::Files).isEmpty()) << audioDir.entryList().join(u' ').toStdString();
+  expectNoWavLeft();
+}
+
+// The disk fills midway: the recording stops the normal way and, though nothing was left on the disk when
+// it stopped, is saved done with both tracks playable and the reason stored and shown.
+TEST(RecordingOnTheRealCore, ARecordingThatFillsTheDiskIsSavedDoneWithItsTracksAndTheReason) {
+  RecordingHome home;
+  // Room to start: ten minutes of both tracks are 230.4 MB.
+  test::SmallDisk disk(home.folder.path().toStdString(), 240 * 1000 * 1000);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const auto audio = audioServerWithMicrophone();
+
+  RecordingController controller;
+  ASSERT_TRUE(startsRecording(controller));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.elapsedSinceStartSecs() >= 1.0; }, 15000));
+  disk.fill_leaving(256 * 1000);
+  ASSERT_TRUE(savingEnds(controller)) << "still " << static_cast<int>(controller.phase());
+  ASSERT_EQ(controller.phase(), Phase::done) << controller.lastError().value_or(QString()).toStdString();
+  EXPECT_EQ(controller.lastError(), QStringLiteral("Recording stopped: the disk is full"));
+
+  const auto meeting = takeRecord(ffi::library_get_meeting(controller.recordingId()->toStdString()));
+  ASSERT_TRUE(meeting);
+  EXPECT_EQ(meeting->status, QStringLiteral("done"));
+  EXPECT_EQ(meeting->error, QStringLiteral("Recording stopped: the disk is full"));
+  for (const QString& track : {meeting->micPath, meeting->sysPath}) {
+    EXPECT_TRUE(track.endsWith(QStringLiteral(".opus"))) << track.toStdString();
+    EXPECT_GT(durationSeconds(track), 0.0) << track.toStdString();
+    EXPECT_TRUE(playsThrough(track)) << track.toStdString();
+  }
+  EXPECT_GT(durationSeconds(meeting->micPath), 1.0);
+  expectNoWavLeft();
 }
 
 // Unloads the module loaded with this argument, as unplugging its device does.
@@ -75,9 +131,7 @@ void unloadModuleWith(const std::string& argument) {
 // A recording that loses its microphone midway keeps going on the next one and says so; a restart of the
 // audio server is survived by both tracks; the meeting is saved done with both tracks.
 TEST(RecordingOnTheRealCore, ALostMicrophoneAndARestartedServerAreFollowedAndShown) {
-  QTemporaryDir home;
-  test::ScopedEnv dataHome("XDG_DATA_HOME", home.path().toStdString());
-  test::ScopedEnv noTranscribe("MNUTA_NO_TRANSCRIBE", "1");
+  RecordingHome home;
   const auto audio = std::make_unique<test::PrivatePulseServer>(std::vector<std::string>{
       "module-null-sink sink_name=speakers sink_properties=\"device.class=sound device.description=Speakers\"",
       "module-sine-source source_name=headset source_properties=device.description=Headset",
@@ -85,9 +139,7 @@ TEST(RecordingOnTheRealCore, ALostMicrophoneAndARestartedServerAreFollowedAndSho
   test::pactl({"set-default-source", "headset"});
 
   RecordingController controller;
-  controller.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.phase() == Phase::recording; }, 15000))
-      << controller.lastError().value_or(QString()).toStdString();
+  ASSERT_TRUE(startsRecording(controller));
   EXPECT_EQ(controller.micCaptureWarning(), std::nullopt);
 
   unloadModuleWith("source_name=headset");
@@ -106,7 +158,7 @@ TEST(RecordingOnTheRealCore, ALostMicrophoneAndARestartedServerAreFollowedAndSho
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller.elapsedSinceStartSecs() >= restartedAt + 2.0; }, 15000));
 
   controller.stop();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.phase() == Phase::done || controller.phase() == Phase::failed; }, 30000));
+  ASSERT_TRUE(savingEnds(controller));
   ASSERT_EQ(controller.phase(), Phase::done) << controller.lastError().value_or(QString()).toStdString();
   EXPECT_GT(durationSeconds(*controller.lastSavedMic()), 1.0) << controller.lastSavedMic()->toStdString();
   // With nothing playing into it, the test server's null sink feeds its monitor at about a third of real

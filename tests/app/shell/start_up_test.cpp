@@ -22,6 +22,7 @@
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/ScriptedKeyStore.h"
+#include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,38 @@ TEST_F(StartUp, ADetectedMeetingOfAnAutoRecordedApplicationRecordsAndSaysSo) {
   EXPECT_EQ(core.callCount("recording_start"), 1U);
   ASSERT_TRUE(test::waitFor([&] { return !notificationBus.calls(QStringLiteral("Notify")).isEmpty(); }));
   EXPECT_EQ(notificationBus.calls(QStringLiteral("Notify")).at(0).at(3), QStringLiteral("Recording Zoom"));
+}
+
+// A disk running low during a recording is said in the popover and, for a user in the meeting and not
+// looking at it, on the desktop.
+TEST_F(StartUp, ADiskRunningLowDuringARecordingIsShownInThePopoverAndOnTheDesktop) {
+  constexpr uint64_t megabytes = 1000 * 1000;
+  // Room to start: ten minutes of both tracks are 230.4 MB.
+  test::SmallDisk disk(core.audioDir(), 240 * megabytes);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  ASSERT_TRUE(notificationBus.startServer(QStringLiteral("body actions sound")));
+  auto delegate = launch(environmentWith({{"MNUTA_SKIP_ONBOARDING", ""}, {"MNUTA_NO_TRANSCRIBE", ""}}));
+  RecordingController& recording = delegate->recording();
+  recording.start();
+  ASSERT_EQ(core.callCount("recording_start"), 1U);
+  const BannerWidget* banner = delegate->popover()->diskBanner();
+  EXPECT_FALSE(banner->isVisibleTo(delegate->popover()));
+
+  // About 4.4 minutes of both tracks left, for as long as the next check can take.
+  disk.fill_leaving(104 * megabytes);
+  const QString warning = QStringLiteral("Disk almost full — about 4 min of recording left");
+  const auto notified = [&] {
+    for (const QVariantList& note : notificationBus.calls(QStringLiteral("Notify")))
+      if (note.value(3) == QStringLiteral("Minutari") && note.value(4) == warning) return true;
+    return false;
+  };
+  ASSERT_TRUE(test::waitFor(notified, 30000)) << recording.diskWarning().value_or(QStringLiteral("no warning")).toStdString();
+  EXPECT_EQ(banner->title()->text(), warning);
+  EXPECT_TRUE(banner->isVisibleTo(delegate->popover()));
+
+  recording.stop();
+  EXPECT_TRUE(test::waitFor([&] { return !banner->isVisibleTo(delegate->popover()); }));
+  ASSERT_TRUE(test::waitFor([&] { return recording.phase() == Phase::done || recording.phase() == Phase::failed; }));
 }
 
 // One after another off the GUI thread, each saved one queued for transcription; the popover's processing
