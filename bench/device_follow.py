@@ -34,6 +34,7 @@ class LogLines:
 
     def __init__(self, stream):
         self._lines = queue.Queue()
+        self.seen = []
         threading.Thread(target=self._read, args=(stream,), daemon=True).start()
 
     def _read(self, stream):
@@ -48,9 +49,10 @@ class LogLines:
                 arrived, line = self._lines.get(timeout=0.1)
             except queue.Empty:
                 continue
+            self.seen.append(line)
             if text in line:
                 return arrived
-        raise RuntimeError(f"no log line with {text!r}")
+        raise RuntimeError(f"no log line with {text!r} in:\n" + "".join(self.seen[-30:]))
 
 
 def wait_for_tracks(database):
@@ -76,8 +78,8 @@ def one_run():
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                    QT_QPA_PLATFORM="offscreen", MNUTA_AUTO_BOTH_TEST="600", MNUTA_NO_TRANSCRIBE="1",
                    MNUTA_NO_DETECTOR="1", MNUTA_SKIP_ONBOARDING="1")
-        app = subprocess.Popen([APP], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        log = LogLines(app.stderr)
+        app = subprocess.Popen([APP], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        log = LogLines(app.stdout)
         try:
             wait_for_tracks(os.path.join(home, "data", "Minutari", "db.sqlite"))
             unloaded = time.monotonic()
