@@ -26,7 +26,7 @@ QList<RemindersMenuItem> remindersMenuItems(RemindersExporter::Access access,
   if (access == RemindersExporter::Access::denied) {
     return {{Kind::openSettings, QStringLiteral("Open System Settings\u2026"), {}, false}};
   }
-  if (lists.isEmpty()) return {{Kind::grantAccess, QStringLiteral("Grant access to Reminders\u2026"), {}, true}};
+  if (lists.isEmpty()) return {{Kind::grantAccess, QStringLiteral("Grant access to task lists\u2026"), {}, true}};
   QList<RemindersMenuItem> items;
   for (const auto& list : lists) items.append({Kind::sendToList, remindersMenuLabel(list), list.id, true});
   return items;
@@ -116,7 +116,7 @@ QWidget* ActionPointsPanel::makeRow(const ActionPoint& point) {
     sentLine->setContentsMargins(0, 0, 0, 0);
     sentLine->setSpacing(4);
     sentLine->addWidget(symbolLabel(QStringLiteral("checkmark.seal.fill"), systemGreen(), TextStyle::caption2));
-    sentLine->addWidget(plainLabel(QStringLiteral("In Reminders"), TextStyle::caption2, QFont::Normal, systemGreen()));
+    sentLine->addWidget(plainLabel(QStringLiteral("In Tasks"), TextStyle::caption2, QFont::Normal, systemGreen()));
     line->addWidget(sent, 0, Qt::AlignTop);
   } else {
     line->addWidget(makeRemindersMenu(point), 0, Qt::AlignTop);
@@ -127,7 +127,7 @@ QWidget* ActionPointsPanel::makeRow(const ActionPoint& point) {
 QWidget* ActionPointsPanel::makeRemindersMenu(const ActionPoint& point) {
   auto* button = new QToolButton;
   button->setObjectName(QStringLiteral("sendToReminders"));
-  button->setText(QStringLiteral("Send to Reminders"));
+  button->setText(QStringLiteral("Send to Tasks"));
   button->setIcon(symbols::icon(QStringLiteral("list.bullet.rectangle"), palette().color(QPalette::ButtonText)));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   button->setPopupMode(QToolButton::InstantPopup);

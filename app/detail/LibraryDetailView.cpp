@@ -4,6 +4,7 @@
 #include "app/detail/MeetingAudioPlayerView.h"
 #include "app/detail/MeetingHeader.h"
 #include "app/detail/MeetingVideoBlock.h"
+#include "app/detail/PlayerTimeline.h"
 #include "app/detail/SearchNavigator.h"
 #include "app/detail/SpeakerColor.h"
 #include "app/detail/TranscriptPanel.h"
@@ -120,7 +121,8 @@ void LibraryDetailView::followModelAndPlayer() {
         &LibraryModel::pendingSeekMsChanged}) {
     connect(&model_, signal, this, [this] { coalesced_.schedule(); });
   }
-  for (auto signal : {&MeetingAudioPlayer::positionSecsChanged, &MeetingAudioPlayer::isPlayingChanged}) {
+  for (auto signal : {&MeetingAudioPlayer::positionSecsChanged, &MeetingAudioPlayer::isPlayingChanged,
+                      &MeetingAudioPlayer::durationSecsChanged}) {
     connect(&audio_, signal, this, [this] { coalesced_.schedule(); });
   }
 }
@@ -158,13 +160,21 @@ void LibraryDetailView::showMeeting(const Meeting& meeting) {
     column_->insertWidget(column_->indexOf(header_) + 1, processing_);
   }
   shownMeetingID_ = meeting.id;
-  header_->setMeeting(meeting);
+  header_->setMeeting(withPlayedLength(meeting));
   transcript_->setMeeting(meeting);
   if (!model_.segments().isSharedWith(barSegments_)) {
     barSegments_ = model_.segments();
     playerBar_->setSegments(barSegments_);
   }
   transcript_->refresh();
+}
+
+// The stored start and end are whole seconds of the wall clock, taken before the first and after the last
+// sample; once the player has the meeting's audio, the header gives its length, which the player shows too.
+Meeting LibraryDetailView::withPlayedLength(Meeting meeting) const {
+  if (audio_.loadedMeetingID() != meeting.id || !(audio_.durationSecs() > 0)) return meeting;
+  if (auto played = wholeSeconds(audio_.durationSecs())) meeting.durationSecs = *played;
+  return meeting;
 }
 
 // A seek asked for by an opened bookmark waits in the model until a meeting is on screen, also when the

@@ -79,6 +79,7 @@ class LibraryDetailView : public QWidget {
   void followModelAndPlayer();
   void refresh();
   void showMeeting(const Meeting& meeting);
+  Meeting withPlayedLength(Meeting meeting) const;
   void applyPendingSeek();
   void placeNavigator();
 

@@ -8,8 +8,11 @@
 
 namespace minutari::app {
 
-// "m:ss" of a time in seconds, rounded to the nearest second (halves away from zero); minutes are never
-// split into hours. A time that is not finite, or too large to count in whole seconds, reads "0:00".
+// The whole seconds in a time, as a clock counts them (1.9 s is 1 s); none for a time that is not finite or
+// too large to count in whole seconds.
+std::optional<int64_t> wholeSeconds(double secs);
+
+// "m:ss" of the whole seconds in a time; a time without them reads "0:00".
 QString formatPlayerTime(double secs);
 
 // The speaker of the first segment, in list order, that covers the moment at `fraction` of the meeting

@@ -19,19 +19,20 @@ struct KnownApplication {
   std::initializer_list<const char*> flatpakIds;
 };
 
-// The entries of the detection list that have a Linux client. Zoom Clips, the Mac-only Telegram, FaceTime
-// and Safari have none; Firefox has no entry in the list, so its row never matches.
+// Each entry of the detection list with the executables and Flatpak ids of its Linux clients. The identifier is
+// the application's desktop-file id (its Flatpak id where it has one); Firefox has no entry in the list, so its
+// row never matches.
 const std::array<KnownApplication, 10>& knownApplications() {
   static const std::array<KnownApplication, 10> table{{
-      {"us.zoom.xos", {"zoom", "ZoomLauncher"}, {"us.zoom.Zoom"}},
-      {"com.microsoft.teams2", {"teams-for-linux"}, {"com.github.IsmaelMartinez.teams_for_linux"}},
-      {"com.microsoft.teams", {"teams"}, {}},
-      {"com.skype.skype", {"skypeforlinux"}, {"com.skype.Client"}},
-      {"com.tdesktop.Telegram", {"telegram-desktop", "Telegram"}, {"org.telegram.desktop"}},
-      {"com.hnc.Discord", {"Discord", "discord"}, {"com.discordapp.Discord"}},
-      {"com.cisco.webexmeetingsapp", {"CiscoCollabHost"}, {}},
+      {"us.zoom.Zoom", {"zoom", "ZoomLauncher"}, {"us.zoom.Zoom"}},
+      {"com.github.IsmaelMartinez.teams_for_linux", {"teams-for-linux"}, {"com.github.IsmaelMartinez.teams_for_linux"}},
+      {"com.microsoft.Teams", {"teams"}, {"com.microsoft.Teams"}},
+      {"com.skype.Client", {"skypeforlinux"}, {"com.skype.Client"}},
+      {"org.telegram.desktop", {"telegram-desktop", "Telegram"}, {"org.telegram.desktop"}},
+      {"com.discordapp.Discord", {"Discord", "discord"}, {"com.discordapp.Discord"}},
+      {"webex", {"CiscoCollabHost"}, {}},
       {"com.google.Chrome", {"chrome", "chromium"}, {"com.google.Chrome", "org.chromium.Chromium"}},
-      {"com.tinyspeck.slackmacgap", {"slack"}, {"com.slack.Slack"}},
+      {"com.slack.Slack", {"slack"}, {"com.slack.Slack"}},
       {"org.mozilla.firefox", {"firefox", "firefox-esr"}, {"org.mozilla.firefox"}},
   }};
   return table;

@@ -8,7 +8,7 @@
 namespace minutari::app {
 
 // Who runs a process, in the terms of the detection list: meeting applications are named by the list's
-// identifiers ("us.zoom.xos"), told by their binary's name or their Flatpak application id; any other
+// identifiers ("us.zoom.Zoom"), told by their binary's name or their Flatpak application id; any other
 // process keeps its binary's name. Reads the process table under `procRoot` (the system's "/proc").
 class ProcessIdentities {
  public:

@@ -1,5 +1,7 @@
 #include "app/library/LibraryTypes.h"
 
+#include "app/support/DateTexts.h"
+
 #include <QLocale>
 
 namespace minutari::app {
@@ -22,7 +24,7 @@ QString Meeting::displayTitle() const {
 
 QString Meeting::durationFormatted() const {
   if (durationSecs < 60) return QStringLiteral("%1s").arg(durationSecs);
-  return QStringLiteral("%1:%2").arg(durationSecs / 60).arg(durationSecs % 60, 2, 10, QLatin1Char('0'));
+  return minutesAndSeconds(durationSecs);
 }
 
 bool LibraryFilter::isBookmarkFilter() const {

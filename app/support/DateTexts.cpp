@@ -18,4 +18,8 @@ QString mediumDateShortTime(const QDateTime& moment) {
   return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
+QString minutesAndSeconds(int64_t secs) {
+  return QStringLiteral("%1:%2").arg(secs / 60).arg(secs % 60, 2, 10, QLatin1Char('0'));
+}
+
 }  // namespace minutari::app

@@ -79,14 +79,14 @@ Status apply(sqlite::Connection& connection, const Migration& migration) {
 
 }  // namespace
 
-Status run_migrations(sqlite::Connection& connection) {
+Result<bool> run_migrations(sqlite::Connection& connection) {
   if (auto created = connection.execute_batch(create_history); !created) {
-    return in_context(created, "create migration history");
+    return std::unexpected(std::move(created.error()).context("create migration history"));
   }
   auto applied = connection.query("SELECT version, name, checksum FROM schema_history ORDER BY version ASC",
                                   read_applied);
   if (!applied) return std::unexpected(std::move(applied.error()).context("read migration history"));
-  if (auto verified = verify(*applied); !verified) return verified;
+  if (auto verified = verify(*applied); !verified) return std::unexpected(std::move(verified.error()));
 
   // Only what lies above the newest recorded version runs: a gap below it stays a gap, and a version
   // recorded by a newer build leaves this build nothing to do.
@@ -94,10 +94,11 @@ Status run_migrations(sqlite::Connection& connection) {
   for (const auto& migration : migrations()) {
     if (!applied->empty() && migration.version <= newest) continue;
     if (auto done = apply(connection, migration); !done) {
-      return in_context(done, "apply migration " + full_name(migration.version, migration.name));
+      return std::unexpected(
+          std::move(done.error()).context("apply migration " + full_name(migration.version, migration.name)));
     }
   }
-  return {};
+  return applied->empty();
 }
 
 }  // namespace minutari::db

@@ -45,8 +45,12 @@ Result<Db> Db::open(const std::filesystem::path& path) {
   if (auto applied = connection->execute_batch(pragmas); !applied) {
     return std::unexpected(std::move(applied.error()).context("apply sqlite pragmas"));
   }
-  if (auto migrated = run_migrations(*connection); !migrated) {
-    return std::unexpected(std::move(migrated.error()).context("migrate database"));
+  auto migrated = run_migrations(*connection);
+  if (!migrated) return std::unexpected(std::move(migrated.error()).context("migrate database"));
+  if (*migrated) {
+    if (auto defaults = apply_new_library_defaults(*connection); !defaults) {
+      return std::unexpected(std::move(defaults.error()).context("apply new library defaults"));
+    }
   }
   if (auto indexed = create_query_indexes(*connection); !indexed) {
     return std::unexpected(std::move(indexed.error()).context("create query indexes"));

@@ -203,7 +203,32 @@ CREATE TABLE segment_embeddings (
 CREATE INDEX segment_embeddings_model_idx ON segment_embeddings(model);
 )sql";
 
-constexpr std::array<Migration, 13> all_migrations{{
+// The list keeps the applications that have a Linux client, keyed by the identifier the application's
+// desktop file and Flatpak carry, which is what the process identities resolve to. Meetings keep the
+// identifier of the application they were recorded with; those from an application without a Linux
+// client stay as they were, since nothing watches for them any more.
+constexpr std::string_view v14_linux_meeting_apps = R"sql(
+CREATE TEMP TABLE linux_app_ids (old_id TEXT PRIMARY KEY, new_id TEXT NOT NULL);
+INSERT INTO linux_app_ids (old_id, new_id) VALUES
+  ('us.zoom.xos', 'us.zoom.Zoom'),
+  ('com.microsoft.teams2', 'com.github.IsmaelMartinez.teams_for_linux'),
+  ('com.microsoft.teams', 'com.microsoft.Teams'),
+  ('com.skype.skype', 'com.skype.Client'),
+  ('com.tdesktop.Telegram', 'org.telegram.desktop'),
+  ('com.hnc.Discord', 'com.discordapp.Discord'),
+  ('com.cisco.webexmeetingsapp', 'webex'),
+  ('com.tinyspeck.slackmacgap', 'com.slack.Slack');
+DELETE FROM meeting_apps WHERE bundle_id IN
+  ('us.zoom.ZoomClips', 'ru.keepcoder.Telegram', 'com.apple.FaceTime', 'com.apple.Safari',
+   'com.apple.SafariTechnologyPreview');
+UPDATE meeting_apps SET bundle_id = (SELECT new_id FROM linux_app_ids WHERE old_id = bundle_id)
+  WHERE bundle_id IN (SELECT old_id FROM linux_app_ids);
+UPDATE meetings SET app_bundle_id = (SELECT new_id FROM linux_app_ids WHERE old_id = app_bundle_id)
+  WHERE app_bundle_id IN (SELECT old_id FROM linux_app_ids);
+DROP TABLE linux_app_ids;
+)sql";
+
+constexpr std::array<Migration, 14> all_migrations{{
     {1, "initial", v1_initial},
     {2, "meeting_apps", v2_meeting_apps},
     {3, "action_point_reminder", v3_action_point_reminder},
@@ -217,11 +242,18 @@ constexpr std::array<Migration, 13> all_migrations{{
     {11, "bookmarks", v11_bookmarks},
     {12, "meeting_participants", v12_meeting_participants},
     {13, "segment_embeddings", v13_segment_embeddings},
+    {14, "linux_meeting_apps", v14_linux_meeting_apps},
 }};
 
 }  // namespace
 
 std::span<const Migration> migrations() { return all_migrations; }
+
+// A browser plays and records sound for far more than calls, so a new library leaves it unwatched until the user
+// switches it on. A library made earlier keeps the switch as its user left it.
+Status apply_new_library_defaults(sqlite::Connection& connection) {
+  return connection.execute_batch("UPDATE meeting_apps SET enabled = 0 WHERE bundle_id = 'com.google.Chrome';");
+}
 
 // Made outside the numbered migrations so that their history stays the one every stored library shares; IF NOT
 // EXISTS builds it once on a library that lacks it and makes every later open a no-op. The speaker labels are

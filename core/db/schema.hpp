@@ -21,7 +21,11 @@ std::span<const Migration> migrations();
 
 // Brings the schema up to date: verifies the recorded history against the built-in migrations, then applies
 // those numbered above the highest recorded one, each in its own transaction together with its history row.
-Status run_migrations(sqlite::Connection& connection);
+// Tells whether the database had no history, that is whether it is a new library.
+Result<bool> run_migrations(sqlite::Connection& connection);
+
+// Sets the switches a library starts with where they differ from what the migrations leave.
+Status apply_new_library_defaults(sqlite::Connection& connection);
 
 // Adds the indexes that only serve queries, after the migrations; safe to run on every open.
 Status create_query_indexes(sqlite::Connection& connection);

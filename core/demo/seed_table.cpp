@@ -3,11 +3,11 @@
 namespace minutari::demo {
 namespace {
 
-constexpr MeetingApp zoom{"Zoom", "us.zoom.xos"};
+constexpr MeetingApp zoom{"Zoom", "us.zoom.Zoom"};
 constexpr MeetingApp google_meet{"Google Meet", "com.google.Chrome"};
-constexpr MeetingApp slack{"Slack", "com.tinyspeck.slackmacgap"};
-constexpr MeetingApp teams{"Microsoft Teams", "com.microsoft.teams2"};
-constexpr MeetingApp telegram{"Telegram Desktop", "com.tdesktop.Telegram"};
+constexpr MeetingApp slack{"Slack", "com.slack.Slack"};
+constexpr MeetingApp teams{"Microsoft Teams", "com.github.IsmaelMartinez.teams_for_linux"};
+constexpr MeetingApp telegram{"Telegram Desktop", "org.telegram.desktop"};
 
 constexpr std::string_view claude_haiku = "anthropic-claude-haiku-4-5";
 constexpr std::string_view gpt_4o_mini = "openai-gpt-4o-mini";

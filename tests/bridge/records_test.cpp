@@ -274,7 +274,7 @@ TEST(WithoutDatabase, CallsAnswerDbUnavailableOrNothing) {
     EXPECT_EQ(ffi::library_failed_count(), 0);
     EXPECT_EQ(ffi::library_total_bookmark_count(), 0);
     EXPECT_FALSE(ffi::library_get_meeting("m1"));
-    EXPECT_FALSE(ffi::detection_lookup_app("us.zoom.xos"));
+    EXPECT_FALSE(ffi::detection_lookup_app("us.zoom.Zoom"));
     EXPECT_EQ(ffi::library_meeting_participants("m1").toString(), "");
     EXPECT_EQ(ffi::library_disk_usage().call_count(), 0);
   }

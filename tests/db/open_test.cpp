@@ -54,7 +54,7 @@ TEST(DbOpen, NewDatabaseGetsEveryMigrationAndTheDetectionList) {
   Db db = open_ok(file);
 
   const auto rows = history(file);
-  ASSERT_EQ(rows.size(), 13u);
+  ASSERT_EQ(rows.size(), 14u);
   std::vector<std::string> names;
   for (const auto& [version, name, applied_on, checksum] : rows) {
     names.push_back("V" + std::to_string(version) + "__" + name);
@@ -65,21 +65,20 @@ TEST(DbOpen, NewDatabaseGetsEveryMigrationAndTheDetectionList) {
                                  "V4__meeting_window_path", "V5__browser_meeting_apps", "V6__speaker_suggestions",
                                  "V7__enable_safari", "V8__meeting_window_title", "V9__category_suggestions",
                                  "V10__speaker_colors", "V11__bookmarks", "V12__meeting_participants",
-                                 "V13__segment_embeddings"));
+                                 "V13__segment_embeddings", "V14__linux_meeting_apps"));
 
   auto connection = raw(file);
   auto apps = connection.query(
       "SELECT bundle_id || ':' || name || ':' || auto_record || ':' || enabled FROM meeting_apps ORDER BY bundle_id",
       sqlite::first_column<std::string>);
   ASSERT_TRUE(apps) << apps.error().text();
-  EXPECT_THAT(*apps, ElementsAre("com.apple.FaceTime:FaceTime:0:1", "com.apple.Safari:Safari:0:1",
-                                 "com.apple.SafariTechnologyPreview:Safari:0:0", "com.cisco.webexmeetingsapp:Webex:0:1",
-                                 "com.google.Chrome:Google Chrome:0:1", "com.hnc.Discord:Discord:0:1",
-                                 "com.microsoft.teams:Microsoft Teams (legacy):0:1",
-                                 "com.microsoft.teams2:Microsoft Teams:0:1", "com.skype.skype:Skype:0:1",
-                                 "com.tdesktop.Telegram:Telegram Desktop:0:1", "com.tinyspeck.slackmacgap:Slack:0:1",
-                                 "ru.keepcoder.Telegram:Telegram:0:1", "us.zoom.ZoomClips:Zoom Clips:0:1",
-                                 "us.zoom.xos:Zoom:0:1"));
+  // Only applications with a Linux client, the browser unwatched until the user switches it on.
+  EXPECT_THAT(*apps, ElementsAre("com.discordapp.Discord:Discord:0:1",
+                                 "com.github.IsmaelMartinez.teams_for_linux:Microsoft Teams:0:1",
+                                 "com.google.Chrome:Google Chrome:0:0",
+                                 "com.microsoft.Teams:Microsoft Teams (legacy):0:1", "com.skype.Client:Skype:0:1",
+                                 "com.slack.Slack:Slack:0:1", "org.telegram.desktop:Telegram Desktop:0:1",
+                                 "us.zoom.Zoom:Zoom:0:1", "webex:Webex:0:1"));
   EXPECT_EQ(db.count_meetings(), 0);
   EXPECT_EQ(connection.query_value<std::string>("PRAGMA journal_mode"), "wal");
 }
@@ -164,7 +163,7 @@ TEST(DbOpen, UnknownLaterHistoryRowIsIgnored) {
   ASSERT_TRUE(raw(file).execute(
       "INSERT INTO schema_history VALUES (99, 'from_a_newer_build', '2030-01-01T00:00:00Z', '1')"));
   open_ok(file);
-  EXPECT_EQ(history(file).size(), 14u);
+  EXPECT_EQ(history(file).size(), 15u);
 }
 
 TEST(DbOpen, OnlyMigrationsAboveTheNewestRecordedOneRun) {
@@ -180,6 +179,50 @@ TEST(DbOpen, OnlyMigrationsAboveTheNewestRecordedOneRun) {
   EXPECT_EQ(reopened.error().text(),
             "migrate database: apply migration V4__meeting_window_path: duplicate column name: window_path");
   EXPECT_EQ(history(file).size(), 3u);
+}
+
+// The detection list and meetings as a build before the Linux identifiers left them: the thirteen earlier
+// migrations' rows, with the user's switches and meetings recorded under the old identifiers.
+void make_library_with_old_identifiers(const std::filesystem::path& file) {
+  open_ok(file);
+  auto connection = raw(file);
+  const auto migrations = db::migrations();
+  ASSERT_TRUE(connection.execute_batch("DELETE FROM schema_history WHERE version = 14; DROP TABLE meeting_apps;"));
+  for (int64_t version : {2, 5, 7}) ASSERT_TRUE(connection.execute_batch(migrations[version - 1].sql));
+  ASSERT_TRUE(connection.execute_batch(R"sql(
+UPDATE meeting_apps SET auto_record = 1 WHERE bundle_id = 'com.tinyspeck.slackmacgap';
+UPDATE meeting_apps SET enabled = 0 WHERE bundle_id = 'com.hnc.Discord';
+INSERT INTO meetings (id, started_at, app_bundle_id, app_name, mic_path, sys_path, status) VALUES
+  ('zoom', 1, 'us.zoom.xos', 'Zoom', 'm', 's', 'done'),
+  ('slack', 2, 'com.tinyspeck.slackmacgap', 'Slack', 'm', 's', 'done'),
+  ('facetime', 3, 'com.apple.FaceTime', 'FaceTime', 'm', 's', 'done'),
+  ('imported', 4, 'a.custom.App', 'Custom', 'm', 's', 'done'),
+  ('none', 5, NULL, NULL, 'm', 's', 'done');
+)sql"));
+}
+
+TEST(DbOpen, ALibraryWithTheOldIdentifiersKeepsItsSwitchesAndMeetingsUnderTheLinuxOnes) {
+  TempDir dir;
+  const auto file = dir / "db.sqlite";
+  make_library_with_old_identifiers(file);
+
+  open_ok(file);
+  auto connection = raw(file);
+  auto apps = connection.query(
+      "SELECT bundle_id || ':' || auto_record || ':' || enabled FROM meeting_apps ORDER BY bundle_id",
+      sqlite::first_column<std::string>);
+  ASSERT_TRUE(apps) << apps.error().text();
+  // The switches stay as the user left them, the browser's included; the Mac-only applications are gone.
+  EXPECT_THAT(*apps, ElementsAre("com.discordapp.Discord:0:0", "com.github.IsmaelMartinez.teams_for_linux:0:1",
+                                 "com.google.Chrome:0:1", "com.microsoft.Teams:0:1", "com.skype.Client:0:1",
+                                 "com.slack.Slack:1:1", "org.telegram.desktop:0:1", "us.zoom.Zoom:0:1",
+                                 "webex:0:1"));
+  auto meetings = connection.query("SELECT id || '=' || IFNULL(app_bundle_id, '-') FROM meetings ORDER BY started_at",
+                                   sqlite::first_column<std::string>);
+  ASSERT_TRUE(meetings) << meetings.error().text();
+  EXPECT_THAT(*meetings, ElementsAre("zoom=us.zoom.Zoom", "slack=com.slack.Slack", "facetime=com.apple.FaceTime",
+                                     "imported=a.custom.App", "none=-"));
+  EXPECT_EQ(history(file).size(), 14u);
 }
 
 TEST(DbOpen, UnopenablePathsNameThePath) {

@@ -73,13 +73,12 @@ TEST_F(DetectionList, ListsAllOrOnlyEnabledByNameAndFlipsSwitches) {
   const auto all = ok(db_.list_meeting_apps(false));
   ASSERT_FALSE(all.empty());
   EXPECT_TRUE(std::ranges::is_sorted(all, {}, &MeetingAppRow::name));
-  EXPECT_EQ(std::ranges::count(all, std::string("Safari"), &MeetingAppRow::name), 2);
 
-  ok(db_.set_meeting_app_enabled("us.zoom.xos", false));
-  ok(db_.set_meeting_app_auto_record("us.zoom.xos", true));
+  ok(db_.set_meeting_app_enabled("us.zoom.Zoom", false));
+  ok(db_.set_meeting_app_auto_record("us.zoom.Zoom", true));
   ok(db_.set_meeting_app_enabled("not.listed", true));
-  EXPECT_EQ(ok(db_.lookup_meeting_app("us.zoom.xos")),
-            (MeetingAppRow{"us.zoom.xos", "Zoom", true, false}));
+  EXPECT_EQ(ok(db_.lookup_meeting_app("us.zoom.Zoom")),
+            (MeetingAppRow{"us.zoom.Zoom", "Zoom", true, false}));
   const auto enabled = ok(db_.list_meeting_apps(true));
   EXPECT_TRUE(std::ranges::all_of(enabled, &MeetingAppRow::enabled));
   EXPECT_EQ(enabled.size(), static_cast<size_t>(std::ranges::count_if(all, &MeetingAppRow::enabled)) - 1);
@@ -87,15 +86,15 @@ TEST_F(DetectionList, ListsAllOrOnlyEnabledByNameAndFlipsSwitches) {
 }
 
 TEST_F(DetectionList, LookupMatchesTheWholeIdentifierOnly) {
-  EXPECT_TRUE(ok(db_.lookup_meeting_app("com.apple.Safari")));
+  EXPECT_TRUE(ok(db_.lookup_meeting_app("com.google.Chrome")));
   EXPECT_EQ(ok(db_.lookup_meeting_app("us.zoom")), std::nullopt);
-  EXPECT_EQ(ok(db_.lookup_meeting_app("us.zoom.xos.helper")), std::nullopt);
-  EXPECT_EQ(ok(db_.lookup_meeting_app("US.ZOOM.XOS")), std::nullopt);
+  EXPECT_EQ(ok(db_.lookup_meeting_app("us.zoom.Zoom.helper")), std::nullopt);
+  EXPECT_EQ(ok(db_.lookup_meeting_app("US.ZOOM.ZOOM")), std::nullopt);
 }
 
 TEST_F(DetectionList, AnyNonZeroSwitchReadsAsOn) {
-  ok(raw().execute("UPDATE meeting_apps SET auto_record = 7 WHERE bundle_id = 'us.zoom.xos'"));
-  EXPECT_TRUE(ok(db_.lookup_meeting_app("us.zoom.xos"))->auto_record);
+  ok(raw().execute("UPDATE meeting_apps SET auto_record = 7 WHERE bundle_id = 'us.zoom.Zoom'"));
+  EXPECT_TRUE(ok(db_.lookup_meeting_app("us.zoom.Zoom"))->auto_record);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(DemoSeedTest, FreshFolderIsSeededAndASecondRunChangesNothing) {
   EXPECT_EQ(first.title, "Q3 Regolith Wheat Procurement");
   EXPECT_EQ(first.status, "done");
   EXPECT_EQ(first.app_name, "Zoom");
-  EXPECT_EQ(first.app_bundle_id, "us.zoom.xos");
+  EXPECT_EQ(first.app_bundle_id, "us.zoom.Zoom");
   EXPECT_EQ(first.window_title, "Zoom Meeting");
   EXPECT_EQ(first.summary_source, "anthropic-claude-haiku-4-5");
   EXPECT_EQ(first.mic_path, (audio_ / "demo-01.mic.opus").string());

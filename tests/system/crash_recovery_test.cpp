@@ -43,7 +43,7 @@ class AutoRecordingUser {
     auto first = start();
     EXPECT_TRUE(first->running()) << first->log().toStdString();
     first.reset();
-    queryRows(user.databasePath(), QStringLiteral("UPDATE meeting_apps SET auto_record = 1 WHERE bundle_id = 'us.zoom.xos'"));
+    queryRows(user.databasePath(), QStringLiteral("UPDATE meeting_apps SET auto_record = 1 WHERE bundle_id = 'us.zoom.Zoom'"));
   }
 
   // Started and past its start-up (the detector runs), or ended early.

@@ -183,7 +183,7 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
       << app->log().toStdString();
   const qint64 recording = road.elapsed();
   // Unanswered, the prompt would start the recording too, after a while.
-  EXPECT_TRUE(app->log().contains(QStringLiteral("user chose Record for us.zoom.xos"))) << app->log().toStdString();
+  EXPECT_TRUE(app->log().contains(QStringLiteral("user chose Record for us.zoom.Zoom"))) << app->log().toStdString();
   const QString systemTrack = meetingField(user.databasePath(), meeting, QStringLiteral("sys_path"));
   ASSERT_TRUE(waitUntil([&] { return wavSeconds(systemTrack) >= 8.0; }, 2 * minute)) << app->log().toStdString();
 
@@ -206,7 +206,7 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   const qint64 summarised = road.elapsed();
 
   EXPECT_EQ(meetingField(user.databasePath(), meeting, QStringLiteral("app_bundle_id || ' / ' || app_name || ' / ' || window_title")),
-            QStringLiteral("us.zoom.xos / Zoom / ") + windowTitle);
+            QStringLiteral("us.zoom.Zoom / Zoom / ") + windowTitle);
   EXPECT_EQ(meetingField(user.databasePath(), meeting, QStringLiteral("summary")), QStringLiteral("The team went through the launch checklist."));
   EXPECT_EQ(queryRows(user.databasePath(), QStringLiteral("SELECT text FROM action_points WHERE meeting_id = '%1'").arg(meeting)),
             QStringList{QStringLiteral("Review the release notes")});

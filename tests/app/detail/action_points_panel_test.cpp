@@ -26,7 +26,7 @@ TEST(RemindersMenu, ItemsFollowTheExportersState) {
             (QList<RemindersMenuItem>{{Kind::openSettings, u("Open System Settings\u2026"), {}, false}}));
   for (Access access : {Access::unknown, Access::authorized}) {
     EXPECT_EQ(remindersMenuItems(access, {}),
-              (QList<RemindersMenuItem>{{Kind::grantAccess, u("Grant access to Reminders\u2026"), {}, true}}));
+              (QList<RemindersMenuItem>{{Kind::grantAccess, u("Grant access to task lists\u2026"), {}, true}}));
   }
   EXPECT_EQ(remindersMenuItems(Access::authorized, {personal, work}),
             (QList<RemindersMenuItem>{{Kind::sendToList, u("Personal \u2014 On This Computer (default)"), personal.id, true},
@@ -93,9 +93,10 @@ TEST_F(ActionPointsPanelTest, RowsShowTheDoneMarkAndTheAssigneeAndFlipOnlyOnceTh
   EXPECT_FALSE(row(8)->findChild<QLabel*>(u("text"))->font().strikeOut());
 }
 
-TEST_F(ActionPointsPanelTest, ASendCreatesTheTaskOnceAndTheRowThenSaysInReminders) {
+TEST_F(ActionPointsPanelTest, ASendCreatesTheTaskOnceAndTheRowThenSaysInTasks) {
   select(test::listedMeeting("m1", "done"));
-  EXPECT_EQ(menuTitles(7), QStringList{u("Grant access to Reminders\u2026")}) << "before access is settled";
+  EXPECT_EQ(menuButton(7)->text(), u("Send to Tasks"));
+  EXPECT_EQ(menuTitles(7), QStringList{u("Grant access to task lists\u2026")}) << "before access is settled";
   showUntilListed(u("system-task-list"));
   ASSERT_FALSE(reminders_.lists().isEmpty());
   const QStringList titles = menuTitles(7);
@@ -114,6 +115,10 @@ TEST_F(ActionPointsPanelTest, ASendCreatesTheTaskOnceAndTheRowThenSaysInReminder
   const QString uid = model_->selectedMeetingActionPoints().first().reminderID;
   EXPECT_EQ(server_.task(u("system-task-list"), uid), std::pair(text_, u("From: Weekly sync\nAssignee: Ann")));
   EXPECT_EQ(row(7)->findChild<QToolButton*>(u("sendToReminders")), nullptr);
+  QStringList sentTexts;
+  for (const QLabel* label : row(7)->findChild<QWidget*>(u("inReminders"))->findChildren<QLabel*>())
+    sentTexts.append(label->text());
+  EXPECT_TRUE(sentTexts.contains(u("In Tasks"))) << sentTexts.join(u("|")).toStdString();
 }
 
 TEST_F(ActionPointsPanelTest, ASendToADeletedListIsLoggedAndTheMenuStays) {

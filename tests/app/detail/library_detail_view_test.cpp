@@ -31,7 +31,9 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -165,6 +167,24 @@ TEST_F(LibraryDetailViewTest, TheHeaderShowsOnlyTheCaptionsAMeetingHas) {
   EXPECT_EQ(header.titleRow()->title()->text(), QStringLiteral("Zoom"));
 }
 
+// The stored start and end are a second of the wall clock apart from the audio's 61.7 s; once the audio is
+// loaded, the header and the player give the same length, counted in the same whole seconds.
+TEST_F(LibraryDetailViewTest, TheHeaderAndThePlayerGiveTheSameLength) {
+  const Meeting tracks = playback.meeting(QStringLiteral("A"), 61.7, 61.7);
+  MeetingFfi row = doneMeeting("A", "Planning");
+  row.mic_path = tracks.micPath.toStdString();
+  row.sys_path = tracks.sysPath.toStdString();
+  row.started_at = noon;
+  row.ended_at = noon + 63;
+  core.addMeeting(row);
+  view.show();
+  listAndSelect(QStringLiteral("A"));
+  ASSERT_TRUE(support::waitFor([&] { return view.audio().durationSecs() > 0; }));
+  settle();
+  EXPECT_EQ(view.playerBar()->totalLabel()->text(), QStringLiteral("1:01"));
+  EXPECT_EQ(view.header()->whenCaptions().value(1), QStringLiteral("1:01"));
+}
+
 TEST_F(LibraryDetailViewTest, ARecoveredRecordingSaysSoUnderItsCaptions) {
   const QString note = QStringLiteral("Recovered after Minutari stopped during the recording");
   core.handlers().library_recovery_note = [note](const std::string& id) {
@@ -204,8 +224,48 @@ TEST_F(LibraryDetailViewTest, TheHeaderSaysWhyASavedRecordingEndedEarly) {
   }
 }
 
-// A title of 10,000 characters, a suggested folder and a tag of 300: every control stays inside the window
-// and the texts give way.
+// Whether the control shows in the window's rendering: it lies inside the window, it changes the window's
+// pixels (the window is grabbed once with the control made fully transparent), and every pixel it paints
+// opaquely by itself is the window's pixel at its place. A control out of the window, clipped away or
+// painted over fails.
+::testing::AssertionResult paintedWhole(QWidget& window, QWidget& control) {
+  const QRect frame(control.mapTo(&window, QPoint()), control.size());
+  const auto described = [&] {
+    return QStringLiteral("%1 %2 at %3,%4 %5x%6")
+        .arg(QString::fromLatin1(control.metaObject()->className()), control.objectName())
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height())
+        .toStdString();
+  };
+  if (!window.rect().contains(frame)) return ::testing::AssertionFailure() << described() << " lies outside the window";
+  QImage alone(control.size(), QImage::Format_ARGB32);
+  alone.fill(Qt::transparent);
+  control.render(&alone, QPoint(), QRegion(), QWidget::DrawChildren);
+  auto* unseen = new QGraphicsOpacityEffect(&control);
+  unseen->setOpacity(0);
+  control.setGraphicsEffect(unseen);
+  const QImage without = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  control.setGraphicsEffect(nullptr);
+  const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  int changed = 0;
+  for (int y = 0; y < alone.height(); ++y) {
+    for (int x = 0; x < alone.width(); ++x) {
+      const QPoint at = frame.topLeft() + QPoint(x, y);
+      if (whole.pixel(at) != without.pixel(at)) ++changed;
+      const QRgb own = alone.pixel(x, y);
+      if (qAlpha(own) == 255 && whole.pixel(at) != own) {
+        return ::testing::AssertionFailure() << described() << " is painted over at " << x << "," << y;
+      }
+    }
+  }
+  if (changed == 0) return ::testing::AssertionFailure() << described() << " does not show";
+  return ::testing::AssertionSuccess();
+}
+
+// A title of 10,000 characters, a suggested folder and a tag of 300: every control and the scroll bar are
+// painted inside the window, each reached by scrolling down at most, and the texts give way.
 TEST_F(LibraryDetailViewTest, LongTextsKeepEveryControlInsideTheWindow) {
   const std::string title = std::string(5000, 'W') + " " + std::string(4999, 'x');
   addMeeting(QStringLiteral("A"), noon, title.c_str());
@@ -217,37 +277,30 @@ TEST_F(LibraryDetailViewTest, LongTextsKeepEveryControlInsideTheWindow) {
   };
   RemindersExporter reminders;
   installDetailPanels(view, model, recording, reminders);
+  view.resize(700, 400);
   view.show();
   listAndSelect(QStringLiteral("A"));
   ASSERT_FALSE(view.showsPlaceholder());
   EXPECT_EQ(view.width(), 700) << "the window is not widened";
-  const auto frameIn = [this](const QWidget& part) { return QRect(part.mapTo(&view, QPoint()), part.size()); };
-  const QRect scrolled = frameIn(*view.scrollArea()->viewport());
   int controls = 0;
-  for (const QWidget* control : view.findChildren<QWidget*>()) {
+  for (QWidget* control : view.findChildren<QWidget*>()) {
     const bool isControl = qobject_cast<const QAbstractButton*>(control) != nullptr ||
                            qobject_cast<const QLineEdit*>(control) != nullptr;
     if (!isControl || !control->isVisibleTo(&view)) continue;
     ++controls;
-    const QRect frame = frameIn(*control);
-    // Beyond the right edge of the scrolled area no scrolling could reach it.
-    EXPECT_TRUE(view.rect().contains(frame) && frame.right() <= scrolled.right())
-        << control->metaObject()->className() << " " << control->objectName().toStdString() << " at " << frame.x()
-        << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    if (view.scrollArea()->widget()->isAncestorOf(control)) view.scrollArea()->ensureWidgetVisible(control, 0, 0);
+    EXPECT_TRUE(paintedWhole(view, *control));
   }
   EXPECT_GT(controls, 5);
-  const QScrollBar* sideways = view.scrollArea()->horizontalScrollBar();
-  EXPECT_FALSE(sideways->isVisible() && sideways->maximum() > 0) << "no sideways scrolling";
-  const QScrollBar* downwards = view.scrollArea()->verticalScrollBar();
-  if (downwards->isVisible()) {
-    EXPECT_TRUE(view.rect().contains(frameIn(*downwards)));
-  }
+  EXPECT_FALSE(view.scrollArea()->horizontalScrollBar()->isVisible()) << "no sideways scrolling";
+  QScrollBar* downwards = view.scrollArea()->verticalScrollBar();
+  ASSERT_TRUE(downwards->isVisible()) << "the texts and panels are taller than the window";
+  EXPECT_TRUE(paintedWhole(view, *downwards));
 
   // The title ends in an ellipsis within its lines; the tooltip holds all of it.
   const ClampedLabel* shownTitle = view.header()->titleRow()->title();
   EXPECT_TRUE(shownTitle->text().endsWith(QStringLiteral("\u2026")));
   EXPECT_EQ(shownTitle->toolTip().size(), 10000);
-  EXPECT_LE(frameIn(*shownTitle).right(), scrolled.right());
 }
 
 TEST_F(LibraryDetailViewTest, AMeetingComingOnScreenLoadsThePlayerOnce) {

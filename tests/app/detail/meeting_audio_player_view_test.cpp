@@ -33,10 +33,10 @@ Segment segment(int64_t startMs, int64_t endMs, const QString& speaker) {
 TEST(PlayerTimeline, TimesReadAsMinutesAndSeconds) {
   const double infinity = std::numeric_limits<double>::infinity();
   for (const auto& [secs, text] : std::vector<std::pair<double, const char*>>{{0, "0:00"},
-                                                                              {0.49, "0:00"},
-                                                                              {0.5, "0:01"},
-                                                                              {59.5, "1:00"},
-                                                                              {61, "1:01"},
+                                                                              {0.99, "0:00"},
+                                                                              {1, "0:01"},
+                                                                              {59.99, "0:59"},
+                                                                              {61.7, "1:01"},
                                                                               {3725, "62:05"},
                                                                               {infinity, "0:00"},
                                                                               {-infinity, "0:00"},

@@ -13,11 +13,11 @@ namespace {
 class AppLaunchWatcherTest : public ::testing::Test {
  protected:
   AppLaunchWatcherTest() {
-    core_.setDetectionApps({{"us.zoom.xos", "Zoom", true, false},
+    core_.setDetectionApps({{"us.zoom.Zoom", "Zoom", true, false},
                             {"com.google.Chrome", "Google Chrome", true, false},
-                            {"com.hnc.Discord", "Discord", true, false},
-                            {"com.tinyspeck.slackmacgap", "Slack", true, false},
-                            {"com.skype.skype", "Skype", false, false}});
+                            {"com.discordapp.Discord", "Discord", true, false},
+                            {"com.slack.Slack", "Slack", true, false},
+                            {"com.skype.Client", "Skype", false, false}});
     table_.add(1, 0, QStringLiteral("/sbin/init"));
     table_.add(100, 1, QStringLiteral("/opt/zoom/zoom"));
     watcher_.start();
@@ -41,7 +41,7 @@ class AppLaunchWatcherTest : public ::testing::Test {
 };
 
 TEST_F(AppLaunchWatcherTest, WhatRunsAtTheStartIsKnownButNotALaunch) {
-  EXPECT_EQ(watcher_.runningApplications(), QSet<QString>{QStringLiteral("us.zoom.xos")});
+  EXPECT_EQ(watcher_.runningApplications(), QSet<QString>{QStringLiteral("us.zoom.Zoom")});
   EXPECT_EQ(scan(), std::make_pair(QStringList{}, false));
 }
 
@@ -51,7 +51,7 @@ TEST_F(AppLaunchWatcherTest, AnApplicationLaunchesWithItsFirstProcessAndEndsWith
   table_.add(202, 1, QStringLiteral("/usr/bin/bash"));
   EXPECT_EQ(scan(), std::make_pair(QStringList{QStringLiteral("com.google.Chrome")}, true));
   EXPECT_EQ(watcher_.runningApplications(),
-            (QSet<QString>{QStringLiteral("us.zoom.xos"), QStringLiteral("com.google.Chrome"), QStringLiteral("com.skype.skype")}));
+            (QSet<QString>{QStringLiteral("us.zoom.Zoom"), QStringLiteral("com.google.Chrome"), QStringLiteral("com.skype.Client")}));
 
   table_.add(203, 200, QStringLiteral("/opt/google/chrome/chrome"));
   EXPECT_EQ(scan(), std::make_pair(QStringList{}, false));
@@ -68,10 +68,10 @@ TEST_F(AppLaunchWatcherTest, AFlatpakApplicationAndAnExecAfterTheFirstLookAreRec
   table_.add(300, 1, QStringLiteral("/usr/bin/bwrap"), QStringLiteral("com.discordapp.Discord"));
   // Seen between fork and exec, the child still runs its parent's binary.
   table_.add(301, 1, QStringLiteral("/usr/bin/bash"));
-  EXPECT_EQ(scan(), std::make_pair(QStringList{QStringLiteral("com.hnc.Discord")}, true));
+  EXPECT_EQ(scan(), std::make_pair(QStringList{QStringLiteral("com.discordapp.Discord")}, true));
   table_.remove(301);
   table_.add(301, 1, QStringLiteral("/usr/lib/slack/slack"));
-  EXPECT_EQ(scan(), std::make_pair(QStringList{QStringLiteral("com.tinyspeck.slackmacgap")}, true));
+  EXPECT_EQ(scan(), std::make_pair(QStringList{QStringLiteral("com.slack.Slack")}, true));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 // A meeting of "zoom" on a PulseAudio daemon of the test's own, so that no other test's streams count.
 TEST(AudioActivityWatcher, AZoomCallOnTheAudioServerIsReportedOnTheGuiThread) {
   fake::FakeCore core;
-  core.setDetectionApps({{"us.zoom.xos", "Zoom", true, false}, {"com.hnc.Discord", "Discord", true, false}});
+  core.setDetectionApps({{"us.zoom.Zoom", "Zoom", true, false}, {"com.discordapp.Discord", "Discord", true, false}});
   test::PrivatePulse server({"module-null-sink sink_name=call_out", "module-null-source source_name=call_mic"});
 
   AudioActivityWatcher watcher(100ms);
@@ -35,18 +35,18 @@ TEST(AudioActivityWatcher, AZoomCallOnTheAudioServerIsReportedOnTheGuiThread) {
   EXPECT_TRUE(watcher.isPolling());
 
   test::MeetingAppStream playing(QStringLiteral("zoom"), {QStringLiteral("--playback"), QStringLiteral("-d"), QStringLiteral("call_out")});
-  const QHash<QString, bool> playingOnly{{QStringLiteral("us.zoom.xos"), false}};
+  const QHash<QString, bool> playingOnly{{QStringLiteral("us.zoom.Zoom"), false}};
   ASSERT_TRUE(test::waitFor([&] { return !snapshots.isEmpty() && snapshots.last() == playingOnly; }));
 
   test::MeetingAppStream listening(QStringLiteral("zoom"), {QStringLiteral("--record"), QStringLiteral("-d"), QStringLiteral("call_mic")});
   ASSERT_TRUE(test::waitFor([&] { return !started.isEmpty(); }));
-  EXPECT_EQ(started, (QList<Detection>{{QStringLiteral("us.zoom.xos"), playing.pid()}}));
-  EXPECT_EQ(snapshots.last(), (QHash<QString, bool>{{QStringLiteral("us.zoom.xos"), true}}));
+  EXPECT_EQ(started, (QList<Detection>{{QStringLiteral("us.zoom.Zoom"), playing.pid()}}));
+  EXPECT_EQ(snapshots.last(), (QHash<QString, bool>{{QStringLiteral("us.zoom.Zoom"), true}}));
   EXPECT_TRUE(ended.isEmpty());
 
   playing.stop();
   ASSERT_TRUE(test::waitFor([&] { return !ended.isEmpty(); }));
-  EXPECT_EQ(ended, (QList<Detection>{{QStringLiteral("us.zoom.xos"), 0}}));
+  EXPECT_EQ(ended, (QList<Detection>{{QStringLiteral("us.zoom.Zoom"), 0}}));
   EXPECT_EQ(started.size(), 1);
   EXPECT_FALSE(offGuiThread);
 
@@ -75,7 +75,7 @@ TEST(AudioActivityWatcher, TheSystemSourceKnowsAStreamByItsPortalAppId) {
     }
     return !identity.isEmpty();
   }));
-  EXPECT_EQ(identity, QStringLiteral("us.zoom.xos"));
+  EXPECT_EQ(identity, QStringLiteral("us.zoom.Zoom"));
 }
 
 // Within one poll the meeting's start or end comes before that poll's input snapshot. Poll n sees the

@@ -24,8 +24,8 @@ using namespace std::chrono_literals;
 using Choice = MeetingPrompts::Choice;
 using Events = std::vector<std::string>;
 
-const QString zoom = QStringLiteral("us.zoom.xos");
-const QString discord = QStringLiteral("com.hnc.Discord");
+const QString zoom = QStringLiteral("us.zoom.Zoom");
+const QString discord = QStringLiteral("com.discordapp.Discord");
 
 // The controller and the prompts write what they were asked to do into one list, in order.
 class FakeRecording : public RecordingControl {
@@ -77,9 +77,9 @@ class FakePrompts : public MeetingPrompts {
 class MeetingDetectorTest : public ::testing::Test {
  protected:
   MeetingDetectorTest() {
-    core_.setDetectionApps({{"us.zoom.xos", "Zoom", true, false},
-                            {"com.hnc.Discord", "Discord", true, true},
-                            {"com.skype.skype", "Skype", false, false}});
+    core_.setDetectionApps({{"us.zoom.Zoom", "Zoom", true, false},
+                            {"com.discordapp.Discord", "Discord", true, true},
+                            {"com.skype.Client", "Skype", false, false}});
     table_.add(1, 0, QStringLiteral("/sbin/init"));
     table_.add(100, 1, QStringLiteral("/opt/zoom/zoom"));
     auto recording = std::make_unique<FakeRecording>(events_);
@@ -130,7 +130,7 @@ class MeetingDetectorTest : public ::testing::Test {
 TEST_F(MeetingDetectorTest, AMeetingIsPromptedOnceAndEachAnswerDoesWhatItSays) {
   meetingStarted(zoom, 42);
   meetingStarted(zoom, 43);
-  EXPECT_EQ(events(), (Events{"preArm", "prompt us.zoom.xos Zoom"}));
+  EXPECT_EQ(events(), (Events{"preArm", "prompt us.zoom.Zoom Zoom"}));
 
   struct Case {
     Choice choice;
@@ -138,15 +138,15 @@ TEST_F(MeetingDetectorTest, AMeetingIsPromptedOnceAndEachAnswerDoesWhatItSays) {
     bool autoRecordAfter;
   };
   const Case cases[] = {
-      {Choice::record, {"start us.zoom.xos 42 Zoom"}, false},
-      {Choice::timedOut, {"start us.zoom.xos 42 Zoom"}, false},
+      {Choice::record, {"start us.zoom.Zoom 42 Zoom"}, false},
+      {Choice::timedOut, {"start us.zoom.Zoom 42 Zoom"}, false},
       {Choice::dismiss, {"drop"}, false},
-      {Choice::alwaysRecord, {"start us.zoom.xos 42 Zoom"}, true},
+      {Choice::alwaysRecord, {"start us.zoom.Zoom 42 Zoom"}, true},
   };
   for (const Case& c : cases) {
     prompts_.answer(zoom, c.choice);
     EXPECT_EQ(events(), c.events) << static_cast<int>(c.choice);
-    EXPECT_EQ(autoRecordOf("us.zoom.xos"), c.autoRecordAfter);
+    EXPECT_EQ(autoRecordOf("us.zoom.Zoom"), c.autoRecordAfter);
     // The next meeting of the same application asks again.
     meetingEnded(zoom);
     meetingStarted(zoom, 42);
@@ -156,7 +156,7 @@ TEST_F(MeetingDetectorTest, AMeetingIsPromptedOnceAndEachAnswerDoesWhatItSays) {
 
 TEST_F(MeetingDetectorTest, AnAutoRecordApplicationIsAnnouncedThenRecordedUnlessARecordingIsUnderWay) {
   meetingStarted(discord, 40);
-  EXPECT_EQ(events(), (Events{"preArm", "notice Discord", "start com.hnc.Discord 40 Discord"}));
+  EXPECT_EQ(events(), (Events{"preArm", "notice Discord", "start com.discordapp.Discord 40 Discord"}));
   meetingEnded(discord);
   events();
 
@@ -170,7 +170,7 @@ TEST_F(MeetingDetectorTest, AnAutoRecordApplicationIsAnnouncedThenRecordedUnless
   for (const Phase phase : {Phase::done, Phase::failed}) {
     recording_->setPhase(phase);
     meetingStarted(discord, 41);
-    EXPECT_EQ(events(), (Events{"preArm", "notice Discord", "start com.hnc.Discord 41 Discord"}));
+    EXPECT_EQ(events(), (Events{"preArm", "notice Discord", "start com.discordapp.Discord 41 Discord"}));
     meetingEnded(discord);
     events();
   }
@@ -182,7 +182,7 @@ TEST_F(MeetingDetectorTest, AnswersDuringARecordingStartNothingButAlwaysIsStored
   events();
   prompts_.answer(zoom, Choice::alwaysRecord);
   EXPECT_EQ(events(), Events{});
-  EXPECT_TRUE(autoRecordOf("us.zoom.xos"));
+  EXPECT_TRUE(autoRecordOf("us.zoom.Zoom"));
 }
 
 TEST_F(MeetingDetectorTest, AMeetingEndStopsACapturingRecordingAndOtherwiseDropsTheReadiedCapture) {
@@ -222,7 +222,7 @@ TEST_F(MeetingDetectorTest, AMeetingThatEndsBeforeItsPromptIsAnsweredWithdrawsIt
   meetingStarted(zoom, 42);
   events();
   meetingEnded(zoom);
-  EXPECT_EQ(events(), (Events{"withdraw us.zoom.xos", "drop"}));
+  EXPECT_EQ(events(), (Events{"withdraw us.zoom.Zoom", "drop"}));
   EXPECT_FALSE(prompts_.pending(zoom));
 }
 
@@ -295,7 +295,7 @@ TEST_F(MeetingDetectorTest, ThePollRunsWhileAListedApplicationRunsOrAMeetingGoes
 // A real process named like a listed application, seen in the system's process table.
 TEST(MeetingDetector, AListedApplicationsProcessReadiesTheCaptureAndOpensThePollUntilItEnds) {
   fake::FakeCore core;
-  core.setDetectionApps({{"com.cisco.webexmeetingsapp", "Webex", true, false}});
+  core.setDetectionApps({{"webex", "Webex", true, false}});
   Events events;
   FakePrompts prompts(events);
   auto recording = std::make_unique<FakeRecording>(events);
@@ -325,7 +325,7 @@ TEST(MeetingDetector, AListedApplicationsProcessReadiesTheCaptureAndOpensThePoll
   // During a meeting its end keeps the poll.
   launchWebex(dir, webex);
   ASSERT_TRUE(test::waitFor([&] { return audioWatcher->isPolling(); }));
-  Q_EMIT audioWatcher->meetingStarted({QStringLiteral("com.cisco.webexmeetingsapp"), webex.processId()});
+  Q_EMIT audioWatcher->meetingStarted({QStringLiteral("webex"), webex.processId()});
   webex.kill();
   webex.waitForFinished();
   test::waitFor([] { return false; }, 500);

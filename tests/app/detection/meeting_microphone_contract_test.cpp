@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString zoom = QStringLiteral("us.zoom.xos");
+const QString zoom = QStringLiteral("us.zoom.Zoom");
 
 // Keeps the one prompt's answer for the test to give.
 class HeldPrompt : public MeetingPrompts {

@@ -17,19 +17,19 @@ struct KnownRow {
 
 TEST(ProcessIdentities, EveryRowIsFoundByBinaryAndByFlatpakId) {
   const KnownRow rows[] = {
-      {"us.zoom.xos", "zoom", "us.zoom.Zoom"},
-      {"us.zoom.xos", "ZoomLauncher", ""},
-      {"com.microsoft.teams2", "teams-for-linux", "com.github.IsmaelMartinez.teams_for_linux"},
-      {"com.microsoft.teams", "teams", ""},
-      {"com.skype.skype", "skypeforlinux", "com.skype.Client"},
-      {"com.tdesktop.Telegram", "telegram-desktop", "org.telegram.desktop"},
-      {"com.tdesktop.Telegram", "Telegram", ""},
-      {"com.hnc.Discord", "Discord", "com.discordapp.Discord"},
-      {"com.hnc.Discord", "discord", ""},
-      {"com.cisco.webexmeetingsapp", "CiscoCollabHost", ""},
+      {"us.zoom.Zoom", "zoom", "us.zoom.Zoom"},
+      {"us.zoom.Zoom", "ZoomLauncher", ""},
+      {"com.github.IsmaelMartinez.teams_for_linux", "teams-for-linux", "com.github.IsmaelMartinez.teams_for_linux"},
+      {"com.microsoft.Teams", "teams", "com.microsoft.Teams"},
+      {"com.skype.Client", "skypeforlinux", "com.skype.Client"},
+      {"org.telegram.desktop", "telegram-desktop", "org.telegram.desktop"},
+      {"org.telegram.desktop", "Telegram", ""},
+      {"com.discordapp.Discord", "Discord", "com.discordapp.Discord"},
+      {"com.discordapp.Discord", "discord", ""},
+      {"webex", "CiscoCollabHost", ""},
       {"com.google.Chrome", "chrome", "com.google.Chrome"},
       {"com.google.Chrome", "chromium", "org.chromium.Chromium"},
-      {"com.tinyspeck.slackmacgap", "slack", "com.slack.Slack"},
+      {"com.slack.Slack", "slack", "com.slack.Slack"},
       {"org.mozilla.firefox", "firefox", "org.mozilla.firefox"},
       {"org.mozilla.firefox", "firefox-esr", ""},
   };
@@ -55,15 +55,15 @@ TEST(ProcessIdentities, AProcessIsNamedByTheServersClaimsThenByTheProcessTable) 
   table.add(103, 1, QStringLiteral("/usr/lib/slack/slack (deleted)"));
   const ProcessIdentities identities(table.root());
 
-  EXPECT_EQ(identities.identityOf(100), QStringLiteral("us.zoom.xos"));
-  EXPECT_EQ(identities.identityOf(101), QStringLiteral("com.tdesktop.Telegram"));
+  EXPECT_EQ(identities.identityOf(100), QStringLiteral("us.zoom.Zoom"));
+  EXPECT_EQ(identities.identityOf(101), QStringLiteral("org.telegram.desktop"));
   EXPECT_EQ(identities.identityOf(102), QStringLiteral("pw-play"));
-  EXPECT_EQ(identities.identityOf(103), QStringLiteral("com.tinyspeck.slackmacgap"));
+  EXPECT_EQ(identities.identityOf(103), QStringLiteral("com.slack.Slack"));
   // The server's binary wins over the process table, and an unknown one is kept as it is.
-  EXPECT_EQ(identities.identityOf(102, QStringLiteral("skypeforlinux")), QStringLiteral("com.skype.skype"));
+  EXPECT_EQ(identities.identityOf(102, QStringLiteral("skypeforlinux")), QStringLiteral("com.skype.Client"));
   EXPECT_EQ(identities.identityOf(100, QStringLiteral("pacat")), QStringLiteral("pacat"));
   EXPECT_EQ(identities.identityOf(102, QStringLiteral("bwrap"), QStringLiteral("com.slack.Slack")),
-            QStringLiteral("com.tinyspeck.slackmacgap"));
+            QStringLiteral("com.slack.Slack"));
   // A process that has gone names nothing.
   EXPECT_EQ(identities.identityOf(999), QString());
 }

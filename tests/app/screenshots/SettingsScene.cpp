@@ -31,9 +31,9 @@ void scriptCore(fake::FakeCore& core, uint8_t backend) {
   core.setSettings({backend, "claude-haiku-4-5", "gpt-4o-mini", 0, 0, "whisper-1", 0, 1, "http://127.0.0.1:1234/v1",
                     "qwen2.5-7b-instruct", 0, "", "Name each speaker from how others address them.", ""});
   core.setRecordWindow(true);
-  core.setDetectionApps({{"us.zoom.xos", "Zoom", true, true},
-                         {"com.microsoft.teams2", "Microsoft Teams", true, false},
-                         {"com.google.Chrome", "Google Meet (Chrome)", false, false}});
+  core.setDetectionApps({{"us.zoom.Zoom", "Zoom", true, true},
+                         {"com.github.IsmaelMartinez.teams_for_linux", "Microsoft Teams", true, false},
+                         {"com.google.Chrome", "Google Chrome", false, false}});
   core.handlers().settings_set_semantic_search_enabled = [](bool) { return CoreResult{"", true}; };
   core.handlers().settings_semantic_search_enabled = [] { return true; };
   core.handlers().embedding_model_status = [] { return uint8_t{2}; };

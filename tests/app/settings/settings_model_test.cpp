@@ -166,12 +166,12 @@ TEST_F(SettingsModelTest, SwitchesReachTheCoreAtOnceAndShowWhatItHoldsWhenItRefu
 
 TEST_F(SettingsModelTest, MeetingAppsAreSortedByNameWithoutRegardToCase) {
   core.setDetectionApps({{"us.zoom.a", "zoom", true, false}, {"com.slack", "slack", true, false},
-                         {"com.apple.FaceTime", "FaceTime", true, false}, {"us.zoom.b", "Zoom", false, false},
-                         {"com.microsoft.teams", "Teams", true, true}});
+                         {"com.discordapp.Discord", "Discord", true, false}, {"us.zoom.b", "Zoom", false, false},
+                         {"com.microsoft.Teams", "Teams", true, true}});
   model->refreshMeetingApps();
   QStringList names;
   for (const auto& app : model->meetingApps()) names.append(app.name);
-  EXPECT_EQ(names, texts({"FaceTime", "slack", "Teams", "zoom", "Zoom"}));
+  EXPECT_EQ(names, texts({"Discord", "slack", "Teams", "zoom", "Zoom"}));
 }
 
 TEST(SettingsModelRows, DetectAndAutoChangeTheCoreAndTheRow) {
