@@ -19,13 +19,20 @@ struct LinuxClient {
 
 // How each listed application runs on Linux: a distribution or vendor package's executable, or a Flatpak.
 constexpr LinuxClient clients[] = {
-    {"zoom", ""},          {"", "us.zoom.Zoom"},
-    {"teams-for-linux", ""}, {"teams", ""},
-    {"skypeforlinux", ""}, {"", "com.skype.Client"},
-    {"telegram-desktop", ""}, {"", "org.telegram.desktop"},
-    {"Discord", ""},       {"", "com.discordapp.Discord"},
-    {"CiscoCollabHost", ""}, {"chrome", ""},
-    {"chromium", ""},      {"slack", ""},
+    {"zoom", ""},
+    {"", "us.zoom.Zoom"},
+    {"teams-for-linux", ""},
+    {"teams", ""},
+    {"skypeforlinux", ""},
+    {"", "com.skype.Client"},
+    {"telegram-desktop", ""},
+    {"", "org.telegram.desktop"},
+    {"Discord", ""},
+    {"", "com.discordapp.Discord"},
+    {"CiscoCollabHost", ""},
+    {"chrome", ""},
+    {"chromium", ""},
+    {"slack", ""},
     {"", "com.slack.Slack"},
 };
 
