@@ -351,8 +351,8 @@ void RecordingController::finalizeOpus(const QString& meetingID, const QString& 
     if (!mic.ok) return fail(mic.message);
     if (!sys.ok) return fail(sys.message);
     progress(1.0F);
-    const auto finalized =
-        takeResult(ffi::recording_finalize_meeting(utf8(meetingID), utf8(mic.message), utf8(sys.message)));
+    const auto finalized = takeResult(ffi::recording_finalize_meeting(utf8(meetingID), utf8(mic.message),
+                                                                      utf8(sys.message), transcribesRecordings()));
     if (!finalized.ok) return fail(finalized.message);
     onGuiThread([=] { self->completeOpus(meetingID, micPCM, sysPCM, mic.message, sys.message, finalized.message); });
   });
@@ -410,8 +410,10 @@ void RecordingController::setRecoveryStatus(std::optional<QString> status) {
 
 // ---- processing follow-up ----
 
+bool RecordingController::transcribesRecordings() { return !qEnvironmentVariableIsSet("MNUTA_NO_TRANSCRIBE"); }
+
 void RecordingController::startTranscribeIfEnabled(const QString& meetingID) {
-  if (qEnvironmentVariableIsSet("MNUTA_NO_TRANSCRIBE")) return;
+  if (!transcribesRecordings()) return;
   retryTranscription(meetingID);
 }
 
@@ -436,7 +438,7 @@ void RecordingController::retryTranscription(const QString& meetingID) {
 void RecordingController::queueTranscription(const QString& meetingID) { startTranscribeIfEnabled(meetingID); }
 
 void RecordingController::resumeInterruptedWork() {
-  if (qEnvironmentVariableIsSet("MNUTA_NO_TRANSCRIBE")) return;
+  if (!transcribesRecordings()) return;
   const QStringList followUps = takeTexts(ffi::transcribe_resume_interrupted());
   for (const QString& meetingID : followUps) finishProcessing(meetingID);
   if (ffi::transcribe_queue_depth() > 0 || takeText(ffi::transcribe_current_meeting())) {

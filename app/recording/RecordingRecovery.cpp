@@ -37,7 +37,10 @@ void RecordingRecovery::recoverNext() {
   services_.showStatus(statusText(waiting_.size()));
   const QString meetingID = waiting_.takeFirst();
   runOnPool(
-      this, [meetingID] { return takeResult(ffi::recording_recover_meeting(meetingID.toStdString())); },
+      this,
+      [meetingID, transcribe = services_.transcribe] {
+        return takeResult(ffi::recording_recover_meeting(meetingID.toStdString(), transcribe));
+      },
       [this, meetingID](const CoreOutcome& outcome) {
         if (outcome.ok) {
           qCInfo(lcRecordingController).noquote() << QStringLiteral("recovered recording %1").arg(meetingID);

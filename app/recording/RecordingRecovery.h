@@ -21,6 +21,8 @@ class RecordingRecovery : public QObject {
     std::function<void(std::optional<QString>)> showStatus;
     // A meeting was saved.
     std::function<void(const QString& meetingID)> recovered;
+    // Whether a saved meeting is kept waiting for its transcription from the moment it is stored.
+    bool transcribe = true;
   };
 
   explicit RecordingRecovery(Services services, QObject* parent = nullptr);

@@ -38,7 +38,8 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
       options_(LaunchOptions::read(services_.environment, *services_.defaults)),
       recording_(std::make_unique<RecordingController>(services_.recording)),
       recovery_({.showStatus = [this](std::optional<QString> status) { recording_->setRecoveryStatus(std::move(status)); },
-                 .recovered = [this](const QString& meetingID) { recording_->queueTranscription(meetingID); }}),
+                 .recovered = [this](const QString& meetingID) { recording_->queueTranscription(meetingID); },
+                 .transcribe = RecordingController::transcribesRecordings()}),
       desktopNotifications_(std::make_unique<DesktopNotifications>(services_.notificationBus)),
       notifications_(std::make_unique<NotificationHandler>(*desktopNotifications_)) {}
 

@@ -1645,10 +1645,10 @@ inline void recording_mark_failed(TextArg message) { ::recording_mark_failed(mes
 inline void recording_note_stop_reason(TextArg reason) { ::recording_note_stop_reason(reason.hand_over()); }
 inline void recording_fail_meeting(TextArg meeting_id, TextArg message) { ::recording_fail_meeting(meeting_id.hand_over(), message.hand_over()); }
 inline CoreResult recording_convert_opus_track(TextArg wav_path) { return CoreResult(expect(::recording_convert_opus_track(wav_path.hand_over()), "recording_convert_opus_track")); }
-inline CoreResult recording_finalize_meeting(TextArg meeting_id, TextArg mic_opus_path, TextArg sys_opus_path) { return CoreResult(expect(::recording_finalize_meeting(meeting_id.hand_over(), mic_opus_path.hand_over(), sys_opus_path.hand_over()), "recording_finalize_meeting")); }
+inline CoreResult recording_finalize_meeting(TextArg meeting_id, TextArg mic_opus_path, TextArg sys_opus_path, bool transcribe) { return CoreResult(expect(::recording_finalize_meeting(meeting_id.hand_over(), mic_opus_path.hand_over(), sys_opus_path.hand_over(), transcribe), "recording_finalize_meeting")); }
 inline CoreString recording_last_error() { return CoreString(expect(::recording_last_error(), "recording_last_error")); }
 inline CoreVec<CoreString> recording_unfinished_meetings() { return CoreVec<CoreString>(expect(::recording_unfinished_meetings(), "recording_unfinished_meetings")); }
-inline CoreResult recording_recover_meeting(TextArg meeting_id) { return CoreResult(expect(::recording_recover_meeting(meeting_id.hand_over()), "recording_recover_meeting")); }
+inline CoreResult recording_recover_meeting(TextArg meeting_id, bool transcribe) { return CoreResult(expect(::recording_recover_meeting(meeting_id.hand_over(), transcribe), "recording_recover_meeting")); }
 inline CoreString mic_input_devices() { return CoreString(expect(::mic_input_devices(), "mic_input_devices")); }
 inline void mic_select_input_device(TextArg name) { ::mic_select_input_device(name.hand_over()); }
 inline CoreString mic_selected_input_device() { return CoreString(expect(::mic_selected_input_device(), "mic_selected_input_device")); }

@@ -79,6 +79,8 @@ class Db {
   Result<std::vector<MeetingRow>> list_recent_meetings(int64_t limit);
   // Every window_path that is neither NULL nor empty, any status.
   Result<std::vector<std::string>> all_window_paths();
+  // Whether any meeting names `path` as its microphone or system track.
+  Result<bool> names_track(std::string_view path);
   // Empties the library's meetings (with every row that belongs to them), folders and tags in one batch;
   // speaker colours, bookmark folders and the detection list stay. Errors carry no context of their own.
   Status clear_meetings_folders_and_tags();
@@ -94,7 +96,7 @@ class Db {
   // None clears it. A meeting without a row gets none.
   Status set_transcribe_error(std::string_view meeting_id, std::optional<std::string_view> error);
   // Work queued or running on a meeting, kept until it ends (pending_kind). A meeting without a row gets none;
-  // deleting a meeting drops its jobs.
+  // deleting a meeting drops its jobs; one already kept is not added twice.
   Status add_pending_job(std::string_view meeting_id, std::string_view kind);
   Status remove_pending_job(std::string_view meeting_id, std::string_view kind);
   // In the order they were added.

@@ -58,9 +58,11 @@ Status Db::set_transcribe_error(std::string_view meeting_id, std::optional<std::
 
 Status Db::add_pending_job(std::string_view meeting_id, std::string_view kind) {
   return locked("add pending job", [&](sqlite::Connection& c) {
-    // Only for meetings that exist: a job queued for an identifier without a row has nothing to resume.
+    // Only for meetings that exist: a job queued for an identifier without a row has nothing to resume. A job
+    // kept already (stored with its meeting, then queued) keeps its place.
     return c.execute(
-        "INSERT INTO pending_jobs (meeting_id, kind) SELECT ?1, ?2 WHERE EXISTS (SELECT 1 FROM meetings WHERE id = ?1)",
+        "INSERT INTO pending_jobs (meeting_id, kind) SELECT ?1, ?2 WHERE EXISTS (SELECT 1 FROM meetings WHERE id = ?1) "
+        "AND NOT EXISTS (SELECT 1 FROM pending_jobs WHERE meeting_id = ?1 AND kind = ?2)",
         meeting_id, kind);
   });
 }

@@ -170,6 +170,12 @@ Result<std::vector<MeetingRow>> Db::list_recent_meetings(int64_t limit) {
   });
 }
 
+Result<bool> Db::names_track(std::string_view path) {
+  return locked("look up track", [&](sqlite::Connection& c) {
+    return c.query_value<bool>("SELECT EXISTS (SELECT 1 FROM meetings WHERE mic_path = ?1 OR sys_path = ?1)", path);
+  });
+}
+
 Result<std::vector<std::string>> Db::all_window_paths() {
   return locked("select window paths", [](sqlite::Connection& c) {
     return c.query("SELECT window_path FROM meetings WHERE window_path IS NOT NULL AND window_path <> ''",

@@ -107,8 +107,9 @@ CoreResult recording_convert_opus_track(std::string_view wav_path) {
 }
 
 CoreResult recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
-                                      std::string_view sys_opus_path) {
-  return core_result(recording::recording_finalize_meeting(meeting_id, mic_opus_path, sys_opus_path),
+                                      std::string_view sys_opus_path, bool transcribe) {
+  return core_result(recording::recording_finalize_meeting(meeting_id, mic_opus_path, sys_opus_path,
+                                                           recording::after_saving(transcribe)),
                      [](const recording::FinalTracks& tracks) { return tracks.mic + "\n" + tracks.sys; });
 }
 

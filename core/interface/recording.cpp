@@ -96,8 +96,8 @@ std::vector<std::string> recording_unfinished_meetings() {
   return std::move(*ids);
 }
 
-CoreResult recording_recover_meeting(std::string_view meeting_id) {
-  return core_result(recording::recover_meeting(meeting_id),
+CoreResult recording_recover_meeting(std::string_view meeting_id, bool transcribe) {
+  return core_result(recording::recover_meeting(meeting_id, recording::after_saving(transcribe)),
                      [](const recording::FinalTracks& tracks) { return tracks.mic + "\n" + tracks.sys; });
 }
 

@@ -28,8 +28,9 @@ void recording_note_stop_reason(const std::string& reason);
 
 // Meetings an earlier run left unfinished, oldest first; empty without a database.
 std::vector<std::string> recording_unfinished_meetings();
-// Saves one of them as a normal stop would have. Payload: the final microphone track, "\n", the system one.
-CoreResult recording_recover_meeting(std::string_view meeting_id);
+// Saves one of them as a normal stop would have (`transcribe` as for finalising). Payload: the final
+// microphone track, "\n", the system one.
+CoreResult recording_recover_meeting(std::string_view meeting_id, bool transcribe);
 
 // Stores the application's system-audio level, clamped to 0..1 (not a number counts as silence).
 void recording_update_sys_level(float level);

@@ -88,11 +88,17 @@ FinalTracks humanize_final_opus_paths(std::string_view meeting_id, std::string_v
 }
 
 Result<FinalTracks> recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
-                                               std::string_view sys_opus_path) {
+                                               std::string_view sys_opus_path, AfterSaving after) {
   auto tracks = humanize_final_opus_paths(meeting_id, mic_opus_path, sys_opus_path);
   if (db::Db* database = db::try_db()) {
-    if (auto updated = database->update_meeting_paths(meeting_id, tracks.mic, tracks.sys, db::meeting_status::done);
-        !updated) {
+    auto updated = database->all_or_nothing([&]() -> Status {
+      if (auto stored = database->update_meeting_paths(meeting_id, tracks.mic, tracks.sys, db::meeting_status::done);
+          !stored)
+        return stored;
+      if (after == AfterSaving::nothing) return {};
+      return database->add_pending_job(meeting_id, db::pending_kind::transcribe);
+    });
+    if (!updated) {
       MINUTARI_LOG_WARN("db update_meeting_paths failed: {}", updated.error().text());
       // The row still names the tracks as they were handed in: put them back there.
       move_back(tracks.mic, mic_opus_path);

@@ -32,10 +32,16 @@ struct FinalTracks {
 FinalTracks humanize_final_opus_paths(std::string_view meeting_id, std::string_view mic_opus_path,
                                       std::string_view sys_opus_path);
 
+// What follows a saved meeting. A transcription is kept as pending work in the same transaction that stores
+// the meeting "done", so that a process ending before it is queued leaves it to the next start.
+enum class AfterSaving { nothing, transcription };
+
+inline AfterSaving after_saving(bool transcribe) { return transcribe ? AfterSaving::transcription : AfterSaving::nothing; }
+
 // Names the tracks and marks the meeting "done" with their paths. When the store refuses, the tracks go back
 // to the paths given and its error is returned; without a database they are named and nothing is stored.
 Result<FinalTracks> recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
-                                       std::string_view sys_opus_path);
+                                               std::string_view sys_opus_path, AfterSaving after);
 
 // Marks the meeting "failed" with `message`.
 void recording_fail_meeting(std::string_view meeting_id, std::string_view message);

@@ -3,9 +3,11 @@
 #include "core/audio/wav_repair.hpp"
 #include "core/db/db.hpp"
 #include "core/log.hpp"
+#include "core/paths.hpp"
 #include "core/recording/orchestrator.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -39,6 +41,29 @@ Result<double> prepare_track(const fs::path& wav) {
   return repaired->seconds();
 }
 
+// A recovery cut short after it named the tracks and before it stored them left them under the names this
+// one gives them, and no meeting names them: they go, so that the names are used again and no copy stays
+// behind. They are made anew from the WAV files.
+void remove_unstored_named_tracks(db::Db& db, const db::MeetingRow& row) {
+  const fs::path folder = fs::path(row.mic_path).parent_path();
+  const std::string base = paths::recording_basename(row.started_at, track_label(row), "");
+  const std::array named{folder / (base + ".mic.opus"), folder / (base + ".sys.opus")};
+  bool left = false;
+  for (const fs::path& track : named) {
+    std::error_code error;
+    if (!fs::exists(track, error)) continue;
+    const auto stored = db.names_track(paths::path_text(track));
+    if (!stored || *stored) return;
+    left = true;
+  }
+  if (!left) return;
+  for (const fs::path& track : named) {
+    std::error_code error;
+    fs::remove(track, error);
+  }
+  MINUTARI_LOG_INFO("removed the tracks an interrupted recovery named {}.{{mic,sys}}.opus", base);
+}
+
 Result<FinalTracks> fail_meeting(db::Db& db, std::string_view meeting_id, Error error) {
   MINUTARI_LOG_ERROR("recovery failed: id={} {}", meeting_id, error.text());
   if (auto stored = db.update_meeting_failed(meeting_id, error.text()); !stored)
@@ -46,7 +71,7 @@ Result<FinalTracks> fail_meeting(db::Db& db, std::string_view meeting_id, Error 
   return std::unexpected(std::move(error));
 }
 
-Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row) {
+Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row, AfterSaving after) {
   const fs::path mic{row.mic_path};
   const fs::path sys{row.sys_path};
   auto mic_seconds = prepare_track(mic);
@@ -56,6 +81,7 @@ Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row) {
   const double seconds = std::max(*mic_seconds, *sys_seconds);
   if (seconds <= 0.0) return fail_meeting(db, row.id, Error(std::string(nothing_recorded)));
 
+  remove_unstored_named_tracks(db, row);
   auto mic_opus = recording_convert_opus_track(mic.native());
   if (!mic_opus) return fail_meeting(db, row.id, std::move(mic_opus.error()).context("opus"));
   auto sys_opus = recording_convert_opus_track(sys.native());
@@ -67,7 +93,7 @@ Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row) {
     return std::unexpected(std::move(ended.error()).context("recover meeting"));
   if (auto noted = db.set_recovery_note(row.id, recovered_note); !noted)
     return std::unexpected(std::move(noted.error()).context("recover meeting"));
-  MINUTARI_TRY_CTX(tracks, recording_finalize_meeting(row.id, *mic_opus, *sys_opus), "recover meeting");
+  MINUTARI_TRY_CTX(tracks, recording_finalize_meeting(row.id, *mic_opus, *sys_opus, after), "recover meeting");
   std::error_code ignored;
   fs::remove(mic, ignored);
   fs::remove(sys, ignored);
@@ -85,12 +111,12 @@ Result<std::vector<std::string>> unfinished_meetings() {
   return ids;
 }
 
-Result<FinalTracks> recover_meeting(std::string_view meeting_id) {
+Result<FinalTracks> recover_meeting(std::string_view meeting_id, AfterSaving after) {
   db::Db* db = db::try_db();
   if (db == nullptr) return fail("db unavailable");
   MINUTARI_TRY_CTX(row, db->get_meeting(meeting_id), "recover meeting");
   if (!row || !is_unfinished(row->status)) return fail("meeting " + std::string(meeting_id) + " is not unfinished");
-  return recover_row(*db, *row);
+  return recover_row(*db, *row, after);
 }
 
 }  // namespace minutari::recording

@@ -26,6 +26,6 @@ Result<std::vector<std::string>> unfinished_meetings();
 // go once it is stored. Every step can run again after a crash in the middle of it. A meeting with no audio
 // in either track, or whose tracks cannot be converted, is marked failed with the reason, which is also
 // returned. The final tracks on success.
-Result<FinalTracks> recover_meeting(std::string_view meeting_id);
+Result<FinalTracks> recover_meeting(std::string_view meeting_id, AfterSaving after);
 
 }  // namespace minutari::recording

@@ -127,7 +127,7 @@ static char *record_two_seconds(void) {
   char *sys_opus = payload(recording_convert_opus_track(text(sys_wav)), "convert sys");
   if (mic_opus != NULL && sys_opus != NULL) {
     char *final_paths =
-        payload(recording_finalize_meeting(text(id), text(mic_opus), text(sys_opus)), "recording_finalize_meeting");
+        payload(recording_finalize_meeting(text(id), text(mic_opus), text(sys_opus), false), "recording_finalize_meeting");
     CHECK(final_paths != NULL && strchr(final_paths, '\n') != NULL, "finalised paths");
     free(final_paths);
   }

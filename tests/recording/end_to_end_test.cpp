@@ -102,7 +102,7 @@ class RecordingEndToEnd : public ::testing::Test {
     EXPECT_TRUE(mic) << mic.error().text();
     EXPECT_TRUE(sys) << sys.error().text();
     if (mic && sys) {
-      auto tracks = recording_finalize_meeting(handle->id, *mic, *sys);
+      auto tracks = recording_finalize_meeting(handle->id, *mic, *sys, AfterSaving::nothing);
       EXPECT_TRUE(tracks) << tracks.error().text();
       if (tracks) session.tracks = *tracks;
     }

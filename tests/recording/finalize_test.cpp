@@ -98,7 +98,7 @@ class Finalize : public ::testing::Test {
 
   FinalTracks finalize(const std::string& id, const fs::path& mic_folder, const fs::path& sys_folder) {
     auto tracks = recording_finalize_meeting(id, (mic_folder / (id + ".mic.opus")).string(),
-                                             (sys_folder / (id + ".sys.opus")).string());
+                                             (sys_folder / (id + ".sys.opus")).string(), AfterSaving::nothing);
     EXPECT_TRUE(tracks) << tracks.error().text();
     return tracks.value_or(FinalTracks{});
   }
@@ -201,11 +201,39 @@ TEST_F(Finalize, MeetingWithoutRowKeepsItsPaths) {
   test::TempDir folder;
   write_file(folder / "ghost.mic.opus");
   const auto tracks =
-      recording_finalize_meeting("ghost", (folder / "ghost.mic.opus").string(), "/elsewhere/x.sys.opus");
+      recording_finalize_meeting("ghost", (folder / "ghost.mic.opus").string(), "/elsewhere/x.sys.opus",
+                                 AfterSaving::transcription);
   ASSERT_TRUE(tracks) << tracks.error().text();
   EXPECT_EQ(*tracks, (FinalTracks{(folder / "ghost.mic.opus").string(), "/elsewhere/x.sys.opus"}));
   EXPECT_THAT(sorted_file_names(folder.path()), ElementsAre("ghost.mic.opus"));
   EXPECT_EQ(library.database().count_meetings(), 0);
+  EXPECT_TRUE(library.database().pending_jobs()->empty());
+}
+
+// A meeting is stored "done" together with its transcription's job: a process that ends before the
+// transcription is queued leaves it to the next start. Queueing it after the save keeps that one job where
+// it is.
+std::vector<std::string> kept_jobs(db::Db& database) {
+  std::vector<std::string> kept;
+  for (const auto& job : database.pending_jobs().value_or(std::vector<db::PendingJob>{}))
+    kept.push_back(job.meeting_id + " " + job.kind);
+  return kept;
+}
+
+TEST_F(Finalize, SavedMeetingIsKeptWaitingForItsTranscriptionFromTheMomentItIsDone) {
+  test::TempDir folder;
+  const auto saved = meeting_with_tracks(folder.path());
+  const auto other = meeting_with_tracks(folder / "other");
+  ASSERT_TRUE(recording_finalize_meeting(saved, (folder / (saved + ".mic.opus")).string(),
+                                         (folder / (saved + ".sys.opus")).string(), AfterSaving::transcription));
+  EXPECT_EQ(library.meeting(saved).status, "done");
+  EXPECT_THAT(kept_jobs(library.database()), ElementsAre(saved + " transcribe"));
+  ASSERT_TRUE(library.database().add_pending_job(other, db::pending_kind::summary));
+  ASSERT_TRUE(library.database().add_pending_job(saved, db::pending_kind::transcribe));
+  EXPECT_THAT(kept_jobs(library.database()), ElementsAre(saved + " transcribe", other + " summary"));
+
+  finalize(other, folder / "other", folder / "other");
+  EXPECT_THAT(kept_jobs(library.database()), ElementsAre(saved + " transcribe", other + " summary"));
 }
 
 // The row keeps naming the converted tracks, so they must still be there under those names.
@@ -220,12 +248,13 @@ TEST_F(Finalize, StoreThatRefusesIsReportedAndTheTracksGoBack) {
       "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
 
   const auto tracks = recording_finalize_meeting(id, (folder / (id + ".mic.opus")).string(),
-                                                 (folder / (id + ".sys.opus")).string());
+                                                 (folder / (id + ".sys.opus")).string(), AfterSaving::transcription);
   ASSERT_FALSE(tracks);
   EXPECT_THAT(tracks.error().text(), HasSubstr("database or disk is full"));
   EXPECT_THAT(sorted_file_names(folder.path()), ElementsAre(id + ".mic.opus", id + ".sys.opus"));
   EXPECT_EQ(content_of(folder / (id + ".mic.opus")), "mic of " + id);
   EXPECT_EQ(library.meeting(id).status, "finalizing");
+  EXPECT_THAT(kept_jobs(library.database()), ElementsAre());
 }
 
 TEST_F(Finalize, FailingAMeetingStoresTheReason) {

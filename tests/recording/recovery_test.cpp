@@ -5,6 +5,7 @@
 
 #include "core/audio/wav_repair.hpp"
 #include "core/log.hpp"
+#include "core/paths.hpp"
 #include "tests/support/audio_signals.hpp"
 #include "tests/support/file_names.hpp"
 #include "tests/support/library_home.hpp"
@@ -66,7 +67,7 @@ TEST_F(Recovery, KilledRecordingIsSavedAsANormalStopWouldHaveSavedIt) {
   write_live_track(wav("killed", "mic"), 1, 1.5, 0);            // never updated
   write_live_track(wav("killed", "sys"), 2, 2.5, 48000 * 4);     // updated at one second
 
-  const auto tracks = recover_meeting("killed");
+  const auto tracks = recover_meeting("killed", AfterSaving::transcription);
   ASSERT_TRUE(tracks) << tracks.error().text();
   const auto row = library.meeting("killed");
   EXPECT_EQ(row.status, "done");
@@ -79,7 +80,9 @@ TEST_F(Recovery, KilledRecordingIsSavedAsANormalStopWouldHaveSavedIt) {
   EXPECT_EQ(library.database().meeting_notes("killed")->recovery_note, std::string(recovered_note));
   // Only the named tracks are left.
   EXPECT_EQ(test::sorted_file_names(library.audio_dir()).size(), 2u);
-  EXPECT_FALSE(recover_meeting("killed"));
+  ASSERT_EQ(library.database().pending_jobs()->size(), 1u);
+  EXPECT_EQ(library.database().pending_jobs()->front().kind, db::pending_kind::transcribe);
+  EXPECT_FALSE(recover_meeting("killed", AfterSaving::transcription));
 }
 
 // A second crash can come at any step: after the headers were repaired, or while a track was being
@@ -91,11 +94,41 @@ TEST_F(Recovery, RecoveryCutShortRunsAgainToTheSameResult) {
   ASSERT_TRUE(audio::repair_wav_header(wav("twice", "mic")));
   test::write_file(library.audio_dir() / "twice.sys.opus", "OggS cut short");
 
-  const auto tracks = recover_meeting("twice");
+  const auto tracks = recover_meeting("twice", AfterSaving::nothing);
   ASSERT_TRUE(tracks) << tracks.error().text();
   EXPECT_EQ(library.meeting("twice").status, "done");
   EXPECT_NEAR(probed_seconds(tracks->mic), 2.0, 0.1);
   EXPECT_NEAR(probed_seconds(tracks->sys), 2.0, 0.1);
+}
+
+// Cut short between naming the tracks and storing the meeting: the tracks are made again under the same
+// names. Tracks of that name that a meeting stores are that meeting's and stay.
+TEST_F(Recovery, TracksNamedByACutShortRecoveryAreNamedAgainAndStoredOnesStay) {
+  const std::string base = paths::recording_basename(started_at, "Zoom", "");
+  const auto named = [&](const std::string& name, const char* track) {
+    return (library.audio_dir() / (name + "." + track + ".opus")).string();
+  };
+  insert_unfinished("renamed");
+  write_live_track(wav("renamed", "mic"), 1, 1.0, 0);
+  write_live_track(wav("renamed", "sys"), 2, 2.0, 0);
+  // Only the microphone track had been renamed.
+  test::write_file(named(base, "mic"), "mic of the cut-short recovery");
+  const auto renamed = recover_meeting("renamed", AfterSaving::nothing);
+  ASSERT_TRUE(renamed) << renamed.error().text();
+  EXPECT_EQ(*renamed, (FinalTracks{named(base, "mic"), named(base, "sys")}));
+  EXPECT_NEAR(probed_seconds(renamed->mic), 1.0, 0.1);
+  EXPECT_EQ(test::sorted_file_names(library.audio_dir()).size(), 2u);
+
+  // Started the same second in the same application.
+  insert_unfinished("homonym");
+  write_live_track(wav("homonym", "mic"), 1, 3.0, 0);
+  write_live_track(wav("homonym", "sys"), 2, 3.0, 0);
+  const auto homonym = recover_meeting("homonym", AfterSaving::nothing);
+  ASSERT_TRUE(homonym) << homonym.error().text();
+  EXPECT_EQ(*homonym, (FinalTracks{named(base + " (2)", "mic"), named(base + " (2)", "sys")}));
+  EXPECT_NEAR(probed_seconds(renamed->mic), 1.0, 0.1);
+  EXPECT_NEAR(probed_seconds(renamed->sys), 2.0, 0.1);
+  EXPECT_EQ(test::sorted_file_names(library.audio_dir()).size(), 4u);
 }
 
 // The microphone never started in either.
@@ -112,7 +145,7 @@ TEST_F(Recovery, TrackWithoutAudioGetsTheSilentTrackAndNoAudioAtAllFails) {
       write_live_track(wav(c.id, "sys"), 2, 0.0, 0);
     else
       write_live_track(wav(c.id, "sys"), 2, 1.0, 0);
-    const auto tracks = recover_meeting(c.id);
+    const auto tracks = recover_meeting(c.id, AfterSaving::nothing);
     const auto row = library.meeting(c.id);
     EXPECT_EQ(row.status, c.status);
     if (c.status == "done") {

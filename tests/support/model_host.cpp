@@ -107,17 +107,23 @@ void ModelHost::hold() {
   held_ = true;
 }
 
+void ModelHost::hold(const std::string& path) {
+  const std::lock_guard guard(mutex_);
+  held_paths_.insert(path);
+}
+
 void ModelHost::release() {
   {
     const std::lock_guard guard(mutex_);
     held_ = false;
+    held_paths_.clear();
   }
   released_.notify_all();
 }
 
-void ModelHost::wait_while_held() {
+void ModelHost::wait_while_held(const std::string& path) {
   std::unique_lock lock(mutex_);
-  released_.wait(lock, [this] { return !held_; });
+  released_.wait(lock, [&] { return !held_ && !held_paths_.contains(path); });
 }
 
 void ModelHost::answer(const httplib::Request& request, httplib::Response& response) {
@@ -150,7 +156,7 @@ void ModelHost::answer(const httplib::Request& request, httplib::Response& respo
         how.size, "application/octet-stream",
         [this, how, end, path = request.path, body = std::make_shared<BodyReader>(how.source, corrupt_at)](
             size_t offset, size_t length, httplib::DataSink& sink) {
-          if (offset == 0) wait_while_held();
+          if (offset == 0) wait_while_held(path);
           if (offset >= end) return false;
           const std::string& bytes = body->read(offset, std::min<uint64_t>({length, piece_bytes, end - offset}));
           if (bytes.empty() || !sink.write(bytes.data(), bytes.size())) return false;
@@ -162,7 +168,7 @@ void ModelHost::answer(const httplib::Request& request, httplib::Response& respo
         "application/octet-stream",
         [this, how, end, path = request.path, body = std::make_shared<BodyReader>(how.source, corrupt_at)](
             size_t offset, httplib::DataSink& sink) {
-          if (offset == 0) wait_while_held();
+          if (offset == 0) wait_while_held(path);
           if (offset >= how.size) {
             sink.done();
             count_completed(path);

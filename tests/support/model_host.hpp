@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace minutari::test {
@@ -53,18 +54,20 @@ class ModelHost {
   int requests(const std::string& path);
   int completed(const std::string& path);
 
-  // While held, every body waits before its first byte until `release`.
+  // While held, every body (or only the bodies of `path`) waits before its first byte until `release`.
   void hold();
+  void hold(const std::string& path);
   void release();
 
  private:
   void answer(const httplib::Request& request, httplib::Response& response);
-  void wait_while_held();
+  void wait_while_held(const std::string& path);
   void count_completed(const std::string& path);
 
   std::mutex mutex_;
   std::condition_variable released_;
   bool held_ = false;
+  std::set<std::string> held_paths_;
   std::map<std::string, ServedFile> files_;
   std::map<std::string, int> requests_;
   std::map<std::string, int> completed_;

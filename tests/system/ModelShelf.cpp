@@ -67,7 +67,8 @@ ModelShelf::ModelShelf() {
   const auto& speaker = models::embedding_models[3].file;
   test::write_tiny_speaker_model(folder / "speaker.onnx");
   padOnnx(folder / "speaker.onnx", speaker.floor);
-  serve(models::remote_path(speaker), folder / "speaker.onnx");
+  speakerPath_ = models::remote_path(speaker);
+  serve(speakerPath_, folder / "speaker.onnx");
 
   // The prefetch fetches it with the others; nothing here opens it.
   const auto& segmentation = models::segmentation_model.file;
@@ -83,6 +84,8 @@ void ModelShelf::serve(const std::string& remotePath, const fs::path& file) {
   host_.serve(remotePath, how);
   served_.push_back(remotePath);
 }
+
+void ModelShelf::holdSpeakerModel() { host_.hold(speakerPath_); }
 
 int ModelShelf::downloads() {
   int sent = 0;

@@ -26,12 +26,17 @@ class ModelShelf {
   static const char* speakerSetting() { return "campplus-common"; }
   // Files the host has sent in full.
   int downloads();
+  // The speaker model is sent only after `release`: a transcription waits for it once it has recognised
+  // both tracks, before it stores anything.
+  void holdSpeakerModel();
+  void release() { host_.release(); }
 
  private:
   void serve(const std::string& remotePath, const std::filesystem::path& file);
 
   QTemporaryDir dir_;
   std::vector<std::string> served_;
+  std::string speakerPath_;
   // Last, so that it stops answering before the files it serves go.
   test::ModelHost host_;
 };

@@ -2,12 +2,17 @@
 // automatically, its window recorded too), ended from outside the way a crash, a kill, a logout or a closed
 // terminal ends it. Whatever ended it, the next start has the meeting in the library: listed done, both
 // tracks as long as the audio that had reached the disk, the window video there and playable, and its
-// transcription queued; the database stays sound.
+// transcription queued; the database stays sound. Work cut short after the recording (a transcription, a
+// summary request) is taken up again by the next start, without the user.
 #include "tests/app/support/MeetingAppStream.h"
 #include "tests/app/support/NotificationBus.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/TestWindow.h"
+#include "tests/support/chat_server.hpp"
+#include "tests/support/gate.hpp"
+#include "tests/system/Conversation.h"
 #include "tests/system/LibraryFiles.h"
+#include "tests/system/ModelShelf.h"
 #include "tests/system/UserSession.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +22,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -27,18 +33,20 @@ namespace {
 
 constexpr int minute = 60'000;
 
-// A user whose library records Zoom's calls by itself, window included.
+// A user whose library records Zoom's calls by itself, window included; `settings` and `environment` add to
+// the settings file and to every start's environment.
 class AutoRecordingUser {
  public:
-  AutoRecordingUser() {
+  explicit AutoRecordingUser(QJsonObject settings = {}, QStringList environment = {})
+      : environment_(std::move(environment)) {
     EXPECT_TRUE(desktop.startServer(QStringLiteral("body actions sound")));
     QDir().mkpath(user.libraryDir());
-    QFile settings(user.libraryDir() + QStringLiteral("/settings.json"));
-    EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(QJsonDocument(QJsonObject{{QStringLiteral("onboarding_complete"), true},
-                                             {QStringLiteral("record_window"), true}})
-                       .toJson());
-    settings.close();
+    settings.insert(QStringLiteral("onboarding_complete"), true);
+    settings.insert(QStringLiteral("record_window"), true);
+    QFile file(user.libraryDir() + QStringLiteral("/settings.json"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(settings).toJson());
+    file.close();
     // The first start makes the library; the detection list is then switched as the settings would.
     auto first = start();
     EXPECT_TRUE(first->running()) << first->log().toStdString();
@@ -49,7 +57,7 @@ class AutoRecordingUser {
   // Started and past its start-up (the detector runs), or ended early.
   std::unique_ptr<MinutariRun> start(const QStringList& extra = {}) {
     auto run = std::make_unique<MinutariRun>(
-        user, QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + desktop.address()} + extra);
+        user, QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + desktop.address()} + environment_ + extra);
     EXPECT_TRUE(waitUntil([&] { return run->log().contains(QStringLiteral("detector started")) || !run->running(); }, minute))
         << run->log().toStdString();
     return run;
@@ -59,17 +67,27 @@ class AutoRecordingUser {
 
   UserSession user;
   test::NotificationBus desktop;
+
+ private:
+  QStringList environment_;
 };
 
-// Zoom in a call: its microphone taken, the other side playing, its meeting window shown.
+// Zoom in a call: its microphone taken, the other side playing (silence, or the raw speech at `speech`), its
+// meeting window shown.
 class ZoomCall {
  public:
-  ZoomCall()
+  explicit ZoomCall(const QString& speech = {})
       : callInput_({"module-null-source", "source_name=call_in"}),
         microphone_(QStringLiteral("zoom"), {QStringLiteral("--record"), QStringLiteral("--device=call_in")}),
-        otherSide_(QStringLiteral("zoom"), {QStringLiteral("--playback")}),
+        otherSide_(QStringLiteral("zoom"), speech.isEmpty() ? QStringList{QStringLiteral("--playback")} : conversationPlayback(speech)),
         window_(QStringLiteral("Zoom Meeting"), 480, 320,
                 {QStringLiteral("--pid=%1").arg(otherSide_.pid()), QStringLiteral("--animate"), QStringLiteral("--raise")}) {}
+
+  // The call ends: Zoom lets go of the microphone and the speakers.
+  void end() {
+    otherSide_.stop();
+    microphone_.stop();
+  }
 
  private:
   test::PulseModule callInput_;
@@ -205,6 +223,99 @@ TEST(CrashRecovery, TerminationSignalSavesTheRecordingBeforeExiting) {
                         decodedSeconds(meetingField(person.db(), meeting, QStringLiteral("sys_path")))};
     expectSaved(person, meeting, saved, 0.05);
   }
+}
+
+// Settings that send a recording on to the models a ModelShelf serves and its summary to `chat`.
+QJsonObject processedBy(const test::ChatServer& chat) {
+  return {{QStringLiteral("summary_backend"), QStringLiteral("local-server")},
+          {QStringLiteral("local_server_url"), QString::fromStdString(chat.base_url() + "/v1")},
+          {QStringLiteral("local_server_model"), QStringLiteral("test-model")},
+          {QStringLiteral("whisper_model"), QString::fromLatin1(ModelShelf::whisperSetting())},
+          {QStringLiteral("diarization_model"), QString::fromLatin1(ModelShelf::speakerSetting())}};
+}
+
+// Opens the gate when the test ends however it ends, so that a reply still waiting there lets its server stop.
+struct OpenedAtTheEnd {
+  std::shared_ptr<test::Gate> gate = std::make_shared<test::Gate>();
+  ~OpenedAtTheEnd() { gate->open(); }
+};
+
+// A recorded call whose processing is cut short twice: first while its transcription, both tracks
+// recognised, waits for the speaker model it needs last; then while its summary request is open. Each
+// next start takes the work up by itself, and nothing is lost or done twice.
+TEST(CrashRecovery, KillsDuringTheTranscriptionAndTheSummaryAreResumedByTheNextStarts) {
+  QTemporaryDir scratch;
+  const QString speech = conversation(scratch);
+  ASSERT_FALSE(speech.isEmpty());
+  ModelShelf shelf;
+  shelf.holdSpeakerModel();
+  test::ChatServer chat;
+  const OpenedAtTheEnd summaryAnswer;
+  chat.answer({.body = test::ChatServer::completion(
+                   R"({"title": "Launch planning", "summary": "The team went through the launch checklist.",)"
+                   R"( "action_points": [], "speakers": [], "tags": [], "folder": ""})"),
+               .hang = summaryAnswer.gate});
+  AutoRecordingUser person(processedBy(chat), {QStringLiteral("MINUTARI_MODEL_BASE_URL=") + QString::fromStdString(shelf.baseUrl())});
+  QString meeting;
+  {
+    auto app = person.start();
+    ZoomCall call(speech);
+    meeting = recordingUnderWay(person, *app);
+    ASSERT_FALSE(meeting.isEmpty());
+    call.end();
+    ASSERT_TRUE(waitUntil([&] { return app->log().contains(QStringLiteral("whisper sys:")) || !app->running(); }, 6 * minute))
+        << app->log().toStdString();
+    app->kill();
+  }
+  const auto rows = [&](const QString& table) {
+    return queryValue(person.db(), QStringLiteral("SELECT count(*) FROM %1 WHERE meeting_id = '%2'").arg(table, meeting))
+        .value_or(QString());
+  };
+  const auto summary = [&] {
+    return queryValue(person.db(), QStringLiteral("SELECT coalesce(summary, '') FROM meetings WHERE id = '%1'").arg(meeting))
+        .value_or(QString());
+  };
+  // Nothing of the transcript stored; the transcription kept as work to resume.
+  EXPECT_EQ(meetingField(person.db(), meeting, QStringLiteral("status")), QStringLiteral("done"));
+  EXPECT_EQ(rows(QStringLiteral("segments")), QStringLiteral("0"));
+  EXPECT_EQ(queryRows(person.db(), QStringLiteral("SELECT kind FROM pending_jobs WHERE meeting_id = '%1'").arg(meeting)),
+            QStringList{QStringLiteral("transcribe")});
+  EXPECT_EQ(integrityCheck(person.db()), QStringLiteral("ok"));
+
+  shelf.release();
+  {
+    auto app = person.start();
+    ASSERT_TRUE(waitUntil([&] { return !chat.requests().empty() || !app->running(); }, 6 * minute)) << app->log().toStdString();
+    EXPECT_TRUE(app->log().contains(QStringLiteral("resumed interrupted transcribe: meeting=") + meeting)) << app->log().toStdString();
+    app->kill();
+  }
+  const QStringList segments = queryRows(
+      person.db(), QStringLiteral("SELECT speaker, text FROM segments WHERE meeting_id = '%1' ORDER BY start_ms").arg(meeting));
+  EXPECT_TRUE(segments.contains(QStringLiteral("Speaker 1 | Hello world."))) << segments.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(summary(), QString());
+  EXPECT_EQ(rows(QStringLiteral("pending_jobs")), QStringLiteral("1"));
+  EXPECT_EQ(integrityCheck(person.db()), QStringLiteral("ok"));
+
+  summaryAnswer.gate->open();
+  {
+    auto app = person.start();
+    EXPECT_TRUE(waitUntil([&] { return !summary().isEmpty(); }, 6 * minute)) << app->log().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return rows(QStringLiteral("pending_jobs")) == QStringLiteral("0"); }, minute))
+        << app->log().toStdString();
+  }
+  EXPECT_EQ(summary(), QStringLiteral("The team went through the launch checklist."));
+  // The transcript made once, kept as it was.
+  EXPECT_EQ(queryRows(person.db(), QStringLiteral("SELECT speaker, text FROM segments WHERE meeting_id = '%1' ORDER BY start_ms").arg(meeting)),
+            segments);
+  // The summary asked of the transcript twice: the request cut short and the one after the restart.
+  int summaries = 0;
+  for (const auto& request : chat.requests()) {
+    if (request.body.find("You are a meeting summarizer") == std::string::npos) continue;
+    ++summaries;
+    EXPECT_NE(request.body.find("Hello world."), std::string::npos);
+  }
+  EXPECT_EQ(summaries, 2);
+  EXPECT_EQ(integrityCheck(person.db()), QStringLiteral("ok"));
 }
 
 }  // namespace

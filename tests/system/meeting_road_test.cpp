@@ -15,6 +15,7 @@
 #include "tests/app/support/TestWindow.h"
 #include "tests/support/chat_server.hpp"
 #include "tests/support/pulse_fixtures.hpp"
+#include "tests/system/Conversation.h"
 #include "tests/system/LibraryFiles.h"
 #include "tests/system/ModelShelf.h"
 #include "tests/system/UserSession.h"
@@ -38,33 +39,6 @@ namespace {
 
 // Generous for a loaded machine: the worker decodes, recognises and separates on two cores beside other tests.
 constexpr int minute = 60'000;
-
-// Raw 16-bit mono samples at 22050 Hz of two voices taking turns, about a minute long.
-QString conversation(const QTemporaryDir& dir) {
-  const QStringList turns{
-      QStringLiteral("Good morning everyone, thanks for joining the weekly planning call."),
-      QStringLiteral("Morning. I have the numbers from last week and they look better than expected."),
-      QStringLiteral("Great. Let us go through the launch checklist first and then the budget."),
-      QStringLiteral("The checklist is nearly done. We still need the final review of the release notes."),
-  };
-  QByteArray samples;
-  for (int round = 0; round < 3; ++round) {
-    for (qsizetype turn = 0; turn < turns.size(); ++turn) {
-      const QString wav = dir.filePath(QStringLiteral("turn.wav"));
-      QProcess speak;
-      speak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), turn % 2 ? QStringLiteral("en+f4") : QStringLiteral("en+m3"),
-                                                 QStringLiteral("-w"), wav, turns.at(turn)});
-      if (!speak.waitForFinished(minute) || speak.exitCode() != 0) return {};
-      QFile file(wav);
-      if (!file.open(QIODevice::ReadOnly)) return {};
-      samples += file.readAll().mid(44);
-      samples += QByteArray(22050, '\0');
-    }
-  }
-  const QString path = dir.filePath(QStringLiteral("conversation.raw"));
-  QFile out(path);
-  return out.open(QIODevice::WriteOnly) && out.write(samples) == samples.size() ? path : QString();
-}
 
 // What the library holds of a meeting apart from its identifier and files: its row, its segments and its
 // action points.
@@ -149,8 +123,7 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   const qint64 started = road.elapsed();
   // The call: the application takes its microphone and plays the other side, and shows its meeting window.
   test::MeetingAppStream microphone(QStringLiteral("zoom"), {QStringLiteral("--record"), QStringLiteral("--device=call_in")});
-  test::MeetingAppStream otherSide(QStringLiteral("zoom"), {QStringLiteral("--playback"), QStringLiteral("--format=s16le"),
-                                                            QStringLiteral("--rate=22050"), QStringLiteral("--channels=1"), speech});
+  test::MeetingAppStream otherSide(QStringLiteral("zoom"), conversationPlayback(speech));
   const QString windowTitle = QStringLiteral("Zoom Meeting - Weekly planning");
   app::TestWindow window(windowTitle, 480, 320,
                          {QStringLiteral("--pid=%1").arg(otherSide.pid()), QStringLiteral("--animate"), QStringLiteral("--raise")});

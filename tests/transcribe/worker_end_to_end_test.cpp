@@ -75,7 +75,7 @@ std::string record_meeting() {
   const auto mic = recording::recording_convert_opus_track(handle->mic_path.string());
   const auto sys = recording::recording_convert_opus_track(handle->sys_path.string());
   EXPECT_TRUE(mic && sys);
-  if (mic && sys) (void)recording::recording_finalize_meeting(handle->id, *mic, *sys);
+  if (mic && sys) (void)recording::recording_finalize_meeting(handle->id, *mic, *sys, recording::AfterSaving::nothing);
   return handle->id;
 }
 

@@ -133,6 +133,11 @@ TEST(RecordingLifeCycle, ASavedRecordingLeftUnqueuedStartsNoPoll) {
     ASSERT_TRUE(scene.stopRecording());
     EXPECT_EQ(scene.controller.phase(), Phase::done);
     EXPECT_EQ(scene.saving.core.callCount("transcribe_meeting"), row.queueRequests);
+    // Kept waiting for its transcription with the save itself, only when it is to be transcribed.
+    std::vector<std::string> kept;
+    for (const auto& call : scene.saving.core.calls())
+      if (call.function == "recording_finalize_meeting") kept.push_back(call.arguments.at(3));
+    EXPECT_EQ(kept, std::vector<std::string>{row.transcriptionOff ? "false" : "true"});
     EXPECT_EQ(scene.controller.lastError(), row.error);
     EXPECT_FALSE(scene.controller.isTranscribePolling());
   }
@@ -204,7 +209,7 @@ TEST(RecordingLifeCycle, EachFailureEndsTheRecordingWithItsMessage) {
        true, QStringLiteral("opus: encoder broke"), "recording_fail_meeting"},
       {"the meeting cannot be finalised",
        [](fake::FakeCore& core) {
-         core.handlers().recording_finalize_meeting = [](const std::string&, const std::string&, const std::string&) {
+         core.handlers().recording_finalize_meeting = [](const std::string&, const std::string&, const std::string&, bool) {
            return CoreResult{"rename failed", false};
          };
        },

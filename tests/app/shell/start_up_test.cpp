@@ -225,7 +225,8 @@ TEST_F(StartUp, RecordingsLeftUnfinishedAreRecoveredAtBootAndQueued) {
   core.handlers().recording_unfinished_meetings = [] { return std::vector<std::string>{"saved", "empty"}; };
   std::vector<std::string> recovering;
   QStringList statuses;
-  core.handlers().recording_recover_meeting = [&](const std::string& id) {
+  core.handlers().recording_recover_meeting = [&](const std::string& id, bool transcribe) {
+    EXPECT_TRUE(transcribe);
     recovering.push_back(id);
     if (id == "empty") return CoreResult{"Nothing was recorded before Minutari stopped", false};
     return CoreResult{"/a/x.mic.opus\n/a/x.sys.opus", true};

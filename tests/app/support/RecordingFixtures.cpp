@@ -18,7 +18,7 @@ SavingCore::SavingCore() {
     file.write("OggS");
     return CoreResult{opus, true};
   };
-  core.handlers().recording_finalize_meeting = [this](const std::string&, const std::string& mic, const std::string& sys) {
+  core.handlers().recording_finalize_meeting = [this](const std::string&, const std::string& mic, const std::string& sys, bool) {
     return CoreResult{finalPaths.value_or(mic + "\n" + sys), true};
   };
 }

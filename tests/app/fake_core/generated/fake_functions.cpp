@@ -730,7 +730,7 @@ CoreResult *recording_convert_opus_track(CoreString *wav_path) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *recording_finalize_meeting(CoreString *meeting_id, CoreString *mic_opus_path, CoreString *sys_opus_path) noexcept {
+CoreResult *recording_finalize_meeting(CoreString *meeting_id, CoreString *mic_opus_path, CoreString *sys_opus_path, bool transcribe) noexcept {
   TakenText meeting_id_text(meeting_id, "recording_finalize_meeting", "meeting_id");
   TakenText mic_opus_path_text(mic_opus_path, "recording_finalize_meeting", "mic_opus_path");
   TakenText sys_opus_path_text(sys_opus_path, "recording_finalize_meeting", "sys_opus_path");
@@ -738,10 +738,10 @@ CoreResult *recording_finalize_meeting(CoreString *meeting_id, CoreString *mic_o
     std::string meeting_id = meeting_id_text.take();
     std::string mic_opus_path = mic_opus_path_text.take();
     std::string sys_opus_path = sys_opus_path_text.take();
-    fake::record_call("recording_finalize_meeting", {fake::describe(meeting_id), fake::describe(mic_opus_path), fake::describe(sys_opus_path)});
+    fake::record_call("recording_finalize_meeting", {fake::describe(meeting_id), fake::describe(mic_opus_path), fake::describe(sys_opus_path), fake::describe(transcribe)});
     auto& handler = fake::handlers().recording_finalize_meeting;
     [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
-    return handler ? fake::hand_over(handler(meeting_id, mic_opus_path, sys_opus_path)) : failed_result(why);
+    return handler ? fake::hand_over(handler(meeting_id, mic_opus_path, sys_opus_path, transcribe)) : failed_result(why);
   }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
@@ -763,14 +763,14 @@ Vec_CoreString *recording_unfinished_meetings(void) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });
 }
 
-CoreResult *recording_recover_meeting(CoreString *meeting_id) noexcept {
+CoreResult *recording_recover_meeting(CoreString *meeting_id, bool transcribe) noexcept {
   TakenText meeting_id_text(meeting_id, "recording_recover_meeting", "meeting_id");
   return guard("recording_recover_meeting", {&meeting_id_text}, [&]() -> CoreResult * {
     std::string meeting_id = meeting_id_text.take();
-    fake::record_call("recording_recover_meeting", {fake::describe(meeting_id)});
+    fake::record_call("recording_recover_meeting", {fake::describe(meeting_id), fake::describe(transcribe)});
     auto& handler = fake::handlers().recording_recover_meeting;
     [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
-    return handler ? fake::hand_over(handler(meeting_id)) : failed_result(why);
+    return handler ? fake::hand_over(handler(meeting_id, transcribe)) : failed_result(why);
   }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 

@@ -1,0 +1,41 @@
+#include "tests/system/Conversation.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+
+namespace minutari::system_test {
+
+QString conversation(const QTemporaryDir& dir) {
+  const QStringList turns{
+      QStringLiteral("Good morning everyone, thanks for joining the weekly planning call."),
+      QStringLiteral("Morning. I have the numbers from last week and they look better than expected."),
+      QStringLiteral("Great. Let us go through the launch checklist first and then the budget."),
+      QStringLiteral("The checklist is nearly done. We still need the final review of the release notes."),
+  };
+  QByteArray samples;
+  for (int round = 0; round < 3; ++round) {
+    for (qsizetype turn = 0; turn < turns.size(); ++turn) {
+      const QString wav = dir.filePath(QStringLiteral("turn.wav"));
+      QProcess speak;
+      speak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), turn % 2 ? QStringLiteral("en+f4") : QStringLiteral("en+m3"),
+                                                 QStringLiteral("-w"), wav, turns.at(turn)});
+      if (!speak.waitForFinished(60'000) || speak.exitCode() != 0) return {};
+      QFile file(wav);
+      if (!file.open(QIODevice::ReadOnly)) return {};
+      samples += file.readAll().mid(44);
+      samples += QByteArray(22050, '\0');
+    }
+  }
+  const QString path = dir.filePath(QStringLiteral("conversation.raw"));
+  QFile out(path);
+  return out.open(QIODevice::WriteOnly) && out.write(samples) == samples.size() ? path : QString();
+}
+
+QStringList conversationPlayback(const QString& path) {
+  return {QStringLiteral("--playback"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"),
+          QStringLiteral("--channels=1"), path};
+}
+
+}  // namespace minutari::system_test

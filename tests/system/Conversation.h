@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace minutari::system_test {
+
+// Raw 16-bit mono samples at 22050 Hz of two voices taking turns, about a minute long, written into `dir` by
+// espeak-ng; the file's path, or an empty text when it could not be made.
+QString conversation(const QTemporaryDir& dir);
+
+// pacat's arguments that play the conversation at `path` as the other side of a call.
+QStringList conversationPlayback(const QString& path);
+
+}  // namespace minutari::system_test
