@@ -4,6 +4,7 @@
 #include "app/detail/TranscriptDocument.h"
 #include "app/library/LibraryTypes.h"
 
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -22,8 +23,8 @@ struct Binding {
   std::function<void(T)> set;
 };
 
-// The meeting's transcript as one read-only text, as tall as its laid-out rows so the detail scrolls it
-// with everything else: time stamps that seek, speaker names that open the rename sheet, search hits to
+// The meeting's transcript as one read-only text, as tall as its rows so the detail scrolls it with
+// everything else (rows are laid out as they are shown, the rest after; their height is estimated until then): time stamps that seek, speaker names that open the rename sheet, search hits to
 // step through, bookmarked stretches underlined and a highlight behind the segment that is playing.
 // `apply` is called with the current inputs on every redraw of the detail; it rebuilds the text only
 // when the segments, the search terms, the speaker colours or the bookmarks changed, and appends rows
@@ -107,6 +108,8 @@ class TranscriptTextView : public QTextBrowser {
   std::optional<QRectF> boundingRect(TextRange range) const;
   void scrollIntoView(TextRange range, bool onlyIfHidden);
   void scrollNow(TextRange range, bool onlyIfHidden);
+  std::optional<QTextBlock> lastLaidOutBlock() const;
+  double textHeight() const;
   void reportHeight();
   bool isQuickBookmarkKey(const QKeyEvent* event) const;
   bool quickBookmark();
