@@ -24,8 +24,9 @@ struct Binding {
 };
 
 // The meeting's transcript as one read-only text, as tall as its rows so the detail scrolls it with
-// everything else (rows are laid out as they are shown, the rest after; their height is estimated until then): time stamps that seek, speaker names that open the rename sheet, search hits to
-// step through, bookmarked stretches underlined and a highlight behind the segment that is playing.
+// everything else: time stamps that seek, speaker names that open the rename sheet, search hits to step
+// through, bookmarked stretches underlined and a highlight behind the segment that is playing. Rows are
+// laid out as they are shown and the rest afterwards; until then the height is an estimate.
 // `apply` is called with the current inputs on every redraw of the detail; it rebuilds the text only
 // when the segments, the search terms, the speaker colours or the bookmarks changed, and appends rows
 // when the transcript only grew.
