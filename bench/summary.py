@@ -104,10 +104,11 @@ FIGURES = [
     ("library window: keystroke to results shown, p95", "library_window_bench", r"BM_keystroke_to_results_shown", "p95", "time", "ms", (AT_MOST, 50)),
 ] + [
     (f"transcript: {what}, {count:,} segments", "transcript_view_bench", rf"{name}/{count}", None, "time", "ms", target)
-    for name, what, bound in (("BM_BuildAndLayout", "build and lay out", 300), ("BM_PlayingRowUpdate", "playing-row update", 2),
-                              ("BM_NoOpUpdate", "no-op update", None))
+    for name, what, bound, bounded in (("BM_BuildAndLayout", "build and show", 300, (2000, 5000, 20000)),
+                                       ("BM_PlayingRowUpdate", "playing-row update", 2, (2000,)),
+                                       ("BM_NoOpUpdate", "no-op update", None, ()))
     for count in (2000, 5000, 20000)
-    for target in [(AT_MOST, bound) if bound is not None and count == 2000 else None]
+    for target in [(AT_MOST, bound) if count in bounded else None]
 ] + [
     (f"recognition, {label}, {cores} cores, {what}", "whisper_speed_bench", rf"Recognise/{variant}/cores:{cores}", None,
      field, unit, None)

@@ -1,5 +1,5 @@
-// The meeting detail's transcript, offscreen: building and laying out the whole text of 2,000 segments
-// (target 300 ms; also 5,000 and 20,000), a redraw while playback moves to the next row (target 2 ms),
+// The meeting detail's transcript, offscreen: building the text of 2,000 segments and painting what is
+// shown, the rest laid out later (target 300 ms; also 5,000 and 20,000), a redraw while playback moves to the next row (target 2 ms),
 // and a redraw that changes nothing. A redraw includes the panel's own share: the colour key and the
 // playing segment.
 #include "app/detail/TranscriptPanel.h"
@@ -66,7 +66,7 @@ void BM_BuildAndLayout(benchmark::State& state) {
     inputs.segments[0].text += QString::number(++round);
     state.ResumeTiming();
     redraw(*view, inputs, 0);
-    benchmark::DoNotOptimize(view->document()->size().height());
+    view->viewport()->repaint();
   }
   state.counters["target_ms"] = 300;
 }

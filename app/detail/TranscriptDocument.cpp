@@ -51,6 +51,19 @@ RowFormats rowFormats(const TranscriptColours& colours) {
   return formats;
 }
 
+// A speaker's name in its colour, underlined faintly, linked to its rename.
+QTextCharFormat nameFormat(QTextCharFormat name, const QString& speaker, const SpeakerColorFunction& speakerColor) {
+  const QColor colour = speakerColor(speaker);
+  name.setForeground(colour);
+  QColor underline = colour;
+  underline.setAlphaF(static_cast<float>(speakerUnderlineAlpha));
+  name.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+  name.setUnderlineColor(underline);
+  name.setAnchor(true);
+  name.setAnchorHref(TranscriptLinks::rename(speaker));
+  return name;
+}
+
 // Hits of each term in the text, term by term, each term's hits never overlapping.
 void findMatches(const QString& text, const QStringList& terms, int textStart, QList<TextRange>& matches) {
   for (const QString& term : terms) {
@@ -103,6 +116,8 @@ TranscriptBuild writeTranscript(QTextCursor& cursor, const QList<Segment>& segme
   TranscriptBuild built;
   built.segmentOffsets.reserve(segments.size());
   QList<TextRange> textMarks;
+  // A meeting has few speakers and many rows: each speaker's format is made once.
+  QHash<QString, QTextCharFormat> nameFormats;
   cursor.beginEditBlock();
   cursor.setBlockFormat(formats.block);
   for (qsizetype i = 0; i < segments.size(); ++i) {
@@ -115,16 +130,10 @@ TranscriptBuild writeTranscript(QTextCursor& cursor, const QList<Segment>& segme
     cursor.insertText(transcriptTimestamp(segment.startMs), time);
     cursor.insertText(QStringLiteral("  "), formats.base);
     if (!segment.speaker.isEmpty()) {
-      const QColor colour = speakerColor(segment.speaker);
-      QTextCharFormat name = formats.name;
-      name.setForeground(colour);
-      QColor underline = colour;
-      underline.setAlphaF(static_cast<float>(speakerUnderlineAlpha));
-      name.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-      name.setUnderlineColor(underline);
-      name.setAnchor(true);
-      name.setAnchorHref(TranscriptLinks::rename(segment.speaker));
-      cursor.insertText(segment.speaker, name);
+      auto name = nameFormats.constFind(segment.speaker);
+      if (name == nameFormats.cend())
+        name = nameFormats.insert(segment.speaker, nameFormat(formats.name, segment.speaker, speakerColor));
+      cursor.insertText(segment.speaker, *name);
       cursor.insertText(QStringLiteral(": "), formats.colon);
     }
     const int textStart = cursor.position();

@@ -168,6 +168,10 @@ void TranscriptTextView::rebuild(const Inputs& inputs, const BookmarkRanges& ran
   const bool sameMeeting = !inputs.segments.isEmpty() && !lastSegments_.isEmpty() &&
                            inputs.segments.first().meetingID == lastSegments_.first().meetingID;
   const TextRange kept = sameMeeting ? selection() : TextRange{0, 0};
+  // Written without a page, the text is not laid out as it grows, nor where the cursor moves; given its
+  // page back, it is laid out lazily: what is shown or looked up first, the rest a step at a time.
+  const QSizeF page = document()->pageSize();
+  document()->setPageSize(QSizeF(0, 0));
   document()->clear();
   QTextCursor cursor(document());
   TranscriptBuild built =
@@ -182,6 +186,7 @@ void TranscriptTextView::rebuild(const Inputs& inputs, const BookmarkRanges& ran
   selected.setPosition(start);
   selected.setPosition(start + std::max(0, std::min(kept.length, length - start)), QTextCursor::KeepAnchor);
   setTextCursor(selected);
+  document()->setPageSize(page);
 }
 
 void TranscriptTextView::append(const QList<Segment>& added) {
@@ -197,8 +202,37 @@ void TranscriptTextView::append(const QList<Segment>& added) {
   matchRanges_.clear();
 }
 
+// Qt lays a long text out lazily: what is painted or looked up first, the rest a step at a time after.
+// Its laid-out rows are a prefix of the text, found here without laying out any more.
+std::optional<QTextBlock> TranscriptTextView::lastLaidOutBlock() const {
+  const auto laidOut = [this](int number) {
+    const QTextLayout* lines = document()->findBlockByNumber(number).layout();
+    return lines != nullptr && lines->lineCount() > 0;
+  };
+  int low = 0;
+  int high = document()->blockCount() - 1;
+  if (!laidOut(low)) return std::nullopt;
+  while (low < high) {
+    const int middle = low + (high - low + 1) / 2;
+    if (laidOut(middle)) low = middle;
+    else high = middle - 1;
+  }
+  return document()->findBlockByNumber(low);
+}
+
+// The height of the whole text: exact once it is all laid out; before, the laid-out rows' height spread
+// over every row, refined at each step of the layout.
+double TranscriptTextView::textHeight() const {
+  const std::optional<QTextBlock> last = lastLaidOutBlock();
+  if (!last || !last->next().isValid()) return document()->size().height();
+  const QTextLayout* lines = last->layout();
+  const double bottom =
+      lines->position().y() + lines->boundingRect().height() + last->blockFormat().bottomMargin();
+  return bottom * document()->blockCount() / (last->blockNumber() + 1);
+}
+
 void TranscriptTextView::reportHeight() {
-  const double height = document()->size().height();
+  const double height = textHeight();
   if (!hooks_.contentHeight.set) return;
   QMetaObject::invokeMethod(
       this,
@@ -340,7 +374,11 @@ void TranscriptTextView::paintEvent(QPaintEvent* event) {
   QTextBrowser::paintEvent(event);
   QPainter painter(viewport());
   const QColor underline = TranscriptColours::current().bookmarkUnderline;
+  // Rows not laid out yet are not shown: their stretches are skipped rather than laid out for nothing.
+  const std::optional<QTextBlock> laidOut = lastLaidOutBlock();
+  const int laidOutEnd = laidOut ? laidOut->position() + laidOut->length() : 0;
   for (const TextRange& range : std::as_const(bookmarkRanges_)) {
+    if (range.start >= laidOutEnd) continue;
     for (const QRectF& line : rangeRects(range)) {
       if (!line.intersects(event->rect())) continue;
       painter.fillRect(QRectF(line.left(), line.bottom() - bookmarkUnderlineWidth, line.width(), bookmarkUnderlineWidth),

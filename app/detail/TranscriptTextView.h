@@ -4,6 +4,7 @@
 #include "app/detail/TranscriptDocument.h"
 #include "app/library/LibraryTypes.h"
 
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -22,9 +23,10 @@ struct Binding {
   std::function<void(T)> set;
 };
 
-// The meeting's transcript as one read-only text, as tall as its laid-out rows so the detail scrolls it
-// with everything else: time stamps that seek, speaker names that open the rename sheet, search hits to
-// step through, bookmarked stretches underlined and a highlight behind the segment that is playing.
+// The meeting's transcript as one read-only text, as tall as its rows so the detail scrolls it with
+// everything else: time stamps that seek, speaker names that open the rename sheet, search hits to step
+// through, bookmarked stretches underlined and a highlight behind the segment that is playing. Rows are
+// laid out as they are shown and the rest afterwards; until then the height is an estimate.
 // `apply` is called with the current inputs on every redraw of the detail; it rebuilds the text only
 // when the segments, the search terms, the speaker colours or the bookmarks changed, and appends rows
 // when the transcript only grew.
@@ -107,6 +109,8 @@ class TranscriptTextView : public QTextBrowser {
   std::optional<QRectF> boundingRect(TextRange range) const;
   void scrollIntoView(TextRange range, bool onlyIfHidden);
   void scrollNow(TextRange range, bool onlyIfHidden);
+  std::optional<QTextBlock> lastLaidOutBlock() const;
+  double textHeight() const;
   void reportHeight();
   bool isQuickBookmarkKey(const QKeyEvent* event) const;
   bool quickBookmark();

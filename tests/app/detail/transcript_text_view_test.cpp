@@ -156,6 +156,30 @@ TEST_F(TranscriptTextViewTest, RowsAddedAtTheEndAreAppendedWithTheirOffsets) {
   EXPECT_EQ(draft->charEnd, 13);
 }
 
+// A long transcript shows at once: painting and the reported height lay out only the rows in view, even
+// with a bookmark underlined at the very end; the rest follows in the background and the height then
+// becomes exact.
+TEST_F(TranscriptTextViewTest, ALongTranscriptIsLaidOutWhereShownAndTheRestFollows) {
+  constexpr int count = 3000;
+  inputs.segments = rows(count);
+  Bookmark marked;
+  marked.id = 1;
+  marked.segmentID = count;
+  marked.charStart = 3;
+  marked.charEnd = 7;
+  inputs.bookmarks = {marked};
+  redraw();
+  view->repaint();
+  const QTextBlock last = view->document()->lastBlock();
+  ASSERT_EQ(view->bookmarkRanges().size(), 1);
+  EXPECT_EQ(last.layout()->lineCount(), 0) << "the last row is laid out before it is shown";
+  const double estimated = height;
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return last.layout()->lineCount() > 0; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return height == view->document()->size().height(); }, 5000));
+  EXPECT_NEAR(estimated, height, height * 0.02) << "rows of one kind are estimated at their laid-out height";
+}
+
 TEST_F(TranscriptTextViewTest, NewTermsRebuildAndGoToTheFirstMatch) {
   inputs.segments = rows(3);
   redraw();
