@@ -62,7 +62,7 @@ void BM_WatcherPoll50Streams(benchmark::State& state) {
   const double listingSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() / referenceRuns;
 
   const AudioActivitySources sources = AudioActivitySources::system();
-  const QSet<QString> listed{QStringLiteral("us.zoom.xos"), QStringLiteral("com.google.Chrome")};
+  const QSet<QString> listed{QStringLiteral("us.zoom.Zoom"), QStringLiteral("com.google.Chrome")};
   AudioActivity activity;
   const auto pollsBegan = std::chrono::steady_clock::now();
   for (auto _ : state) {
