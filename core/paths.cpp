@@ -55,6 +55,16 @@ Result<path> created(path folder) {
   return folder;
 }
 
+// Earlier versions kept the playback copies in the library's audio folder as "cache"; they can all be made
+// again, so the folder goes rather than being moved. Never when the cache folder itself lies inside it.
+void drop_copies_kept_in_library(const path& audio, const path& cache) {
+  const path old = audio / "cache";
+  const path inside = cache.lexically_relative(old);
+  if (!inside.empty() && *inside.begin() != "..") return;
+  std::error_code ignored;
+  std::filesystem::remove_all(old, ignored);
+}
+
 Result<path> library_subdir(std::string_view name) {
   auto root = app_support_dir();
   if (!root) return root;
@@ -149,6 +159,16 @@ Result<path> app_support_dir() {
   return created(*data_home / library_folder_name);
 }
 
+Result<path> cache_dir() {
+  auto cache_home = absolute_env("XDG_CACHE_HOME");
+  if (!cache_home) {
+    auto home = home_dir();
+    if (!home) return fail("could not resolve project directories on this OS");
+    cache_home = *home / ".cache";
+  }
+  return created(*cache_home / library_folder_name);
+}
+
 Result<path> models_dir() { return library_subdir("models"); }
 Result<path> audio_dir() {
   {
@@ -162,7 +182,16 @@ Result<path> demo_dir() { return library_subdir("demo"); }
 Result<path> audio_cache_dir() {
   auto audio = audio_dir();
   if (!audio) return audio;
-  return created(*audio / "cache");
+  auto cache = cache_dir();
+  if (!cache) return cache;
+  drop_copies_kept_in_library(*audio, *cache);
+  bool demo = false;
+  {
+    std::lock_guard lock(override_mutex);
+    demo = AUDIO_DIR_OVERRIDE.has_value();
+  }
+  // The demo library's copies apart, so that neither library's bound ever removes the other's.
+  return demo ? created(*cache / "demo") : cache;
 }
 
 Result<path> db_path() {

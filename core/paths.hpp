@@ -9,7 +9,8 @@
 #include <utility>
 
 // Where the library lives on disk and how a meeting's track files are named. The library folder is
-// $XDG_DATA_HOME/Minutari (default ~/.local/share/Minutari); every getter creates its folder on each call.
+// $XDG_DATA_HOME/Minutari (default ~/.local/share/Minutari), the folder of files that can be made again
+// $XDG_CACHE_HOME/Minutari (default ~/.cache/Minutari); every getter creates its folder on each call.
 namespace minutari::paths {
 
 using std::filesystem::path;
@@ -17,6 +18,8 @@ using std::filesystem::path;
 Result<path> app_support_dir();
 Result<path> models_dir();
 Result<path> audio_dir();
+Result<path> cache_dir();
+// The playback copies and waveform peaks: cache_dir(), or its "demo" folder for the demo library.
 Result<path> audio_cache_dir();
 Result<path> demo_dir();
 

@@ -115,9 +115,13 @@ Status set_record_window(bool on) {
 Status set_semantic_search_enabled(bool on) {
   return update([on](Settings& s) { s.semantic_search_enabled = on; });
 }
+Status set_playback_cache_limit_bytes(uint64_t bytes) {
+  return update([bytes](Settings& s) { s.playback_cache_limit_bytes = bytes; });
+}
 
 bool onboarding_complete() { return current().onboarding_complete; }
 bool record_window() { return current().record_window; }
 bool semantic_search_enabled() { return current().semantic_search_enabled; }
+uint64_t playback_cache_limit_bytes() { return current().playback_cache_limit_bytes; }
 
 }  // namespace minutari::settings

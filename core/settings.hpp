@@ -89,6 +89,9 @@ struct Settings {
   std::string speaker_id_prompt;
   std::string category_prompt;
   bool semantic_search_enabled = false;
+  // How much the playback copies may take before the least recently played go: 2 GB, about three hours
+  // of meetings.
+  uint64_t playback_cache_limit_bytes = 2'000'000'000;
 
   bool operator==(const Settings&) const = default;
 };
@@ -128,8 +131,10 @@ Status update(const std::function<void(Settings&)>& change);
 Status set_onboarding_complete(bool done);
 Status set_record_window(bool on);
 Status set_semantic_search_enabled(bool on);
+Status set_playback_cache_limit_bytes(uint64_t bytes);
 bool onboarding_complete();
 bool record_window();
 bool semantic_search_enabled();
+uint64_t playback_cache_limit_bytes();
 
 }  // namespace minutari::settings

@@ -32,6 +32,7 @@ void for_each_field(Record& s, Visit&& visit) {
   visit("speaker_id_prompt", s.speaker_id_prompt);
   visit("category_prompt", s.category_prompt);
   visit("semantic_search_enabled", s.semantic_search_enabled);
+  visit("playback_cache_limit_bytes", s.playback_cache_limit_bytes);
 }
 
 bool is_field(std::string_view key) {
@@ -57,8 +58,11 @@ std::optional<C> choice_named(std::string_view name) {
   return std::nullopt;
 }
 
-// A value of the top-level object as far as the fields care: numbers are never valid, so their value is dropped.
-struct Number {};
+// A value of the top-level object as far as the fields care: a number keeps its value only when it is a
+// whole number that is not negative, the only kind a field takes.
+struct Number {
+  std::optional<uint64_t> whole;
+};
 using Scalar = std::variant<std::nullptr_t, bool, Number, std::string>;
 
 std::string_view kind_of(const Scalar& value) {
@@ -77,6 +81,14 @@ Status assign(bool& field, Scalar&& value) {
   const auto* flag = std::get_if<bool>(&value);
   if (flag == nullptr) return fail("expected true or false, found " + std::string(kind_of(value)));
   field = *flag;
+  return {};
+}
+
+Status assign(uint64_t& field, Scalar&& value) {
+  const auto* number = std::get_if<Number>(&value);
+  if (number == nullptr) return fail("expected a number, found " + std::string(kind_of(value)));
+  if (!number->whole) return fail("expected a whole number of at least 0");
+  field = *number->whole;
   return {};
 }
 
@@ -102,8 +114,10 @@ class Reader {
 
   bool null() { return scalar(nullptr); }
   bool boolean(bool value) { return scalar(value); }
-  bool number_integer(number_integer_t) { return scalar(Number{}); }
-  bool number_unsigned(number_unsigned_t) { return scalar(Number{}); }
+  bool number_integer(number_integer_t value) {
+    return scalar(Number{value < 0 ? std::nullopt : std::optional(static_cast<uint64_t>(value))});
+  }
+  bool number_unsigned(number_unsigned_t value) { return scalar(Number{value}); }
   bool number_float(number_float_t, const string_t&) { return scalar(Number{}); }
   bool string(string_t& value) { return scalar(std::move(value)); }
   bool binary(binary_t&) { return refuse("binary values are not JSON"); }
@@ -167,6 +181,7 @@ using nlohmann::ordered_json;
 
 ordered_json json_value(const std::string& text) { return text; }
 ordered_json json_value(bool flag) { return flag; }
+ordered_json json_value(uint64_t number) { return number; }
 template <Choice C>
 ordered_json json_value(C choice) {
   return std::string(name_of(choice));

@@ -16,17 +16,20 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-TEST(Paths, LibraryFoldersAreCreatedUnderXdgDataHome) {
+TEST(Paths, LibraryFoldersAreCreatedUnderXdgDataHomeAndCopiesUnderXdgCacheHome) {
   TempDir data;
+  TempDir cache;
   ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
+  ScopedEnv xdg_cache("XDG_CACHE_HOME", cache.path().string());
   const auto root = data / "Minutari";
 
   EXPECT_EQ(paths::app_support_dir(), root);
   EXPECT_EQ(paths::models_dir(), root / "models");
-  EXPECT_EQ(paths::audio_cache_dir(), root / "audio" / "cache");
+  EXPECT_EQ(paths::audio_cache_dir(), cache / "Minutari");
   EXPECT_EQ(paths::demo_dir(), root / "demo");
   EXPECT_EQ(paths::db_path(), root / "db.sqlite");
-  for (const char* folder : {"models", "audio", "audio/cache", "demo"}) EXPECT_TRUE(fs::is_directory(root / folder));
+  for (const char* folder : {"models", "audio", "demo"}) EXPECT_TRUE(fs::is_directory(root / folder));
+  EXPECT_FALSE(fs::exists(root / "audio" / "cache"));
 
   const auto live = paths::audio_paths_for("6f1c");
   ASSERT_TRUE(live);
@@ -39,15 +42,37 @@ TEST(Paths, LibraryFoldersAreCreatedUnderXdgDataHome) {
 
   // Removed folders come back on the next call.
   fs::remove_all(root / "audio");
+  fs::remove_all(cache / "Minutari");
   EXPECT_TRUE(paths::audio_cache_dir());
-  EXPECT_TRUE(fs::is_directory(root / "audio" / "cache"));
+  EXPECT_TRUE(fs::is_directory(root / "audio"));
+  EXPECT_TRUE(fs::is_directory(cache / "Minutari"));
 }
 
-TEST(Paths, HomeFolderIsUsedWithoutXdgDataHome) {
+TEST(Paths, HomeFolderIsUsedWithoutXdgDataHomeOrXdgCacheHome) {
   TempDir home;
   ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+  ScopedEnv xdg_cache("XDG_CACHE_HOME", "relative/cache");
   ScopedEnv home_env("HOME", home.path().string());
   EXPECT_EQ(paths::app_support_dir(), home / ".local/share/Minutari");
+  EXPECT_EQ(paths::audio_cache_dir(), home / ".cache/Minutari");
+}
+
+TEST(Paths, CopiesKeptInTheLibraryByEarlierVersionsAreDroppedUnlessTheCacheLiesThere) {
+  struct Case {
+    const char* cache_home;  // under the data folder's "Minutari/audio"
+    bool dropped;
+  };
+  for (const Case& c : {Case{"../../elsewhere", true}, Case{"cache", false}, Case{"cache/inner", false}}) {
+    TempDir data;
+    ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
+    const fs::path audio = data / "Minutari" / "audio";
+    const fs::path old_copy = audio / "cache" / "m.mic.wav";
+    fs::create_directories(old_copy.parent_path());
+    write_file(old_copy);
+    ScopedEnv xdg_cache("XDG_CACHE_HOME", (audio / c.cache_home).lexically_normal().string());
+    ASSERT_TRUE(paths::audio_cache_dir()) << c.cache_home;
+    EXPECT_EQ(fs::exists(old_copy), !c.dropped) << c.cache_home;
+  }
 }
 
 TEST(Paths, NoResolvableHomeIsReportedByEveryGetter) {

@@ -37,6 +37,7 @@ Settings custom_settings() {
   s.summary_prompt = "Summarise \"this\"\nin C:\\notes\t\x01\x1f \u2014 caf\u00e9 \U0001F600/\x7f";
   s.speaker_id_prompt = "  ";
   s.semantic_search_enabled = true;
+  s.playback_cache_limit_bytes = 5'000'000'000;
   return s;
 }
 
@@ -114,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"string_for_flag", R"({"record_window": "true"})", "expected true or false, found a string"},
         BadText{"null_for_text", R"({"openai_model": null})", "openai_model: expected a string, found null"},
         BadText{"number_for_text", R"({"summary_prompt": 12})", "summary_prompt: expected a string, found a number"},
+        BadText{"negative_size", R"({"playback_cache_limit_bytes": -1})",
+                "playback_cache_limit_bytes: expected a whole number of at least 0"},
+        BadText{"fractional_size", R"({"playback_cache_limit_bytes": 1.5e9})", "expected a whole number of at least 0"},
+        BadText{"string_for_size", R"({"playback_cache_limit_bytes": "2 GB"})", "expected a number, found a string"},
         BadText{"bool_for_choice", R"({"whisper_model": true})", "whisper_model: expected a string, found a boolean"},
         BadText{"object_for_text", R"({"anthropic_model": {}})", "anthropic_model: expected a plain value"},
         BadText{"array_for_flag", R"({"record_window": [true]})", "record_window: expected a plain value"},

@@ -3,6 +3,7 @@
 #include "app/browser/LibrarySidebar.h"
 #include "app/browser/MeetingActions.h"
 #include "app/browser/MeetingsPane.h"
+#include "app/browser/UndoBar.h"
 #include "app/detail/DetailPanels.h"
 #include "app/detail/LibraryDetailView.h"
 #include "app/library/RemindersExporter.h"
@@ -13,18 +14,20 @@
 
 namespace minutari::app {
 
-LibraryContainer::LibraryContainer(LibraryModel& model, RecordingController& recording, LibraryTransfer& transfer,
-                                   const BrowserServices& services, QWidget* parent)
+LibraryContainer::LibraryContainer(LibraryModel& model, PendingRemoval& removal, RecordingController& recording,
+                                   LibraryTransfer& transfer, const BrowserServices& services, QWidget* parent)
     : QWidget(parent),
       recording_(recording),
-      actions_(new MeetingActions(model, recording, transfer, services, this)),
-      split_(new QSplitter(Qt::Horizontal, this)) {
+      actions_(new MeetingActions(model, removal, recording, transfer, services, this)),
+      split_(new QSplitter(Qt::Horizontal, this)),
+      undoBar_(new UndoBar(removal, this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(split_, 1);
+  column->addWidget(undoBar_);
 
-  sidebar_ = new LibrarySidebar(model, *services.defaults, *services.dialogs, split_);
+  sidebar_ = new LibrarySidebar(model, removal, *services.defaults, *services.dialogs, split_);
   sidebar_->setMinimumWidth(sidebarMinimum);
   sidebar_->setMaximumWidth(sidebarMaximum);
   middle_ = new MeetingsPane(model, *actions_, split_);

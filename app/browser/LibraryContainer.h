@@ -16,10 +16,12 @@ class LibraryModel;
 class LibraryTransfer;
 class MeetingActions;
 class MeetingsPane;
+class PendingRemoval;
+class UndoBar;
 class RecordingController;
 
 // The library window's content: the three panes (sidebar, middle list, meeting detail) side by side,
-// above the recording activity strip while the window is open.
+// above the undo bar while a removal can be undone and the recording activity strip while the window is open.
 class LibraryContainer : public QWidget {
  public:
   static constexpr int sidebarMinimum = 200;
@@ -27,8 +29,8 @@ class LibraryContainer : public QWidget {
   static constexpr int listMinimum = 280;
   static constexpr int detailMinimum = 380;
 
-  LibraryContainer(LibraryModel& model, RecordingController& recording, LibraryTransfer& transfer,
-                   const BrowserServices& services, QWidget* parent = nullptr);
+  LibraryContainer(LibraryModel& model, PendingRemoval& removal, RecordingController& recording,
+                   LibraryTransfer& transfer, const BrowserServices& services, QWidget* parent = nullptr);
 
   QSplitter* split() const { return split_; }
   LibrarySidebar* sidebar() const { return sidebar_; }
@@ -36,6 +38,7 @@ class LibraryContainer : public QWidget {
   LibraryDetailView* detail() const { return detail_; }
   MeetingActions* meetingActions() const { return actions_; }
   RecordingActivityStrip* strip() const { return strip_; }
+  UndoBar* undoBar() const { return undoBar_; }
 
   void setStripVisible(bool visible);
   void toggleSidebar();
@@ -47,6 +50,7 @@ class LibraryContainer : public QWidget {
   LibrarySidebar* sidebar_;
   MeetingsPane* middle_;
   LibraryDetailView* detail_;
+  UndoBar* undoBar_;
   QPointer<RecordingActivityStrip> strip_;
 };
 

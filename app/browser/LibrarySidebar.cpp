@@ -5,6 +5,7 @@
 #include "app/browser/SidebarModel.h"
 #include "app/browser/TextSheet.h"
 #include "app/library/LibraryModel.h"
+#include "app/library/PendingRemoval.h"
 #include "app/library/TextTrimming.h"
 
 #include <QHeaderView>
@@ -26,8 +27,13 @@ const Node* findFolder(const QList<Node>& folders, int64_t id) {
 
 }  // namespace
 
-LibrarySidebar::LibrarySidebar(LibraryModel& model, UserDefaults& defaults, TransferDialogs& dialogs, QWidget* parent)
-    : QTreeView(parent), model_(model), dialogs_(dialogs), rows_(new SidebarModel(model, defaults, this)) {
+LibrarySidebar::LibrarySidebar(LibraryModel& model, PendingRemoval& removal, UserDefaults& defaults,
+                               TransferDialogs& dialogs, QWidget* parent)
+    : QTreeView(parent),
+      model_(model),
+      removal_(removal),
+      dialogs_(dialogs),
+      rows_(new SidebarModel(model, defaults, this)) {
   setObjectName(QStringLiteral("librarySidebar"));
   setModel(rows_);
   setHeaderHidden(true);
@@ -115,7 +121,9 @@ std::unique_ptr<QMenu> LibrarySidebar::folderMenu(const Folder& folder) {
   }
   menu->addSeparator();
   menu->addAction(QStringLiteral("Delete folder"), this, [this, folder] {
-    if (confirmFolderRemoval(dialogs_, folder, model_.allFolders(), model_.folderCounts())) model_.deleteFolder(folder);
+    if (confirmFolderRemoval(dialogs_, folder, model_.allFolders(), model_.folderCounts())) {
+      removal_.removeFolder(folder);
+    }
   })
       ->setProperty("destructive", true);
   return menu;
@@ -128,7 +136,7 @@ std::unique_ptr<QMenu> LibrarySidebar::bookmarkFolderMenu(const BookmarkFolder& 
   menu->addSeparator();
   menu->addAction(QStringLiteral("Delete"), this, [this, folder] {
     if (confirmBookmarkFolderRemoval(dialogs_, folder, model_.allBookmarkFolders(), model_.bookmarkFolderCounts())) {
-      model_.deleteBookmarkFolder(folder);
+      removal_.removeBookmarkFolder(folder);
     }
   })
       ->setProperty("destructive", true);

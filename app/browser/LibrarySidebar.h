@@ -13,6 +13,7 @@ class QMenu;
 namespace minutari::app {
 
 class LibraryModel;
+class PendingRemoval;
 class SidebarModel;
 class TransferDialogs;
 class UserDefaults;
@@ -22,7 +23,8 @@ class UserDefaults;
 // the headers' "plus" makes top-level folders.
 class LibrarySidebar : public QTreeView {
  public:
-  LibrarySidebar(LibraryModel& model, UserDefaults& defaults, TransferDialogs& dialogs, QWidget* parent = nullptr);
+  LibrarySidebar(LibraryModel& model, PendingRemoval& removal, UserDefaults& defaults, TransferDialogs& dialogs,
+                 QWidget* parent = nullptr);
 
   SidebarModel* rows() const { return rows_; }
   TextSheet* sheet() const { return sheet_; }
@@ -41,6 +43,7 @@ class LibrarySidebar : public QTreeView {
   void showMenu(const QPoint& at);
 
   LibraryModel& model_;
+  PendingRemoval& removal_;
   TransferDialogs& dialogs_;
   SidebarModel* rows_;
   QPointer<TextSheet> sheet_;

@@ -90,7 +90,7 @@ void LibraryWindowController::attach(RecordingController& recording) {
   recording_ = &recording;
   wireRecordingReactions(recording);
   transfer_ = std::make_unique<LibraryTransfer>(model_, recording, *services_.dialogs, services_.reveal);
-  container_ = new LibraryContainer(model_, recording, *transfer_, services_);
+  container_ = new LibraryContainer(model_, removal_, recording, *transfer_, services_);
   window_->setCentralWidget(container_);
   toolbar_ = new LibraryToolbar(
       model_,

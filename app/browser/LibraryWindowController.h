@@ -2,6 +2,7 @@
 
 #include "app/browser/BrowserServices.h"
 #include "app/library/LibraryModel.h"
+#include "app/library/PendingRemoval.h"
 #include "app/recording/RecordingStates.h"
 #include "app/shell/ShellWindows.h"
 
@@ -37,6 +38,7 @@ class LibraryWindowController : public QObject, public LibraryWindows {
   void showLibrary() override;
 
   LibraryModel& model() { return model_; }
+  PendingRemoval& removal() { return removal_; }
   QMainWindow* window() const { return window_.get(); }
   LibraryContainer* container() const { return container_; }
   LibraryToolbar* toolbar() const { return toolbar_; }
@@ -54,6 +56,8 @@ class LibraryWindowController : public QObject, public LibraryWindows {
   BrowserServices services_;
   std::unique_ptr<TransferDialogs> ownDialogs_;
   LibraryModel model_;
+  // After the model, so that a removal still pending at the end is carried out while the model exists.
+  PendingRemoval removal_{model_};
   std::unique_ptr<QMainWindow> window_;
   QPointer<RecordingController> recording_;
   std::unique_ptr<LibraryTransfer> transfer_;

@@ -7,6 +7,7 @@
 #include "app/core/CoreValues.h"
 #include "app/library/LibraryModel.h"
 #include "app/library/LibraryTransfer.h"
+#include "app/library/PendingRemoval.h"
 #include "app/library/TextTrimming.h"
 #include "app/recording/RecordingController.h"
 #include "app/support/Logging.h"
@@ -30,10 +31,11 @@ bool isDone(const Meeting& meeting) { return meeting.status == QLatin1String("do
 
 }  // namespace
 
-MeetingActions::MeetingActions(LibraryModel& model, RecordingController& recording, LibraryTransfer& transfer,
-                               const BrowserServices& services, QWidget* sheetParent)
+MeetingActions::MeetingActions(LibraryModel& model, PendingRemoval& removal, RecordingController& recording,
+                               LibraryTransfer& transfer, const BrowserServices& services, QWidget* sheetParent)
     : QObject(sheetParent),
       model_(model),
+      removal_(removal),
       recording_(&recording),
       transfer_(transfer),
       services_(services),
@@ -63,7 +65,7 @@ std::unique_ptr<QMenu> MeetingActions::menu(const Meeting& meeting) {
       })->setEnabled(!exporting);
   menu->addSeparator();
   QAction* remove = menu->addAction(QStringLiteral("Delete"), this, [this, meeting] {
-    if (confirmMeetingRemoval(*services_.dialogs, meeting)) model_.deleteMeeting(meeting.id);
+    if (confirmMeetingRemoval(*services_.dialogs, meeting)) removal_.removeMeeting(meeting);
   });
   remove->setEnabled(!isLive(meeting.status));
   remove->setProperty("destructive", true);

@@ -16,14 +16,15 @@ namespace minutari::app {
 
 class LibraryModel;
 class LibraryTransfer;
+class PendingRemoval;
 class RecordingController;
 
 // What the context menu of a meeting row does to that meeting: rename it, file it, queue it again,
 // export its audio or video to a file, export it (or the whole multiple selection) as a bundle, delete it.
 class MeetingActions : public QObject {
  public:
-  MeetingActions(LibraryModel& model, RecordingController& recording, LibraryTransfer& transfer,
-                 const BrowserServices& services, QWidget* sheetParent);
+  MeetingActions(LibraryModel& model, PendingRemoval& removal, RecordingController& recording,
+                 LibraryTransfer& transfer, const BrowserServices& services, QWidget* sheetParent);
 
   std::unique_ptr<QMenu> menu(const Meeting& meeting);
 
@@ -40,6 +41,7 @@ class MeetingActions : public QObject {
   void finishExport(const QString& path, bool ok, const QString& message);
 
   LibraryModel& model_;
+  PendingRemoval& removal_;
   QPointer<RecordingController> recording_;
   LibraryTransfer& transfer_;
   BrowserServices services_;

@@ -34,7 +34,7 @@ bool confirmMeetingRemoval(TransferDialogs& dialogs, const Meeting& meeting) {
   return dialogs.confirmRemoval(
       QStringLiteral("Delete “%1”?").arg(meeting.displayTitle()),
       QStringLiteral("The meeting is removed from this computer with its recordings, transcript, summary and "
-                     "bookmarks. This cannot be undone."),
+                     "bookmarks."),
       QStringLiteral("Delete"));
 }
 

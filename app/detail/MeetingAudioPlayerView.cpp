@@ -7,9 +7,9 @@
 #include "app/detail/SpeakerColor.h"
 #include "app/detail/WaveformView.h"
 #include "app/platform/symbols/Symbols.h"
+#include "app/support/TabularDigits.h"
 
 #include <QButtonGroup>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -163,8 +163,7 @@ QWidget* MeetingAudioPlayerView::makeTransportRow() {
   auto* times = new QHBoxLayout;
   elapsed_ = secondaryLabel(QString(), row);
   total_ = secondaryLabel(QString(), row);
-  QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  digits.setPointSizeF(elapsed_->font().pointSizeF());
+  const QFont digits = tabularDigitsFont(elapsed_->font());
   elapsed_->setFont(digits);
   total_->setFont(digits);
   times->addWidget(elapsed_);

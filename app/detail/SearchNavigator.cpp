@@ -2,8 +2,8 @@
 
 #include "app/detail/DetailStyle.h"
 #include "app/library/LibraryModel.h"
+#include "app/support/TabularDigits.h"
 
-#include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,8 +27,7 @@ SearchNavigator::SearchNavigator(LibraryModel& model, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 5, 10, 5);
   row->setSpacing(10);
-  QFont digits = DetailStyle::captionFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  counter_->setFont(digits);
+  counter_->setFont(tabularDigitsFont(DetailStyle::captionFont(counter_->font())));
   previous_->setToolTip(QStringLiteral("Previous match (Ctrl+Shift+G)"));
   next_->setToolTip(QStringLiteral("Next match (Ctrl+G)"));
   row->addWidget(previous_);

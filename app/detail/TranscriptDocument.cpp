@@ -1,8 +1,8 @@
 #include "app/detail/TranscriptDocument.h"
 
 #include "app/detail/TranscriptLinks.h"
+#include "app/support/TabularDigits.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTextBlockFormat>
@@ -36,9 +36,9 @@ RowFormats rowFormats(const TranscriptColours& colours) {
   formats.block.setBottomMargin(paragraphSpacing);
   const QFont base = QGuiApplication::font();
   formats.base.setFont(base);
-  QFont time = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFont time = base;
   time.setPointSizeF(base.pointSizeF() * smallScale);
-  formats.time.setFont(time);
+  formats.time.setFont(tabularDigitsFont(time));
   formats.time.setForeground(colours.secondary);
   QFont name = base;
   name.setPointSizeF(base.pointSizeF() * smallScale);

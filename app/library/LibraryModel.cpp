@@ -144,9 +144,9 @@ void LibraryModel::refreshMeetings() {
     return;
   }
   QList<Meeting> listed = listMeetingsForFilter();
-  if (!showAllStatuses_) {
-    listed.removeIf([](const Meeting& meeting) { return meeting.status != QLatin1String("done"); });
-  }
+  listed.removeIf([this](const Meeting& meeting) {
+    return (!showAllStatuses_ && meeting.status != QLatin1String("done")) || hidden_.hidesMeeting(meeting.id);
+  });
   publish(meetings_, std::move(listed), &LibraryModel::meetingsChanged);
   publish(failedCount_, ffi::library_failed_count(), &LibraryModel::failedCountChanged);
 
@@ -208,6 +208,16 @@ void LibraryModel::deleteMeeting(QString meetingID) {
   refreshMeetings();
 }
 
+void LibraryModel::setHidden(HiddenItems hidden) {
+  hidden_ = std::move(hidden);
+  refreshAllFolders();
+  leaveUnlistedFolderFilter();
+  refreshBookmarkFolders();
+  leaveUnlistedBookmarkFolderFilter();
+  refreshMeetings();
+  if (!searchQuery_.isEmpty()) runSearch();
+}
+
 void LibraryModel::renameMeeting(QString meetingID, QString title) {
   if (!takeResult(ffi::library_rename_meeting(utf8(meetingID), utf8(title))).ok) return;
   QList<SearchResultGroup> groups = searchGroups_;
@@ -230,8 +240,10 @@ void LibraryModel::refreshBookmarks() {
   int64_t folderFilter = allBookmarksFilter;
   if (const auto* folder = filter_.as<LibraryFilter::BookmarkFolder>()) folderFilter = folder->id;
   if (filter_.as<LibraryFilter::UnfiledBookmarks>()) folderFilter = unfiledBookmarksFilter;
-  publish(bookmarks_, materializeBookmarks(ffi::library_list_bookmarks(folderFilter, static_cast<int64_t>(bookmarkSort_))),
-          &LibraryModel::bookmarksChanged);
+  QList<Bookmark> listed =
+      materializeBookmarks(ffi::library_list_bookmarks(folderFilter, static_cast<int64_t>(bookmarkSort_)));
+  listed.removeIf([this](const Bookmark& bookmark) { return hidden_.hidesMeeting(bookmark.meetingID); });
+  publish(bookmarks_, std::move(listed), &LibraryModel::bookmarksChanged);
 }
 
 void LibraryModel::openBookmark(Bookmark bookmark) {
@@ -334,7 +346,9 @@ void LibraryModel::refreshCounts() {
   publish(folderCounts_, allFolders_.isEmpty() ? folders.direct : rolledUpCounts(folders.direct, allFolders_),
           &LibraryModel::folderCountsChanged);
   publish(unfiledCount_, folders.unfiled, &LibraryModel::unfiledCountChanged);
-  publish(allCount_, folders.total, &LibraryModel::allCountChanged);
+  const int64_t hiddenDone = std::ranges::count_if(
+      hidden_.meetings, [](const Meeting& meeting) { return meeting.status == QLatin1String("done"); });
+  publish(allCount_, folders.total - hiddenDone, &LibraryModel::allCountChanged);
 
   Counts tags;
   for (const auto& [tagID, count] : takeList(ffi::library_tag_counts(), [](const ffi::TagCountFfiRef& row) {
@@ -353,12 +367,15 @@ void LibraryModel::refreshCounts() {
 }
 
 void LibraryModel::refreshAllFolders() {
-  publish(allFolders_, takeList(ffi::library_list_folders(), folderOf), &LibraryModel::allFoldersChanged);
+  QList<Folder> listed = takeList(ffi::library_list_folders(), folderOf);
+  listed.removeIf([this](const Folder& folder) { return hidden_.folders.contains(folder.id); });
+  publish(allFolders_, std::move(listed), &LibraryModel::allFoldersChanged);
 }
 
 void LibraryModel::refreshBookmarkFolders() {
-  publish(allBookmarkFolders_, takeList(ffi::library_list_bookmark_folders(), bookmarkFolderOf),
-          &LibraryModel::allBookmarkFoldersChanged);
+  QList<BookmarkFolder> listed = takeList(ffi::library_list_bookmark_folders(), bookmarkFolderOf);
+  listed.removeIf([this](const BookmarkFolder& folder) { return hidden_.bookmarkFolders.contains(folder.id); });
+  publish(allBookmarkFolders_, std::move(listed), &LibraryModel::allBookmarkFoldersChanged);
   forgetUnlistedBookmarkFolder();
 }
 
@@ -425,22 +442,29 @@ bool LibraryModel::moveFolder(const Folder& folder, std::optional<int64_t> paren
 void LibraryModel::deleteFolder(Folder folder) {
   if (!takeResult(ffi::library_delete_folder(folder.id)).ok) return;
   refreshAllFolders();
-  // The folder shown may have gone with it as a descendant.
-  if (const auto* shown = filter_.as<LibraryFilter::Folder>();
-      shown && (shown->id == folder.id || std::ranges::find(allFolders_, shown->id, &Folder::id) == allFolders_.end())) {
+  leaveUnlistedFolderFilter();
+  refreshMeetings();
+}
+
+// The folder shown may have gone with a removed folder as its descendant.
+void LibraryModel::leaveUnlistedFolderFilter() {
+  const auto* shown = filter_.as<LibraryFilter::Folder>();
+  if (shown && std::ranges::find(allFolders_, shown->id, &Folder::id) == allFolders_.end()) {
     setFilter(LibraryFilter::all());
   }
-  refreshMeetings();
+}
+
+void LibraryModel::leaveUnlistedBookmarkFolderFilter() {
+  const auto* shown = filter_.as<LibraryFilter::BookmarkFolder>();
+  if (shown && std::ranges::find(allBookmarkFolders_, shown->id, &BookmarkFolder::id) == allBookmarkFolders_.end()) {
+    setFilter(LibraryFilter::allBookmarks());
+  }
 }
 
 void LibraryModel::deleteBookmarkFolder(BookmarkFolder folder) {
   if (!takeResult(ffi::library_delete_bookmark_folder(folder.id)).ok) return;
   refreshBookmarkFolders();
-  if (const auto* shown = filter_.as<LibraryFilter::BookmarkFolder>();
-      shown && (shown->id == folder.id ||
-                std::ranges::find(allBookmarkFolders_, shown->id, &BookmarkFolder::id) == allBookmarkFolders_.end())) {
-    setFilter(LibraryFilter::allBookmarks());
-  }
+  leaveUnlistedBookmarkFolderFilter();
   refreshCounts();
   if (filter_.isBookmarkFilter()) refreshBookmarks();
 }
@@ -530,7 +554,7 @@ void LibraryModel::runSearch() {
   QList<SearchResultGroup> groups =
       keywordGroups(takeList(ffi::library_search_meetings(utf8(query), searchLimit), searchGroupOf),
                     takeList(ffi::library_search(utf8(query), searchLimit), keywordHitOf), fetchMeeting);
-  publish(searchGroups_, std::move(groups), &LibraryModel::searchGroupsChanged);
+  publishSearchGroups(std::move(groups));
   scheduleSemanticSearch(query);
 }
 
@@ -561,8 +585,13 @@ void LibraryModel::scheduleSemanticSearch(const QString& query) {
 void LibraryModel::mergeSemanticHits(const QList<SearchHit>& hits, const QString& query, const QSet<int64_t>& shown) {
   if (trimSpacesAndTabs(searchQuery_) != query) return;
   if (auto merged = withSemanticHits(searchGroups_, hits, shown, fetchMeeting)) {
-    publish(searchGroups_, std::move(*merged), &LibraryModel::searchGroupsChanged);
+    publishSearchGroups(std::move(*merged));
   }
+}
+
+void LibraryModel::publishSearchGroups(QList<SearchResultGroup> groups) {
+  groups.removeIf([this](const SearchResultGroup& group) { return hidden_.hidesMeeting(group.meeting.id); });
+  publish(searchGroups_, std::move(groups), &LibraryModel::searchGroupsChanged);
 }
 
 void LibraryModel::clearSearch() {

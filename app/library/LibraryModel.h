@@ -162,6 +162,8 @@ class LibraryModel : public QObject {
   std::optional<Meeting> meeting(const QString& meetingID) const;
   // A refused deletion changes nothing.
   void deleteMeeting(QString meetingID);
+  // Keeps a removal that can still be undone out of every list; the core still holds the items.
+  void setHidden(HiddenItems hidden);
   // Stores the title exactly as given. Once stored, the meeting shows it wherever the model holds it: the
   // list, the search results and the meetings opened from bookmarks. A refused rename changes nothing.
   void renameMeeting(QString meetingID, QString title);
@@ -287,6 +289,9 @@ class LibraryModel : public QObject {
   bool isSelected(const QString& meetingID) const { return selectedMeetingID_ == meetingID; }
 
   QList<Meeting> listMeetingsForFilter() const;
+  // Leaves a folder filter whose folder is no longer listed for the meetings or bookmarks it belongs to.
+  void leaveUnlistedFolderFilter();
+  void leaveUnlistedBookmarkFolderFilter();
   void keepListedMeetingsSelected();
   void clearSelectedMeeting();
   void startSelectionLoad(const QString& meetingID, int generation);
@@ -299,6 +304,7 @@ class LibraryModel : public QObject {
   void cancelSemanticSearch();
   void scheduleSemanticSearch(const QString& query);
   void mergeSemanticHits(const QList<SearchHit>& hits, const QString& query, const QSet<int64_t>& shown);
+  void publishSearchGroups(QList<SearchResultGroup> groups);
   void forgetUnlistedBookmarkFolder();
   void loadMovedSelection();
   bool acceptOneSpeakerSuggestion(const SpeakerSuggestion& suggestion);
@@ -351,6 +357,7 @@ class LibraryModel : public QObject {
   std::optional<int64_t> pendingSeekMs_;
   // Meetings opened from a bookmark that the list does not hold; kept for the rest of the run.
   QHash<QString, Meeting> meetingCache_;
+  HiddenItems hidden_;
 
   std::optional<int64_t> lastBookmarkFolderID_;
   int loadGeneration_ = 0;

@@ -7,9 +7,11 @@
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -164,6 +166,19 @@ struct SearchResultGroup {
   QList<SearchHit> snippets;
 
   bool operator==(const SearchResultGroup&) const = default;
+};
+
+// A removal that can still be undone: what the lists leave out until it is done for good. The folder sets
+// hold the removed folder with all its subfolders.
+struct HiddenItems {
+  QList<Meeting> meetings;
+  QSet<int64_t> folders;
+  QSet<int64_t> bookmarkFolders;
+
+  bool hidesMeeting(const QString& meetingID) const {
+    return std::ranges::any_of(meetings, [&](const Meeting& meeting) { return meeting.id == meetingID; });
+  }
+  bool operator==(const HiddenItems&) const = default;
 };
 
 // What the library browser shows: meetings of a folder (with its subfolders), of a tag or of a speaker,

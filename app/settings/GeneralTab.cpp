@@ -1,16 +1,20 @@
 #include "app/settings/GeneralTab.h"
 
+#include "app/library/LibraryTypes.h"
 #include "app/settings/ModelRowTexts.h"
 #include "app/settings/SemanticStatus.h"
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsWidgets.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace minutari::app {
 
@@ -26,12 +30,17 @@ QCheckBox* addSwitch(QVBoxLayout* section, const QString& title, const QString& 
   return toggle;
 }
 
+// The bounds offered for the playback copies, in gigabytes.
+constexpr std::array cacheLimitChoices{1, 2, 5, 10, 20};
+constexpr int64_t bytesPerGigabyte = 1'000'000'000;
+
 }  // namespace
 
 GeneralTab::GeneralTab(SettingsModel& model, bool demoLibrary, QWidget* parent)
     : QWidget(parent), model_(model), semanticProgress_(new QProgressBar(this)), semanticMark_(new QLabel(this)),
       semanticText_(captionLabel({}, this, Tone::secondary, false)),
-      semanticRetry_(new QPushButton(QStringLiteral("Retry"), this)) {
+      semanticRetry_(new QPushButton(QStringLiteral("Retry"), this)),
+      cacheLimit_(new QComboBox(this)) {
   auto* tab = new QVBoxLayout(this);
 
   auto* recording = addSection(tab, QStringLiteral("Recording"));
@@ -92,15 +101,26 @@ GeneralTab::GeneralTab(SettingsModel& model, bool demoLibrary, QWidget* parent)
   auto* setupAgain = new QPushButton(QStringLiteral("Run setup again"), this);
   setupRow->addWidget(setupAgain);
   advanced->addLayout(setupRow);
-  advanced->addWidget(captionLabel(QStringLiteral("Playing a meeting keeps a copy of its audio ready to play. The "
-                                                  "copies take at most 2 GB; the least recently played go first."),
-                                   this));
+  auto* cacheRow = new QHBoxLayout;
+  auto* cacheText = new QVBoxLayout;
+  cacheText->setSpacing(2);
+  cacheText->addWidget(new QLabel(QStringLiteral("Playback copies"), this));
+  cacheText->addWidget(captionLabel(QStringLiteral("Playing a meeting keeps a copy of its audio ready to play. "
+                                                   "Past this size the least recently played go first."),
+                                    this));
+  cacheRow->addLayout(cacheText, 1);
+  cacheLimit_->setAccessibleName(QStringLiteral("Playback copies"));
+  ignoreWheelUnlessFocused(cacheLimit_);
+  cacheRow->addWidget(cacheLimit_, 0, Qt::AlignTop);
+  advanced->addLayout(cacheRow);
   tab->addStretch(1);
 
   connect(recordWindow_, &QCheckBox::clicked, this, [this](bool on) { model_.setRecordWindow(on); });
   connect(semantic_, &QCheckBox::clicked, this, [this](bool on) { model_.setSemanticSearchEnabled(on); });
   connect(semanticRetry_, &QPushButton::clicked, this, [this] { model_.setSemanticSearchEnabled(true); });
   connect(setupAgain, &QPushButton::clicked, this, &GeneralTab::runSetupAgainRequested);
+  connect(cacheLimit_, &QComboBox::activated, this,
+          [this](int index) { model_.setPlaybackCacheLimitBytes(cacheLimit_->itemData(index).toLongLong()); });
   connect(&model_, &SettingsModel::switchesChanged, this, &GeneralTab::showSwitches);
   connect(&model_, &SettingsModel::semanticChanged, this, &GeneralTab::showSemanticState);
   connect(&model_, &SettingsModel::meetingAppsChanged, this, &GeneralTab::showMeetingApps);
@@ -113,6 +133,20 @@ void GeneralTab::showSwitches() {
   permissionWarning_->setVisible(model_.recordWindow() && !model_.screenRecordingPermission());
   semantic_->setChecked(model_.semanticSearchEnabled());
   showSemanticState();
+  showCacheLimit();
+}
+
+// The offered bounds, with the stored one among them even when it is none of them (set by hand in the file).
+void GeneralTab::showCacheLimit() {
+  const int64_t stored = model_.playbackCacheLimitBytes();
+  cacheLimit_->clear();
+  for (const int gigabytes : cacheLimitChoices) {
+    cacheLimit_->addItem(QStringLiteral("%1 GB").arg(gigabytes), QVariant::fromValue(gigabytes * bytesPerGigabyte));
+  }
+  if (cacheLimit_->findData(QVariant::fromValue(stored)) < 0) {
+    cacheLimit_->addItem(formatByteCount(stored), QVariant::fromValue(stored));
+  }
+  cacheLimit_->setCurrentIndex(cacheLimit_->findData(QVariant::fromValue(stored)));
 }
 
 void GeneralTab::showSemanticState() {

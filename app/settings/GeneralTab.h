@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -14,7 +15,8 @@ namespace minutari::app {
 class SettingsModel;
 
 // Window recording, semantic search with the state of its model and indexing, the meeting applications
-// to watch, and running the first-launch setup again. Each switch hands its one value to the core at once.
+// to watch, running the first-launch setup again and the room the playback copies may take. Each switch
+// hands its one value to the core at once.
 // The meeting applications are kept in the library's database: in the demo library the section says that
 // its changes stay in the demo library.
 class GeneralTab : public QWidget {
@@ -29,6 +31,7 @@ class GeneralTab : public QWidget {
   QWidget* semanticStatusRow() const { return semanticRow_; }
   QLabel* semanticStatusText() const { return semanticText_; }
   QPushButton* semanticRetry() const { return semanticRetry_; }
+  QComboBox* playbackCacheLimit() const { return cacheLimit_; }
   // Shown only in the demo library.
   QLabel* demoLibraryNote() const { return demoNote_; }
   struct AppRow {
@@ -47,6 +50,7 @@ class GeneralTab : public QWidget {
   void showSwitches();
   void showSemanticState();
   void showMeetingApps();
+  void showCacheLimit();
   AppRow makeAppRow();
 
   SettingsModel& model_;
@@ -59,6 +63,7 @@ class GeneralTab : public QWidget {
   QLabel* semanticText_;
   QPushButton* semanticRetry_;
   QLabel* demoNote_ = nullptr;
+  QComboBox* cacheLimit_;
   QVBoxLayout* appsLayout_;
   QList<AppRow> appRows_;
 };

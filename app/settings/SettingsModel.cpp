@@ -69,6 +69,7 @@ void SettingsModel::loadFromDisk() {
   recordWindow_ = ffi::settings_record_window();
   screenRecordingPermission_ = machine_.screenCaptureAvailable();
   semanticSearchEnabled_ = ffi::settings_semantic_search_enabled();
+  playbackCacheLimitBytes_ = ffi::settings_playback_cache_limit_bytes();
   Q_EMIT switchesChanged();
   refreshSemanticStatus();
   refreshAllWhisperStatuses();
@@ -115,6 +116,13 @@ void SettingsModel::setSemanticSearchEnabled(bool on) {
   } else {
     semanticPoll_.stop();
   }
+}
+
+void SettingsModel::setPlaybackCacheLimitBytes(int64_t bytes) {
+  const CoreOutcome outcome = takeResult(ffi::settings_set_playback_cache_limit_bytes(bytes));
+  logFailure(QStringLiteral("settings_set_playback_cache_limit_bytes"), outcome);
+  playbackCacheLimitBytes_ = ffi::settings_playback_cache_limit_bytes();
+  Q_EMIT switchesChanged();
 }
 
 void SettingsModel::refreshMeetingApps() {

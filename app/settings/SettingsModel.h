@@ -53,6 +53,9 @@ class SettingsModel : public QObject {
   bool semanticSearchEnabled() const { return semanticSearchEnabled_; }
   void setRecordWindow(bool on);
   void setSemanticSearchEnabled(bool on);
+  // How much the playback copies may take; a lower bound frees the room at once.
+  int64_t playbackCacheLimitBytes() const { return playbackCacheLimitBytes_; }
+  void setPlaybackCacheLimitBytes(int64_t bytes);
 
   const QList<MeetingApp>& meetingApps() const { return meetingApps_; }
   void refreshMeetingApps();
@@ -120,6 +123,7 @@ class SettingsModel : public QObject {
   bool recordWindow_ = false;
   bool screenRecordingPermission_ = false;
   bool semanticSearchEnabled_ = false;
+  int64_t playbackCacheLimitBytes_ = 0;
   QList<MeetingApp> meetingApps_;
   VariantDownloads<WhisperVariantChoice> whisper_;
   VariantDownloads<QwenVariantChoice> qwen_;

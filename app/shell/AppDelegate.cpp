@@ -143,11 +143,15 @@ void AppDelegate::announceLowDiskSpace() {
 // A launch from the desktop's menu while running is how a user asks for the application: the popover
 // opens at the tray item, or, where the desktop shows no tray, the library window comes to the front.
 void AppDelegate::applicationLaunchedAgain() {
-  step(QStringLiteral("launched again"));
-  if (!booted_) return;
+  if (!booted_) {
+    step(QStringLiteral("launched again"));
+    return;
+  }
   if (tray_->icon()) {
+    step(QStringLiteral("launched again: showing the popover at the tray item"));
     tray_->showPopoverAtItem();
   } else {
+    step(QStringLiteral("launched again: showing the library window"));
     services_.library->showLibrary();
   }
 }

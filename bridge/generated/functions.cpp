@@ -661,6 +661,16 @@ bool settings_semantic_search_enabled(void) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return bool{}; });
 }
 
+int64_t settings_playback_cache_limit_bytes(void) noexcept {
+  return guard("settings_playback_cache_limit_bytes", {}, [&] { return core::settings_playback_cache_limit_bytes(); },
+               [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
+}
+
+CoreResult *settings_set_playback_cache_limit_bytes(int64_t bytes) noexcept {
+  return guard("settings_set_playback_cache_limit_bytes", {}, [&] { return hand_over(core::settings_set_playback_cache_limit_bytes(bytes)); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 CoreResult *demo_mode_enable(void) noexcept {
   return guard("demo_mode_enable", {}, [&] { return hand_over(core::demo_mode_enable()); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });

@@ -1690,6 +1690,8 @@ inline CoreResult settings_set_onboarding_complete(bool done) { return CoreResul
 inline bool settings_record_window() { return ::settings_record_window(); }
 inline CoreResult settings_set_record_window(bool on) { return CoreResult(expect(::settings_set_record_window(on), "settings_set_record_window")); }
 inline bool settings_semantic_search_enabled() { return ::settings_semantic_search_enabled(); }
+inline int64_t settings_playback_cache_limit_bytes() { return ::settings_playback_cache_limit_bytes(); }
+inline CoreResult settings_set_playback_cache_limit_bytes(int64_t bytes) { return CoreResult(expect(::settings_set_playback_cache_limit_bytes(bytes), "settings_set_playback_cache_limit_bytes")); }
 inline CoreResult demo_mode_enable() { return CoreResult(expect(::demo_mode_enable(), "demo_mode_enable")); }
 inline CoreResult demo_mode_leave() { return CoreResult(expect(::demo_mode_leave(), "demo_mode_leave")); }
 inline uint8_t whisper_variant_status(uint8_t variant) { return ::whisper_variant_status(variant); }

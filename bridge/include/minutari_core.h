@@ -666,6 +666,8 @@ CoreResult *settings_set_onboarding_complete(bool done) MINUTARI_NOEXCEPT;
 bool settings_record_window(void) MINUTARI_NOEXCEPT;
 CoreResult *settings_set_record_window(bool on) MINUTARI_NOEXCEPT;
 bool settings_semantic_search_enabled(void) MINUTARI_NOEXCEPT;
+int64_t settings_playback_cache_limit_bytes(void) MINUTARI_NOEXCEPT;
+CoreResult *settings_set_playback_cache_limit_bytes(int64_t bytes) MINUTARI_NOEXCEPT;
 CoreResult *demo_mode_enable(void) MINUTARI_NOEXCEPT;
 CoreResult *demo_mode_leave(void) MINUTARI_NOEXCEPT;
 uint8_t whisper_variant_status(uint8_t variant) MINUTARI_NOEXCEPT;

@@ -8,9 +8,6 @@
 // the copy's making, which tells whether it is still up to date).
 namespace minutari::audio {
 
-// 2 GB: about three hours of meetings as playback copies.
-inline constexpr uint64_t playback_cache_limit_bytes = 2'000'000'000;
-
 // Marks `copy` as used now; a copy that cannot be touched is left as it is.
 void mark_used(const std::filesystem::path& copy);
 

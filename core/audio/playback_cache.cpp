@@ -1,6 +1,7 @@
 #include "core/audio/playback_cache.hpp"
 
 #include "core/audio/cache_bound.hpp"
+#include "core/settings.hpp"
 #include "core/audio/little_endian.hpp"
 #include "core/audio/opus_reader.hpp"
 #include "core/audio/wav_reader.hpp"
@@ -69,7 +70,7 @@ Result<fs::path> playback_wav_for_opus(const fs::path& track) {
     return copy;
   }
   if (auto decoded = opus_to_wav(track, *copy); !decoded) return std::unexpected(std::move(decoded.error()));
-  keep_within(copy->parent_path(), playback_cache_limit_bytes, *copy);
+  keep_within(copy->parent_path(), settings::playback_cache_limit_bytes(), *copy);
   return copy;
 }
 

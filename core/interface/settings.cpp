@@ -1,6 +1,11 @@
 #include "core/interface/settings.hpp"
 
 #include "core/api_keys.hpp"
+#include "core/audio/cache_bound.hpp"
+#include "core/paths.hpp"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace minutari::interface {
 
@@ -56,5 +61,19 @@ bool settings_record_window() { return settings::record_window(); }
 CoreResult settings_set_record_window(bool on) { return core_result(settings::set_record_window(on)); }
 
 bool settings_semantic_search_enabled() { return settings::semantic_search_enabled(); }
+
+int64_t settings_playback_cache_limit_bytes() {
+  return static_cast<int64_t>(std::min<uint64_t>(settings::playback_cache_limit_bytes(), INT64_MAX));
+}
+
+CoreResult settings_set_playback_cache_limit_bytes(int64_t bytes) {
+  if (bytes < 0) return core_result(fail("playback copies limit: expected at least 0 bytes"));
+  if (auto saved = settings::set_playback_cache_limit_bytes(static_cast<uint64_t>(bytes)); !saved) {
+    return core_result(std::move(saved));
+  }
+  // A lower bound frees the room at once rather than at the next copy made.
+  if (auto folder = paths::audio_cache_dir()) audio::keep_within(*folder, static_cast<uint64_t>(bytes), {});
+  return core_result(Status{});
+}
 
 }  // namespace minutari::interface

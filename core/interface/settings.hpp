@@ -29,5 +29,7 @@ CoreResult settings_set_onboarding_complete(bool done);
 bool settings_record_window();
 CoreResult settings_set_record_window(bool on);
 bool settings_semantic_search_enabled();
+int64_t settings_playback_cache_limit_bytes();
+CoreResult settings_set_playback_cache_limit_bytes(int64_t bytes);
 
 }  // namespace minutari::interface

@@ -26,9 +26,12 @@ void joinTestSession() {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   joinTestSession();
-  // Libraries the tests record into land in a data folder of the run's own, never in the user's.
+  // Libraries the tests record into, and the copies made of them, land in folders of the run's own, never
+  // in the user's.
   const QTemporaryDir dataHome;
   if (dataHome.isValid()) qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+  const QTemporaryDir cacheHome;
+  if (cacheHome.isValid()) qputenv("XDG_CACHE_HOME", cacheHome.path().toLocal8Bit());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   return RUN_ALL_TESTS();

@@ -2,6 +2,7 @@
 #include "core/audio/playback_cache.hpp"
 #include "core/audio/wav_reader.hpp"
 #include "core/file_io.hpp"
+#include "core/interface/settings.hpp"
 #include "core/paths.hpp"
 
 #include "tests/support/audio_signals.hpp"
@@ -163,6 +164,26 @@ TEST_F(PlaybackCache, AFailedDecodeLeavesNothingThatCountsAsACopy) {
   write_file(track_, "not an ogg stream");
   EXPECT_FALSE(playback_wav_for_opus(track_));
   EXPECT_FALSE(waveform_buckets(track_, 8));
+  EXPECT_TRUE(fs::is_empty(*paths::audio_cache_dir()));
+}
+
+// The bound the user chose is the one kept: when a copy is made, and at once when the bound is lowered.
+TEST_F(PlaybackCache, TheStoredBoundIsKeptWhenACopyIsMadeAndAtOnceWhenItIsLowered) {
+  EXPECT_EQ(interface::settings_playback_cache_limit_bytes(), 2'000'000'000) << "the default";
+  write_file(cache("older.wav"), std::string(1000, 'w'));
+  write_file(cache("older.peaks"), std::string(10, 'p'));
+  ASSERT_TRUE(interface::settings_set_playback_cache_limit_bytes(50'000).ok);
+  EXPECT_TRUE(fs::exists(cache("older.wav"))) << "still within the bound";
+
+  const auto copy = playback_wav_for_opus(track_);
+  ASSERT_TRUE(copy) << copy.error().text();
+  EXPECT_GT(fs::file_size(*copy), 50'000U);
+  EXPECT_FALSE(fs::exists(cache("older.wav")));
+  EXPECT_TRUE(fs::exists(*copy)) << "the copy asked for stays even past the bound";
+
+  EXPECT_FALSE(interface::settings_set_playback_cache_limit_bytes(-1).ok);
+  EXPECT_EQ(interface::settings_playback_cache_limit_bytes(), 50'000);
+  ASSERT_TRUE(interface::settings_set_playback_cache_limit_bytes(0).ok);
   EXPECT_TRUE(fs::is_empty(*paths::audio_cache_dir()));
 }
 

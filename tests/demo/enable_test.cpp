@@ -87,7 +87,7 @@ TEST(DemoMode, ASessionChangesNothingOfTheUsersLibraryAndCountsItsOwnStorage) {
   const fs::path demo_audio = library / "demo" / "audio";
   EXPECT_EQ(ok(paths::audio_dir()), demo_audio);
   const auto copy = ok(audio::playback_wav_for_opus(demo_audio / "demo-01.mic.opus"));
-  EXPECT_EQ(copy.parent_path().parent_path(), demo_audio) << copy;
+  EXPECT_EQ(copy.parent_path(), ok(paths::cache_dir()) / "demo") << "apart from the user's copies";
   const auto tracks = ok(paths::final_audio_paths_for("imported"));
   test::write_file(tracks.mic, "an imported track");
   EXPECT_TRUE(interface::library_delete_meeting("demo-02").ok);

@@ -3,6 +3,7 @@
 #include "app/browser/SidebarDelegate.h"
 #include "app/browser/SidebarModel.h"
 #include "app/browser/TextSheet.h"
+#include "app/browser/UndoBar.h"
 #include "tests/app/support/BrowserFixture.h"
 
 #include <QHelpEvent>
@@ -194,6 +195,7 @@ TEST_F(LibrarySidebarTest, DeletingAFolderAsksOnlyWhenItHoldsSomething) {
   EXPECT_EQ(dialogs->alerts.size(), 2U) << "an empty folder goes without a question";
   dialogs->removalAnswer = true;
   deleteFolder(1);
+  controller->removal().commit();
   EXPECT_EQ(core.callCount("library_delete_folder"), 2U);
 
   library.bookmarkFolders.push_back({7, "Quotes", 0});
@@ -203,6 +205,39 @@ TEST_F(LibrarySidebarTest, DeletingAFolderAsksOnlyWhenItHoldsSomething) {
   sidebar()->bookmarkFolderMenu(model().allBookmarkFolders().first())->actions().last()->trigger();
   EXPECT_EQ(dialogs->alerts.back().title, QStringLiteral("Delete the folder “Quotes”?"));
   EXPECT_EQ(core.callCount("library_delete_bookmark_folder"), 0U);
+}
+
+TEST_F(LibrarySidebarTest, ADeletedFolderLeavesWithItsSubfoldersUntilUndoOrItsUndoTimeEnds) {
+  library.addFolder(2, "Parent");
+  library.addFolder(3, "Child", 2);
+  library.addFolder(5, "Other");
+  library.addMeeting("m1", "One", 3);
+  library.bookmarkFolders.push_back({7, "Quotes", 0});
+  library.bookmarkFolders.push_back({8, "Inner", 7});
+  open();
+  model().refreshBookmarkFolders();
+  model().setFilter(LibraryFilter::folder(3));
+  settle();
+  dialogs->removalAnswer = true;
+  UndoBar* bar = controller->container()->undoBar();
+
+  sidebar()->folderMenu(model().allFolders().first())->actions().last()->trigger();
+  settle();
+  EXPECT_EQ(section(Section::folders), QStringList{QStringLiteral("Other")});
+  EXPECT_TRUE(model().filter().as<LibraryFilter::All>()) << "the shown subfolder went with its parent";
+  EXPECT_EQ(core.callCount("library_delete_folder"), 0U);
+  QTest::mouseClick(bar->undoButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(section(Section::folders), (QStringList{QStringLiteral("Parent 1"), QStringLiteral("Other")}));
+  EXPECT_EQ(core.callCount("library_delete_folder"), 0U);
+
+  sidebar()->bookmarkFolderMenu(model().allBookmarkFolders().first())->actions().last()->trigger();
+  settle();
+  EXPECT_TRUE(model().allBookmarkFolders().isEmpty());
+  EXPECT_FALSE(bar->isHidden());
+  controller->removal().setUndoTime(std::chrono::milliseconds(1));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return core.callCount("library_delete_bookmark_folder") == 1; }, 20000));
+  EXPECT_TRUE(bar->isHidden());
 }
 
 TEST_F(LibrarySidebarTest, FolderMenusAndSheets) {

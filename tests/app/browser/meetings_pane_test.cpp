@@ -10,6 +10,8 @@
 #include "app/browser/SearchResultsModel.h"
 #include "app/browser/SearchResultsView.h"
 #include "app/browser/TextSheet.h"
+#include "app/browser/UndoBar.h"
+#include "app/shell/PopoverWidgets.h"
 #include "app/support/DateTexts.h"
 #include "tests/app/support/BrowserFixture.h"
 
@@ -165,6 +167,7 @@ TEST_F(MeetingsPaneTest, BundleExportCoversTheSelectionOnlyWhenTheRowIsInIt) {
   // Delete removes only the row's meeting.
   auto menu = actions().menu(meeting("B"));
   menu->actions().last()->trigger();
+  controller->removal().commit();
   std::vector<std::vector<std::string>> deleted;
   for (const auto& call : core.calls()) {
     if (call.function == "library_delete_meeting") deleted.push_back(call.arguments);
@@ -187,7 +190,78 @@ TEST_F(MeetingsPaneTest, DeleteAsksNamingTheMeetingAndCancelKeepsIt) {
 
   dialogs->removalAnswer = true;
   actions().menu(meeting("A"))->actions().last()->trigger();
+  controller->removal().commit();
   EXPECT_EQ(deletions(), 1U);
+}
+
+class MeetingUndoTest : public MeetingsPaneTest {
+ protected:
+  void SetUp() override {
+    library.addMeeting("A", "Board review");
+    library.addMeeting("B", "Standup");
+    open();
+    dialogs->removalAnswer = true;
+  }
+  void deleteMeeting(const char* id) {
+    actions().menu(meeting(id))->actions().last()->trigger();
+    settle();
+  }
+  QStringList listed() {
+    QStringList ids;
+    for (const Meeting& shown : model().meetings()) ids.append(shown.id);
+    ids.sort();
+    return ids;
+  }
+  std::vector<std::string> deleted() {
+    std::vector<std::string> ids;
+    for (const auto& call : core.calls()) {
+      if (call.function == "library_delete_meeting") ids.push_back(call.arguments.at(0));
+    }
+    return ids;
+  }
+  UndoBar* bar() { return controller->container()->undoBar(); }
+};
+
+TEST_F(MeetingUndoTest, ADeletedMeetingIsOnlyHiddenUntilUndoBringsItBack) {
+  const int64_t all = model().allCount();
+  EXPECT_TRUE(bar()->isHidden());
+  model().selectMeeting(QStringLiteral("A"));
+  settle();
+
+  deleteMeeting("A");
+  EXPECT_TRUE(deleted().empty()) << "the library still holds the meeting whole";
+  EXPECT_EQ(listed(), QStringList{QStringLiteral("B")});
+  EXPECT_EQ(model().allCount(), all - 1);
+  EXPECT_EQ(model().selectedMeetingID(), std::optional(QStringLiteral("B")));
+  ASSERT_FALSE(bar()->isHidden());
+  EXPECT_EQ(bar()->text()->fullText(), QStringLiteral("“Board review” deleted"));
+
+  QTest::mouseClick(bar()->undoButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(listed(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+  EXPECT_EQ(model().allCount(), all);
+  EXPECT_TRUE(bar()->isHidden());
+  EXPECT_TRUE(deleted().empty());
+}
+
+TEST_F(MeetingUndoTest, TheDeletionIsCarriedOutWhenTheUndoTimeEndsTheNextOneStartsOrTheWindowGoes) {
+  controller->removal().setUndoTime(std::chrono::milliseconds(1));
+  deleteMeeting("A");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !deleted().empty(); }, 20000));
+  settle();
+  EXPECT_EQ(deleted(), std::vector<std::string>{"A"});
+  EXPECT_EQ(listed(), QStringList{QStringLiteral("B")});
+  EXPECT_TRUE(bar()->isHidden());
+
+  library.addMeeting("C", "Retro");
+  model().refreshMeetings();
+  controller->removal().setUndoTime(PendingRemoval::undoTime);
+  deleteMeeting("B");
+  deleteMeeting("C");
+  EXPECT_EQ(deleted(), (std::vector<std::string>{"A", "B"})) << "a second deletion carries out the first";
+  EXPECT_EQ(bar()->text()->fullText(), QStringLiteral("“Retro” deleted"));
+  controller.reset();
+  EXPECT_EQ(deleted(), (std::vector<std::string>{"A", "B", "C"})) << "nothing pending is dropped at the end";
 }
 
 TEST_F(MeetingsPaneTest, RenameTrimsAndIgnoresBlankTitles) {

@@ -419,6 +419,15 @@ void FakeCore::installSettings() {
     setRecordWindow(on);
     return succeeded();
   };
+  h.settings_playback_cache_limit_bytes = [this] {
+    std::lock_guard lock(mutex_);
+    return playbackCacheLimit_;
+  };
+  h.settings_set_playback_cache_limit_bytes = [this](int64_t bytes) {
+    std::lock_guard lock(mutex_);
+    playbackCacheLimit_ = bytes;
+    return succeeded();
+  };
   h.settings_semantic_search_enabled = [this] {
     std::lock_guard lock(mutex_);
     return semanticSearch_;

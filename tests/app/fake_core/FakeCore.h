@@ -117,6 +117,7 @@ class FakeCore {
   bool onboardingComplete_ = false;
   bool recordWindow_ = false;
   bool semanticSearch_ = false;
+  int64_t playbackCacheLimit_ = 2'000'000'000;
   std::map<std::string, std::string> apiKeys_;
 };
 

@@ -164,7 +164,8 @@ TEST_F(LibraryModelOnRealCore, SelectingAMeetingLoadsEverythingTheDetailShows) {
 TEST_F(LibraryModelOnRealCore, AMeetingReadsItsPlaybackTrackAndFileSizesFromTheCore) {
   QTemporaryDir media;
   ASSERT_TRUE(media.isValid());
-  const QDir cache(QDir(takeText(ffi::audio_dir_path())).filePath(QStringLiteral("cache")));
+  // The copies live in the cache folder of the test's main, not in the library.
+  const QDir cache(QDir(qEnvironmentVariable("XDG_CACHE_HOME")).filePath(QStringLiteral("Minutari")));
   const auto file = [](const QString& path, qsizetype bytes) {
     QFile out(path);
     EXPECT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();

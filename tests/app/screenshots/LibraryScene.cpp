@@ -175,6 +175,9 @@ Scene libraryScene(fake::FakeCore& core, LibraryView view) {
       break;
     case LibraryView::deleteQuestion:
       return deleteQuestionScene(*model.meeting(QStringLiteral("m2")), stage);
+    case LibraryView::undoDelete:
+      stage->controller->removal().removeMeeting(*model.meeting(QStringLiteral("m2")));
+      break;
   }
   settle();
   // As it first opens, the window is placed and sized within the screen.

@@ -72,6 +72,7 @@ const std::vector<Screenshot>& allScreenshots() {
       {"library-first-open", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::firstOpen); }},
       {"library-note-sheet", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::noteSheet); }},
       {"library-delete-question", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::deleteQuestion); }},
+      {"library-undo-delete", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::undoDelete); }},
   };
   return screenshots;
 }

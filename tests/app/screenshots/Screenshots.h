@@ -58,7 +58,17 @@ Scene emptyTranscriptScene(fake::FakeCore& core, EmptyTranscript why);
 // The library window on the demo library: its meetings, a search, the bookmarks, or a folder of an
 // expanded folder tree; a search that finds nothing; the window as it first opens on the screen; the
 // note sheet of a bookmark; the question before a meeting is deleted.
-enum class LibraryView { meetings, search, bookmarks, folders, searchEmpty, firstOpen, noteSheet, deleteQuestion };
+enum class LibraryView {
+  meetings,
+  search,
+  bookmarks,
+  folders,
+  searchEmpty,
+  firstOpen,
+  noteSheet,
+  deleteQuestion,
+  undoDelete
+};
 Scene libraryScene(fake::FakeCore& core, LibraryView view);
 
 // The popover in a phase of the recording, with both banners when `banners` is set.

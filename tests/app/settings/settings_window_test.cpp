@@ -1,4 +1,5 @@
 // The settings window and its tabs, offscreen over the stand-in core.
+#include "app/library/LibraryTypes.h"
 #include "app/settings/CloudFields.h"
 #include "app/settings/DiarizationSection.h"
 #include "app/settings/GeneralTab.h"
@@ -292,6 +293,22 @@ TEST_F(SettingsWindowTest, ScrollingPastAPickerChangesNothing) {
   QApplication::sendEvent(picker, &wheel);
   EXPECT_EQ(picker->currentIndex(), 0);
   EXPECT_EQ(core.callCount("settings_set"), 0U);
+}
+
+TEST_F(SettingsWindowTest, ThePlaybackCopiesBoundIsPickedFromTheListAndAnyStoredOneIsShown) {
+  model->loadFromDisk();
+  window().show();
+  QComboBox* bound = window().general()->playbackCacheLimit();
+  EXPECT_EQ(bound->currentText(), QStringLiteral("2 GB"));
+  bound->setFocus();
+  QTest::keyClick(bound, Qt::Key_Down);
+  EXPECT_EQ(model->playbackCacheLimitBytes(), 5'000'000'000) << "stored in the core";
+  EXPECT_EQ(bound->currentText(), QStringLiteral("5 GB"));
+
+  core.handlers().settings_playback_cache_limit_bytes = [] { return int64_t{750'000'000}; };
+  model->loadFromDisk();
+  EXPECT_EQ(bound->currentText(), formatByteCount(750'000'000));
+  EXPECT_EQ(bound->count(), 6);
 }
 
 TEST_F(SettingsWindowTest, ChoosingLMStudioSavesAndProbes) {

@@ -75,4 +75,41 @@ TEST(ApplicationRun, AutomaticRecordingOnTheRealCoreEndsSavedWithATrayItemThatFo
       << toolTips.join(QStringLiteral(" | ")).toStdString();
 }
 
+// Where a tray is shown, launching the application again opens the popover at the tray item; the second
+// launch hands over and ends.
+TEST(ApplicationRun, ALaterLaunchOpensThePopoverAtTheTrayItem) {
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
+  QTemporaryDir home;
+  auto environment = minutari::test::environmentInHome(home.path());
+  environment.insert(QStringLiteral("MNUTA_NO_TRANSCRIBE"), QString());
+  environment.insert(QStringLiteral("MNUTA_SKIP_ONBOARDING"), QString());
+  minutari::test::OwnedProcess first;
+  first.setProcessEnvironment(environment);
+  first.start(QStringLiteral(MINUTARI_APP), QStringList());
+  ASSERT_TRUE(first.waitForStarted());
+  const auto hasTrayItem = [&] {
+    return std::ranges::any_of(registeredItems(), [&](const QString& item) {
+      const QString service = item.section(QLatin1Char('/'), 0, 0);
+      return QDBusConnection::sessionBus().interface()->servicePid(service).value() == first.processId();
+    });
+  };
+  QString log;
+  const auto logged = [&](const QString& text) {
+    log += QString::fromUtf8(first.readAllStandardError());
+    return log.contains(text);
+  };
+  const auto listening = [&] { return hasTrayItem() && logged(QStringLiteral("start-up: demo shortcut")); };
+  ASSERT_TRUE(QTest::qWaitFor(listening, 60000))
+      << log.toStdString();
+
+  minutari::test::OwnedProcess second;
+  second.setProcessEnvironment(environment);
+  second.start(QStringLiteral(MINUTARI_APP), QStringList());
+  ASSERT_TRUE(second.waitForFinished(60000));
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("launched again: showing the popover")); }, 30000))
+      << log.toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+}
+
 }  // namespace

@@ -1203,6 +1203,24 @@ bool settings_semantic_search_enabled(void) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return bool{}; });
 }
 
+int64_t settings_playback_cache_limit_bytes(void) noexcept {
+  return guard("settings_playback_cache_limit_bytes", {}, [&]() -> int64_t {
+    fake::record_call("settings_playback_cache_limit_bytes", {});
+    auto& handler = fake::handlers().settings_playback_cache_limit_bytes;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : int64_t{};
+  }, [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
+}
+
+CoreResult *settings_set_playback_cache_limit_bytes(int64_t bytes) noexcept {
+  return guard("settings_set_playback_cache_limit_bytes", {}, [&]() -> CoreResult * {
+    fake::record_call("settings_set_playback_cache_limit_bytes", {fake::describe(bytes)});
+    auto& handler = fake::handlers().settings_set_playback_cache_limit_bytes;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(bytes)) : failed_result(why);
+  }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 CoreResult *demo_mode_enable(void) noexcept {
   return guard("demo_mode_enable", {}, [&]() -> CoreResult * {
     fake::record_call("demo_mode_enable", {});

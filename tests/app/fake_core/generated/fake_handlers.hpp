@@ -223,6 +223,8 @@ struct Handlers {
   std::function<bool()> settings_record_window;
   std::function<CoreResult(bool on)> settings_set_record_window;
   std::function<bool()> settings_semantic_search_enabled;
+  std::function<int64_t()> settings_playback_cache_limit_bytes;
+  std::function<CoreResult(int64_t bytes)> settings_set_playback_cache_limit_bytes;
   std::function<CoreResult()> demo_mode_enable;
   std::function<CoreResult()> demo_mode_leave;
   std::function<uint8_t(uint8_t variant)> whisper_variant_status;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/library/LibraryTypes.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+namespace minutari::app {
+
+class LibraryModel;
+
+// A removal the user can still undo: the meeting or folder leaves every list at once, and the core removes
+// it only when the undo time has run out, the next removal starts or the application quits. Until then the
+// library still holds it whole, so a crash in between loses nothing and leaves nothing half removed.
+class PendingRemoval : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString text READ text NOTIFY changed)
+
+ public:
+  static constexpr std::chrono::milliseconds undoTime{10'000};
+
+  explicit PendingRemoval(LibraryModel& model, QObject* parent = nullptr);
+  // Carries out what is still pending.
+  ~PendingRemoval() override;
+
+  void removeMeeting(const Meeting& meeting);
+  // With its subfolders; the meetings or bookmarks in them stay in the library.
+  void removeFolder(const Folder& folder);
+  void removeBookmarkFolder(const BookmarkFolder& folder);
+
+  void undo();
+  void commit();
+  bool isPending() const { return static_cast<bool>(commit_); }
+  // What the undo bar says while a removal is pending ("“Weekly sync” deleted").
+  const QString& text() const { return text_; }
+  void setUndoTime(std::chrono::milliseconds time) { timer_.setInterval(time); }
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  void start(QString text, HiddenItems hidden, std::function<void()> remove);
+  void finish();
+
+  LibraryModel& model_;
+  QTimer timer_;
+  QString text_;
+  std::function<void()> commit_;
+};
+
+}  // namespace minutari::app
