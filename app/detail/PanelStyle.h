@@ -79,6 +79,9 @@ class CapsuleButton : public QAbstractButton {
 
 // A plain text wrapped over at most `maxLines` lines of its width, cut at the end with an ellipsis.
 class ClampedLabel : public QLabel {
+  // Without it, findChild<ClampedLabel*> takes any QLabel for one.
+  Q_OBJECT
+
  public:
   explicit ClampedLabel(int maxLines, QWidget* parent = nullptr);
   const QString& fullText() const { return fullText_; }
