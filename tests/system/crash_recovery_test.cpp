@@ -19,7 +19,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -96,7 +95,8 @@ class ZoomCall {
   app::TestWindow window_;
 };
 
-// The meeting being recorded once both tracks and the window video have a few seconds in them.
+// The meeting being recorded once both tracks and the window video have a few seconds in them; the video is
+// waited for by its frames, which a loaded machine writes more slowly than audio.
 QString recordingUnderWay(AutoRecordingUser& person, MinutariRun& app) {
   QString meeting;
   EXPECT_TRUE(waitUntil(
@@ -113,7 +113,7 @@ QString recordingUnderWay(AutoRecordingUser& person, MinutariRun& app) {
       [&] {
         const QString video = meetingField(person.db(), meeting, QStringLiteral("window_path"));
         return wavSeconds(mic) >= 4.0 && wavSeconds(sys) >= 4.0 && video != QStringLiteral("NULL") &&
-               QFileInfo(video).size() > 0;
+               decodedVideoFrames(video) > 10;
       },
       2 * minute))
       << app.log().toStdString();
