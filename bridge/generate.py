@@ -460,6 +460,8 @@ def wrapper_records(records):
                 methods.append(f"  CoreString {item.name}() const {{ return CoreString(expect({getter}, \"{name}_{item.name}\")); }}")
             else:
                 methods.append(f"  {SCALARS[item.kind]} {item.name}() const {{ return {getter}; }}")
+        # A refusal the caller drops is a failure nobody hears of.
+        owner_attribute = "[[nodiscard]] " if name == "CoreResult" else ""
         out.append(f"""// {name}: the view, the mutable view (records have no setters) and the owner.
 class {name}Ref {{
  public:
@@ -474,7 +476,7 @@ class {name}RefMut : public {name}Ref {{
  public:
   explicit {name}RefMut(::{name}* handle) : {name}Ref(handle) {{}}
 }};
-class {name} : public {name}RefMut {{
+class {owner_attribute}{name} : public {name}RefMut {{
  public:
   explicit {name}(::{name}* handle) : {name}RefMut(handle) {{}}
   {name}({name}&& other) noexcept : {name}RefMut(other.release()) {{}}

@@ -12,6 +12,13 @@
 // parsing nor using the value can exhaust the stack. Two flaws that would otherwise cost the whole text are
 // read leniently instead: an escaped lone surrogate becomes U+FFFD, and a number beyond the range of a double
 // becomes the largest double of its sign.
+//
+// Which JSON reader to use:
+// - a service's HTTP reply: `http::json_reply` (core/http_json.hpp), which reads the body through this one;
+// - other text from outside that is read whole (a model's answer, a literal inside it): this one;
+// - a bundle's manifest, whose refusals must say where: `transfer::json::Reader` (core/transfer/json_reader.hpp);
+// - the settings file, read strictly key by key: `settings::from_json_text` (core/settings_json.hpp).
+// Nothing else builds a document with nlohmann's parser, which has no nesting cap.
 namespace minutari::json_read {
 
 inline constexpr std::size_t max_depth = 128;

@@ -1,5 +1,7 @@
 #include "app/core/CoreValues.h"
 
+#include "app/support/Logging.h"
+
 namespace minutari::app {
 
 QString toQString(CoreStr text) {
@@ -11,6 +13,12 @@ QString toQString(const ffi::CoreStringRef& text) { return toQString(text.as_str
 CoreOutcome takeResult(ffi::CoreResult&& result) {
   const ffi::CoreResult owned = std::move(result);
   return {.ok = owned.ok(), .message = toQString(owned.message())};
+}
+
+CoreOutcome takeResult(ffi::CoreResult&& result, QStringView operation) {
+  CoreOutcome outcome = takeResult(std::move(result));
+  if (!outcome.ok) qCWarning(lcCore).noquote() << QStringLiteral("%1 refused: %2").arg(operation, outcome.message);
+  return outcome;
 }
 
 QString takeText(ffi::CoreString&& text) {

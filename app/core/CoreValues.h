@@ -20,12 +20,15 @@ namespace ffi = minutari::ffi;
 QString toQString(const ffi::CoreStringRef& text);
 QString toQString(CoreStr text);
 
-// A changing call's answer: on success the payload (an id, a count, paths), else the error message.
-struct CoreOutcome {
+// A changing call's answer: on success the payload (an id, a count, paths), else the error message. A caller
+// handles a refusal, or lets `takeResult` log it under the operation's name; none is dropped.
+struct [[nodiscard]] CoreOutcome {
   bool ok = false;
   QString message;
 };
 CoreOutcome takeResult(ffi::CoreResult&& result);
+// The same, logging a refusal as "<operation> refused: <message>".
+CoreOutcome takeResult(ffi::CoreResult&& result, QStringView operation);
 
 QString takeText(ffi::CoreString&& text);
 std::optional<QString> takeText(std::optional<ffi::CoreString>&& text);

@@ -79,7 +79,8 @@ void MeetingDetector::answerPrompt(MeetingPrompts::Choice choice, const MeetingT
       recording_->dropPreArmedTap();
       return;
     case Choice::alwaysRecord:
-      takeResult(ffi::detection_set_auto_record(target.bundleID.toStdString(), true));
+      (void)takeResult(ffi::detection_set_auto_record(target.bundleID.toStdString(), true),
+                       u"detection_set_auto_record");
       break;
     case Choice::timedOut:
       qCInfo(lcMeetingDetector) << "notification timed out → auto-start";

@@ -16,9 +16,11 @@ void logSkipped(const QString& error) {
   qCWarning(lcRecordingController).noquote() << QStringLiteral("window capture skipped: %1").arg(error);
 }
 
-// An empty path: the meeting has no video.
-void storeWindowPath(const QString& meetingID, const QString& path) {
-  takeResult(ffi::library_set_window_path(meetingID.toStdString(), path.toStdString()));
+// An empty path: the meeting has no video. False when the library refused it.
+bool storeWindowPath(const QString& meetingID, const QString& path) {
+  return takeResult(ffi::library_set_window_path(meetingID.toStdString(), path.toStdString()),
+                    u"library_set_window_path")
+      .ok;
 }
 
 void logFailedByHand(const QString& error) {
@@ -91,7 +93,7 @@ void MeetingWindowCapture::stop(bool keepVideo) {
       storeWindowPath(meetingID, QString());
       return;
     }
-    storeWindowPath(meetingID, *path);
+    if (!storeWindowPath(meetingID, *path)) return;
     qCInfo(lcRecordingController).noquote() << QStringLiteral("window capture saved: %1").arg(QFileInfo(*path).fileName());
   });
 }

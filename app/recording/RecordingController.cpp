@@ -139,7 +139,8 @@ void RecordingController::start() {
     const QString bundleID = *pendingTargetBundleID_;
     const QString appName = pendingTargetAppName_.value_or(QString());
     const QString title = pendingTargetPID_ ? MeetingApplication::frontWindowTitle(*pendingTargetPID_) : QString();
-    takeResult(ffi::library_set_meeting_app(utf8(meetingID), utf8(bundleID), utf8(appName), utf8(title)));
+    (void)takeResult(ffi::library_set_meeting_app(utf8(meetingID), utf8(bundleID), utf8(appName), utf8(title)),
+                     u"library_set_meeting_app");
     if (ffi::settings_record_window()) {
       const QString videoPath = videoPathBeside(handle->micPath, meetingID);
       QMetaObject::invokeMethod(
@@ -365,8 +366,11 @@ void RecordingController::completeOpus(const QString& meetingID, const QString& 
   const QString secondLine = lineBreak < 0 ? QString() : finalPaths.mid(lineBreak + 1);
   const QString finalMic = firstLine.isEmpty() ? micOpus : firstLine;
   const QString finalSys = secondLine.isEmpty() ? sysOpus : secondLine;
-  QFile::remove(micPCM);
-  QFile::remove(sysPCM);
+  for (const QString& raw : {micPCM, sysPCM}) {
+    // Kept, the raw track only costs space; the meeting is saved either way.
+    if (!QFile::remove(raw) && QFile::exists(raw))
+      qCWarning(lcRecordingController).noquote() << QStringLiteral("raw track not removed: %1").arg(raw);
+  }
   if (recordingId_ == meetingID) {
     publish(lastSavedMic_, finalMic, &RecordingController::lastSavedChanged);
     publish(lastSavedSys_, finalSys, &RecordingController::lastSavedChanged);

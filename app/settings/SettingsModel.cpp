@@ -64,7 +64,10 @@ void SettingsModel::loadFromDisk() {
   Q_EMIT valuesChanged();
   // A key that could not be read is unknown, not empty: the core keeps whatever it holds.
   for (const QString& provider : {anthropic, openai}) {
-    if (!unreadKeys_.contains(provider)) takeResult(ffi::settings_set_api_key(provider.toStdString(), keyOf(values_, provider).toStdString()));
+    if (!unreadKeys_.contains(provider)) {
+      (void)takeResult(ffi::settings_set_api_key(provider.toStdString(), keyOf(values_, provider).toStdString()),
+                       u"settings_set_api_key");
+    }
   }
   recordWindow_ = ffi::settings_record_window();
   screenRecordingPermission_ = machine_.screenCaptureAvailable();
@@ -84,7 +87,10 @@ void SettingsModel::save() {
     if (!unreadKeys_.contains(provider)) machine_.keys->set(provider, keyOf(values_, provider));
   }
   for (const QString& provider : providers) {
-    if (!unreadKeys_.contains(provider)) takeResult(ffi::settings_set_api_key(provider.toStdString(), keyOf(values_, provider).toStdString()));
+    if (!unreadKeys_.contains(provider)) {
+      (void)takeResult(ffi::settings_set_api_key(provider.toStdString(), keyOf(values_, provider).toStdString()),
+                       u"settings_set_api_key");
+    }
   }
 }
 
@@ -150,7 +156,7 @@ void SettingsModel::setMeetingAppEnabled(const MeetingApp& app, bool on) {
   updateMeetingApp(app, [&](MeetingApp& row) {
     row.enabled = on;
     if (on || !row.autoRecord) return;
-    takeResult(ffi::detection_set_auto_record(app.bundleId.toStdString(), false));
+    (void)takeResult(ffi::detection_set_auto_record(app.bundleId.toStdString(), false), u"detection_set_auto_record");
     row.autoRecord = false;
   });
 }

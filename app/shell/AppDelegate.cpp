@@ -54,8 +54,6 @@ void AppDelegate::step(const QString& what) const {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
-  // Read by the speech library's GPU back end where it has one.
-  qputenv("GGML_METAL_NO_RESIDENCY", "1");
   if (options_.demoMode) enableDemoLibrary();
   buildMenu();
   step(QStringLiteral("install offer"));

@@ -19,6 +19,7 @@ Q_LOGGING_CATEGORY(lcSettingsModel, "minutari.SettingsModel")
 Q_LOGGING_CATEGORY(lcOnboardingModel, "minutari.OnboardingModel")
 Q_LOGGING_CATEGORY(lcKeychainStore, "minutari.KeychainStore")
 Q_LOGGING_CATEGORY(lcMeetingAudioPlayer, "minutari.MeetingAudioPlayer")
+Q_LOGGING_CATEGORY(lcCore, "minutari.Core")
 
 namespace minutari::app {
 

@@ -17,6 +17,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcSettingsModel)
 Q_DECLARE_LOGGING_CATEGORY(lcOnboardingModel)
 Q_DECLARE_LOGGING_CATEGORY(lcKeychainStore)
 Q_DECLARE_LOGGING_CATEGORY(lcMeetingAudioPlayer)
+Q_DECLARE_LOGGING_CATEGORY(lcCore)
 
 namespace minutari::app {
 

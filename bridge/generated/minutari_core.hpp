@@ -180,7 +180,7 @@ class CoreResultRefMut : public CoreResultRef {
  public:
   explicit CoreResultRefMut(::CoreResult* handle) : CoreResultRef(handle) {}
 };
-class CoreResult : public CoreResultRefMut {
+class [[nodiscard]] CoreResult : public CoreResultRefMut {
  public:
   explicit CoreResult(::CoreResult* handle) : CoreResultRefMut(handle) {}
   CoreResult(CoreResult&& other) noexcept : CoreResultRefMut(other.release()) {}

@@ -91,8 +91,6 @@ int video_stream_of(const AVFormatContext& input) {
   return -1;
 }
 
-std::string_view media_type_name(AVCodecID codec) { return codec == AV_CODEC_ID_VP9 ? "Some(VP9)" : "None"; }
-
 // The output's copy of the source video: same parameters, same time base, and the source's sample entry
 // ("hev1" or "hvc1") when MP4 knows it for that codec.
 Result<AVStream*> add_video_stream(AVFormatContext& output, const AVStream& source) {
@@ -229,7 +227,7 @@ Status remux_video_with_audio(const fs::path& video, std::span<const int16_t> sa
   const AVStream& source = *input.streams[video_index];
   const AVCodecID codec = source.codecpar->codec_id;
   if (codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC)
-    return fail("unsupported window video codec " + std::string(media_type_name(codec)) + "; cannot remux to mp4");
+    return fail("unsupported window video codec " + std::string(avcodec_get_name(codec)) + "; cannot remux to mp4");
 
   auto audio = encode_aac_mono_48k(samples);
   if (!audio) return std::unexpected(std::move(audio.error()));

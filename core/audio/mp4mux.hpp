@@ -46,8 +46,8 @@ struct AacTrack {
 Result<AacTrack> encode_aac_mono_48k(std::span<const int16_t> samples);
 
 // Writes `destination` as the video track of `video` and `samples` as AAC audio. The video is checked before
-// anything is encoded or written: "no video track in capture", or "unsupported window video codec <type>;
-// cannot remux to mp4" with <type> Some(VP9) or None. The file is written under a temporary name and renamed
+// anything is encoded or written: "no video track in capture", or "unsupported window video codec <codec>;
+// cannot remux to mp4" with FFmpeg's name of the codec ("vp9"). The file is written under a temporary name and renamed
 // into place when complete; a failure leaves no partial file and the old destination unchanged.
 Status remux_video_with_audio(const std::filesystem::path& video, std::span<const int16_t> samples,
                               const std::filesystem::path& destination);

@@ -1,6 +1,6 @@
 #include "core/audio/opus_writer.hpp"
 
-#include "core/audio/little_endian.hpp"
+#include "core/little_endian.hpp"
 #include "core/audio/ogg_paginator.hpp"
 #include "core/audio/output_file.hpp"
 #include "core/audio/sample.hpp"

@@ -1,12 +1,11 @@
 #include "core/audio/playback_cache.hpp"
 
 #include "core/audio/cache_bound.hpp"
+#include "core/little_endian.hpp"
 #include "core/settings.hpp"
-#include "core/audio/little_endian.hpp"
 #include "core/audio/opus_reader.hpp"
 #include "core/audio/wav_reader.hpp"
 #include "core/file_io.hpp"
-#include "core/interface/bytes.hpp"
 #include "core/log.hpp"
 #include "core/paths.hpp"
 
@@ -39,7 +38,7 @@ std::optional<std::vector<float>> stored_peaks(const fs::path& peaks, const fs::
   if (fs::file_size(peaks, error) != std::size_t{4} * buckets || error) return std::nullopt;
   auto bytes = file_io::read_whole(peaks);
   if (!bytes || bytes->size() != std::size_t{4} * buckets) return std::nullopt;
-  return interface::floats_from_le_bytes(std::as_bytes(std::span(*bytes)));
+  return floats_from_le_bytes(std::as_bytes(std::span(*bytes)));
 }
 
 void store_peaks(const fs::path& peaks, std::span<const float> values) {

@@ -1,6 +1,6 @@
 #include "core/audio/wav_reader.hpp"
 
-#include "core/audio/little_endian.hpp"
+#include "core/little_endian.hpp"
 
 #include <sys/stat.h>
 

@@ -127,9 +127,9 @@ Result<std::unique_ptr<RecordStream>> build_stream(const StreamSpec& spec,
   return in_context(std::move(stream), "build_input_stream failed");
 }
 
-// The path as the log shows it: Some("/x/mic.wav") or None.
-std::string debug_form(const std::optional<std::filesystem::path>& path) {
-  return path ? fmt::format("Some({:?})", path->string()) : "None";
+// The path as the log shows it: "/x/mic.wav" quoted, or "no file".
+std::string log_form(const std::optional<std::filesystem::path>& path) {
+  return path ? fmt::format("{:?}", path->string()) : "no file";
 }
 
 }  // namespace
@@ -256,7 +256,7 @@ Result<std::optional<std::filesystem::path>> MicRecorder::stop() {
       return std::unexpected(std::move(finished.error()).context("failed to finalize wav"));
   }
   shared_->level.store(0.0F, std::memory_order_relaxed);
-  MINUTARI_LOG_INFO("mic capture stopped: {}", debug_form(path));
+  MINUTARI_LOG_INFO("mic capture stopped: {}", log_form(path));
   return path;
 }
 

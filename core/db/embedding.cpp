@@ -1,6 +1,6 @@
 #include "core/db/embedding.hpp"
 
-#include "core/audio/little_endian.hpp"
+#include "core/little_endian.hpp"
 
 #include <bit>
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace minutari::db {
 sqlite::Blob embedding_blob(std::span<const float> vector) {
   sqlite::Blob blob(vector.size() * sizeof(float));
   for (std::size_t i = 0; i < vector.size(); ++i) {
-    audio::store_le(blob.data() + i * sizeof(float), std::bit_cast<uint32_t>(vector[i]));
+    store_le(blob.data() + i * sizeof(float), std::bit_cast<uint32_t>(vector[i]));
   }
   return blob;
 }
@@ -25,7 +25,7 @@ float component(const std::byte* bytes) {
     std::memcpy(&value, bytes, sizeof value);
     return value;
   } else {
-    return std::bit_cast<float>(audio::load_le<uint32_t>(bytes));
+    return std::bit_cast<float>(load_le<uint32_t>(bytes));
   }
 }
 

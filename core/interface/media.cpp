@@ -7,6 +7,7 @@
 #include "core/recording/finalize.hpp"
 #include "core/text.hpp"
 #include "core/uuid.hpp"
+#include "core/written_files.hpp"
 
 #include <filesystem>
 #include <vector>
@@ -20,25 +21,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view imported_app_name = "Imported";
 
 std::string as_is(const std::string& text) { return text; }
-
-// Files an import has written so far; unless kept, they are removed when the import gives up.
-class WrittenFiles {
- public:
-  WrittenFiles() = default;
-  WrittenFiles(const WrittenFiles&) = delete;
-  WrittenFiles& operator=(const WrittenFiles&) = delete;
-  ~WrittenFiles() {
-    for (const auto& file : files_) {
-      std::error_code ignored;
-      fs::remove(file, ignored);
-    }
-  }
-  void add(fs::path file) { files_.push_back(std::move(file)); }
-  void keep() { files_.clear(); }
-
- private:
-  std::vector<fs::path> files_;
-};
 
 Status copy_video(const fs::path& from, const fs::path& to) {
   std::error_code error;

@@ -229,11 +229,6 @@ Status download(const fs::path& destination, const std::string& address, uint64_
 
 void name_this_thread(const std::string& name) { pthread_setname_np(pthread_self(), name.substr(0, 15).c_str()); }
 
-std::string DownloadSlot::last_error_text() {
-  const std::lock_guard guard(mutex);
-  return last_error.value_or("");
-}
-
 fs::path temporary_path_for(const fs::path& destination) {
   fs::path temporary = destination;
   return temporary.replace_extension("partial");
@@ -270,22 +265,17 @@ Result<fs::path> ensure_file(const ModelFile& file, const Progress& progress) {
   return destination;
 }
 
-uint8_t status_from_disk(DownloadSlot& slot, const ModelFile& file, std::atomic<float>& progress) {
-  {
-    const std::lock_guard guard(slot.mutex);
-    if (slot.code == variant_downloading || slot.code == variant_failed) return slot.code;
-  }
+Status fetch_file(const ModelFile& file, const Progress& progress) {
+  if (auto ensured = ensure_file(file, progress); !ensured) return std::unexpected(std::move(ensured.error()));
+  return {};
+}
+
+bool complete_on_disk(const ModelFile& file) {
   const auto path = path_for(file);
-  const std::lock_guard guard(slot.mutex);
-  // A download may have started, or failed, since the first look; its state wins.
-  if (slot.code == variant_absent || slot.code == variant_ready) {
-    std::error_code error;
-    const uint64_t size = path ? fs::file_size(*path, error) : 0;
-    const bool ready = path && !error && size >= file.floor;
-    slot.code = ready ? variant_ready : variant_absent;
-    if (ready) progress.store(1.0F);
-  }
-  return slot.code;
+  if (!path) return false;
+  std::error_code error;
+  const uint64_t size = fs::file_size(*path, error);
+  return !error && size >= file.floor;
 }
 
 uint64_t size_on_disk(const ModelFile& file) {

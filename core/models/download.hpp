@@ -3,12 +3,9 @@
 #include "core/error.hpp"
 #include "core/models/catalogue.hpp"
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <string>
 
 // The one routine every model download of the core goes through. A file is fetched over HTTP into a temporary
@@ -19,24 +16,6 @@
 namespace minutari::models {
 
 constexpr std::string_view log_target = "minutari_core::models";
-
-// The state of a model that can be downloaded, as the settings screen shows it.
-enum VariantCode : uint8_t {
-  variant_absent = 0,
-  variant_downloading = 1,
-  variant_ready = 2,
-  variant_failed = 3,
-};
-
-// The state code of a download that others poll, and the full text of its last failure, behind one lock.
-struct DownloadSlot {
-  std::mutex mutex;
-  uint8_t code = 0;
-  std::optional<std::string> last_error;
-
-  // A copy of the last error; "" when there is none.
-  std::string last_error_text();
-};
 
 // Receives the fraction 0..1 of the file fetched so far.
 using Progress = std::function<void(float)>;
@@ -56,11 +35,11 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& destinatio
 
 // `ensure` for a catalogue file in the models folder; returns the file's path.
 Result<std::filesystem::path> ensure_file(const ModelFile& file, const Progress& progress);
+// `ensure_file` for a caller that needs no path.
+Status fetch_file(const ModelFile& file, const Progress& progress);
 
-// The state of a downloadable file as the settings screen polls it: a running or failed download is never
-// re-derived from the disk; otherwise the file is ready from its floor up (progress 1.0) and absent below
-// it, when it is missing or when the models folder can't be resolved.
-uint8_t status_from_disk(DownloadSlot& slot, const ModelFile& file, std::atomic<float>& progress);
+// Whether the file is in the models folder at or above its floor; false when the folder can't be resolved.
+bool complete_on_disk(const ModelFile& file);
 
 // The size of the file in the models folder whatever its status, also below the floor; 0 when there is none.
 uint64_t size_on_disk(const ModelFile& file);

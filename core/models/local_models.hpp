@@ -2,10 +2,9 @@
 
 #include "core/error.hpp"
 #include "core/models/catalogue.hpp"
-#include "core/models/download.hpp"
+#include "core/models/download_slot.hpp"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -33,7 +32,6 @@ extern const std::array<LocalModelSpec, variant_count> local_models;
 
 // Process-wide, created on first use and never destroyed: detached download threads write them.
 std::array<DownloadSlot, variant_count>& VARIANT_STATES();
-std::array<std::atomic<float>, variant_count>& VARIANT_PROGRESS();
 
 // The code of the settings' `qwen_model`, read afresh.
 uint8_t active_variant();

@@ -62,15 +62,10 @@ struct Step {
   std::function<Status(const Progress&)> fetch;
 };
 
-Status fetch_file(const ModelFile& file, const Progress& progress) {
-  if (auto ensured = ensure_file(file, progress); !ensured) return std::unexpected(std::move(ensured.error()));
-  return {};
-}
-
 }  // namespace
 
-DownloadSlot& DOWNLOAD_STATE() {
-  static auto* state = new DownloadSlot;
+PrefetchState& DOWNLOAD_STATE() {
+  static auto* state = new PrefetchState;
   return *state;
 }
 
@@ -79,7 +74,11 @@ std::atomic<uint32_t>& DOWNLOAD_PROGRESS_BITS() {
   return *bits;
 }
 
-std::string download_last_error() { return DOWNLOAD_STATE().last_error_text(); }
+std::string download_last_error() {
+  auto& state = DOWNLOAD_STATE();
+  const std::lock_guard guard(state.mutex);
+  return state.last_error.value_or("");
+}
 
 Result<WhisperPaths> prefetch(uint8_t whisper_variant, uint8_t embedding_row) {
   const auto& speaker = embedding_spec(embedding_row);

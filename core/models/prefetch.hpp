@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 
 // The default prefetch the application runs at start-up: the chosen Whisper variant, the speech
@@ -22,8 +24,15 @@ enum PrefetchCode : uint8_t {
   prefetch_failed = 5,
 };
 
+// The prefetch's code and the full text of its last failure, behind one lock.
+struct PrefetchState {
+  std::mutex mutex;
+  uint8_t code = prefetch_idle;
+  std::optional<std::string> last_error;
+};
+
 // Process-wide, created on first use and never destroyed.
-DownloadSlot& DOWNLOAD_STATE();
+PrefetchState& DOWNLOAD_STATE();
 // The prefetch's progress 0..1: the bits of a 32-bit float.
 std::atomic<uint32_t>& DOWNLOAD_PROGRESS_BITS();
 

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/error.hpp"
-#include "core/models/download.hpp"
+#include "core/models/download_slot.hpp"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,7 +15,6 @@ namespace minutari::models {
 
 // Process-wide, created on first use and never destroyed: detached download threads write them.
 std::array<DownloadSlot, whisper_variant_count>& VARIANT_STATES();
-std::array<std::atomic<float>, whisper_variant_count>& VARIANT_PROGRESS();
 
 // The code of the settings' `whisper_model`.
 uint8_t active_variant();

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace minutari::search::embed {
 namespace {
@@ -21,11 +20,6 @@ const models::ModelFile& model_file() { return models::text_embedding_model.file
 models::DownloadSlot& MODEL_STATE() {
   static auto* slot = new models::DownloadSlot;
   return *slot;
-}
-
-std::atomic<float>& MODEL_PROGRESS() {
-  static auto* progress = new std::atomic<float>(0.0F);
-  return *progress;
 }
 
 Result<std::vector<float>> embed_prefixed(const std::filesystem::path& model, std::string_view prefix,
@@ -49,11 +43,13 @@ Result<std::vector<float>> embed_prefixed(const std::filesystem::path& model, st
   return vector;
 }
 
-uint8_t model_status() { return models::status_from_disk(MODEL_STATE(), model_file(), MODEL_PROGRESS()); }
+uint8_t model_status() {
+  return MODEL_STATE().status([] { return models::complete_on_disk(model_file()); });
+}
 
-float model_progress() { return MODEL_PROGRESS().load(); }
+float model_progress() { return MODEL_STATE().progress(); }
 
-std::string model_last_error() { return MODEL_STATE().last_error_text(); }
+std::string model_last_error() { return MODEL_STATE().last_error(); }
 
 uint64_t model_size_bytes() { return models::size_on_disk(model_file()); }
 
@@ -64,25 +60,9 @@ std::optional<std::filesystem::path> model_file_path() {
 }
 
 Result<std::filesystem::path> ensure_model_on_disk() {
-  auto& state = MODEL_STATE();
-  {
-    const std::lock_guard guard(state.mutex);
-    state.code = models::variant_downloading;
-    state.last_error.reset();
-  }
-  auto fetched = models::ensure_file(model_file(), [](float fraction) { MODEL_PROGRESS().store(fraction); });
-  const std::lock_guard guard(state.mutex);
-  if (!fetched) {
-    // The settings screen shows the cause alone; the caller's text names the download.
-    state.code = models::variant_failed;
-    state.last_error = fetched.error().text();
-    fetched.error().context("download " + std::string(models::text_embedding_model.model_id));
-    return fetched;
-  }
-  state.code = models::variant_ready;
-  state.last_error.reset();
-  MODEL_PROGRESS().store(1.0F);
-  return fetched;
+  return MODEL_STATE().run_here(
+      {.kind = "embedding", .model_id = models::text_embedding_model.model_id},
+      [](const models::Progress& progress) { return models::ensure_file(model_file(), progress); });
 }
 
 }  // namespace minutari::search::embed

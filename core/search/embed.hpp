@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/error.hpp"
-#include "core/models/download.hpp"
+#include "core/models/download_slot.hpp"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -21,9 +20,8 @@ inline constexpr std::size_t dimensions = 384;
 inline constexpr std::string_view query_prefix = "query: ";
 inline constexpr std::string_view passage_prefix = "passage: ";
 
-// Process-wide, created on first use and never destroyed: the backfill thread writes them.
+// Process-wide, created on first use and never destroyed: the backfill thread writes it.
 models::DownloadSlot& MODEL_STATE();
-std::atomic<float>& MODEL_PROGRESS();
 
 // The prefixed text's vector of `dimensions` values, of unit length unless its raw length was at most 1e-9.
 // NUL bytes of the text count as spaces.

@@ -5,7 +5,7 @@
 #include "core/shared_value.hpp"
 #include "core/summarize/prompts.hpp"
 #include "core/summarize/reply.hpp"
-#include "core/transcribe/openai_service.hpp"
+#include "core/openai_service.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -98,11 +98,11 @@ Result<std::string> OpenAISummarizer::chat(std::string_view system, std::string_
       {"temperature", 0.2},
   };
   std::vector<http::Header> headers = {{.name = "Content-Type", .value = "application/json"}};
-  if (!api_key_.empty()) headers.push_back(transcribe::openai::bearer(api_key_).front());
+  if (!api_key_.empty()) headers.push_back(openai::bearer(api_key_).front());
   auto reply = http::json_reply(client_.post(base_url_ + "/chat/completions", headers, compact(body)),
                                 {.transfer = "openai-compatible POST", .status = "HTTP", .json = "openai JSON"});
   if (!reply) return std::unexpected(std::move(reply.error()));
-  return transcribe::openai::chat_content(*reply);
+  return openai::chat_content(*reply);
 }
 
 Result<SummaryResult> OpenAISummarizer::summarize(std::string_view transcript, const ProgressCallback& progress) {

@@ -2,13 +2,16 @@
 
 #include "core/json_read.hpp"
 #include "core/text.hpp"
-#include "core/transcribe/openai_service.hpp"
+#include "core/openai_service.hpp"
 
 #include <limits>
 #include <string>
 
 namespace minutari::transcribe::openai {
 namespace {
+
+// The OpenAI service this module talks to.
+namespace api = ::minutari::openai;
 
 using json = nlohmann::json;
 
@@ -72,15 +75,15 @@ Result<std::vector<std::optional<uint32_t>>> diarize_llm(std::string_view api_ke
                                                          std::span<const whisper::Segment> utterances) {
   if (utterances.empty()) return std::vector<std::optional<uint32_t>>{};
   if (api_key.empty()) return fail("OpenAI API key not set");
-  auto client = make_client();
+  auto client = api::make_client();
   if (!client) return std::unexpected(std::move(client.error()));
 
-  auto headers = bearer(api_key);
+  auto headers = api::bearer(api_key);
   headers.push_back({.name = "Content-Type", .value = "application/json"});
-  auto reply = json_reply(client->post(endpoint("/v1/chat/completions"), headers, request_body(model, utterances)),
-                          "chat");
+  auto reply = api::json_reply(
+      client->post(api::endpoint("/v1/chat/completions"), headers, request_body(model, utterances)), "chat");
   if (!reply) return std::unexpected(std::move(reply.error()));
-  auto content = chat_content(*reply);
+  auto content = api::chat_content(*reply);
   if (!content) return std::unexpected(std::move(content.error()));
   auto answer = in_context(json_read::parse_document(*content), "diarization JSON content");
   if (!answer) return std::unexpected(std::move(answer.error()));

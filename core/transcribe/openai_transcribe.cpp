@@ -4,7 +4,7 @@
 #include "core/paths.hpp"
 #include "core/text.hpp"
 #include "core/transcribe/callbacks.hpp"
-#include "core/transcribe/openai_service.hpp"
+#include "core/openai_service.hpp"
 #include "core/uuid.hpp"
 
 #include <algorithm>
@@ -16,6 +16,9 @@
 
 namespace minutari::transcribe::openai {
 namespace {
+
+// The OpenAI service this module talks to.
+namespace api = ::minutari::openai;
 
 using json = nlohmann::json;
 
@@ -99,8 +102,8 @@ Result<std::vector<whisper::Segment>> send_chunk(http::Client& client, std::stri
       {.name = "timestamp_granularities[]", .text = "segment"},
       {.name = "file", .file = file, .content_type = "audio/ogg"},
   };
-  auto reply = json_reply(client.post_form(endpoint("/v1/audio/transcriptions"), bearer(api_key), form),
-                          "transcriptions");
+  auto reply = api::json_reply(
+      client.post_form(api::endpoint("/v1/audio/transcriptions"), api::bearer(api_key), form), "transcriptions");
   if (!reply) return std::unexpected(std::move(reply.error()));
   return read_segments(*reply);
 }
@@ -131,7 +134,7 @@ Result<std::vector<whisper::Segment>> transcribe_in_chunks(std::string_view api_
                                                            const ChunkRequest& request, const ChunksDone& done) {
   if (samples.empty()) return std::vector<whisper::Segment>{};
   if (api_key.empty()) return fail("OpenAI API key not set");
-  auto client = make_client();
+  auto client = api::make_client();
   if (!client) return std::unexpected(std::move(client.error()));
 
   const auto chunks = split_into_chunks(samples);

@@ -58,7 +58,7 @@ class DiarizeThread {
     outcome_ = promise.get_future();
     std::thread([&separation, track = std::move(track), promise = std::move(promise)]() mutable {
       const Stopwatch time;
-      Result<Turns> turns = fail("diarize thread panicked");
+      Result<Turns> turns = fail("speaker separation crashed");
       try {
         turns = separation.separate(std::move(track));
       } catch (...) {

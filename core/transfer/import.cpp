@@ -5,6 +5,7 @@
 #include "core/transfer/manifest.hpp"
 #include "core/transfer/zip_archive.hpp"
 #include "core/uuid.hpp"
+#include "core/written_files.hpp"
 
 #include <algorithm>
 #include <unordered_map>
@@ -14,28 +15,6 @@ namespace minutari::transfer {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The files one import has written; removed at scope exit unless the import succeeded.
-class WrittenFiles {
- public:
-  WrittenFiles() = default;
-  WrittenFiles(const WrittenFiles&) = delete;
-  WrittenFiles& operator=(const WrittenFiles&) = delete;
-  ~WrittenFiles() {
-    if (kept_) return;
-    for (const auto& file : files_) {
-      std::error_code ignored;
-      fs::remove(file, ignored);
-    }
-  }
-
-  void add(fs::path file) { files_.push_back(std::move(file)); }
-  void keep() { kept_ = true; }
-
- private:
-  std::vector<fs::path> files_;
-  bool kept_ = false;
-};
 
 // Where one meeting's files went in this library.
 struct RestoredFiles {

@@ -162,7 +162,7 @@ TEST_F(MeetingExport, RefusedInputsNameTheirFault) {
       {make_video("sound.mp4", {"-f", "lavfi", "-i", "sine=duration=1", "-map", "1:a", "-c:a", "aac"}),
        "no video track in capture"},
       {make_video("vp9.mp4", {"-c:v", "libvpx-vp9", "-deadline", "realtime"}),
-       "unsupported window video codec Some(VP9); cannot remux to mp4"},
+       "unsupported window video codec vp9; cannot remux to mp4"},
       {data_ / "missing.mp4", "open " + (data_ / "missing.mp4").string() + ": No such file or directory"},
   };
   for (const auto& [video, message] : videos) {

@@ -111,7 +111,7 @@ TEST_P(MicSineCapture, GivesA48kHzWavWithTheSourcesRmsAndLevel) {
 
   const auto text = log.text();
   EXPECT_THAT(text, HasSubstr("starting mic capture: device=" + device + " rate=48000Hz channels=1 fmt=F32"));
-  EXPECT_THAT(text, HasSubstr("mic capture stopped: Some(\"" + wav.string() + "\")"));
+  EXPECT_THAT(text, HasSubstr("mic capture stopped: \"" + wav.string() + "\""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, MicSineCapture,
@@ -272,7 +272,7 @@ TEST_F(MicCapture, SecondStartIsRefusedAndStopWithoutCaptureReturnsNone) {
   const auto idle_stop = mic.stop();
   ASSERT_TRUE(idle_stop);
   EXPECT_EQ(*idle_stop, std::nullopt);
-  EXPECT_THAT(log.text(), HasSubstr("mic capture stopped: None"));
+  EXPECT_THAT(log.text(), HasSubstr("mic capture stopped: no file"));
 
   ASSERT_TRUE(mic.start(wav));
   const auto second = mic.start(dir / "other.wav");

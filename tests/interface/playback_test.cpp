@@ -1,11 +1,9 @@
-#include "core/interface/bytes.hpp"
 #include "core/interface/playback.hpp"
 
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
-#include <array>
 
 namespace minutari::test {
 namespace {
@@ -25,17 +23,6 @@ TEST(PlaybackMicPath, PrefersTheEchoCancelledTrackWhenPresent) {
 
 TEST(PlaybackMicPath, IllFormedBytesBecomeReplacementCharacters) {
   EXPECT_EQ(interface::playback_mic_path("/nowhere/a\xff.mic.opus"), "/nowhere/a\xef\xbf\xbd.mic.opus");
-}
-
-TEST(FloatsFromLeBytes, ReadsLittleEndianSinglesAndDropsTheRemainder) {
-  const std::array<std::byte, 11> bytes{std::byte{0x00}, std::byte{0x00}, std::byte{0x80}, std::byte{0x3f},   // 1.0
-                                        std::byte{0x00}, std::byte{0x00}, std::byte{0x20}, std::byte{0xc1},   // -10.0
-                                        std::byte{0x01}, std::byte{0x02}, std::byte{0x03}};
-  const auto floats = interface::floats_from_le_bytes(bytes);
-  ASSERT_EQ(floats.size(), 2u);
-  EXPECT_EQ(floats[0], 1.0f);
-  EXPECT_EQ(floats[1], -10.0f);
-  EXPECT_TRUE(interface::floats_from_le_bytes(std::span(bytes).first(3)).empty());
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(LocalModels, SecondDownloadOfTheSameVariantIsRefusedWhileOthersMayRun) {
   EXPECT_EQ(variant_status(2), variant_downloading);
   const auto again = start_variant_download(2);
   ASSERT_FALSE(again);
-  EXPECT_EQ(again.error().text(), "qwen qwen2.5-7b-instruct-q4_k_m download already in progress");
+  EXPECT_EQ(again.error().text(), "local model qwen2.5-7b-instruct-q4_k_m download already in progress");
   EXPECT_TRUE(start_variant_download(4));
 
   host.release();
@@ -106,7 +106,7 @@ TEST_F(LocalModels, DownloadOnDemandFetchesTheSelectedVariantOnly) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().text(), "download gemma-3-1b-it-q4_k_m: model HTTP status: 404 Not Found");
   EXPECT_EQ(model_status(), variant_failed);
-  EXPECT_EQ(model_last_error(), failed.error().text());
+  EXPECT_EQ(model_last_error(), "model HTTP status: 404 Not Found") << "the settings show the cause alone";
   EXPECT_EQ(host.requests(remote_path(local_models[3].file)), 1);
 
   test::place_model_file(local_models[3].file);

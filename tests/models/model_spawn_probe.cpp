@@ -1,4 +1,5 @@
-// Starts a variant download in a process that may not create threads, and prints what the slot holds.
+// Starts model downloads in a process that may not create threads, and prints what their slots hold.
+#include "core/models/local_models.hpp"
 #include "core/models/whisper_variants.hpp"
 
 #include <sys/resource.h>
@@ -6,7 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+#include <string>
 
 using namespace minutari::models;
 
@@ -17,12 +18,6 @@ std::string outcome(const minutari::Status& status) { return status ? "started" 
 }  // namespace
 
 int main() {
-  auto& slot = VARIANT_STATES()[2];
-  {
-    const std::lock_guard guard(slot.mutex);
-    slot.code = variant_failed;
-    slot.last_error = "an earlier failure";
-  }
   // The thread limit binds only without the capabilities root has: run as "nobody" when root.
   if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
     std::perror("drop privileges");
@@ -33,12 +28,11 @@ int main() {
     std::perror("setrlimit");
     return 2;
   }
-  std::printf("start: %s\n", outcome(start_variant_download(2)).c_str());
-  {
-    const std::lock_guard guard(slot.mutex);
-    std::printf("code: %d\nlast error: %s\n", slot.code, slot.last_error.value_or("").c_str());
-  }
-  std::printf("start again: %s\n", outcome(start_variant_download(2)).c_str());
+  std::printf("whisper start: %s\n", outcome(start_variant_download(2)).c_str());
+  std::printf("code: %d\nlast error: %s\n", variant_status(2), variant_last_error(2).c_str());
+  std::printf("whisper start again: %s\n", outcome(start_variant_download(2)).c_str());
+  std::printf("local start: %s\n", outcome(local_llm::start_variant_download(2)).c_str());
+  std::printf("code: %d\nlast error: %s\n", local_llm::variant_status(2), local_llm::variant_last_error(2).c_str());
   std::fflush(stdout);
   // Exit handlers may need a thread of their own (the sanitizers' leak check does), which this process can't have.
   std::_Exit(0);

@@ -149,14 +149,18 @@ TEST_F(ModelVariants, FailedDownloadKeepsItsMessageUntilTheNextStart) {
   EXPECT_EQ(variant_last_error(2), "");
 }
 
-TEST_F(ModelVariants, ThreadThatCannotStartLeavesTheSlotAsItWas) {
+TEST_F(ModelVariants, ADownloadWhoseThreadCannotStartIsFailedWithTheReason) {
+  // Nothing will ever finish such a download: it must not stay "downloading" or fall back to "absent".
   const auto probe = test::run_process({std::string(MINUTARI_PROBE_DIR) + "/model_spawn_probe"});
   ASSERT_EQ(probe.exit_code, 0) << probe.err;
   EXPECT_EQ(probe.out,
-            "start: spawn whisper download thread: Resource temporarily unavailable\n"
+            "whisper start: spawn whisper model large-v3-q5_0 download thread: Resource temporarily unavailable\n"
             "code: 3\n"
-            "last error: spawn whisper download thread: Resource temporarily unavailable\n"
-            "start again: spawn whisper download thread: Resource temporarily unavailable\n");
+            "last error: spawn whisper model large-v3-q5_0 download thread: Resource temporarily unavailable\n"
+            "whisper start again: spawn whisper model large-v3-q5_0 download thread: Resource temporarily unavailable\n"
+            "local start: spawn local model qwen2.5-7b-instruct-q4_k_m download thread: Resource temporarily unavailable\n"
+            "code: 3\n"
+            "last error: spawn local model qwen2.5-7b-instruct-q4_k_m download thread: Resource temporarily unavailable\n");
 }
 
 }  // namespace

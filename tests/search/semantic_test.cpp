@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace minutari::search {
 namespace {
 
@@ -32,14 +34,22 @@ TEST_F(MeaningSearch, NothingRunsUnlessTheModelIsReady) {
     EXPECT_EQ(semantic_search("budget", 10).error().text(), "embedding model not downloaded");
     EXPECT_EQ(index_meeting_embeddings("m").error().text(), "embedding model not on disk");
   };
-  {
-    // A download of it runs.
-    const std::lock_guard guard(embed::MODEL_STATE().mutex);
-    embed::MODEL_STATE().code = models::variant_downloading;
-  }
+  test::ModelHost host;
+  const test::ScopedEnv host_env("MINUTARI_MODEL_BASE_URL", host.base_url());
+  const auto& file = models::text_embedding_model.file;
+  test::remove_model_file(file);
   expect_refused();
-  embed::MODEL_STATE().code = models::variant_absent;
-  test::remove_model_file(models::text_embedding_model.file);
+
+  // A download of it runs, then fails (cut short once let go); the file that appears meanwhile is not trusted.
+  host.serve(models::remote_path(file), {.size = file.floor + 1, .cut_at = 10});
+  host.hold();
+  std::thread download([] { EXPECT_FALSE(embed::ensure_model_on_disk()); });
+  ASSERT_TRUE(test::wait_until([&] { return host.requests(models::remote_path(file)) == 1; }));
+  test::place_model_file(file);
+  expect_refused();
+  host.release();
+  download.join();
+  ASSERT_EQ(embed::model_status(), models::variant_failed);
   expect_refused();
   EXPECT_EQ(embedded(), 0);
 }

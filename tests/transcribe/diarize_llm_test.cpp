@@ -1,6 +1,6 @@
 #include "core/transcribe/diarize_llm.hpp"
 
-#include "core/transcribe/openai_service.hpp"
+#include "core/openai_service.hpp"
 #include "tests/support/http_server.hpp"
 
 #include <gmock/gmock.h>
@@ -13,6 +13,9 @@
 
 namespace minutari::transcribe::openai {
 namespace {
+
+// The OpenAI service, pointed at a loopback server here.
+namespace api = ::minutari::openai;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -48,7 +51,7 @@ class DiarizeLlm : public ::testing::Test {
       res.set_content(reply, "application/json");
     });
     server.start();
-    set_service({.base_url = server.base_url(), .timeout = std::chrono::seconds(60)});
+    api::set_service({.base_url = server.base_url(), .timeout = std::chrono::seconds(60)});
   }
 
   // A chat reply whose message content is `content`.
@@ -182,7 +185,7 @@ TEST_F(DiarizeLlm, NeedsAKeyOnlyWhenThereAreUtterances) {
 }
 
 TEST_F(DiarizeLlm, ServerThatNeverAnswersHitsTheTimeOut) {
-  set_service({.base_url = server.base_url(), .timeout = std::chrono::milliseconds(300)});
+  api::set_service({.base_url = server.base_url(), .timeout = std::chrono::milliseconds(300)});
   delay = true;
   auto speakers = diarize(2);
   ASSERT_FALSE(speakers);

@@ -1,7 +1,7 @@
 #include "core/transcribe/openai_transcribe.hpp"
 
 #include "core/paths.hpp"
-#include "core/transcribe/openai_service.hpp"
+#include "core/openai_service.hpp"
 #include "core/transcribe/state.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/file_names.hpp"
@@ -22,6 +22,9 @@
 
 namespace minutari::transcribe::openai {
 namespace {
+
+// The OpenAI service, pointed at a loopback server here.
+namespace api = ::minutari::openai;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -86,7 +89,7 @@ class OpenAiTranscribe : public ::testing::Test {
       res.set_content(reply.body, "application/json");
     });
     server.start();
-    set_service({.base_url = server.base_url(), .timeout = std::chrono::seconds(60)});
+    api::set_service({.base_url = server.base_url(), .timeout = std::chrono::seconds(60)});
   }
 
   fs::path cache() const { return data_home / "Minutari" / "audio" / "cache"; }
@@ -225,7 +228,7 @@ TEST_F(OpenAiTranscribe, ReadsAReplyOfSeveralMegabytes) {
 }
 
 TEST_F(OpenAiTranscribe, ServerThatNeverAnswersHitsTheTimeOut) {
-  set_service({.base_url = server.base_url(), .timeout = std::chrono::milliseconds(300)});
+  api::set_service({.base_url = server.base_url(), .timeout = std::chrono::milliseconds(300)});
   respond = [](std::size_t) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     return Reply{200, "{}"};

@@ -290,7 +290,7 @@ TEST_F(Pipeline, ACrashingSeparationLabelsTheWholeOtherSideOtherAndAFailedIndexO
   for (const auto& row : transcript("m3")) speakers.push_back(row.speaker);
   EXPECT_THAT(speakers, ::testing::UnorderedElementsAre("Me", "Other", "Other"));
   const auto& lines = logged;
-  EXPECT_THAT(lines, HasSubstr("diarize sys failed: diarize thread panicked, falling back to single Other label"));
+  EXPECT_THAT(lines, HasSubstr("diarize sys failed: speaker separation crashed, falling back to single Other label"));
   EXPECT_THAT(lines, HasSubstr("semantic index skipped for m3: embedding model not on disk"));
 }
 

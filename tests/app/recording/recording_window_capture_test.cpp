@@ -225,6 +225,22 @@ TEST_F(RecordingWindowCapture, BackToBackRecordingsEachStoreTheirOwnVideo) {
   EXPECT_GT(QFileInfo(secondVideo).size(), 0);
 }
 
+TEST_F(RecordingWindowCapture, AVideoIsReportedSavedOnlyWhenTheLibraryTookItsPath) {
+  const auto& window = openWindow(QStringLiteral("Review"));
+  for (const bool libraryAccepts : {false, true}) {
+    SCOPED_TRACE(libraryAccepts ? "accepted" : "refused");
+    test::LoggedMessages logged;
+    scene_.saving.core.handlers().library_set_window_path = [libraryAccepts](const std::string&, const std::string&) {
+      return libraryAccepts ? CoreResult{"", true} : CoreResult{"database is locked", false};
+    };
+    ASSERT_TRUE(startForProbe(window));
+    ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCaptureActive(); }));
+    ASSERT_TRUE(stopAndWaitForVideo());
+    EXPECT_EQ(logged.contains(QStringLiteral("window capture saved")), libraryAccepts);
+    EXPECT_EQ(logged.contains(QStringLiteral("library_set_window_path refused: database is locked")), !libraryAccepts);
+  }
+}
+
 TEST_F(RecordingWindowCapture, ACaptureWaitingForThePreviousVideoIsDroppedWhenItsRecordingEnds) {
   test::LoggedMessages logged;
   const auto& window = openWindow(QStringLiteral("Standup"));

@@ -105,7 +105,6 @@ TEST_F(StartUp, LaunchAndBootAsOneLoggedSequence) {
                          QStringLiteral("start-up: demo shortcut")}));
   EXPECT_TRUE(log.contains(QStringLiteral("detector started")));
   EXPECT_EQ(windows.calls(), (QStringList{QStringLiteral("library.attach"), QStringLiteral("settings.loadFromDisk")}));
-  EXPECT_EQ(qgetenv("GGML_METAL_NO_RESIDENCY"), QByteArray("1"));
   EXPECT_EQ(installOffers, 1);
   EXPECT_EQ(core.callCount("demo_mode_enable"), 0U);
   ASSERT_NE(delegate->trayMenu(), nullptr);

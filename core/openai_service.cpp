@@ -1,9 +1,9 @@
-#include "core/transcribe/openai_service.hpp"
+#include "core/openai_service.hpp"
 
 #include "core/http_json.hpp"
 #include "core/shared_value.hpp"
 
-namespace minutari::transcribe::openai {
+namespace minutari::openai {
 namespace {
 
 SharedValue<Service>& current() {
@@ -48,4 +48,4 @@ Result<std::string> chat_content(const json& reply) {
   return fail("openai response has no choices[0].message.content");
 }
 
-}  // namespace minutari::transcribe::openai
+}  // namespace minutari::openai

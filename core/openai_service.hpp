@@ -12,7 +12,7 @@
 
 // What the transcription and diarisation exchanges with the OpenAI API share: where the service is, the
 // client every request goes through, and how a reply becomes JSON.
-namespace minutari::transcribe::openai {
+namespace minutari::openai {
 
 struct Service {
   std::string base_url = "https://api.openai.com";
@@ -40,4 +40,4 @@ Result<nlohmann::json> json_reply(Result<http::Response> sent, std::string_view 
 // The text a chat-completions reply carries at choices[0].message.content.
 Result<std::string> chat_content(const nlohmann::json& reply);
 
-}  // namespace minutari::transcribe::openai
+}  // namespace minutari::openai

@@ -2,10 +2,13 @@
 
 #include <concepts>
 #include <cstddef>
+#include <span>
 #include <type_traits>
+#include <vector>
 
-// Fixed-width integers in little-endian byte order, as WAV and Ogg headers store them, whatever the host.
-namespace minutari::audio {
+// Fixed-width integers in little-endian byte order, as WAV and Ogg headers and stored vectors hold them,
+// whatever the host.
+namespace minutari {
 
 template <class Byte>
 concept byte_like = sizeof(Byte) == 1 && (std::same_as<std::remove_const_t<Byte>, std::byte> ||
@@ -25,4 +28,7 @@ T load_le(const Byte* in) {
   return static_cast<T>(bits);
 }
 
-}  // namespace minutari::audio
+// Little-endian IEEE 754 singles, four bytes each; a shorter remainder is dropped.
+std::vector<float> floats_from_le_bytes(std::span<const std::byte> bytes);
+
+}  // namespace minutari
