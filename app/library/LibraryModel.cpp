@@ -441,6 +441,9 @@ bool LibraryModel::moveFolder(const Folder& folder, std::optional<int64_t> paren
 
 void LibraryModel::deleteFolder(Folder folder) {
   if (!takeResult(ffi::library_delete_folder(folder.id)).ok) return;
+  if (const auto* shown = filter_.as<LibraryFilter::Folder>(); shown && shown->id == folder.id) {
+    setFilter(LibraryFilter::all());
+  }
   refreshAllFolders();
   leaveUnlistedFolderFilter();
   refreshMeetings();
@@ -463,6 +466,9 @@ void LibraryModel::leaveUnlistedBookmarkFolderFilter() {
 
 void LibraryModel::deleteBookmarkFolder(BookmarkFolder folder) {
   if (!takeResult(ffi::library_delete_bookmark_folder(folder.id)).ok) return;
+  if (const auto* shown = filter_.as<LibraryFilter::BookmarkFolder>(); shown && shown->id == folder.id) {
+    setFilter(LibraryFilter::allBookmarks());
+  }
   refreshBookmarkFolders();
   leaveUnlistedBookmarkFolderFilter();
   refreshCounts();

@@ -92,7 +92,7 @@ class OpenAiTranscribe : public ::testing::Test {
     api::set_service({.base_url = server.base_url(), .timeout = std::chrono::seconds(60)});
   }
 
-  fs::path cache() const { return data_home / "Minutari" / "audio" / "cache"; }
+  fs::path cache() const { return *paths::audio_cache_dir(); }
 
   Result<std::vector<Segment>> transcribe(std::size_t sample_count, std::string_view key = "sk-test") {
     const std::vector<float> samples(sample_count, 0.0f);
