@@ -82,6 +82,39 @@ start_pulse() {
   export PULSE_LATENCY_MSEC=30
 }
 
+# PipeWire with its PulseAudio server and WirePlumber, the audio stack of most Linux desktops, set up as
+# start_pulse sets up the PulseAudio daemon: a null sink "ci_sink" as default output and a 48 kHz sine source
+# "ci_sine" as microphone. It runs beside that daemon, under a runtime folder of its own and on the run's
+# session bus (WirePlumber ends at once without one); the tests labelled "pipewire" reach it through MINUTARI_PIPEWIRE_SERVER
+# (the PulseAudio socket) and MINUTARI_PIPEWIRE_RUNTIME (PipeWire's own, for pw-cli).
+start_pipewire() {
+  [[ "${session_env[*]}" == *DBUS_SESSION_BUS_ADDRESS=* ]] || start_session_bus || return 1
+  local runtime
+  make_service_dir runtime
+  # WirePlumber keeps the chosen default devices in its state folder; the run's own, not the user's.
+  local -a pipewire_env=(-u PULSE_SERVER -u PULSE_RUNTIME_PATH XDG_RUNTIME_DIR="$runtime" PIPEWIRE_RUNTIME_DIR="$runtime"
+    HOME="$runtime" XDG_CONFIG_HOME="$runtime/config" XDG_STATE_HOME="$runtime/state")
+  spawn_service "$runtime/pipewire.log" env "${pipewire_env[@]}" pipewire
+  wait_until PipeWire "$runtime/pipewire.log" test -S "$runtime/pipewire-0" || return 1
+  spawn_service "$runtime/wireplumber.log" env "${pipewire_env[@]}" wireplumber
+  spawn_service "$runtime/pipewire-pulse.log" env "${pipewire_env[@]}" pipewire-pulse
+  local -a client=(env "${pipewire_env[@]}")
+  wait_until pipewire-pulse "$runtime/pipewire-pulse.log" "${client[@]}" pactl info || return 1
+  "${client[@]}" pactl load-module module-null-sink sink_name=ci_sink >/dev/null || return 1
+  # PipeWire's PulseAudio server has no sine source module: the same test tone comes from PipeWire's own
+  # test source, kept after pw-cli leaves.
+  "${client[@]}" pw-cli create-node adapter '{ factory.name=audiotestsrc library.name=audiotestsrc/libspa-audiotestsrc
+    node.name=ci_sine node.description="Sine source at 440 Hz" media.class=Audio/Source audio.rate=48000
+    object.linger=true }' >/dev/null || return 1
+  # WirePlumber, not the PulseAudio server, chooses the defaults: the only sink and the only source that is
+  # no monitor, once it has seen them.
+  wait_until "WirePlumber's default devices" "$runtime/wireplumber.log" sh -c \
+    "${client[*]@Q} pactl get-default-sink | grep -qx ci_sink && ${client[*]@Q} pactl get-default-source | grep -qx ci_sine" ||
+    return 1
+  export MINUTARI_PIPEWIRE_SERVER="unix:$runtime/pulse/native"
+  export MINUTARI_PIPEWIRE_RUNTIME="$runtime"
+}
+
 # Xvfb on a display it picks itself, with openbox as the window manager.
 start_display() {
   local dir

@@ -136,6 +136,8 @@ std::string log_form(const std::optional<std::filesystem::path>& path) {
 
 MicRecorder::MicRecorder() : shared_(std::make_shared<Shared>()) {}
 
+MicRecorder::~MicRecorder() { (void)stop(); }
+
 Result<MicRecorder::Device> MicRecorder::resolve_device() const {
   auto list = list_sources();
   {

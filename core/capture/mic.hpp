@@ -22,6 +22,8 @@ namespace minutari::capture {
 class MicRecorder {
  public:
   MicRecorder();
+  // Completes a running capture: its follower thread must not outlive the recorder.
+  ~MicRecorder();
   MicRecorder(const MicRecorder&) = delete;
   MicRecorder& operator=(const MicRecorder&) = delete;
 

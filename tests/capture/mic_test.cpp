@@ -287,6 +287,15 @@ TEST_F(MicCapture, SecondStartIsRefusedAndStopWithoutCaptureReturnsNone) {
   EXPECT_GT(read_finished_wav(wav).samples.size(), 0u);
 }
 
+TEST_F(MicCapture, RecorderEndedWhileCapturingCompletesItsWav) {
+  {
+    MicRecorder recording;
+    ASSERT_TRUE(recording.start(wav));
+    ASSERT_TRUE(eventually([&] { return size_on_disk(wav) > 44 + audio::WavWriter::buffer_bytes; }));
+  }
+  EXPECT_THAT(read_finished_wav(wav).samples, Contains(Not(0)));
+}
+
 TEST_F(MicCapture, UnwritablePathIsReported) {
   const auto in_missing_folder = dir / "missing" / "mic.wav";
   const auto read_only = dir / "read-only.wav";

@@ -1,5 +1,6 @@
 #include "tests/support/pulse_fixtures.hpp"
 
+#include "tests/support/audio_server.hpp"
 #include "tests/support/process.hpp"
 
 #include <fcntl.h>
@@ -31,13 +32,7 @@ std::string pactl(const std::vector<std::string>& arguments) {
   return run.out;
 }
 
-PulseModule::PulseModule(const std::vector<std::string>& load_arguments) {
-  std::vector<std::string> arguments{"load-module"};
-  arguments.insert(arguments.end(), load_arguments.begin(), load_arguments.end());
-  auto index = pactl(arguments);
-  while (!index.empty() && index.back() == '\n') index.pop_back();
-  index_ = index;
-}
+PulseModule::PulseModule(const std::vector<std::string>& load_arguments) : device_(load_device(load_arguments)) {}
 
 PulseModule::~PulseModule() {
   try {
@@ -48,10 +43,10 @@ PulseModule::~PulseModule() {
 }
 
 void PulseModule::unload() {
-  if (!index_) return;
-  const auto index = *index_;
-  index_.reset();
-  pactl({"unload-module", index});
+  if (!device_) return;
+  const auto device = *device_;
+  device_.reset();
+  unload_device(device);
 }
 
 SineSource::SineSource(std::string description, uint32_t rate)
@@ -92,6 +87,32 @@ void PrivatePulseServer::restart() {
 }
 
 void PrivatePulseServer::launch() {
+  const auto socket = on_pipewire() ? launch_pipewire_daemons() : launch_pulse_daemon();
+  if (!server_env_) {
+    server_env_.emplace("PULSE_SERVER", "unix:" + socket.string());
+    pipewire_env_.emplace("PIPEWIRE_RUNTIME_DIR", dir_.path().string());
+  }
+  const bool up = eventually([&] {
+    if (!std::filesystem::exists(socket)) return false;
+    return run_process({"/usr/bin/pactl", "info"}).exit_code == 0;
+  });
+  if (!up) {
+    kill();
+    std::ifstream log(dir_ / "log");
+    std::ostringstream text;
+    text << log.rdbuf();
+    throw std::runtime_error("the private audio server did not start: " + text.str());
+  }
+  if (!on_pipewire()) return;
+  try {
+    load_pipewire_modules();
+  } catch (...) {
+    kill();
+    throw;
+  }
+}
+
+std::filesystem::path PrivatePulseServer::launch_pulse_daemon() {
   const auto socket = dir_ / "native";
   // A killed daemon leaves its socket behind; the new one would take the stale file for a server.
   std::filesystem::remove(socket);
@@ -106,9 +127,9 @@ void PrivatePulseServer::launch() {
   for (const auto& module : modules_) argv.push_back("--load=" + module);
 
   const pid_t test = getpid();
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
     // The daemon ends with the test, also when the test crashes or ctest kills it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != test) _exit(1);
@@ -127,27 +148,45 @@ void PrivatePulseServer::launch() {
     execv(args[0], args.data());
     _exit(127);
   }
-  if (!server_env_) server_env_.emplace("PULSE_SERVER", "unix:" + socket.string());
-  const bool up = eventually([&] {
-    if (!std::filesystem::exists(socket)) return false;
-    return run_process({"/usr/bin/pactl", "info"}).exit_code == 0;
-  });
-  if (!up) {
-    kill();
-    std::ifstream log(dir_ / "log");
-    std::ostringstream text;
-    text << log.rdbuf();
-    throw std::runtime_error("the private PulseAudio daemon did not start: " + text.str());
+  pids_.push_back(pid);
+  return socket;
+}
+
+std::filesystem::path PrivatePulseServer::launch_pipewire_daemons() {
+  pids_ = launch_pipewire(dir_.path());
+  return dir_ / "pulse" / "native";
+}
+
+// PipeWire's PulseAudio server takes no modules on its command line: they are loaded once it is up, and
+// WirePlumber, which chooses the defaults there, is given the time to see them.
+void PrivatePulseServer::load_pipewire_modules() {
+  bool sink = false;
+  bool source = false;
+  for (const auto& module : modules_) {
+    const auto space = module.find(' ');
+    const auto name = module.substr(0, space);
+    std::vector<std::string> arguments{name};
+    if (space != std::string::npos) arguments.push_back(module.substr(space + 1));
+    load_device(arguments);
+    sink = sink || name == "module-null-sink";
+    source = source || name.ends_with("-source");
   }
+  const auto chosen = [](const char* what) { return run_process({"/usr/bin/pactl", what}).out; };
+  const bool settled = eventually([&] {
+    const auto default_sink = chosen("get-default-sink");
+    const auto default_source = chosen("get-default-source");
+    if (default_sink.starts_with("@DEFAULT") || default_source.starts_with("@DEFAULT")) return false;
+    return (!sink || !default_sink.starts_with("auto_null")) && (!source || default_source.find(".monitor") == std::string::npos);
+  });
+  if (!settled) throw std::runtime_error("WirePlumber chose no default devices on the private PipeWire");
 }
 
 PrivatePulseServer::~PrivatePulseServer() { kill(); }
 
 void PrivatePulseServer::kill() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-  pid_ = -1;
+  for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
+  for (const pid_t pid : pids_) waitpid(pid, nullptr, 0);
+  pids_.clear();
 }
 
 CapturedStdout::CapturedStdout() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/audio_server.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -37,7 +38,7 @@ class PulseModule {
   void unload();
 
  private:
-  std::optional<std::string> index_;
+  std::optional<LoadedDevice> device_;
 };
 
 // A sine source (440 Hz, amplitude 0.5, mono float) with a unique name and the given description.
@@ -80,8 +81,8 @@ class PipeSource {
   int fifo_ = -1;
 };
 
-// A PulseAudio daemon of the test's own, with the given extra modules ("module-null-sink sink_name=x");
-// PULSE_SERVER points at it for its lifetime.
+// An audio server of the test's own (a PulseAudio daemon, or the PipeWire stack under the "pipewire" label),
+// with the given extra modules ("module-null-sink sink_name=x"); PULSE_SERVER points at it for its lifetime.
 class PrivatePulseServer {
  public:
   explicit PrivatePulseServer(const std::vector<std::string>& modules);
@@ -97,11 +98,15 @@ class PrivatePulseServer {
 
  private:
   void launch();
+  std::filesystem::path launch_pulse_daemon();
+  std::filesystem::path launch_pipewire_daemons();
+  void load_pipewire_modules();
 
   std::vector<std::string> modules_;
   TempDir dir_;
-  pid_t pid_ = -1;
+  std::vector<pid_t> pids_;
   std::optional<ScopedEnv> server_env_;
+  std::optional<ScopedEnv> pipewire_env_;
 };
 
 // Redirects this process's standard output (where the core logger writes) into a file for the scope.

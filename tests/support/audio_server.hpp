@@ -1,0 +1,31 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The audio server the tests talk to: the PulseAudio daemon, or PipeWire through its PulseAudio server
+// when the test runs with MINUTARI_TEST_AUDIO_SERVER=pipewire (ctest's "pipewire" label). Both are driven
+// with PulseAudio's module names; where PipeWire has no such module, the same device is made its own way.
+namespace minutari::test {
+
+bool on_pipewire();
+
+// A device loaded from PulseAudio's load arguments ("module-null-sink", "sink_name=x", ...): a module
+// of the PulseAudio server, or on PipeWire a node of its own where its PulseAudio server lacks the module.
+struct LoadedDevice {
+  // The module's index, or the node's name.
+  std::string id;
+  bool pipewire_node = false;
+};
+LoadedDevice load_device(const std::vector<std::string>& load_arguments);
+void unload_device(const LoadedDevice& device);
+
+// PipeWire, WirePlumber and PipeWire's PulseAudio server on a session bus of their own, all under
+// `runtime`, each ending with the test process. Returns their pids; the PulseAudio socket is
+// `runtime`/pulse/native.
+std::vector<pid_t> launch_pipewire(const std::filesystem::path& runtime);
+
+}  // namespace minutari::test
