@@ -21,6 +21,9 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 using namespace minutari;
@@ -30,6 +33,14 @@ constexpr int segments_per_meeting = 30;
 constexpr int filed_count = 2'000;
 
 std::string meetingID(int m) { return fmt::format("{:08x}-0000-4000-8000-{:012x}", m, m); }
+
+// A library the core refused to fill would time the wrong thing, so the run stops there.
+void setUp(const app::CoreOutcome& outcome) {
+  if (!outcome.ok) {
+    fmt::print(stderr, "setting up the library failed: {}\n", outcome.message.toStdString());
+    std::exit(1);
+  }
+}
 
 void settle() {
   QThreadPool::globalInstance()->waitForDone();
@@ -62,10 +73,10 @@ struct Stage {
       transcripts.commit();
     }
     application = std::make_unique<QApplication>(argc, argv);
-    for (const char* name : {"Clients", "Internal"}) app::takeResult(ffi::library_create_folder(name, 0));
+    for (const char* name : {"Clients", "Internal"}) setUp(app::takeResult(ffi::library_create_folder(name, 0)));
     const auto folders = app::takeList(ffi::library_list_folders(), [](const ffi::FolderFfiRef& row) { return row.id(); });
     for (int m = 0; m < filed_count; ++m) {
-      app::takeResult(ffi::library_move_meeting_to_folder(meetingID(m * 5), folders[m % 2]));
+      setUp(app::takeResult(ffi::library_move_meeting_to_folder(meetingID(m * 5), folders[m % 2])));
     }
     clients = folders[0];
     defaults = std::make_unique<app::UserDefaults>(QString::fromStdString((scratch().path() / "defaults.ini").string()));
