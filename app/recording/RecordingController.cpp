@@ -55,6 +55,8 @@ bool isUnderWay(Phase phase) { return isActive(phase) || phase == Phase::stoppin
 
 }  // namespace
 
+RecordingController::RecordingController() : RecordingController(Services{}) {}
+
 RecordingController::RecordingController(Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
@@ -330,7 +332,7 @@ void RecordingController::finalizeOpus(const QString& meetingID, const QString& 
   }
   // One job, in sequence; its steps reach the GUI thread in the order they were posted.
   QPointer<RecordingController> self(this);
-  QThreadPool::globalInstance()->start([self, meetingID, micPCM, sysPCM] {
+  QThreadPool::globalInstance()->start([self, meetingID, micPCM, sysPCM, transcribe = services_.transcribe] {
     const auto onGuiThread = [self](auto step) {
       if (self) postTo(self.data(), std::move(step));
     };
@@ -353,7 +355,7 @@ void RecordingController::finalizeOpus(const QString& meetingID, const QString& 
     if (!sys.ok) return fail(sys.message);
     progress(1.0F);
     const auto finalized = takeResult(ffi::recording_finalize_meeting(utf8(meetingID), utf8(mic.message),
-                                                                      utf8(sys.message), transcribesRecordings()));
+                                                                      utf8(sys.message), transcribe));
     if (!finalized.ok) return fail(finalized.message);
     onGuiThread([=] { self->completeOpus(meetingID, micPCM, sysPCM, mic.message, sys.message, finalized.message); });
   });
@@ -414,10 +416,8 @@ void RecordingController::setRecoveryStatus(std::optional<QString> status) {
 
 // ---- processing follow-up ----
 
-bool RecordingController::transcribesRecordings() { return !qEnvironmentVariableIsSet("MNUTA_NO_TRANSCRIBE"); }
-
 void RecordingController::startTranscribeIfEnabled(const QString& meetingID) {
-  if (!transcribesRecordings()) return;
+  if (!services_.transcribe) return;
   retryTranscription(meetingID);
 }
 
@@ -442,7 +442,7 @@ void RecordingController::retryTranscription(const QString& meetingID) {
 void RecordingController::queueTranscription(const QString& meetingID) { startTranscribeIfEnabled(meetingID); }
 
 void RecordingController::resumeInterruptedWork() {
-  if (!transcribesRecordings()) return;
+  if (!services_.transcribe) return;
   const QStringList followUps = takeTexts(ffi::transcribe_resume_interrupted());
   for (const QString& meetingID : followUps) finishProcessing(meetingID);
   if (ffi::transcribe_queue_depth() > 0 || takeText(ffi::transcribe_current_meeting())) {

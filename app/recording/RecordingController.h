@@ -74,9 +74,12 @@ class RecordingController : public QObject {
     // Wall-clock time and Qt timers when none.
     std::shared_ptr<RecordingClock> clock;
     MeetingWindowCapture::Services windows;
+    // Whether a saved recording goes on to its transcription (runs started with MNUTA_NO_TRANSCRIBE say no).
+    bool transcribe = true;
   };
 
-  explicit RecordingController(Services services = {}, QObject* parent = nullptr);
+  RecordingController();
+  explicit RecordingController(Services services, QObject* parent = nullptr);
   ~RecordingController() override;
 
   // Life cycle of one recording.
@@ -87,8 +90,6 @@ class RecordingController : public QObject {
 
   // Processing follow-up: (re)starts the poll of the core's worker.
   void startTranscribePolling();
-  // Whether a saved recording goes on to its transcription (not in runs started with MNUTA_NO_TRANSCRIBE).
-  static bool transcribesRecordings();
   // Queues the transcription of a saved meeting, as after a recording's own stop.
   void queueTranscription(const QString& meetingID);
   // Takes up the work an earlier run left queued or running on the worker, and the steps after a

@@ -30,16 +30,21 @@ constexpr int donePollAttempts = 60;
 
 QString pathOrDash(const std::optional<QString>& path) { return path ? *path : QStringLiteral("-"); }
 
+RecordingController::Services recordingServices(RecordingController::Services services, const LaunchOptions& options) {
+  services.transcribe = !options.noTranscribe;
+  return services;
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       options_(LaunchOptions::read(services_.environment, *services_.defaults)),
-      recording_(std::make_unique<RecordingController>(services_.recording)),
+      recording_(std::make_unique<RecordingController>(recordingServices(services_.recording, options_))),
       recovery_({.showStatus = [this](std::optional<QString> status) { recording_->setRecoveryStatus(std::move(status)); },
                  .recovered = [this](const QString& meetingID) { recording_->queueTranscription(meetingID); },
-                 .transcribe = RecordingController::transcribesRecordings()}),
+                 .transcribe = !options_.noTranscribe}),
       desktopNotifications_(std::make_unique<DesktopNotifications>(services_.notificationBus)),
       notifications_(std::make_unique<NotificationHandler>(*desktopNotifications_)) {}
 

@@ -54,9 +54,8 @@ class AudioServerWithTone {
 TEST(MeetingMicrophoneOnTheRealCore, AMutedMeetingsRecordingIsSilentFromItsMicrophonesStartUntilTheUnmute) {
   QTemporaryDir home;
   test::ScopedEnv dataHome("XDG_DATA_HOME", home.path().toStdString());
-  test::ScopedEnv noTranscribe("MNUTA_NO_TRANSCRIBE", "1");
   AudioServerWithTone audio;
-  RecordingController controller;
+  RecordingController controller({.transcribe = false});
   HeldPrompt prompt;
   QTemporaryDir noProcesses;
   auto launches = std::make_unique<AppLaunchWatcher>(1h, ProcessIdentities(noProcesses.path()));

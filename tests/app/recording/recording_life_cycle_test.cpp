@@ -113,7 +113,7 @@ TEST(RecordingLifeCycle, ARecordingIsCapturedSavedAsOpusAndQueuedForTranscriptio
 TEST(RecordingLifeCycle, ASavedRecordingLeftUnqueuedStartsNoPoll) {
   struct Row {
     const char* name;
-    bool transcriptionOff;  // MNUTA_NO_TRANSCRIBE
+    bool transcriptionOff;
     std::size_t queueRequests;
     std::optional<QString> error;
   };
@@ -124,8 +124,7 @@ TEST(RecordingLifeCycle, ASavedRecordingLeftUnqueuedStartsNoPoll) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    test::ScopedEnv noTranscribe("MNUTA_NO_TRANSCRIBE", row.transcriptionOff ? std::optional<std::string>("") : std::nullopt);
-    test::RecordingScene scene;
+    test::RecordingScene scene({}, !row.transcriptionOff);
     scene.saving.core.handlers().transcribe_meeting = [](const std::string&) {
       return CoreResult{"no model installed", false};
     };

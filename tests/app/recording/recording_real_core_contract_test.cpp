@@ -42,11 +42,11 @@ std::unique_ptr<test::PrivatePulseServer> audioServerWithMicrophone() {
       "module-null-sink sink_name=speakers sink_properties=device.class=sound", "module-sine-source source_name=mic"});
 }
 
-// A library of the test's own; transcription would fetch a model, and the recording alone is under test.
+// A library of the test's own. Its controllers do not transcribe: that would fetch a model, and the recording
+// alone is under test.
 struct RecordingHome {
   QTemporaryDir folder;
   test::ScopedEnv dataHome{"XDG_DATA_HOME", folder.path().toStdString()};
-  test::ScopedEnv noTranscribe{"MNUTA_NO_TRANSCRIBE", "1"};
 };
 
 ::testing::AssertionResult startsRecording(RecordingController& controller) {
@@ -69,7 +69,7 @@ TEST(RecordingOnTheRealCore, ATwoSecondRecordingEndsDoneWithTwoOpusTracksAndNoWa
   RecordingHome home;
   const auto audio = audioServerWithMicrophone();
 
-  RecordingController controller;
+  RecordingController controller({.transcribe = false});
   ASSERT_TRUE(startsRecording(controller));
   QTest::qWait(2000);
   controller.stop();
@@ -98,7 +98,7 @@ TEST(RecordingOnTheRealCore, ARecordingThatFillsTheDiskIsSavedDoneWithItsTracksA
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
   const auto audio = audioServerWithMicrophone();
 
-  RecordingController controller;
+  RecordingController controller({.transcribe = false});
   ASSERT_TRUE(startsRecording(controller));
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller.elapsedSinceStartSecs() >= 1.0; }, 15000));
   disk.fill_leaving(256 * 1000);
@@ -138,7 +138,7 @@ TEST(RecordingOnTheRealCore, ALostMicrophoneAndARestartedServerAreFollowedAndSho
       "module-sine-source source_name=laptop source_properties=device.description=Laptop"});
   test::pactl({"set-default-source", "headset"});
 
-  RecordingController controller;
+  RecordingController controller({.transcribe = false});
   ASSERT_TRUE(startsRecording(controller));
   EXPECT_EQ(controller.micCaptureWarning(), std::nullopt);
 

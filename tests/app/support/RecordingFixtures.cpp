@@ -23,8 +23,8 @@ SavingCore::SavingCore() {
   };
 }
 
-RecordingScene::RecordingScene(app::MeetingWindowCapture::Services windows)
-    : controller({.clock = clock, .windows = std::move(windows)}) {}
+RecordingScene::RecordingScene(app::MeetingWindowCapture::Services windows, bool transcribe)
+    : controller({.clock = clock, .windows = std::move(windows), .transcribe = transcribe}) {}
 
 bool RecordingScene::startRecording() {
   controller.start();

@@ -40,7 +40,7 @@ class SavingCore {
 // clock the test moves.
 class RecordingScene {
  public:
-  explicit RecordingScene(app::MeetingWindowCapture::Services windows = {});
+  explicit RecordingScene(app::MeetingWindowCapture::Services windows = {}, bool transcribe = true);
 
   // Starts a recording and waits for the first system buffer to move it to `recording`.
   bool startRecording();
