@@ -37,16 +37,34 @@ X11WindowGrabber::~X11WindowGrabber() {
   xcb_flush(x_->get());
 }
 
-std::expected<QSize, QString> X11WindowGrabber::size() const {
+std::expected<std::optional<QSize>, QString> X11WindowGrabber::currentSize() const {
+  xcb_generic_error_t* error = nullptr;
   XcbReply<xcb_get_geometry_reply_t> geometry(
-      xcb_get_geometry_reply(x_->get(), xcb_get_geometry(x_->get(), window_), nullptr));
-  if (!geometry) return std::unexpected(QStringLiteral("window %1 is gone").arg(window_));
-  return QSize(geometry->width, geometry->height);
+      xcb_get_geometry_reply(x_->get(), xcb_get_geometry(x_->get(), window_), &error));
+  if (geometry) return QSize(geometry->width, geometry->height);
+  if (xcb_connection_has_error(x_->get()) != 0) {
+    return std::unexpected(QStringLiteral("the connection to the X display was lost"));
+  }
+  const int code = error != nullptr ? error->error_code : 0;
+  std::free(error);
+  // Only the server saying the window no longer exists ends a capture; any other refusal (a busy server, a
+  // request that raced a reconfiguration) costs one picture, not the meeting's video.
+  if (code == XCB_WINDOW || code == XCB_DRAWABLE) return std::unexpected(QStringLiteral("window %1 is gone").arg(window_));
+  return std::nullopt;
+}
+
+std::expected<QSize, QString> X11WindowGrabber::size() const {
+  const auto current = currentSize();
+  if (!current) return std::unexpected(current.error());
+  if (!*current) return std::unexpected(QStringLiteral("the size of window %1 could not be read").arg(window_));
+  return **current;
 }
 
 std::expected<std::optional<GrabbedPicture>, QString> X11WindowGrabber::grab() {
-  const auto current = size();
-  if (!current) return std::unexpected(current.error());
+  const auto measured = currentSize();
+  if (!measured) return std::unexpected(measured.error());
+  if (!*measured) return std::nullopt;
+  const QSize* current = &**measured;
   xcb_connection_t* c = x_->get();
   // The window's own off-screen pixmap; naming it fails while the window is unmapped.
   const xcb_pixmap_t pixmap = xcb_generate_id(c);
@@ -58,11 +76,15 @@ std::expected<std::optional<GrabbedPicture>, QString> X11WindowGrabber::grab() {
   std::optional<GrabbedPicture> picture;
   const qsizetype bytes = qsizetype{current->width()} * current->height() * 4;
   if (reserve(bytes)) {
+    // A refused read (the window resized since its size was read) is taken here rather than left to pile
+    // up in the connection's event queue for as long as the capture runs.
+    xcb_generic_error_t* refused = nullptr;
     XcbReply<xcb_shm_get_image_reply_t> image(xcb_shm_get_image_reply(
         c,
         xcb_shm_get_image(c, pixmap, 0, 0, static_cast<uint16_t>(current->width()),
                           static_cast<uint16_t>(current->height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
-        nullptr));
+        &refused));
+    std::free(refused);
     if (image && image->depth >= 24) picture = GrabbedPicture{memory_, current->width() * 4, *current};
   }
   xcb_free_pixmap(c, pixmap);

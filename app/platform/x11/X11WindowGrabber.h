@@ -26,13 +26,16 @@ class X11WindowGrabber {
   X11WindowGrabber(const X11WindowGrabber&) = delete;
   X11WindowGrabber& operator=(const X11WindowGrabber&) = delete;
 
-  // The window's current size in pixels; an error when the window is gone.
+  // The window's current size in pixels; an error when the window is gone or its size cannot be read.
   std::expected<QSize, QString> size() const;
-  // The window's picture, none while it is unmapped; an error when the window is gone.
+  // The window's picture, none while it is unmapped or the server refused this one read; an error when the
+  // window is gone or the display connection was lost.
   std::expected<std::optional<GrabbedPicture>, QString> grab();
 
  private:
   X11WindowGrabber(std::unique_ptr<XcbConnection> connection, quint32 window);
+  // None when the server refused the read for another reason than the window being gone.
+  std::expected<std::optional<QSize>, QString> currentSize() const;
   bool reserve(qsizetype bytes);
   void releaseSegment();
 

@@ -306,10 +306,10 @@ TEST_F(RecordingWindowCapture, AMicrophoneThatCannotStartEndsTheWindowCaptureWit
   picker_.choose(QStringLiteral("Notes"));
   ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }, 30000));
   // The failed recording's video was taken back; only the new one is held.
-  EXPECT_EQ(storedVideos().size(), 1U);
+  ASSERT_EQ(storedVideos().size(), 1U);
   EXPECT_EQ(storedVideo()->front(), controller.recordingId()->toStdString());
   ASSERT_TRUE(stopAndWaitForVideo());
-  EXPECT_EQ(storedVideos().size(), 1U);
+  ASSERT_EQ(storedVideos().size(), 1U);
   EXPECT_EQ(storedVideo()->front(), controller.recordingId()->toStdString());
 }
 
