@@ -172,6 +172,14 @@ TEST_F(LibraryModelOnRealCore, AMeetingAwaitingItsDeletionLeavesEveryCountUntilU
   EXPECT_EQ(model.bookmarkFolderCounts(), (LibraryModel::Counts{{quotes, 2}}));
   removal.commit();
   EXPECT_EQ(model.bookmarkFolderCounts(), (LibraryModel::Counts{{quotes, 2}})) << "the deletion took the bookmark";
+
+  addMeeting("broken", 4000, "failed");
+  model.refreshMeetings();
+  ASSERT_EQ(model.failedCount(), 1);
+  removal.removeMeeting(*fetchMeeting(QStringLiteral("broken")));
+  EXPECT_EQ(model.failedCount(), 0);
+  removal.undo();
+  EXPECT_EQ(model.failedCount(), 1);
 }
 
 TEST_F(LibraryModelOnRealCore, RefusedFolderEditsChangeNothing) {
