@@ -31,8 +31,9 @@ void takeOne(FolderCountRows& rows, int64_t folderID) {
   --rows.total;
   if (folderID == 0) {
     --rows.unfiled;
-  } else {
-    --rows.direct[folderID];
+  } else if (auto folder = rows.direct.find(folderID); folder != rows.direct.end() && --*folder <= 0) {
+    // As the core lists them: a folder left with nothing has no row.
+    rows.direct.erase(folder);
   }
 }
 

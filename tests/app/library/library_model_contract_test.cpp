@@ -124,7 +124,7 @@ TEST_F(LibraryModelOnRealCore, AMeetingAwaitingItsDeletionLeavesEveryCountUntilU
   addMeeting("kept", 1000);
   addMeeting("gone", 2000);
   addMeeting("draft", 3000, "recording");
-  file("kept", sub);
+  file("kept", folder);
   file("gone", sub);
   execute("INSERT INTO segments (meeting_id, start_ms, end_ms, speaker, text) VALUES "
           "('kept', 0, 10, 'Ann', 'a'), ('gone', 0, 10, 'Ann', 'b'), ('gone', 10, 20, 'Bob', 'c'), "
@@ -150,14 +150,14 @@ TEST_F(LibraryModelOnRealCore, AMeetingAwaitingItsDeletionLeavesEveryCountUntilU
                       model.allBookmarksCount());
   };
   const auto whole = counts();
-  EXPECT_EQ(whole, std::tuple(LibraryModel::Counts{{folder, 2}, {sub, 2}}, int64_t{0}, int64_t{2},
+  EXPECT_EQ(whole, std::tuple(LibraryModel::Counts{{folder, 2}, {sub, 1}}, int64_t{0}, int64_t{2},
                               LibraryModel::Counts{{budget, 2}, {hiring, 1}},
                               QList<SpeakerCount>{{QStringLiteral("Ann"), 2}, {QStringLiteral("Bob"), 1}},
                               LibraryModel::Counts{{quotes, 3}}, int64_t{1}, int64_t{4}));
 
   PendingRemoval removal(model);
   removal.removeMeeting(*fetchMeeting(QStringLiteral("gone")));
-  EXPECT_EQ(counts(), std::tuple(LibraryModel::Counts{{folder, 1}, {sub, 1}}, int64_t{0}, int64_t{1},
+  EXPECT_EQ(counts(), std::tuple(LibraryModel::Counts{{folder, 1}}, int64_t{0}, int64_t{1},
                                  LibraryModel::Counts{{budget, 1}},
                                  QList<SpeakerCount>{{QStringLiteral("Ann"), 1}}, LibraryModel::Counts{{quotes, 1}},
                                  int64_t{0}, int64_t{1}));
