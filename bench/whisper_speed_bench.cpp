@@ -11,7 +11,7 @@
 //   MINUTARI_WHISPER_BENCH_SECONDS   audio length (default 600)
 //   MINUTARI_WHISPER_BENCH_VARIANTS  comma-separated variant names (default all four); one at a time keeps the
 //                                    memory of the largest in bounds
-//   MINUTARI_WHISPER_BENCH_CACHE     model folder (default $XDG_CACHE_HOME or ~/.cache, then minutari-whisper-bench)
+//   MINUTARI_WHISPER_BENCH_CACHE     model folder (default whisper-models in the benchmark's build folder)
 //   MINUTARI_WHISPER_BENCH_SWEEP     1: also the engine's threads and windows at once: on 8 cores 1, 2, 4 and
 //                                    all threads one window at a time, 4 and all two at once; on 2 cores 1
 //                                    and 2 threads, one and two at once (no encoder split)
@@ -82,10 +82,9 @@ std::string environment(const char* name, const std::string& fallback) {
   return value && *value ? value : fallback;
 }
 
+// Kept between runs, since writing the largest model takes minutes, but outside the user's cache.
 fs::path cache_folder() {
-  const auto home = environment("HOME", "/tmp");
-  const auto base = environment("XDG_CACHE_HOME", home + "/.cache");
-  return environment("MINUTARI_WHISPER_BENCH_CACHE", base + "/minutari-whisper-bench");
+  return environment("MINUTARI_WHISPER_BENCH_CACHE", MINUTARI_BENCH_BINARY_DIR "/whisper-models");
 }
 
 const fs::path generator = fs::path(MINUTARI_SOURCE_DIR) / "tests/support/sized_whisper_model.py";

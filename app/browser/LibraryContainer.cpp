@@ -60,4 +60,9 @@ void LibraryContainer::setStripVisible(bool visible) {
 
 void LibraryContainer::toggleSidebar() { sidebar_->setVisible(!sidebar_->isVisible()); }
 
+void LibraryContainer::fitPanesTo(int width) {
+  const int threePanes = sidebarMinimum + listMinimum + detailMinimum + 2 * split_->handleWidth();
+  if (width < threePanes) sidebar_->hide();
+}
+
 }  // namespace minutari::app

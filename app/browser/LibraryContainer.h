@@ -42,6 +42,9 @@ class LibraryContainer : public QWidget {
 
   void setStripVisible(bool visible);
   void toggleSidebar();
+  // A window narrower than the three panes' minimum widths (a small screen) folds the sidebar away, so
+  // that the list and the detail keep theirs; the toolbar's button brings it back.
+  void fitPanesTo(int width);
 
  private:
   RecordingController& recording_;

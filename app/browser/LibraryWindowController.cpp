@@ -166,7 +166,10 @@ void LibraryWindowController::showLibrary() {
   refreshAll();
   model_.setWindowActive(true);
   window_->show();
-  if (firstShow) keepFrameOnScreen();
+  if (firstShow) {
+    keepFrameOnScreen();
+    if (container_) container_->fitPanesTo(window_->width());
+  }
   window_->raise();
   window_->activateWindow();
 }

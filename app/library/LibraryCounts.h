@@ -1,6 +1,7 @@
 #pragma once
 
-// The sidebar's count badges from the core's count rows.
+// The sidebar's count badges from the core's count rows, without what a deletion that can still be undone
+// takes away.
 
 #include "app/core/CoreValues.h"
 #include "app/library/LibraryTypes.h"
@@ -18,6 +19,20 @@ struct FolderCountRows {
   int64_t total = 0;
 };
 FolderCountRows readFolderCountRows(ffi::CoreVec<ffi::FolderCountFfi>&& rows);
+
+// Every count row the sidebar shows, as the core reads them.
+struct SidebarCountRows {
+  FolderCountRows folders;
+  QHash<int64_t, int64_t> tags;
+  QList<SpeakerCount> speakers;
+  FolderCountRows bookmarkFolders;
+};
+SidebarCountRows readSidebarCountRows();
+
+// What the meeting adds to the count rows, asked of the core.
+MeetingCountShare readCountShare(const Meeting& meeting);
+// The rows without `share`; a speaker left in no meeting leaves the list.
+void leaveOut(SidebarCountRows& rows, const MeetingCountShare& share);
 
 // Each folder's count with the counts of all its subfolders added, along the parent links of `folders`.
 // A parent that is not listed still receives the count but passes it no further; a damaged tree whose

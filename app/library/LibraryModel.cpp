@@ -148,7 +148,9 @@ void LibraryModel::refreshMeetings() {
     return (!showAllStatuses_ && meeting.status != QLatin1String("done")) || hidden_.hidesMeeting(meeting.id);
   });
   publish(meetings_, std::move(listed), &LibraryModel::meetingsChanged);
-  publish(failedCount_, ffi::library_failed_count(), &LibraryModel::failedCountChanged);
+  const int64_t hiddenFailed = std::ranges::count_if(
+      hidden_.meetings, [](const Meeting& meeting) { return meeting.status == QLatin1String("failed"); });
+  publish(failedCount_, ffi::library_failed_count() - hiddenFailed, &LibraryModel::failedCountChanged);
 
   const bool stillListed = selectedMeetingID_ && std::ranges::any_of(meetings_, [this](const Meeting& meeting) {
                              return meeting.id == *selectedMeetingID_;
@@ -342,27 +344,18 @@ void LibraryModel::startSelectionLoad(const QString& meetingID, int generation) 
 // Sidebar lists and counts.
 
 void LibraryModel::refreshCounts() {
-  const FolderCountRows folders = readFolderCountRows(ffi::library_folder_counts());
+  SidebarCountRows rows = readSidebarCountRows();
+  for (const MeetingCountShare& share : hidden_.meetingCountShares) leaveOut(rows, share);
+  const FolderCountRows& folders = rows.folders;
   publish(folderCounts_, allFolders_.isEmpty() ? folders.direct : rolledUpCounts(folders.direct, allFolders_),
           &LibraryModel::folderCountsChanged);
   publish(unfiledCount_, folders.unfiled, &LibraryModel::unfiledCountChanged);
-  const int64_t hiddenDone = std::ranges::count_if(
-      hidden_.meetings, [](const Meeting& meeting) { return meeting.status == QLatin1String("done"); });
-  publish(allCount_, folders.total - hiddenDone, &LibraryModel::allCountChanged);
-
-  Counts tags;
-  for (const auto& [tagID, count] : takeList(ffi::library_tag_counts(), [](const ffi::TagCountFfiRef& row) {
-         return std::pair(row.tag_id(), row.count());
-       })) {
-    tags.insert(tagID, count);
-  }
-  publish(tagCounts_, std::move(tags), &LibraryModel::tagCountsChanged);
-  publish(speakers_, takeList(ffi::library_list_speakers(), speakerCountOf), &LibraryModel::speakersChanged);
-
-  FolderCountRows bookmarkFolders = readFolderCountRows(ffi::library_bookmark_folder_counts());
-  publish(bookmarkFolderCounts_, std::move(bookmarkFolders.direct), &LibraryModel::bookmarkFolderCountsChanged);
-  publish(unfiledBookmarksCount_, bookmarkFolders.unfiled, &LibraryModel::unfiledBookmarksCountChanged);
-  publish(allBookmarksCount_, bookmarkFolders.total, &LibraryModel::allBookmarksCountChanged);
+  publish(allCount_, folders.total, &LibraryModel::allCountChanged);
+  publish(tagCounts_, std::move(rows.tags), &LibraryModel::tagCountsChanged);
+  publish(speakers_, std::move(rows.speakers), &LibraryModel::speakersChanged);
+  publish(bookmarkFolderCounts_, std::move(rows.bookmarkFolders.direct), &LibraryModel::bookmarkFolderCountsChanged);
+  publish(unfiledBookmarksCount_, rows.bookmarkFolders.unfiled, &LibraryModel::unfiledBookmarksCountChanged);
+  publish(allBookmarksCount_, rows.bookmarkFolders.total, &LibraryModel::allBookmarksCountChanged);
   refreshSpeakerColors();
 }
 

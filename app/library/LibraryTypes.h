@@ -168,10 +168,24 @@ struct SearchResultGroup {
   bool operator==(const SearchResultGroup&) const = default;
 };
 
-// A removal that can still be undone: what the lists leave out until it is done for good. The folder sets
-// hold the removed folder with all its subfolders.
+// What one meeting adds to the sidebar's counts.
+struct MeetingCountShare {
+  // Absent for a meeting the meeting counts leave out (one not finished); 0 when it is in no folder.
+  std::optional<int64_t> folderID;
+  QList<int64_t> tagIDs;
+  QStringList speakers;
+  // A folder per bookmark of the meeting, 0 for one in no folder.
+  QList<int64_t> bookmarkFolderIDs;
+
+  bool operator==(const MeetingCountShare&) const = default;
+};
+
+// A removal that can still be undone: what the lists and counts leave out until it is done for good. The
+// folder sets hold the removed folder with all its subfolders.
 struct HiddenItems {
   QList<Meeting> meetings;
+  // One per hidden meeting.
+  QList<MeetingCountShare> meetingCountShares;
   QSet<int64_t> folders;
   QSet<int64_t> bookmarkFolders;
 

@@ -1,5 +1,6 @@
 #include "app/library/PendingRemoval.h"
 
+#include "app/library/LibraryCounts.h"
 #include "app/library/LibraryModel.h"
 
 #include <QCoreApplication>
@@ -39,19 +40,19 @@ PendingRemoval::PendingRemoval(LibraryModel& model, QObject* parent) : QObject(p
 PendingRemoval::~PendingRemoval() { commit(); }
 
 void PendingRemoval::removeMeeting(const Meeting& meeting) {
-  start(QStringLiteral("“%1” deleted").arg(meeting.displayTitle()), HiddenItems{{meeting}, {}, {}},
+  start(QStringLiteral("“%1” deleted").arg(meeting.displayTitle()), HiddenItems{.meetings = {meeting}, .meetingCountShares = {readCountShare(meeting)}},
         [this, id = meeting.id] { model_.deleteMeeting(id); });
 }
 
 void PendingRemoval::removeFolder(const Folder& folder) {
   start(QStringLiteral("Folder “%1” deleted").arg(folder.name),
-        HiddenItems{{}, subtreeOf(folder.id, model_.allFolders()), {}},
+        HiddenItems{.folders = subtreeOf(folder.id, model_.allFolders())},
         [this, folder] { model_.deleteFolder(folder); });
 }
 
 void PendingRemoval::removeBookmarkFolder(const BookmarkFolder& folder) {
   start(QStringLiteral("Folder “%1” deleted").arg(folder.name),
-        HiddenItems{{}, {}, subtreeOf(folder.id, model_.allBookmarkFolders())},
+        HiddenItems{.bookmarkFolders = subtreeOf(folder.id, model_.allBookmarkFolders())},
         [this, folder] { model_.deleteBookmarkFolder(folder); });
 }
 

@@ -159,6 +159,10 @@ static int remove_entry(const char *path, const struct stat *status, int kind, s
 int main(void) {
   char folder[] = "/tmp/minutari-c-client-XXXXXX";
   if (mkdtemp(folder) == NULL || setenv("XDG_DATA_HOME", folder, 1) != 0) return EXIT_FAILURE;
+  /* Whatever the core caches stays in the folder as well, apart from the library. */
+  char cache[sizeof folder + 8];
+  snprintf(cache, sizeof cache, "%s/cache", folder);
+  if (setenv("XDG_CACHE_HOME", cache, 1) != 0) return EXIT_FAILURE;
 
   check_liveness();
 

@@ -1,4 +1,7 @@
 #include "app/browser/LibraryContainer.h"
+#include "app/browser/LibrarySidebar.h"
+#include "app/browser/MeetingsPane.h"
+#include "app/detail/LibraryDetailView.h"
 #include "app/browser/LibraryToolbar.h"
 #include "app/core/CoreValues.h"
 #include "app/shell/ActivationPolicy.h"
@@ -108,6 +111,7 @@ TEST_F(LibraryWindowTest, OneStripWhileOpenAndMinimumPanesAtTheMinimumWidth) {
   controller->showLibrary();
   EXPECT_EQ(strips(*controller->container()), 1);
   controller->window()->resize(900, 600);
+  if (controller->container()->sidebar()->isHidden()) controller->container()->toggleSidebar();
   settle();
   EXPECT_EQ(controller->window()->width(), 900);
   const QList<int> sizes = controller->container()->split()->sizes();
@@ -119,6 +123,25 @@ TEST_F(LibraryWindowTest, OneStripWhileOpenAndMinimumPanesAtTheMinimumWidth) {
   EXPECT_EQ(strips(*controller->container()), 0);
   controller->showLibrary();
   EXPECT_EQ(strips(*controller->container()), 1);
+}
+
+TEST_F(LibraryWindowTest, OnAScreenTooNarrowForTheThreePanesTheFirstOpeningFoldsTheSidebar) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LT(available.width(), LibraryContainer::sidebarMinimum + LibraryContainer::listMinimum +
+                                   LibraryContainer::detailMinimum)
+      << "the test screen is a narrow one";
+  makeWindow();
+  controller->showLibrary();
+  settle();
+  const LibraryContainer& container = *controller->container();
+  EXPECT_TRUE(container.sidebar()->isHidden());
+  const QRect detail(container.detail()->mapTo(controller->window(), QPoint()), container.detail()->size());
+  EXPECT_TRUE(controller->window()->rect().contains(detail)) << "the detail is whole, not cut at the window's edge";
+  EXPECT_GE(container.middle()->width(), LibraryContainer::listMinimum);
+  EXPECT_GE(container.detail()->width(), LibraryContainer::detailMinimum);
+
+  QTest::mouseClick(controller->toolbar()->findChild<QToolButton*>(QStringLiteral("toggleSidebar")), Qt::LeftButton);
+  EXPECT_TRUE(container.sidebar()->isVisible()) << "the toolbar's button brings the sidebar back";
 }
 
 TEST_F(LibraryWindowTest, SearchFieldAndQueryFollowEachOther) {

@@ -2,6 +2,7 @@
 // temporary folder, then read and edited through the model. Each case runs in a process of its own.
 #include "app/library/LibraryModel.h"
 #include "app/library/LibraryReads.h"
+#include "app/library/PendingRemoval.h"
 #include "tests/app/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,73 @@ TEST_F(LibraryModelOnRealCore, BookmarkFoldersCountOnlyWhatTheyHoldDirectly) {
   EXPECT_FALSE(model.lastBookmarkFolderID());
   EXPECT_EQ(model.bookmarks().size(), 4) << "the bookmarks of a deleted folder are unfiled, not lost";
   EXPECT_EQ(model.unfiledBookmarksCount(), 3);
+}
+
+TEST_F(LibraryModelOnRealCore, AMeetingAwaitingItsDeletionLeavesEveryCountUntilUndo) {
+  LibraryModel model;
+  const int64_t folder = createFolder(model, QStringLiteral("Board"), std::nullopt);
+  const int64_t sub = createFolder(model, QStringLiteral("Q1"), folder);
+  ASSERT_TRUE(model.createBookmarkFolder(QStringLiteral("Quotes"), std::nullopt));
+  const int64_t quotes = model.allBookmarkFolders().first().id;
+  addMeeting("kept", 1000);
+  addMeeting("gone", 2000);
+  addMeeting("draft", 3000, "recording");
+  file("kept", folder);
+  file("gone", sub);
+  execute("INSERT INTO segments (meeting_id, start_ms, end_ms, speaker, text) VALUES "
+          "('kept', 0, 10, 'Ann', 'a'), ('gone', 0, 10, 'Ann', 'b'), ('gone', 10, 20, 'Bob', 'c'), "
+          "('gone', 20, 30, 'Bob', 'd'), ('gone', 30, 40, NULL, 'e')");
+  for (const char* id : {"kept", "gone"}) ASSERT_TRUE(takeResult(ffi::library_add_tag(id, "budget")).ok);
+  ASSERT_TRUE(takeResult(ffi::library_add_tag("gone", "hiring")).ok);
+  for (int64_t bookmarkFolder : {quotes, quotes, int64_t{0}}) {
+    ASSERT_TRUE(takeResult(ffi::library_add_bookmark("gone", -1, 0, -1, -1, "", "q", bookmarkFolder)).ok);
+  }
+  ASSERT_TRUE(takeResult(ffi::library_add_bookmark("draft", -1, 0, -1, -1, "", "q", quotes)).ok);
+  model.refreshAllTags();
+  model.refreshCounts();
+  const auto tagID = [&](const char* name) {
+    const QList<Tag> tags = model.allTags();
+    const auto found = std::ranges::find(tags, QString::fromUtf8(name), &Tag::name);
+    return found == tags.end() ? int64_t{-1} : found->id;
+  };
+  const int64_t budget = tagID("budget");
+  const int64_t hiring = tagID("hiring");
+  const auto counts = [&] {
+    return std::tuple(model.folderCounts(), model.unfiledCount(), model.allCount(), model.tagCounts(),
+                      model.speakers(), model.bookmarkFolderCounts(), model.unfiledBookmarksCount(),
+                      model.allBookmarksCount());
+  };
+  const auto whole = counts();
+  EXPECT_EQ(whole, std::tuple(LibraryModel::Counts{{folder, 2}, {sub, 1}}, int64_t{0}, int64_t{2},
+                              LibraryModel::Counts{{budget, 2}, {hiring, 1}},
+                              QList<SpeakerCount>{{QStringLiteral("Ann"), 2}, {QStringLiteral("Bob"), 1}},
+                              LibraryModel::Counts{{quotes, 3}}, int64_t{1}, int64_t{4}));
+
+  PendingRemoval removal(model);
+  removal.removeMeeting(*fetchMeeting(QStringLiteral("gone")));
+  EXPECT_EQ(counts(), std::tuple(LibraryModel::Counts{{folder, 1}}, int64_t{0}, int64_t{1},
+                                 LibraryModel::Counts{{budget, 1}},
+                                 QList<SpeakerCount>{{QStringLiteral("Ann"), 1}}, LibraryModel::Counts{{quotes, 1}},
+                                 int64_t{0}, int64_t{1}));
+  model.refreshMeetings();
+  EXPECT_EQ(model.allCount(), 1) << "a later refresh still leaves it out";
+
+  removal.undo();
+  EXPECT_EQ(counts(), whole);
+
+  removal.removeMeeting(*fetchMeeting(QStringLiteral("draft")));
+  EXPECT_EQ(model.allCount(), 2) << "an unfinished meeting was never in the meeting counts";
+  EXPECT_EQ(model.bookmarkFolderCounts(), (LibraryModel::Counts{{quotes, 2}}));
+  removal.commit();
+  EXPECT_EQ(model.bookmarkFolderCounts(), (LibraryModel::Counts{{quotes, 2}})) << "the deletion took the bookmark";
+
+  addMeeting("broken", 4000, "failed");
+  model.refreshMeetings();
+  ASSERT_EQ(model.failedCount(), 1);
+  removal.removeMeeting(*fetchMeeting(QStringLiteral("broken")));
+  EXPECT_EQ(model.failedCount(), 0);
+  removal.undo();
+  EXPECT_EQ(model.failedCount(), 1);
 }
 
 TEST_F(LibraryModelOnRealCore, RefusedFolderEditsChangeNothing) {

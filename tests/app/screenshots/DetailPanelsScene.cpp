@@ -27,16 +27,18 @@ const char* const demoSummary =
     "(https://example.org/plan)\\n\\n### Open questions\\n- Who signs off the new pricing?";
 
 // A finished meeting with a window video, a summary, action points, tags, suggestions and placeholder
-// speakers whose names were read off the screen.
-void scriptDemoMeeting(fake::FakeCore& core) {
+// speakers whose names were read off the screen; or the same meeting before any summary was made.
+void scriptDemoMeeting(fake::FakeCore& core, bool summarized) {
   MeetingFfi meeting;
   meeting.id = "demo";
   meeting.title = "Weekly planning";
   meeting.status = "done";
   meeting.started_at = 1765560000;
   meeting.ended_at = 1765562700;
-  meeting.summary = demoSummary;
-  meeting.summary_source = "Local (Qwen 2.5 3B)";
+  if (summarized) {
+    meeting.summary = demoSummary;
+    meeting.summary_source = "Local (Qwen 2.5 3B)";
+  }
   meeting.window_path = "/home/user/.local/share/Minutari/video/demo.mp4";
   core.addMeeting(meeting);
   auto& h = core.handlers();
@@ -73,8 +75,8 @@ void scriptDemoMeeting(fake::FakeCore& core) {
 
 // What every panel scene holds: the model with the demo meeting selected and its details loaded.
 struct DetailServices {
-  explicit DetailServices(fake::FakeCore& core) {
-    scriptDemoMeeting(core);
+  explicit DetailServices(fake::FakeCore& core, bool summarized = true) {
+    scriptDemoMeeting(core, summarized);
     model.refreshMeetings();
     model.refreshCounts();
     model.selectMeeting(QStringLiteral("demo"));
@@ -90,13 +92,13 @@ struct DetailServices {
 };
 
 template <class Make>
-Scene panelScene(fake::FakeCore& core, Make make) {
+Scene panelScene(fake::FakeCore& core, Make make, bool summarized = true) {
   struct Held {
     std::unique_ptr<DetailServices> services;
     std::unique_ptr<QWidget> page;
   };
   auto held = std::make_shared<Held>();
-  held->services = std::make_unique<DetailServices>(core);
+  held->services = std::make_unique<DetailServices>(core, summarized);
   held->page = std::make_unique<QWidget>();
   held->page->setFixedWidth(paneWidth);
   auto* column = new QVBoxLayout(held->page.get());
@@ -112,6 +114,28 @@ Scene detailPanelScene(fake::FakeCore& core, DetailPanelScene which) {
   switch (which) {
     case DetailPanelScene::summary:
       return panelScene(core, [](DetailServices& s) { return new SummaryPanel(s.model, s.recording, s.reminders); });
+    case DetailPanelScene::summaryServerFailed:
+      // The first summary of the meeting, from a local model server that answered 500: the worker's failure
+      // as the core words it, handed on as the recording controller hands it on.
+      return panelScene(
+          core,
+          [](DetailServices& s) {
+            s.model.setLastSummaryError(QStringLiteral(
+                "Local server at http://127.0.0.1:8080/v1: HTTP 500 Internal Server Error: model failed to load"));
+            return new SummaryPanel(s.model, s.recording, s.reminders);
+          },
+          false);
+    case DetailPanelScene::summaryServerUnreachable:
+      // Re-summarize with a local server address that leads nowhere: the core refuses the job at once.
+      core.handlers().library_summarize = [](const std::string&) {
+        return CoreResult{"Local server at http://localhost:12345/v1: GET http://localhost:12345/v1/models: Couldn't "
+                          "connect to server — check the address in Settings",
+                          false};
+      };
+      return panelScene(core, [](DetailServices& s) {
+        s.model.resummarize(QStringLiteral("demo"));
+        return new SummaryPanel(s.model, s.recording, s.reminders);
+      });
     case DetailPanelScene::tags:
       return panelScene(core, [](DetailServices& s) { return new TagsPanel(s.model); });
     case DetailPanelScene::categorySuggestions:

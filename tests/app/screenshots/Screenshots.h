@@ -76,8 +76,17 @@ Scene popoverScene(Phase phase, bool banners);
 // The popover after a recording on a machine that cannot reach the model host.
 Scene popoverOfflineScene();
 
-// One panel of the meeting detail pane, over a demo meeting that fills it.
-enum class DetailPanelScene { summary, tags, categorySuggestions, speakerSuggestions, renameSheet };
+// One panel of the meeting detail pane, over a demo meeting that fills it; the summary panel also after a
+// local model server failed the first summary, and after a re-summarize refused for a server out of reach.
+enum class DetailPanelScene {
+  summary,
+  summaryServerFailed,
+  summaryServerUnreachable,
+  tags,
+  categorySuggestions,
+  speakerSuggestions,
+  renameSheet
+};
 Scene detailPanelScene(fake::FakeCore& core, DetailPanelScene which);
 
 }  // namespace minutari::app

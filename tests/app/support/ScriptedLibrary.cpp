@@ -1,6 +1,7 @@
 #include "tests/app/support/ScriptedLibrary.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace minutari::app::test {
 
@@ -23,6 +24,10 @@ ScriptedLibrary::ScriptedLibrary(fake::FakeCore& core) : core_(core) {
     std::vector<FolderCountFfi> rows;
     for (const auto& [folder, count] : counts) rows.push_back({folder, count});
     return rows;
+  };
+  h.library_meeting_folder_id = [this](const std::string& id) {
+    const auto found = filed.find(id);
+    return found == filed.end() ? int64_t{0} : found->second;
   };
   h.library_move_meeting_to_folder = [this](const std::string& id, int64_t folderID) {
     meetingMoves.emplace_back(id, folderID);
@@ -59,6 +64,11 @@ ScriptedLibrary::ScriptedLibrary(fake::FakeCore& core) : core_(core) {
         listed.push_back(bookmark);
       }
     }
+    return listed;
+  };
+  h.library_list_bookmarks_for_meeting = [this](const std::string& id) {
+    std::vector<BookmarkFfi> listed;
+    std::ranges::copy_if(bookmarks, std::back_inserter(listed), [&](const BookmarkFfi& b) { return b.meeting_id == id; });
     return listed;
   };
   h.library_move_bookmark = [this](int64_t id, int64_t folderID) {
