@@ -37,7 +37,8 @@ OpenedTrack leftOutWhenEmpty(std::unique_ptr<PlaybackTrack> track) {
 OpenedTrack openTrack(const QString& stored, const QString& which) {
   if (auto direct = OpusTrack::open(stored)) return leftOutWhenEmpty(std::move(*direct));
   const CoreOutcome copy = takeResult(ffi::playback_wav_for_opus(stored.toStdString()));
-  if (!copy.ok) return std::unexpected(DecodeError{which + QStringLiteral(" decode failed: ") + copy.message}.diagnostic());
+  if (!copy.ok)
+    return std::unexpected(DecodeError{which + QStringLiteral(" decode failed: ") + copy.message}.diagnostic());
   auto track = WavTrack::open(copy.message);
   if (!track) return std::unexpected(track.error());
   return leftOutWhenEmpty(std::move(*track));

@@ -11,7 +11,8 @@ namespace minutari::app {
 std::expected<std::unique_ptr<OpusTrack>, QString> OpusTrack::open(const QString& path) {
   int error = 0;
   OggOpusFile* file = op_open_file(QFile::encodeName(path).constData(), &error);
-  if (file == nullptr) return std::unexpected(QStringLiteral("%1: not a readable Ogg Opus file (%2)").arg(path).arg(error));
+  if (file == nullptr)
+    return std::unexpected(QStringLiteral("%1: not a readable Ogg Opus file (%2)").arg(path).arg(error));
   const ogg_int64_t frames = op_pcm_total(file, -1);
   if (frames < 0) {
     op_free(file);
