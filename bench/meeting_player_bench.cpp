@@ -1,7 +1,7 @@
-// The meeting player: how long a ten-minute meeting takes to become playable (its playback copies made
-// from the stored tracks, and again when they are cached), what one system waveform row costs at
-// 1,000 px over a transcript of 5,000 segments (against the same row in one colour), and how long a seek
-// takes to be heard at the output device.
+// The meeting player: how long a ten-minute meeting takes to become playable (with no copies or peaks in
+// the cache, and again once they are there), what one system waveform row costs at 1,000 px over a
+// transcript of 5,000 segments (against the same row in one colour), and how long a seek takes to be heard
+// at the output device.
 #include "app/detail/MeetingAudioPlayer.h"
 #include "app/detail/PlayerTimeline.h"
 #include "app/detail/SpeakerColor.h"

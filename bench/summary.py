@@ -92,7 +92,7 @@ FIGURES = [
     ("names from a 60 min window video, wall", "meeting_video_names_bench", r"attributeHourLongMeeting", None, "wall_s", "s", None),
     ("names from a 60 min window video, frames", "meeting_video_names_bench", r"attributeHourLongMeeting", None, "frames_per_s", "/s", None),
     ("names from a 60 min window video, peak memory", "meeting_video_names_bench", r"attributeHourLongMeeting", None, "peak_RSS_MB", "MB", None),
-    ("player: time to playable, uncached", "meeting_player_bench", r"BM_TimeToPlayable/0", None, "time", "ms", None),
+    ("player: time to playable, uncached", "meeting_player_bench", r"BM_TimeToPlayable/0", None, "time", "ms", (AT_MOST, 200)),
     ("player: time to playable, cached", "meeting_player_bench", r"BM_TimeToPlayable/1", None, "time", "ms", None),
     ("player: waveform row, 1,000 px, 5,000 segments", "meeting_player_bench", r"BM_WaveformRow/1", None, "time", "ms", None),
     ("player: seek to audible", "meeting_player_bench", r"BM_SeekToAudible", None, "time", "ms", None),
@@ -126,6 +126,7 @@ BEFORE = {
     "full-text search, frequent_word, p50": 209,
     "semantic search, 100,000 vectors, p50": 58,
     "semantic search ÷ in-memory scan": 3.1,
+    "player: time to playable, uncached": 4708,
 }
 assert set(BEFORE) <= {figure[0] for figure in FIGURES}, "a figure measured before that is not in the table"
 

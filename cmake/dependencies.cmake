@@ -23,11 +23,12 @@ pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract)
 pkg_check_modules(ECAL REQUIRED IMPORTED_TARGET libecal-2.0)
 pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c)
+# The player reads the stored tracks with it, seeking to the exact frame.
+pkg_check_modules(OPUSFILE REQUIRED IMPORTED_TARGET opusfile)
 
 # Test and benchmark only.
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
-pkg_check_modules(OPUSFILE REQUIRED IMPORTED_TARGET opusfile)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # The flat interface is generated from its table by a Python script.

@@ -7,11 +7,11 @@ namespace minutari::app {
 
 namespace {
 
-int64_t framesOf(const std::unique_ptr<WavTrack>& track) { return track ? track->frames() : 0; }
+int64_t framesOf(const std::unique_ptr<PlaybackTrack>& track) { return track ? track->frames() : 0; }
 
 }  // namespace
 
-CompositionEngine::CompositionEngine(std::unique_ptr<WavTrack> mic, std::unique_ptr<WavTrack> sys,
+CompositionEngine::CompositionEngine(std::unique_ptr<PlaybackTrack> mic, std::unique_ptr<PlaybackTrack> sys,
                                      int64_t minimumFrames, std::unique_ptr<AudioOutput> output)
     : mic_(std::move(mic)),
       sys_(std::move(sys)),
@@ -28,7 +28,7 @@ std::expected<void, QString> CompositionEngine::start(std::function<void()> onEn
 
 double CompositionEngine::positionSecs() const {
   const int64_t heard = std::clamp<int64_t>(handedOut_.load() - output_->queuedFrames(), 0, totalFrames_);
-  return static_cast<double>(heard) / WavTrack::sampleRate;
+  return static_cast<double>(heard) / PlaybackTrack::sampleRate;
 }
 
 void CompositionEngine::setGains(TrackGains gains) {
@@ -39,7 +39,7 @@ void CompositionEngine::setGains(TrackGains gains) {
 void CompositionEngine::setPlaying(bool playing) { output_->setPlaying(playing); }
 
 void CompositionEngine::seek(double secs) {
-  const auto frame = std::clamp<int64_t>(std::llround(secs * WavTrack::sampleRate), 0, totalFrames_);
+  const auto frame = std::clamp<int64_t>(std::llround(secs * PlaybackTrack::sampleRate), 0, totalFrames_);
   {
     const std::lock_guard lock(mutex_);
     handedOut_ = frame;

@@ -1,26 +1,30 @@
 #pragma once
 
 #include "app/detail/AudioTrackMode.h"
-#include "app/detail/WavTrack.h"
+#include "app/detail/PlaybackTrack.h"
 #include "app/platform/pulse/AudioOutput.h"
+
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 
 namespace minutari::app {
 
-// Plays the two playback copies of a meeting together on one timeline: each block the output asks for is
-// read from both files and mixed with the gains of the moment, so a change of track mode is heard within
+// Plays the two tracks of a meeting together on one timeline: each block the output asks for is
+// read from both and mixed with the gains of the moment, so a change of track mode is heard within
 // the output's short queue. The timeline lasts as long as the longest track (or the video, when longer);
 // a shorter track is silent after its end. The clock is the timeline frame of the last frame handed to
 // the output minus the frames it still queues.
 class CompositionEngine {
  public:
   // Either track may be absent (a copy without frames).
-  CompositionEngine(std::unique_ptr<WavTrack> mic, std::unique_ptr<WavTrack> sys, int64_t minimumFrames,
+  CompositionEngine(std::unique_ptr<PlaybackTrack> mic, std::unique_ptr<PlaybackTrack> sys, int64_t minimumFrames,
                     std::unique_ptr<AudioOutput> output);
   ~CompositionEngine();
   CompositionEngine(const CompositionEngine&) = delete;
@@ -30,7 +34,7 @@ class CompositionEngine {
   std::expected<void, QString> start(std::function<void()> onEnd);
 
   int64_t totalFrames() const { return totalFrames_; }
-  double durationSecs() const { return static_cast<double>(totalFrames_) / WavTrack::sampleRate; }
+  double durationSecs() const { return static_cast<double>(totalFrames_) / PlaybackTrack::sampleRate; }
   // The heard position; any thread.
   double positionSecs() const;
 
@@ -41,8 +45,8 @@ class CompositionEngine {
  private:
   void render(std::span<float> interleaved);
 
-  std::unique_ptr<WavTrack> mic_;
-  std::unique_ptr<WavTrack> sys_;
+  std::unique_ptr<PlaybackTrack> mic_;
+  std::unique_ptr<PlaybackTrack> sys_;
   int64_t totalFrames_;
   std::unique_ptr<AudioOutput> output_;
   std::function<void()> onEnd_;

@@ -4,6 +4,8 @@
 #include "app/detail/CompositionEngine.h"
 #include "app/detail/DecodeError.h"
 #include "app/detail/MeetingVideo.h"
+#include "app/detail/OpusTrack.h"
+#include "app/detail/WavTrack.h"
 #include "app/platform/pulse/PulseAudioOutput.h"
 #include "app/support/GuiThread.h"
 #include "app/support/Logging.h"
@@ -21,24 +23,25 @@ namespace {
 
 constexpr double rewindWithinSecs = 0.1;
 
-struct PlaybackCopies {
-  QString mic;
-  QString sys;
-};
+using OpenedTrack = std::expected<std::unique_ptr<PlaybackTrack>, QString>;
 
-std::expected<PlaybackCopies, DecodeError> decodeTracks(const QString& micPath, const QString& sysPath) {
-  const CoreOutcome mic = takeResult(ffi::playback_wav_for_opus(micPath.toStdString()));
-  if (!mic.ok) return std::unexpected(DecodeError{QStringLiteral("mic decode failed: ") + mic.message});
-  const CoreOutcome sys = takeResult(ffi::playback_wav_for_opus(sysPath.toStdString()));
-  if (!sys.ok) return std::unexpected(DecodeError{QStringLiteral("sys decode failed: ") + sys.message});
-  return PlaybackCopies{mic.message, sys.message};
+// A track without frames adds nothing to the timeline and is left out.
+OpenedTrack leftOutWhenEmpty(std::unique_ptr<PlaybackTrack> track) {
+  if (track->frames() == 0) track.reset();
+  return track;
 }
 
-// A copy without frames adds nothing to the timeline and is left out.
-std::expected<std::unique_ptr<WavTrack>, QString> openTrack(const QString& path) {
-  auto track = WavTrack::open(path);
-  if (track && (*track)->frames() == 0) track->reset();
-  return track;
+// The stored track itself when it is an Ogg Opus file the player can read and seek in, so playback starts at
+// once; otherwise the playback copy the core decodes, which also names why a track it cannot read is refused.
+// `which` names the track in that reason.
+OpenedTrack openTrack(const QString& stored, const QString& which) {
+  if (auto direct = OpusTrack::open(stored)) return leftOutWhenEmpty(std::move(*direct));
+  const CoreOutcome copy = takeResult(ffi::playback_wav_for_opus(stored.toStdString()));
+  if (!copy.ok)
+    return std::unexpected(DecodeError{which + QStringLiteral(" decode failed: ") + copy.message}.diagnostic());
+  auto track = WavTrack::open(copy.message);
+  if (!track) return std::unexpected(track.error());
+  return leftOutWhenEmpty(std::move(*track));
 }
 
 QList<float> peaks(const QString& trackPath) {
@@ -49,6 +52,10 @@ QList<float> peaks(const QString& trackPath) {
 }  // namespace
 
 struct MeetingAudioPlayer::Opened {
+  // The two tracks until the engine takes them; either is absent when it has no frames.
+  std::unique_ptr<PlaybackTrack> mic;
+  std::unique_ptr<PlaybackTrack> sys;
+  // No engine yet while only the tracks are open; the reason when either step failed.
   std::expected<std::unique_ptr<CompositionEngine>, QString> engine;
   std::unique_ptr<VideoFile> video;
   std::optional<QString> videoSkipped;
@@ -78,58 +85,63 @@ void MeetingAudioPlayer::load(const Meeting& meeting) {
   }
   setIsLoadingWaveforms(true);
   runOnPool(
-      this, [mic = meeting.playbackMicPath, sys = meeting.sysPath] { return decodeTracks(mic, sys); },
-      [this, meeting](std::expected<PlaybackCopies, DecodeError> copies) {
+      this, [mic = meeting.playbackMicPath, sys = meeting.sysPath] { return openTracks(mic, sys); },
+      [this, meeting](const std::shared_ptr<Opened>& opened) {
         if (!isCurrent(meeting.id)) return;
-        if (!copies) return failLoad(copies.error().diagnostic());
-        openComposition(meeting, copies->mic, copies->sys);
+        if (!opened->engine) return failLoad(opened->engine.error());
+        openComposition(meeting, opened);
       });
 }
 
-std::shared_ptr<MeetingAudioPlayer::Opened> MeetingAudioPlayer::openOnPool(const QString& micWav,
-                                                                           const QString& sysWav,
-                                                                           const QString& windowPath,
-                                                                           const OutputFactory& factory,
-                                                                           EndHandler onEnd) {
+std::shared_ptr<MeetingAudioPlayer::Opened> MeetingAudioPlayer::openTracks(const QString& micPath,
+                                                                           const QString& sysPath) {
   auto opened = std::make_shared<Opened>();
-  auto mic = openTrack(micWav);
+  auto mic = openTrack(micPath, QStringLiteral("mic"));
   if (!mic) {
     opened->engine = std::unexpected(mic.error());
     return opened;
   }
-  auto sys = openTrack(sysWav);
+  auto sys = openTrack(sysPath, QStringLiteral("sys"));
   if (!sys) {
     opened->engine = std::unexpected(sys.error());
     return opened;
   }
-  if (!windowPath.isEmpty() && QFileInfo::exists(windowPath)) {
-    auto video = VideoFile::open(windowPath);
-    if (video) opened->video = std::move(*video);
-    else opened->videoSkipped = video.error();
-  }
-  const auto videoFrames =
-      opened->video ? std::llround(opened->video->durationSecs() * AudioOutput::sampleRate) : int64_t{0};
-  auto engine = std::make_unique<CompositionEngine>(std::move(*mic), std::move(*sys), videoFrames, factory());
-  const CompositionEngine* raw = engine.get();
-  if (auto started = engine->start([onEnd = std::move(onEnd), raw] { onEnd(raw); }); !started) {
-    opened->engine = std::unexpected(started.error());
-    return opened;
-  }
-  opened->engine = std::move(engine);
+  opened->mic = std::move(*mic);
+  opened->sys = std::move(*sys);
   return opened;
 }
 
-void MeetingAudioPlayer::openComposition(const Meeting& meeting, const QString& micWav, const QString& sysWav) {
+void MeetingAudioPlayer::openOnPool(Opened& opened, const QString& windowPath, const OutputFactory& factory,
+                                    EndHandler onEnd) {
+  if (!windowPath.isEmpty() && QFileInfo::exists(windowPath)) {
+    auto video = VideoFile::open(windowPath);
+    if (video) opened.video = std::move(*video);
+    else opened.videoSkipped = video.error();
+  }
+  const auto videoFrames =
+      opened.video ? std::llround(opened.video->durationSecs() * AudioOutput::sampleRate) : int64_t{0};
+  auto engine =
+      std::make_unique<CompositionEngine>(std::move(opened.mic), std::move(opened.sys), videoFrames, factory());
+  const CompositionEngine* raw = engine.get();
+  if (auto started = engine->start([onEnd = std::move(onEnd), raw] { onEnd(raw); }); !started) {
+    opened.engine = std::unexpected(started.error());
+    return;
+  }
+  opened.engine = std::move(engine);
+}
+
+void MeetingAudioPlayer::openComposition(const Meeting& meeting, const std::shared_ptr<Opened>& opened) {
   // The end is heard on the output's thread; only the engine of that moment may act on it.
   EndHandler onEnd = [this](const CompositionEngine* engine) { postTo(this, [this, engine] { reachedEnd(engine); }); };
   runOnPool(
       this,
-      [micWav, sysWav, windowPath = meeting.windowPath, factory = outputFactory_, onEnd] {
-        return openOnPool(micWav, sysWav, windowPath, factory, onEnd);
+      [opened, windowPath = meeting.windowPath, factory = outputFactory_, onEnd] {
+        openOnPool(*opened, windowPath, factory, onEnd);
+        return opened;
       },
-      [this, meeting](const std::shared_ptr<Opened>& opened) {
+      [this, meeting](const std::shared_ptr<Opened>& composed) {
         if (!isCurrent(meeting.id)) return;
-        install(*opened, meeting.id);
+        install(*composed, meeting.id);
         if (engine_) loadWaveforms(meeting);
       });
 }

@@ -18,10 +18,10 @@ namespace minutari::app {
 class CompositionEngine;
 class MeetingVideo;
 
-// Plays one meeting of the library: the playback copies of its microphone and system tracks mixed on
-// one timeline, with its window video kept in step, and the two tracks' peak waveforms. Loading runs its
-// slow steps on the pool; after each one it checks that its meeting is still the one loaded last, and a
-// superseded load ends there without a trace. Everything is published and called on the GUI thread.
+// Plays one meeting of the library: its microphone and system tracks mixed on one timeline, with its
+// window video kept in step, and the two tracks' peak waveforms. Loading runs its slow steps on the pool;
+// after each one it checks that its meeting is still the one loaded last, and a superseded load ends there
+// without a trace. Everything is published and called on the GUI thread.
 class MeetingAudioPlayer : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
@@ -97,13 +97,13 @@ class MeetingAudioPlayer : public QObject {
   struct Opened;
   using EndHandler = std::function<void(const CompositionEngine* engine)>;
 
-  // The slow part of a load, on a pool thread: the two copies read, the video opened, the output opened.
-  static std::shared_ptr<Opened> openOnPool(const QString& micWav, const QString& sysWav, const QString& windowPath,
-                                            const OutputFactory& factory, EndHandler onEnd);
+  // The two steps of a load on a pool thread, the meeting checked in between: the two tracks opened, then
+  // the video and the output opened and the engine made of them all.
+  static std::shared_ptr<Opened> openTracks(const QString& micPath, const QString& sysPath);
+  static void openOnPool(Opened& opened, const QString& windowPath, const OutputFactory& factory, EndHandler onEnd);
 
   bool isCurrent(const QString& meetingID) const { return loadedMeetingID_ == meetingID; }
-  // `micWav` and `sysWav`: the WAV copies the core made of the meeting's two stored tracks.
-  void openComposition(const Meeting& meeting, const QString& micWav, const QString& sysWav);
+  void openComposition(const Meeting& meeting, const std::shared_ptr<Opened>& opened);
   void install(Opened& opened, const QString& meetingID);
   void loadWaveforms(const Meeting& meeting);
   void failLoad(const QString& reason);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/detail/PlaybackTrack.h"
+
 #include <QFile>
 #include <QString>
 
@@ -11,21 +13,16 @@
 
 namespace minutari::app {
 
-// One playback copy of a recorded track: 16-bit PCM at 48 kHz, mono or stereo. It is read from the disk
-// a piece at a time as playback needs it, never loaded whole. Reading belongs to one thread at a time.
-class WavTrack {
+// One playback copy of a recorded track: 16-bit PCM at 48 kHz, mono or stereo.
+class WavTrack : public PlaybackTrack {
  public:
-  static constexpr uint32_t sampleRate = 48000;
-
   // Fails with the reason when the file is not such a WAV.
   static std::expected<std::unique_ptr<WavTrack>, QString> open(const QString& path);
 
-  int64_t frames() const { return frames_; }
+  int64_t frames() const override { return frames_; }
   uint16_t channels() const { return channels_; }
 
-  // Adds `gain` times the frames from `first` on into `stereo` (interleaved left/right, as many frames as
-  // it holds); frames past the end add nothing.
-  void mixInto(int64_t first, std::span<float> stereo, float gain);
+  void mixInto(int64_t first, std::span<float> stereo, float gain) override;
 
  private:
   WavTrack(const QString& path, qint64 dataOffset, int64_t frames, uint16_t channels);

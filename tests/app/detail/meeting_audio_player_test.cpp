@@ -6,6 +6,7 @@
 #include "tests/app/support/PlayerFixture.h"
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/support/audio_signals.hpp"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -195,6 +196,43 @@ TEST_F(MeetingAudioPlayerTest, ACopyWithoutFramesIsLeftOutAndTheOtherPlays) {
   player.togglePlayPause();
   clock.advance(0.1);
   EXPECT_NEAR(heardLevel(), 0.5F, 1e-3);
+}
+
+// Stored tracks the player can read are played as they are: no copy is made before the meeting plays,
+// each track is heard where it is and a muted track comes back in step.
+TEST_F(MeetingAudioPlayerTest, StoredOpusTracksPlayWithoutCopiesMixedWhereverPlaybackIs) {
+  Meeting meeting;
+  meeting.id = QStringLiteral("A");
+  meeting.micPath = meeting.playbackMicPath = playback.dir() + QStringLiteral("/A.mic.opus");
+  meeting.sysPath = playback.dir() + QStringLiteral("/A.sys.opus");
+  test::writeStoredTrack(meeting.playbackMicPath, test::tone_i16(96000, 1, 440, 0.25));
+  test::writeStoredTrack(meeting.sysPath, test::tone_i16(144000, 2, 660, 0.5), 2);
+  loadFully(meeting);
+  ASSERT_FALSE(player.loadError()) << player.loadError()->toStdString();
+  EXPECT_DOUBLE_EQ(player.durationSecs(), 3.0);
+  EXPECT_EQ(core.callCount("playback_wav_for_opus"), 0U);
+
+  // The root mean square of the left side over the next tenth of a second; two tones add as powers.
+  const auto heardRms = [&] {
+    clock.takeRendered();
+    clock.advance(0.1);
+    const auto samples = clock.takeRendered();
+    double sum = 0;
+    for (size_t at = 0; at < samples.size(); at += 2) sum += samples[at] * samples[at];
+    return std::sqrt(sum / static_cast<double>(samples.size() / 2));
+  };
+  const double mic = 0.25 / std::sqrt(2.0);
+  const double sys = 0.5 / std::sqrt(2.0);
+  player.togglePlayPause();
+  EXPECT_NEAR(heardRms(), std::hypot(mic, sys), 0.02);
+  player.seek(2500);
+  EXPECT_NEAR(heardRms(), sys, 0.02) << "past the microphone track's end";
+  player.seek(500);
+  player.setTrackMode(AudioTrackMode::sys);
+  EXPECT_NEAR(heardRms(), sys, 0.02);
+  player.setTrackMode(AudioTrackMode::mic);
+  EXPECT_NEAR(heardRms(), mic, 0.02);
+  ASSERT_TRUE(test::waitFor([&] { return std::abs(player.positionSecs() - 0.7) < 1e-3; })) << player.positionSecs();
 }
 
 TEST_F(MeetingAudioPlayerTest, SeeksAreClampedToTheMeeting) {

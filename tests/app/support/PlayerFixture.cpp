@@ -1,10 +1,13 @@
 #include "tests/app/support/PlayerFixture.h"
 
+#include "core/audio/opus_writer.hpp"
 #include "tests/app/support/PulseSinks.h"
+#include "tests/support/audio_signals.hpp"
 
 #include <QFile>
 
 #include <cmath>
+#include <filesystem>
 
 namespace minutari::test {
 
@@ -34,6 +37,16 @@ void writeSteadyWav(const QString& path, double secs, float level, uint16_t chan
   const auto sample = static_cast<qint16>(std::lround(level * 32767));
   for (quint32 i = 0; i < frames * channels; ++i) putLittleEndian<qint16>(data, sample);
   file.write(data);
+}
+
+void writeStoredTrack(const QString& path, const std::vector<int16_t>& samples, uint16_t channels) {
+  const std::filesystem::path opus = path.toStdString();
+  auto wav = opus;
+  wav += ".source.wav";
+  write_wav_i16(wav, 48000, channels, samples);
+  const auto encoded = audio::wav_to_opus(wav, opus);
+  std::filesystem::remove(wav);
+  if (!encoded) throw std::runtime_error("cannot encode " + opus.string() + ": " + encoded.error().text());
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace minutari::test {
 
@@ -27,6 +28,9 @@ void putLittleEndian(QByteArray& bytes, Number value) {
 // A playback copy: 16-bit PCM at 48 kHz, every sample `level` (a steady value is easy to find again in
 // the mix); silent copies are written sparse, so long meetings cost nothing.
 void writeSteadyWav(const QString& path, double secs, float level, uint16_t channels = 1);
+
+// A stored track as the recorder writes it: Ogg Opus of these 48 kHz samples, interleaved when stereo.
+void writeStoredTrack(const QString& path, const std::vector<int16_t>& samples, uint16_t channels = 1);
 
 // The stored tracks of test meetings. The core's decoding is scripted: each track's copy is a WAV made up
 // front, handed out at once, after a latch opens, or refused.
