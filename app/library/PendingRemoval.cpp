@@ -45,13 +45,13 @@ void PendingRemoval::removeMeeting(const Meeting& meeting) {
 
 void PendingRemoval::removeFolder(const Folder& folder) {
   start(QStringLiteral("Folder “%1” deleted").arg(folder.name),
-        HiddenItems{{}, subtreeOf(folder.id, model_.allFolders()), {}},
+        HiddenItems{{}, subtreeOf(folder.id, model_.catalog().allFolders()), {}},
         [this, folder] { model_.deleteFolder(folder); });
 }
 
 void PendingRemoval::removeBookmarkFolder(const BookmarkFolder& folder) {
   start(QStringLiteral("Folder “%1” deleted").arg(folder.name),
-        HiddenItems{{}, {}, subtreeOf(folder.id, model_.allBookmarkFolders())},
+        HiddenItems{{}, {}, subtreeOf(folder.id, model_.catalog().allBookmarkFolders())},
         [this, folder] { model_.deleteBookmarkFolder(folder); });
 }
 

@@ -40,8 +40,8 @@ class LibraryModelOnRealCore : public ::testing::Test {
             "', 'summary of " + id + "', 'local')");
   }
   int64_t createFolder(LibraryModel& model, const QString& name, std::optional<int64_t> parent) {
-    EXPECT_TRUE(model.createFolder(name, parent));
-    for (const Folder& folder : model.allFolders()) {
+    EXPECT_TRUE(model.catalog().createFolder(name, parent));
+    for (const Folder& folder : model.catalog().allFolders()) {
       if (folder.name == name) return folder.id;
     }
     ADD_FAILURE() << "no folder " << name.toStdString();
@@ -67,61 +67,61 @@ TEST_F(LibraryModelOnRealCore, CountsRollUpThroughTheFolderTreeTheModelBuilt) {
   file("m2", c);
   file("m3", c);
   file("m4", c);
-  model.refreshCounts();
-  EXPECT_EQ(model.folderCounts(), (LibraryModel::Counts{{a, 5}, {b, 3}, {c, 3}}));
-  EXPECT_EQ(model.unfiledCount(), 1);
-  EXPECT_EQ(model.allCount(), 6) << "finished meetings only";
+  model.catalog().refreshCounts();
+  EXPECT_EQ(model.catalog().folderCounts(), (LibraryCatalog::Counts{{a, 5}, {b, 3}, {c, 3}}));
+  EXPECT_EQ(model.catalog().unfiledCount(), 1);
+  EXPECT_EQ(model.catalog().allCount(), 6) << "finished meetings only";
 
   // The tree as the model sees it after edits the core accepted.
-  model.renameFolder({.id = b, .name = {}, .parentID = a}, QStringLiteral(" Team "));
+  model.catalog().renameFolder({.id = b, .name = {}, .parentID = a}, QStringLiteral(" Team "));
   model.moveFolder({.id = c, .name = {}, .parentID = b}, std::nullopt);
-  EXPECT_EQ(model.allFolders(), (QList<Folder>{{a, QStringLiteral("A"), std::nullopt},
-                                               {c, QStringLiteral("C"), std::nullopt},
-                                               {b, QStringLiteral("Team"), a}}));
-  EXPECT_EQ(model.folderCounts(), (LibraryModel::Counts{{a, 2}, {c, 3}}));
-  EXPECT_EQ(model.meetings().size(), 6) << "the move refreshed the meeting list";
+  EXPECT_EQ(model.catalog().allFolders(), (QList<Folder>{{a, QStringLiteral("A"), std::nullopt},
+                                                         {c, QStringLiteral("C"), std::nullopt},
+                                                         {b, QStringLiteral("Team"), a}}));
+  EXPECT_EQ(model.catalog().folderCounts(), (LibraryCatalog::Counts{{a, 2}, {c, 3}}));
+  EXPECT_EQ(model.list().meetings().size(), 6) << "the move refreshed the meeting list";
 
-  model.setFilter(LibraryFilter::folder(c));
+  model.list().setFilter(LibraryFilter::folder(c));
   model.refreshMeetings();
-  EXPECT_EQ(model.meetings().size(), 3);
+  EXPECT_EQ(model.list().meetings().size(), 3);
   model.deleteFolder({.id = c, .name = {}, .parentID = {}});
-  EXPECT_EQ(model.filter(), LibraryFilter::all());
-  EXPECT_EQ(model.unfiledCount(), 4);
-  EXPECT_EQ(model.allFolders().size(), 2);
+  EXPECT_EQ(model.list().filter(), LibraryFilter::all());
+  EXPECT_EQ(model.catalog().unfiledCount(), 4);
+  EXPECT_EQ(model.catalog().allFolders().size(), 2);
 }
 
 TEST_F(LibraryModelOnRealCore, BookmarkFoldersCountOnlyWhatTheyHoldDirectly) {
   LibraryModel model;
   addMeeting("m1", 1000);
-  ASSERT_TRUE(model.createBookmarkFolder(QStringLiteral("P"), std::nullopt));
-  const int64_t p = model.allBookmarkFolders().first().id;
-  ASSERT_TRUE(model.createBookmarkFolder(QStringLiteral("Q"), p));
-  const int64_t q = model.allBookmarkFolders().last().id;
+  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("P"), std::nullopt));
+  const int64_t p = model.catalog().allBookmarkFolders().first().id;
+  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("Q"), p));
+  const int64_t q = model.catalog().allBookmarkFolders().last().id;
   for (int64_t folder : {p, q, q, int64_t{0}}) {
     ASSERT_TRUE(takeResult(ffi::library_add_bookmark("m1", -1, 0, -1, -1, "", "quote", folder)).ok);
   }
-  model.refreshCounts();
-  EXPECT_EQ(model.bookmarkFolderCounts(), (LibraryModel::Counts{{p, 1}, {q, 2}}));
-  EXPECT_EQ(model.unfiledBookmarksCount(), 1);
-  EXPECT_EQ(model.allBookmarksCount(), 4);
+  model.catalog().refreshCounts();
+  EXPECT_EQ(model.catalog().bookmarkFolderCounts(), (LibraryCatalog::Counts{{p, 1}, {q, 2}}));
+  EXPECT_EQ(model.catalog().unfiledBookmarksCount(), 1);
+  EXPECT_EQ(model.catalog().allBookmarksCount(), 4);
 
-  model.setLastBookmarkFolderID(q);
-  model.setFilter(LibraryFilter::bookmarkFolder(q));
+  model.catalog().setLastBookmarkFolderID(q);
+  model.list().setFilter(LibraryFilter::bookmarkFolder(q));
   model.deleteBookmarkFolder({.id = q, .name = {}, .parentID = p});
-  EXPECT_EQ(model.filter(), LibraryFilter::allBookmarks());
-  EXPECT_FALSE(model.lastBookmarkFolderID());
-  EXPECT_EQ(model.bookmarks().size(), 4) << "the bookmarks of a deleted folder are unfiled, not lost";
-  EXPECT_EQ(model.unfiledBookmarksCount(), 3);
+  EXPECT_EQ(model.list().filter(), LibraryFilter::allBookmarks());
+  EXPECT_FALSE(model.catalog().lastBookmarkFolderID());
+  EXPECT_EQ(model.list().bookmarks().size(), 4) << "the bookmarks of a deleted folder are unfiled, not lost";
+  EXPECT_EQ(model.catalog().unfiledBookmarksCount(), 3);
 }
 
 TEST_F(LibraryModelOnRealCore, RefusedFolderEditsChangeNothing) {
   LibraryModel model;
   const int64_t a = createFolder(model, QStringLiteral("A"), std::nullopt);
   const int64_t b = createFolder(model, QStringLiteral("B"), a);
-  const auto folders = model.allFolders();
+  const auto folders = model.catalog().allFolders();
   model.moveFolder({.id = a, .name = {}, .parentID = {}}, b);
-  EXPECT_EQ(model.allFolders(), folders);
-  EXPECT_FALSE(model.createFolder(QStringLiteral("orphan"), 999));
+  EXPECT_EQ(model.catalog().allFolders(), folders);
+  EXPECT_FALSE(model.catalog().createFolder(QStringLiteral("orphan"), 999));
 }
 
 TEST_F(LibraryModelOnRealCore, SelectingAMeetingLoadsEverythingTheDetailShows) {
@@ -135,24 +135,24 @@ TEST_F(LibraryModelOnRealCore, SelectingAMeetingLoadsEverythingTheDetailShows) {
   LibraryModel model;
   model.selectMeeting(QStringLiteral("m2"));
   model.selectMeeting(QStringLiteral("m1"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoadingSegments(); }, 10000));
-  ASSERT_EQ(model.segments().size(), 2);
-  EXPECT_EQ(model.segments()[0].speaker, QStringLiteral("Speaker 1"));
-  EXPECT_EQ(model.segments()[1].speaker, QString()) << "no speaker reads as empty";
-  EXPECT_EQ(model.segments()[1].text, QStringLiteral("there"));
-  ASSERT_EQ(model.selectedMeetingTags().size(), 1);
-  EXPECT_EQ(model.selectedMeetingTags()[0].name, QStringLiteral("budget"));
-  EXPECT_EQ(model.selectedMeetingSummary(), QStringLiteral("summary of m1"));
-  EXPECT_EQ(model.selectedMeetingSummarySource(), QStringLiteral("local"));
-  ASSERT_EQ(model.selectedMeetingActionPoints().size(), 1);
-  EXPECT_EQ(model.selectedMeetingActionPoints()[0].text, QStringLiteral("send the notes"));
-  EXPECT_EQ(model.selectedMeetingActionPoints()[0].assignee, QString());
-  ASSERT_EQ(model.selectedMeetingBookmarks().size(), 1);
-  EXPECT_FALSE(model.selectedMeetingBookmarks()[0].segmentID);
-  EXPECT_FALSE(model.selectedMeetingBookmarks()[0].folderID);
-  EXPECT_EQ(model.selectedMeetingBookmarks()[0].meetingTitle, QStringLiteral("Meeting m1"));
-  EXPECT_TRUE(model.speakerSuggestions().isEmpty());
-  EXPECT_TRUE(model.videoParticipants().isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !model.selected().isLoadingSegments(); }, 10000));
+  ASSERT_EQ(model.selected().segments().size(), 2);
+  EXPECT_EQ(model.selected().segments()[0].speaker, QStringLiteral("Speaker 1"));
+  EXPECT_EQ(model.selected().segments()[1].speaker, QString()) << "no speaker reads as empty";
+  EXPECT_EQ(model.selected().segments()[1].text, QStringLiteral("there"));
+  ASSERT_EQ(model.selected().selectedMeetingTags().size(), 1);
+  EXPECT_EQ(model.selected().selectedMeetingTags()[0].name, QStringLiteral("budget"));
+  EXPECT_EQ(model.selected().selectedMeetingSummary(), QStringLiteral("summary of m1"));
+  EXPECT_EQ(model.selected().selectedMeetingSummarySource(), QStringLiteral("local"));
+  ASSERT_EQ(model.selected().selectedMeetingActionPoints().size(), 1);
+  EXPECT_EQ(model.selected().selectedMeetingActionPoints()[0].text, QStringLiteral("send the notes"));
+  EXPECT_EQ(model.selected().selectedMeetingActionPoints()[0].assignee, QString());
+  ASSERT_EQ(model.selected().selectedMeetingBookmarks().size(), 1);
+  EXPECT_FALSE(model.selected().selectedMeetingBookmarks()[0].segmentID);
+  EXPECT_FALSE(model.selected().selectedMeetingBookmarks()[0].folderID);
+  EXPECT_EQ(model.selected().selectedMeetingBookmarks()[0].meetingTitle, QStringLiteral("Meeting m1"));
+  EXPECT_TRUE(model.selected().speakerSuggestions().isEmpty());
+  EXPECT_TRUE(model.selected().videoParticipants().isEmpty());
 
   const auto meeting = fetchMeeting(QStringLiteral("m1"));
   ASSERT_TRUE(meeting);
