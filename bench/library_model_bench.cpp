@@ -76,20 +76,20 @@ BENCHMARK(BM_ConvertNewest200Meetings)->Unit(benchmark::kMillisecond);
 void BM_RefreshCounts(benchmark::State& state) {
   library();
   app::LibraryModel model;
-  model.refreshAllFolders();
-  if (model.allFolders().size() != folderCount) state.SkipWithError("folders missing");
-  timeAgainstTarget(state, [&] { model.refreshCounts(); });
-  if (model.allCount() != meetingCount) state.SkipWithError("counts wrong");
+  model.catalog().refreshAllFolders();
+  if (model.catalog().allFolders().size() != folderCount) state.SkipWithError("folders missing");
+  timeAgainstTarget(state, [&] { model.catalog().refreshCounts(); });
+  if (model.catalog().allCount() != meetingCount) state.SkipWithError("counts wrong");
 }
 BENCHMARK(BM_RefreshCounts)->Unit(benchmark::kMillisecond);
 
 void BM_ListRefreshConvertAndCount(benchmark::State& state) {
   library();
   app::LibraryModel model;
-  model.refreshAllFolders();
+  model.catalog().refreshAllFolders();
   timeAgainstTarget(state, [&] {
     benchmark::DoNotOptimize(app::materializeMeetings(ffi::library_list_meetings(200)));
-    model.refreshCounts();
+    model.catalog().refreshCounts();
   });
 }
 BENCHMARK(BM_ListRefreshConvertAndCount)->Unit(benchmark::kMillisecond);

@@ -57,7 +57,7 @@ void BM_refreshMeetings(benchmark::State& state) {
   LibraryModel& library = model();
   library.refreshMeetings();
   for (auto _ : state) library.refreshMeetings();
-  state.counters["listed"] = static_cast<double>(library.meetings().size());
+  state.counters["listed"] = static_cast<double>(library.list().meetings().size());
 }
 BENCHMARK(BM_refreshMeetings)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -69,13 +69,13 @@ void BM_runSearch_per_keystroke(benchmark::State& state) {
   double slowest = 0;
   for (auto _ : state) {
     for (qsizetype length = 1; length <= typed.size(); ++length) {
-      library.setSearchQuery(typed.left(length));
-      const double took = minutari::bench::seconds([&] { library.runSearch(); });
+      library.search().setSearchQuery(typed.left(length));
+      const double took = minutari::bench::seconds([&] { library.search().runSearch(); });
       total += took;
       slowest = std::max(slowest, took);
     }
   }
-  state.counters["groups"] = static_cast<double>(library.searchGroups().size());
+  state.counters["groups"] = static_cast<double>(library.search().searchGroups().size());
   state.counters["mean_ms_per_keystroke"] = 1000.0 * total / static_cast<double>(state.iterations() * typed.size());
   state.counters["slowest_keystroke_ms"] = 1000.0 * slowest;
 }

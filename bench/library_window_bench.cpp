@@ -120,13 +120,13 @@ void BM_filter_change_to_list_shown(benchmark::State& state) {
   for (auto _ : state) {
     inFolder = !inFolder;
     const double took = bench::seconds([&] {
-      model.setFilter(inFolder ? app::LibraryFilter::folder(s.clients) : app::LibraryFilter::all());
+      model.list().setFilter(inFolder ? app::LibraryFilter::folder(s.clients) : app::LibraryFilter::all());
       settle();
       list->viewport()->repaint();
     });
     state.SetIterationTime(took);
   }
-  state.counters["listed"] = static_cast<double>(model.meetings().size());
+  state.counters["listed"] = static_cast<double>(model.list().meetings().size());
 }
 BENCHMARK(BM_filter_change_to_list_shown)
     ->Apply([](benchmark::internal::Benchmark* b) { bench::per_call_percentiles(b, 40); })
@@ -142,7 +142,7 @@ void BM_keystroke_to_results_shown(benchmark::State& state) {
   for (auto _ : state) {
     if (next == typed.size()) {
       field->clear();
-      s.controller->model().clearSearch();
+      s.controller->model().search().clearSearch();
       settle();
       next = 0;
     }
@@ -155,7 +155,7 @@ void BM_keystroke_to_results_shown(benchmark::State& state) {
     });
     state.SetIterationTime(took);
   }
-  state.counters["groups"] = static_cast<double>(s.controller->model().searchGroups().size());
+  state.counters["groups"] = static_cast<double>(s.controller->model().search().searchGroups().size());
 }
 BENCHMARK(BM_keystroke_to_results_shown)
     ->Apply([](benchmark::internal::Benchmark* b) { bench::per_call_percentiles(b, 60); })

@@ -24,14 +24,14 @@ QList<Bookmark> visibleBookmarks(const QList<Bookmark>& bookmarks, const QString
 
 BookmarkListModel::BookmarkListModel(LibraryModel& library, QObject* parent)
     : QAbstractListModel(parent), library_(library) {
-  connect(&library_, &LibraryModel::bookmarksChanged, this, &BookmarkListModel::rebuild);
-  connect(&library_, &LibraryModel::searchQueryChanged, this, &BookmarkListModel::rebuild);
+  connect(&library_.list(), &MeetingList::bookmarksChanged, this, &BookmarkListModel::rebuild);
+  connect(&library_.search(), &MeetingSearch::searchQueryChanged, this, &BookmarkListModel::rebuild);
   rebuild();
 }
 
 void BookmarkListModel::rebuild() {
   beginResetModel();
-  visible_ = visibleBookmarks(library_.bookmarks(), library_.searchQuery());
+  visible_ = visibleBookmarks(library_.list().bookmarks(), library_.search().searchQuery());
   endResetModel();
 }
 

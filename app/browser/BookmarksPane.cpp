@@ -117,7 +117,7 @@ BookmarksPane::BookmarksPane(LibraryModel& model, QWidget* parent)
   sort_ = new QComboBox(this);
   sort_->setToolTip(QStringLiteral("Sort"));
   for (const BookmarkSort sort : allBookmarkSorts) sort_->addItem(sortLabel(sort), int(sort));
-  sort_->setCurrentIndex(int(model_.bookmarkSort()));
+  sort_->setCurrentIndex(int(model_.list().bookmarkSort()));
   bar->addWidget(sort_);
   column->addLayout(bar);
   auto* divider = new QFrame(this);
@@ -142,11 +142,11 @@ BookmarksPane::BookmarksPane(LibraryModel& model, QWidget* parent)
   setMinimumWidth(280);
 
   connect(sort_, &QComboBox::activated, this, [this](int index) {
-    if (const auto sort = bookmarkSortFromRaw(sort_->itemData(index).toInt())) model_.setBookmarkSort(*sort);
+    if (const auto sort = bookmarkSortFromRaw(sort_->itemData(index).toInt())) model_.list().setBookmarkSort(*sort);
   });
-  connect(&model_, &LibraryModel::bookmarkSortChanged, this, [this] {
-    sort_->setCurrentIndex(int(model_.bookmarkSort()));
-    model_.refreshBookmarks();
+  connect(&model_.list(), &MeetingList::bookmarkSortChanged, this, [this] {
+    sort_->setCurrentIndex(int(model_.list().bookmarkSort()));
+    model_.list().refreshBookmarks();
   });
   // Every move of the highlight opens its bookmark, by mouse or by the arrow keys alike.
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
@@ -158,13 +158,14 @@ BookmarksPane::BookmarksPane(LibraryModel& model, QWidget* parent)
   });
   connect(bookmarks_, &QAbstractItemModel::modelReset, this, &BookmarksPane::showContent);
   showContent();
-  model_.refreshBookmarks();
+  model_.list().refreshBookmarks();
 }
 
 void BookmarksPane::showContent() {
   count_->setText(browser::bookmarkCountText(bookmarks_->visible().size()));
-  empty_->setDescription(model_.searchQuery().isEmpty() ? QStringLiteral("Select a phrase in a transcript and choose Bookmark.")
-                                                        : QStringLiteral("No bookmarks match your search."));
+  empty_->setDescription(model_.search().searchQuery().isEmpty()
+                             ? QStringLiteral("Select a phrase in a transcript and choose Bookmark.")
+                             : QStringLiteral("No bookmarks match your search."));
   stack_->setCurrentWidget(bookmarks_->visible().isEmpty() ? static_cast<QWidget*>(empty_) : list_);
   if (selectedBookmarkID_) {
     const auto& visible = bookmarks_->visible();
@@ -176,7 +177,7 @@ void BookmarksPane::showContent() {
 void BookmarksPane::choose(int64_t bookmarkID) {
   if (selectedBookmarkID_ == bookmarkID) return;
   selectedBookmarkID_ = bookmarkID;
-  const QList<Bookmark>& all = model_.bookmarks();
+  const QList<Bookmark>& all = model_.list().bookmarks();
   const auto found = std::ranges::find(all, bookmarkID, &Bookmark::id);
   if (found != all.end()) model_.openBookmark(*found);
 }
@@ -187,7 +188,7 @@ std::unique_ptr<QMenu> BookmarksPane::menu(const Bookmark& bookmark) {
   QMenu* folders = menu->addMenu(QStringLiteral("Move to folder"));
   folders->addAction(QStringLiteral("Unfiled"), this, [this, id = bookmark.id] { model_.moveBookmark(id, std::nullopt); });
   folders->addSeparator();
-  for (const BookmarkFolder& folder : model_.allBookmarkFolders()) {
+  for (const BookmarkFolder& folder : model_.catalog().allBookmarkFolders()) {
     folders->addAction(withoutMnemonic(folder.name), this,
                        [this, id = bookmark.id, folderID = folder.id] { model_.moveBookmark(id, folderID); });
   }

@@ -59,7 +59,7 @@ LibrarySidebar::LibrarySidebar(LibraryModel& model, PendingRemoval& removal, Use
        [this](int64_t folderID) { rows_->toggleExpand(folderID); }},
       this));
   rows_->setOnRebuilt([this] { showModelState(); });
-  connect(&model_, &LibraryModel::filterChanged, this, &LibrarySidebar::showModelState);
+  connect(&model_.list(), &MeetingList::filterChanged, this, &LibrarySidebar::showModelState);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &LibrarySidebar::chooseCurrentRow);
   connect(this, &QWidget::customContextMenuRequested, this, &LibrarySidebar::showMenu);
   showModelState();
@@ -71,7 +71,7 @@ void LibrarySidebar::showModelState() {
   for (int section = 0; section < rows_->rowCount(); ++section) {
     setExpanded(rows_->index(section, 0), rows_->sectionExpanded(Section(section)));
   }
-  const QModelIndex current = rows_->indexOf(model_.filter());
+  const QModelIndex current = rows_->indexOf(model_.list().filter());
   if (current.isValid()) {
     selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
   } else {
@@ -86,7 +86,7 @@ void LibrarySidebar::chooseCurrentRow() {
   const QModelIndexList selected = selectionModel()->selectedIndexes();
   const auto filter = selected.isEmpty() ? std::nullopt : rows_->filterAt(selected.first());
   if (filter) {
-    model_.setFilter(*filter);
+    model_.list().setFilter(*filter);
   } else {
     showModelState();
   }
@@ -103,9 +103,9 @@ void LibrarySidebar::showMenu(const QPoint& at) {
   if (!filter) return;
   std::unique_ptr<QMenu> menu;
   if (const auto* folder = filter->as<LibraryFilter::Folder>()) {
-    if (const Folder* found = findFolder(model_.allFolders(), folder->id)) menu = folderMenu(*found);
+    if (const Folder* found = findFolder(model_.catalog().allFolders(), folder->id)) menu = folderMenu(*found);
   } else if (const auto* bookmarkFolder = filter->as<LibraryFilter::BookmarkFolder>()) {
-    if (const BookmarkFolder* found = findFolder(model_.allBookmarkFolders(), bookmarkFolder->id)) {
+    if (const BookmarkFolder* found = findFolder(model_.catalog().allBookmarkFolders(), bookmarkFolder->id)) {
       menu = bookmarkFolderMenu(*found);
     }
   }
@@ -120,11 +120,13 @@ std::unique_ptr<QMenu> LibrarySidebar::folderMenu(const Folder& folder) {
     menu->addAction(QStringLiteral("Move to top level"), this, [this, folder] { model_.moveFolder(folder, std::nullopt); });
   }
   menu->addSeparator();
-  menu->addAction(QStringLiteral("Delete folder"), this, [this, folder] {
-    if (confirmFolderRemoval(dialogs_, folder, model_.allFolders(), model_.folderCounts())) {
-      removal_.removeFolder(folder);
-    }
-  })
+  menu->addAction(QStringLiteral("Delete folder"), this,
+                  [this, folder] {
+                    if (confirmFolderRemoval(dialogs_, folder, model_.catalog().allFolders(),
+                                             model_.catalog().folderCounts())) {
+                      removal_.removeFolder(folder);
+                    }
+                  })
       ->setProperty("destructive", true);
   return menu;
 }
@@ -134,11 +136,13 @@ std::unique_ptr<QMenu> LibrarySidebar::bookmarkFolderMenu(const BookmarkFolder& 
   menu->addAction(QStringLiteral("Rename…"), this, [this, folder] { beginRenameBookmarkFolder(folder); });
   menu->addAction(QStringLiteral("New subfolder…"), this, [this, id = folder.id] { beginNewBookmarkFolder(id); });
   menu->addSeparator();
-  menu->addAction(QStringLiteral("Delete"), this, [this, folder] {
-    if (confirmBookmarkFolderRemoval(dialogs_, folder, model_.allBookmarkFolders(), model_.bookmarkFolderCounts())) {
-      removal_.removeBookmarkFolder(folder);
-    }
-  })
+  menu->addAction(QStringLiteral("Delete"), this,
+                  [this, folder] {
+                    if (confirmBookmarkFolderRemoval(dialogs_, folder, model_.catalog().allBookmarkFolders(),
+                                                     model_.catalog().bookmarkFolderCounts())) {
+                      removal_.removeBookmarkFolder(folder);
+                    }
+                  })
       ->setProperty("destructive", true);
   return menu;
 }
@@ -148,7 +152,7 @@ void LibrarySidebar::beginNewFolder(std::optional<int64_t> parent) {
   sheet_ = openTextSheet(this, {title, folderPlaceholder, QStringLiteral("Create"), 320, 240, true}, {},
                          [this, parent](const QString& input) {
                            const QString name = trimSpacesAndTabs(input);
-                           if (name.isEmpty() || !model_.createFolder(name, parent)) return false;
+                           if (name.isEmpty() || !model_.catalog().createFolder(name, parent)) return false;
                            if (parent) rows_->expandFolder(*parent);
                            return true;
                          });
@@ -159,24 +163,26 @@ void LibrarySidebar::beginNewBookmarkFolder(std::optional<int64_t> parent) {
   sheet_ = openTextSheet(this, {title, folderPlaceholder, QStringLiteral("Create"), 320, 240, true}, {},
                          [this, parent](const QString& input) {
                            const QString name = trimSpacesAndTabs(input);
-                           return !name.isEmpty() && model_.createBookmarkFolder(name, parent);
+                           return !name.isEmpty() && model_.catalog().createBookmarkFolder(name, parent);
                          });
 }
 
 void LibrarySidebar::beginRenameFolder(const Folder& folder) {
-  sheet_ = openTextSheet(this, {QStringLiteral("Rename folder"), folderPlaceholder, QStringLiteral("Save"), 320, 240, true},
-                         folder.name, [this, folder](const QString& input) {
-                           model_.renameFolder(folder, input);
-                           return true;
-                         });
+  sheet_ =
+      openTextSheet(this, {QStringLiteral("Rename folder"), folderPlaceholder, QStringLiteral("Save"), 320, 240, true},
+                    folder.name, [this, folder](const QString& input) {
+                      model_.catalog().renameFolder(folder, input);
+                      return true;
+                    });
 }
 
 void LibrarySidebar::beginRenameBookmarkFolder(const BookmarkFolder& folder) {
-  sheet_ = openTextSheet(this, {QStringLiteral("Rename folder"), folderPlaceholder, QStringLiteral("Save"), 320, 240, true},
-                         folder.name, [this, folder](const QString& input) {
-                           model_.renameBookmarkFolder(folder, input);
-                           return true;
-                         });
+  sheet_ =
+      openTextSheet(this, {QStringLiteral("Rename folder"), folderPlaceholder, QStringLiteral("Save"), 320, 240, true},
+                    folder.name, [this, folder](const QString& input) {
+                      model_.catalog().renameBookmarkFolder(folder, input);
+                      return true;
+                    });
 }
 
 }  // namespace minutari::app

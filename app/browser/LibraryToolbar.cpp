@@ -64,17 +64,17 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* pa
   // Field to model on the user's edits (the clear button's too), model to field only when they differ,
   // so the cursor stays where it is while typing.
   connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    model_.setSearchQuery(text);
-    if (text.isEmpty()) model_.clearSearch();
+    model_.search().setSearchQuery(text);
+    if (text.isEmpty()) model_.search().clearSearch();
   });
   connect(search_, &QLineEdit::returnPressed, this, [this] {
-    model_.setSearchQuery(search_->text());
-    model_.runSearch();
+    model_.search().setSearchQuery(search_->text());
+    model_.search().runSearch();
   });
-  connect(&model_, &LibraryModel::searchQueryChanged, this, [this] {
-    if (search_->text() != model_.searchQuery()) search_->setText(model_.searchQuery());
+  connect(&model_.search(), &MeetingSearch::searchQueryChanged, this, [this] {
+    if (search_->text() != model_.search().searchQuery()) search_->setText(model_.search().searchQuery());
   });
-  search_->setText(model_.searchQuery());
+  search_->setText(model_.search().searchQuery());
 }
 
 QToolButton* LibraryToolbar::addButton(const QString& id, const QString& label, const QString& toolTip,
@@ -98,14 +98,14 @@ QToolButton* LibraryToolbar::button(const QString& objectName) const {
 void LibraryToolbar::rebuildViewMenu() {
   viewMenu_->clear();
   QAction* all = viewMenu_->addAction(QStringLiteral("Show all statuses"), this, [this] {
-    model_.setShowAllStatuses(!model_.showAllStatuses());
+    model_.list().setShowAllStatuses(!model_.list().showAllStatuses());
     model_.refreshMeetings();
   });
   all->setCheckable(true);
-  all->setChecked(model_.showAllStatuses());
-  if (model_.failedCount() > 0) {
+  all->setChecked(model_.list().showAllStatuses());
+  if (model_.list().failedCount() > 0) {
     viewMenu_->addSeparator();
-    viewMenu_->addAction(QStringLiteral("Clear %1 failed").arg(model_.failedCount()), this,
+    viewMenu_->addAction(QStringLiteral("Clear %1 failed").arg(model_.list().failedCount()), this,
                          [this] { model_.deleteFailedMeetings(); });
   }
 }

@@ -78,7 +78,7 @@ LibraryWindowController::LibraryWindowController(BrowserServices services, QObje
     };
   }
   if (!services_.reveal) services_.reveal = [](const QString& path) { revealInFileManager(path); };
-  model_.setWindowActive(false);
+  model_.list().setWindowActive(false);
 }
 
 LibraryWindowController::~LibraryWindowController() {
@@ -103,7 +103,7 @@ void LibraryWindowController::attach(RecordingController& recording) {
        },
        [this] {
          if (!recording_) return;
-         const QSet<QString>& ids = model_.selectedMeetingIDs();
+         const QSet<QString>& ids = model_.list().selectedMeetingIDs();
          transfer_->exportBundle(QStringList(ids.cbegin(), ids.cend()));
        },
        [this] { refreshAll(); }},
@@ -128,9 +128,11 @@ void LibraryWindowController::wireRecordingReactions(RecordingController& record
   connect(&recording, &RecordingController::recoveryStatusChanged, this, [this] { model_.refreshMeetings(); },
           Qt::QueuedConnection);
   // Only the failed run's own meeting gets its error shown.
-  connect(&recording, &RecordingController::summaryFailed, this, [this](const QString& meetingID, const QString& reason) {
-    if (meetingID == model_.selectedMeetingID() && !reason.isEmpty()) model_.setLastSummaryError(reason);
-  });
+  connect(&recording, &RecordingController::summaryFailed, this,
+          [this](const QString& meetingID, const QString& reason) {
+            if (meetingID == model_.list().selectedMeetingID() && !reason.isEmpty())
+              model_.selected().setLastSummaryError(reason);
+          });
   QTimer::singleShot(0, this, [this] {
     if (!recording_) return;
     onPhase(recording_->phase());
@@ -148,11 +150,11 @@ void LibraryWindowController::onTranscribeStage(TranscribeStage stage) {
   if (lastStage_ == stage) return;
   lastStage_ = stage;
   if (stage != TranscribeStage::done && stage != TranscribeStage::failed) return;
-  if (const std::optional<QString> selected = model_.selectedMeetingID()) {
-    model_.refreshSegments(*selected);
-    model_.refreshSummary(*selected);
-    model_.refreshSpeakerSuggestions(*selected);
-    model_.refreshCategorySuggestions(*selected);
+  if (const std::optional<QString> selected = model_.list().selectedMeetingID()) {
+    model_.selected().refreshSegments(*selected);
+    model_.selected().refreshSummary(*selected);
+    model_.selected().refreshSpeakerSuggestions(*selected);
+    model_.selected().refreshCategorySuggestions(*selected);
   }
   // Reloads the selected meeting's action points with the list.
   model_.refreshMeetings();
@@ -164,7 +166,7 @@ void LibraryWindowController::showLibrary() {
   const bool firstShow = !didRestoreFrame_;
   restoreFrameIfNeeded();
   refreshAll();
-  model_.setWindowActive(true);
+  model_.list().setWindowActive(true);
   window_->show();
   if (firstShow) {
     keepFrameOnScreen();
@@ -175,9 +177,9 @@ void LibraryWindowController::showLibrary() {
 }
 
 void LibraryWindowController::refreshAll() {
-  model_.refreshAllFolders();
-  model_.refreshAllTags();
-  model_.refreshBookmarkFolders();
+  model_.catalog().refreshAllFolders();
+  model_.catalog().refreshAllTags();
+  model_.catalog().refreshBookmarkFolders();
   model_.refreshMeetings();
 }
 
@@ -217,7 +219,7 @@ void LibraryWindowController::saveFrame() {
 
 void LibraryWindowController::windowClosed() {
   if (container_) container_->setStripVisible(false);
-  model_.setWindowActive(false);
+  model_.list().setWindowActive(false);
   QTimer::singleShot(0, this, [this] { ActivationPolicy::instance().settleAfterClosing(window_.get()); });
 }
 

@@ -49,7 +49,7 @@ std::unique_ptr<QMenu> MeetingActions::menu(const Meeting& meeting) {
   QMenu* folders = menu->addMenu(QStringLiteral("Move to folder"));
   folders->addAction(QStringLiteral("None"), this, [this, id = meeting.id] { moveMeetingToFolder(model_, id, 0); });
   folders->addSeparator();
-  for (const Folder& folder : model_.allFolders()) {
+  for (const Folder& folder : model_.catalog().allFolders()) {
     folders->addAction(withoutMnemonic(folder.name), this,
                        [this, id = meeting.id, folderID = folder.id] { moveMeetingToFolder(model_, id, folderID); });
   }
@@ -79,7 +79,7 @@ void MeetingActions::queueAgain(const Meeting& meeting, bool summaryOnly) {
     return;
   }
   if (summaryOnly) {
-    model_.resummarize(meeting.id);
+    model_.selected().resummarize(meeting.id);
   } else {
     model_.retranscribe(meeting.id);
   }
@@ -108,7 +108,7 @@ void MeetingActions::commitRename(const Meeting& meeting, const QString& input) 
 }
 
 QStringList MeetingActions::bundleExportIDs(const Meeting& meeting) const {
-  const QSet<QString>& selected = model_.selectedMeetingIDs();
+  const QSet<QString>& selected = model_.list().selectedMeetingIDs();
   if (selected.contains(meeting.id) && selected.size() > 1) return QStringList(selected.cbegin(), selected.cend());
   return {meeting.id};
 }

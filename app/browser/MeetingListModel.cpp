@@ -11,19 +11,19 @@ namespace minutari::app {
 
 MeetingListModel::MeetingListModel(LibraryModel& library, QObject* parent)
     : QAbstractListModel(parent), library_(library) {
-  connect(&library_, &LibraryModel::meetingsChanged, this, [this] {
+  connect(&library_.list(), &MeetingList::meetingsChanged, this, [this] {
     beginResetModel();
     endResetModel();
   });
 }
 
 int MeetingListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(library_.meetings().size());
+  return parent.isValid() ? 0 : int(library_.list().meetings().size());
 }
 
 QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= library_.meetings().size()) return {};
-  const Meeting& meeting = library_.meetings().at(index.row());
+  if (!index.isValid() || index.row() >= library_.list().meetings().size()) return {};
+  const Meeting& meeting = library_.list().meetings().at(index.row());
   switch (role) {
     case Qt::DisplayRole:
       return meeting.displayTitle();

@@ -21,12 +21,12 @@ MeetingsList::MeetingsList(LibraryModel& model, MeetingActions& actions, QWidget
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this, &MeetingsList::showMenu);
   connect(meetings_, &QAbstractItemModel::modelReset, this, &MeetingsList::showSelectionOfModel);
-  connect(&model_, &LibraryModel::selectedMeetingIDsChanged, this, &MeetingsList::showSelectionOfModel);
+  connect(&model_.list(), &MeetingList::selectedMeetingIDsChanged, this, &MeetingsList::showSelectionOfModel);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &MeetingsList::takeSelectionOfView);
   // A change of the set from anywhere: one meeting other than the shown one is shown.
-  connect(&model_, &LibraryModel::selectedMeetingIDsChanged, this, [this] {
-    const QSet<QString>& ids = model_.selectedMeetingIDs();
-    if (ids.size() == 1 && model_.selectedMeetingID() != *ids.cbegin()) model_.selectMeeting(*ids.cbegin());
+  connect(&model_.list(), &MeetingList::selectedMeetingIDsChanged, this, [this] {
+    const QSet<QString>& ids = model_.list().selectedMeetingIDs();
+    if (ids.size() == 1 && model_.list().selectedMeetingID() != *ids.cbegin()) model_.selectMeeting(*ids.cbegin());
   });
   showSelectionOfModel();
 }
@@ -34,7 +34,7 @@ MeetingsList::MeetingsList(LibraryModel& model, MeetingActions& actions, QWidget
 void MeetingsList::showSelectionOfModel() {
   if (syncing_) return;
   syncing_ = true;
-  const QSet<QString>& ids = model_.selectedMeetingIDs();
+  const QSet<QString>& ids = model_.list().selectedMeetingIDs();
   QItemSelection selection;
   for (int row = 0; row < meetings_->rowCount(); ++row) {
     const QModelIndex index = meetings_->index(row);
@@ -51,7 +51,7 @@ void MeetingsList::takeSelectionOfView() {
   for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
     ids.insert(index.data(MeetingListModel::idRole).toString());
   }
-  model_.setSelectedMeetingIDs(std::move(ids));
+  model_.list().setSelectedMeetingIDs(std::move(ids));
   syncing_ = false;
 }
 

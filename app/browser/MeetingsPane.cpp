@@ -26,18 +26,18 @@ MeetingsPane::MeetingsPane(LibraryModel& model, MeetingActions& actions, QWidget
     addWidget(page);
   }
   // Queued: each reaction runs after the change that caused it, never inside it.
-  connect(&model_, &LibraryModel::filterChanged, this, [this] { model_.refreshMeetings(); }, Qt::QueuedConnection);
   connect(
-      &model_, &LibraryModel::searchQueryChanged, this,
+      &model_.list(), &MeetingList::filterChanged, this, [this] { model_.refreshMeetings(); }, Qt::QueuedConnection);
+  connect(
+      &model_.search(), &MeetingSearch::searchQueryChanged, this,
       [this] {
         results_->clearHitSelection();
-        if (!model_.filter().isBookmarkFilter()) model_.runSearch();
+        if (!model_.list().filter().isBookmarkFilter()) model_.search().runSearch();
       },
       Qt::QueuedConnection);
-  for (auto changed : {&LibraryModel::filterChanged, &LibraryModel::searchQueryChanged, &LibraryModel::meetingsChanged,
-                       &LibraryModel::searchGroupsChanged}) {
-    connect(&model_, changed, this, &MeetingsPane::showContent);
-  }
+  model_.connectChanges(this, &MeetingsPane::showContent, &MeetingList::filterChanged,
+                        &MeetingSearch::searchQueryChanged, &MeetingList::meetingsChanged,
+                        &MeetingSearch::searchGroupsChanged);
   showContent();
 }
 
@@ -48,7 +48,7 @@ void MeetingsPane::showContent() {
     setCurrentWidget(unavailable_);
     return;
   }
-  const LibraryFilter& filter = model_.filter();
+  const LibraryFilter& filter = model_.list().filter();
   if (filter.isBookmarkFilter()) {
     if (!bookmarks_) {
       bookmarks_ = new BookmarksPane(model_, this);
@@ -58,9 +58,9 @@ void MeetingsPane::showContent() {
     return;
   }
   if (bookmarks_) delete bookmarks_.data();
-  if (!model_.searchQuery().isEmpty()) {
+  if (!model_.search().searchQuery().isEmpty()) {
     setCurrentWidget(model_.searchFoundNothing() ? static_cast<QWidget*>(noMatches_) : results_);
-  } else if (!model_.meetings().isEmpty()) {
+  } else if (!model_.list().meetings().isEmpty()) {
     setCurrentWidget(meetings_);
   } else {
     nothingHere_->setDescription(browser::filterEmptyText(filter));

@@ -6,15 +6,15 @@ namespace minutari::app {
 
 SearchResultsModel::SearchResultsModel(LibraryModel& library, QObject* parent)
     : QAbstractListModel(parent), library_(library) {
-  connect(&library_, &LibraryModel::searchGroupsChanged, this, &SearchResultsModel::rebuild);
-  connect(&library_, &LibraryModel::highlightTermsChanged, this, &SearchResultsModel::rebuild);
+  connect(&library_.search(), &MeetingSearch::searchGroupsChanged, this, &SearchResultsModel::rebuild);
+  connect(&library_.search(), &MeetingSearch::highlightTermsChanged, this, &SearchResultsModel::rebuild);
   rebuild();
 }
 
 void SearchResultsModel::rebuild() {
   beginResetModel();
   rows_.clear();
-  const QList<SearchResultGroup>& groups = library_.searchGroups();
+  const QList<SearchResultGroup>& groups = library_.search().searchGroups();
   for (qsizetype g = 0; g < groups.size(); ++g) {
     rows_.append({g, -1});
     for (qsizetype h = 0; h < groups[g].snippets.size(); ++h) rows_.append({g, h});
@@ -25,12 +25,12 @@ void SearchResultsModel::rebuild() {
 int SearchResultsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 const SearchResultGroup& SearchResultsModel::group(int row) const {
-  return library_.searchGroups().at(rows_.at(row).group);
+  return library_.search().searchGroups().at(rows_.at(row).group);
 }
 
 const SearchHit* SearchResultsModel::hit(int row) const {
   const Row& at = rows_.at(row);
-  return at.hit < 0 ? nullptr : &library_.searchGroups().at(at.group).snippets.at(at.hit);
+  return at.hit < 0 ? nullptr : &library_.search().searchGroups().at(at.group).snippets.at(at.hit);
 }
 
 int SearchResultsModel::rowOfHit(int64_t hitID) const {
@@ -40,7 +40,7 @@ int SearchResultsModel::rowOfHit(int64_t hitID) const {
   return -1;
 }
 
-const QStringList& SearchResultsModel::terms() const { return library_.highlightTerms(); }
+const QStringList& SearchResultsModel::terms() const { return library_.search().highlightTerms(); }
 
 QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size()) return {};

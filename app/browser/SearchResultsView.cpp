@@ -117,7 +117,7 @@ void SearchResultsView::chooseRow(int row) {
   }
   if (selectedHitID_ == hit->id) return;
   selectedHitID_ = hit->id;
-  model_.setPendingScrollSegmentID(hit->id);
+  model_.search().setPendingScrollSegmentID(hit->id);
   model_.selectMeeting(hit->meetingID);
 }
 

@@ -32,7 +32,7 @@ QColor accent() { return QColor(0x25, 0x63, 0xEB); }
 QColor orange() { return QColor(0xF5, 0x9E, 0x0B); }
 QColor secondary() { return QApplication::palette().color(QPalette::PlaceholderText); }
 
-int64_t countOf(const LibraryModel::Counts& counts, int64_t id) { return counts.value(id, 0); }
+int64_t countOf(const LibraryCatalog::Counts& counts, int64_t id) { return counts.value(id, 0); }
 
 }  // namespace
 
@@ -53,13 +53,12 @@ SidebarModel::SidebarModel(LibraryModel& library, UserDefaults& defaults, QObjec
       library_(library),
       defaults_(defaults),
       expandedFolders_(expandedFoldersFrom(defaults.value(expandedFoldersKey))) {
-  for (auto changed : {&LibraryModel::allFoldersChanged, &LibraryModel::allBookmarkFoldersChanged,
-                       &LibraryModel::allTagsChanged, &LibraryModel::speakersChanged, &LibraryModel::folderCountsChanged,
-                       &LibraryModel::unfiledCountChanged, &LibraryModel::allCountChanged,
-                       &LibraryModel::tagCountsChanged, &LibraryModel::bookmarkFolderCountsChanged,
-                       &LibraryModel::unfiledBookmarksCountChanged, &LibraryModel::allBookmarksCountChanged}) {
-    connect(&library_, changed, this, &SidebarModel::scheduleRebuild);
-  }
+  library_.connectChanges(this, &SidebarModel::scheduleRebuild, &LibraryCatalog::allFoldersChanged,
+                          &LibraryCatalog::allBookmarkFoldersChanged, &LibraryCatalog::allTagsChanged,
+                          &LibraryCatalog::speakersChanged, &LibraryCatalog::folderCountsChanged,
+                          &LibraryCatalog::unfiledCountChanged, &LibraryCatalog::allCountChanged,
+                          &LibraryCatalog::tagCountsChanged, &LibraryCatalog::bookmarkFolderCountsChanged,
+                          &LibraryCatalog::unfiledBookmarksCountChanged, &LibraryCatalog::allBookmarksCountChanged);
   if (!expandedFolders_.isEmpty()) saveExpandedFolders();
   rebuild();
 }
@@ -81,18 +80,18 @@ void SidebarModel::rebuild() {
   clear();
   filters_.clear();
   QStandardItem* browse = addSection(Section::browse, QStringLiteral("Browse"));
-  addFilterRow(browse, QStringLiteral("All meetings"), QStringLiteral("tray.full"), accent(), library_.allCount(),
-               LibraryFilter::all())
+  addFilterRow(browse, QStringLiteral("All meetings"), QStringLiteral("tray.full"), accent(),
+               library_.catalog().allCount(), LibraryFilter::all())
       ->setData(int(DropTarget::none), dropRole);
-  addFilterRow(browse, QStringLiteral("Unfiled"), QStringLiteral("tray"), accent(), library_.unfiledCount(),
+  addFilterRow(browse, QStringLiteral("Unfiled"), QStringLiteral("tray"), accent(), library_.catalog().unfiledCount(),
                LibraryFilter::unfiled())
       ->setData(int(DropTarget::unfiledMeetings), dropRole);
 
   QStandardItem* folders = addSection(Section::folders, QStringLiteral("Folders"));
-  for (const browser::FolderRow& row : browser::folderRows(library_.allFolders(), expandedFolders_)) {
-    QStandardItem* item = addFilterRow(folders, row.folder.name, QStringLiteral("folder"), accent(),
-                                       countOf(library_.folderCounts(), row.folder.id),
-                                       LibraryFilter::folder(row.folder.id));
+  for (const browser::FolderRow& row : browser::folderRows(library_.catalog().allFolders(), expandedFolders_)) {
+    QStandardItem* item =
+        addFilterRow(folders, row.folder.name, QStringLiteral("folder"), accent(),
+                     countOf(library_.catalog().folderCounts(), row.folder.id), LibraryFilter::folder(row.folder.id));
     item->setData(row.depth * folderIndent, depthRole);
     item->setData(row.hasChildren ? (expandedFolders_.contains(row.folder.id) ? 2 : 1) : 0, chevronRole);
     item->setData(QVariant::fromValue<qint64>(row.folder.id), folderIDRole);
@@ -101,28 +100,28 @@ void SidebarModel::rebuild() {
   }
 
   QStandardItem* tags = addSection(Section::tags, QStringLiteral("Tags"));
-  if (library_.allTags().isEmpty()) addPlaceholder(tags, QStringLiteral("No tags yet"));
-  for (const Tag& tag : library_.allTags()) {
-    addFilterRow(tags, tag.name, QStringLiteral("tag"), secondary(), countOf(library_.tagCounts(), tag.id),
+  if (library_.catalog().allTags().isEmpty()) addPlaceholder(tags, QStringLiteral("No tags yet"));
+  for (const Tag& tag : library_.catalog().allTags()) {
+    addFilterRow(tags, tag.name, QStringLiteral("tag"), secondary(), countOf(library_.catalog().tagCounts(), tag.id),
                  LibraryFilter::tag(tag.id));
   }
 
   QStandardItem* speakers = addSection(Section::speakers, QStringLiteral("Speakers"));
-  if (library_.speakers().isEmpty()) addPlaceholder(speakers, QStringLiteral("No speakers yet"));
-  for (const SpeakerCount& speaker : library_.speakers()) {
+  if (library_.catalog().speakers().isEmpty()) addPlaceholder(speakers, QStringLiteral("No speakers yet"));
+  for (const SpeakerCount& speaker : library_.catalog().speakers()) {
     addFilterRow(speakers, speaker.speaker, QStringLiteral("person.crop.circle"), secondary(), speaker.meetingCount,
                  LibraryFilter::speaker(speaker.speaker));
   }
 
   QStandardItem* bookmarks = addSection(Section::bookmarks, QStringLiteral("Bookmarks"));
   addFilterRow(bookmarks, QStringLiteral("All bookmarks"), QStringLiteral("bookmark.fill"), orange(),
-               library_.allBookmarksCount(), LibraryFilter::allBookmarks());
+               library_.catalog().allBookmarksCount(), LibraryFilter::allBookmarks());
   addFilterRow(bookmarks, QStringLiteral("Unfiled"), QStringLiteral("bookmark.slash"), orange(),
-               library_.unfiledBookmarksCount(), LibraryFilter::unfiledBookmarks())
+               library_.catalog().unfiledBookmarksCount(), LibraryFilter::unfiledBookmarks())
       ->setData(int(DropTarget::unfiledBookmarks), dropRole);
-  for (const browser::BookmarkFolderRow& row : browser::bookmarkFolderRows(library_.allBookmarkFolders())) {
+  for (const browser::BookmarkFolderRow& row : browser::bookmarkFolderRows(library_.catalog().allBookmarkFolders())) {
     QStandardItem* item = addFilterRow(bookmarks, row.folder.name, QStringLiteral("bookmark"), orange(),
-                                       countOf(library_.bookmarkFolderCounts(), row.folder.id),
+                                       countOf(library_.catalog().bookmarkFolderCounts(), row.folder.id),
                                        LibraryFilter::bookmarkFolder(row.folder.id));
     item->setData(row.depth * bookmarkFolderIndent, depthRole);
     item->setData(QVariant::fromValue<qint64>(row.folder.id), folderIDRole);
@@ -240,7 +239,7 @@ bool SidebarModel::dropOnFolder(int64_t folderID, const QStringList& texts) {
   bool moved = false;
   for (const QString& text : texts) {
     if (const auto dragged = browser::folderPayloadID(text)) {
-      const QList<Folder>& all = library_.allFolders();
+      const QList<Folder>& all = library_.catalog().allFolders();
       const auto folder = std::ranges::find(all, *dragged, &Folder::id);
       if (folder == all.end()) continue;
       moved = library_.moveFolder(*folder, folderID) || moved;

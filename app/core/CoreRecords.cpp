@@ -17,7 +17,7 @@ MeetingRecord valueOf(const ffi::MeetingFfiRef& record) {
   return {.id = toQString(record.id()),
           .startedAt = record.started_at(),
           .endedAt = record.ended_at(),
-          .appBundleId = toQString(record.app_bundle_id()),
+          .appBundleID = toQString(record.app_bundle_id()),
           .appName = toQString(record.app_name()),
           .title = toQString(record.title()),
           .micPath = toQString(record.mic_path()),

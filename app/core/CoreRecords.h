@@ -30,7 +30,7 @@ struct MeetingRecord {
   QString id;
   int64_t startedAt = 0;
   int64_t endedAt = 0;
-  QString appBundleId;
+  QString appBundleID;
   QString appName;
   QString title;
   QString micPath;

@@ -15,6 +15,8 @@ CoreOutcome takeResult(ffi::CoreResult&& result) {
   return {.ok = owned.ok(), .message = toQString(owned.message())};
 }
 
+std::string utf8(const QString& text) { return text.toStdString(); }
+
 CoreOutcome takeResult(ffi::CoreResult&& result, QStringView operation) {
   CoreOutcome outcome = takeResult(std::move(result));
   if (!outcome.ok) qCWarning(lcCore).noquote() << QStringLiteral("%1 refused: %2").arg(operation, outcome.message);

@@ -19,6 +19,8 @@ namespace ffi = minutari::ffi;
 
 QString toQString(const ffi::CoreStringRef& text);
 QString toQString(CoreStr text);
+// A text as the core takes it.
+std::string utf8(const QString& text);
 
 // A changing call's answer: on success the payload (an id, a count, paths), else the error message. A caller
 // handles a refusal, or lets `takeResult` log it under the operation's name; none is dropped.

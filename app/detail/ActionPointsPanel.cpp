@@ -41,9 +41,9 @@ ActionPointsPanel::ActionPointsPanel(LibraryModel& model, RemindersExporter& rem
   rows_ = new QVBoxLayout;
   rows_->setSpacing(6);
   stack->addLayout(rows_);
-  for (auto changed : {&LibraryModel::selectedMeetingActionPointsChanged, &LibraryModel::selectedMeetingIDChanged}) {
-    connect(&model, changed, this, [this] { coalesced_.schedule(); });
-  }
+  model.connectChanges(
+      this, [this] { coalesced_.schedule(); }, &SelectedMeeting::selectedMeetingActionPointsChanged,
+      &MeetingList::selectedMeetingIDChanged);
   for (auto changed : {&RemindersExporter::accessChanged, &RemindersExporter::listsChanged}) {
     connect(&reminders, changed, this, [this] { coalesced_.schedule(); });
   }
@@ -56,18 +56,18 @@ void ActionPointsPanel::showEvent(QShowEvent* event) {
 }
 
 bool ActionPointsPanel::hasUnsentPoints() const {
-  return std::ranges::any_of(model_.selectedMeetingActionPoints(),
+  return std::ranges::any_of(model_.selected().selectedMeetingActionPoints(),
                              [](const ActionPoint& point) { return point.reminderID.isEmpty(); });
 }
 
 void ActionPointsPanel::refresh() {
   clearLayout(rows_);
-  const QList<ActionPoint>& points = model_.selectedMeetingActionPoints();
+  const QList<ActionPoint>& points = model_.selected().selectedMeetingActionPoints();
   setVisible(!points.isEmpty());
   for (const ActionPoint& point : points) rows_->addWidget(makeRow(point));
   // A meeting with unsent action points coming into view asks for access as soon as it is shown.
-  if (shownMeetingID_ != model_.selectedMeetingID()) {
-    shownMeetingID_ = model_.selectedMeetingID();
+  if (shownMeetingID_ != model_.list().selectedMeetingID()) {
+    shownMeetingID_ = model_.list().selectedMeetingID();
     if (isVisible() && hasUnsentPoints()) reachOutToReminders();
   }
 }
@@ -86,7 +86,7 @@ QWidget* ActionPointsPanel::makeRow(const ActionPoint& point) {
   done->setCheckable(false);
   done->setIcon(point.done ? symbols::icon(QStringLiteral("checkmark.circle.fill"), systemGreen())
                            : symbols::icon(QStringLiteral("circle"), secondaryColor(*this)));
-  connect(done, &QToolButton::clicked, this, [this, point] { model_.toggleActionPointDone(point); });
+  connect(done, &QToolButton::clicked, this, [this, point] { model_.selected().toggleActionPointDone(point); });
   line->addWidget(done, 0, Qt::AlignTop);
 
   auto* texts = new QVBoxLayout;
@@ -163,14 +163,15 @@ void ActionPointsPanel::reachOutToReminders() {
 
 void ActionPointsPanel::sendToReminders(const ActionPoint& point, const QString& listID) {
   if (sending_.contains(point.id)) return;
-  const auto meeting = model_.selectedMeetingID() ? model_.meeting(*model_.selectedMeetingID()) : std::nullopt;
+  const auto meeting =
+      model_.list().selectedMeetingID() ? model_.meeting(*model_.list().selectedMeetingID()) : std::nullopt;
   const QString title = meeting ? meeting->displayTitle() : QStringLiteral("Meeting");
   sending_.insert(point.id);
   coalesced_.schedule();
   reminders_.exportReminder(point.text, title, point.assignee, listID,
-                            [panel = QPointer(this), model = QPointer(&model_), point](
-                                const std::expected<QString, RemindersExporter::Error>& exported) {
-                              if (exported && model) model->attachReminderID(*exported, point);
+                            [panel = QPointer(this), model = QPointer(&model_),
+                             point](const std::expected<QString, RemindersExporter::Error>& exported) {
+                              if (exported && model) model->selected().attachReminderID(*exported, point);
                               if (!exported) {
                                 qCWarning(lcRemindersExporter).noquote()
                                     << QStringLiteral("Send to Reminders failed: %1").arg(exported.error().message);

@@ -34,12 +34,12 @@ CategorySuggestionsBanner::CategorySuggestionsBanner(LibraryModel& model, QWidge
   rows_->setSpacing(8);
   box->stack()->addLayout(rows_);
 
-  connect(&model, &LibraryModel::categorySuggestionsChanged, this, [this] { coalesced_.schedule(); });
+  connect(&model.selected(), &SelectedMeeting::categorySuggestionsChanged, this, [this] { coalesced_.schedule(); });
   coalesced_.schedule();
 }
 
 void CategorySuggestionsBanner::refresh() {
-  const QList<CategorySuggestion>& suggestions = model_.categorySuggestions();
+  const QList<CategorySuggestion>& suggestions = model_.selected().categorySuggestions();
   setVisible(!suggestions.isEmpty());
   applyAll_->setVisible(suggestions.size() >= 2);
   clearLayout(rows_);
@@ -76,7 +76,8 @@ QWidget* CategorySuggestionsBanner::makeRow(const CategorySuggestion& suggestion
   line->addStretch(1);
   line->addWidget(suggestionApplyButton(isNew ? QStringLiteral("Create & apply") : QStringLiteral("Apply"),
                                         [this, suggestion] { model_.acceptCategorySuggestion(suggestion); }));
-  line->addWidget(suggestionDismissButton(*this, [this, suggestion] { model_.dismissCategorySuggestion(suggestion); }));
+  line->addWidget(
+      suggestionDismissButton(*this, [this, suggestion] { model_.selected().dismissCategorySuggestion(suggestion); }));
   return row;
 }
 

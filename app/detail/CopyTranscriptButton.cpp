@@ -30,12 +30,12 @@ CopyTranscriptButton::CopyTranscriptButton(LibraryModel& model, QWidget* parent)
   setToolTip(QStringLiteral("Copy transcript"));
   setAccessibleName(QStringLiteral("Copy transcript"));
   connect(this, &QToolButton::clicked, this, &CopyTranscriptButton::copy);
-  connect(&model_, &LibraryModel::segmentsChanged, this, &CopyTranscriptButton::refresh);
+  connect(&model_.selected(), &SelectedMeeting::segmentsChanged, this, &CopyTranscriptButton::refresh);
   refresh();
 }
 
 void CopyTranscriptButton::copy() {
-  QGuiApplication::clipboard()->setText(transcriptPlainText(meeting_, model_.segments()));
+  QGuiApplication::clipboard()->setText(transcriptPlainText(meeting_, model_.selected().segments()));
   setConfirming(true);
   // Every copy has its own timer; the first to end takes the check away.
   QTimer::singleShot(confirmation_, this, [this] { setConfirming(false); });
@@ -47,7 +47,7 @@ void CopyTranscriptButton::setConfirming(bool confirming) {
 }
 
 void CopyTranscriptButton::refresh() {
-  setEnabled(!model_.segments().isEmpty());
+  setEnabled(!model_.selected().segments().isEmpty());
   setIcon(confirming_ ? symbols::icon(QStringLiteral("checkmark"), ShellColours::green())
                       : symbols::icon(QStringLiteral("doc.on.doc"), ShellColours::secondary()));
 }

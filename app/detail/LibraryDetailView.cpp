@@ -101,8 +101,9 @@ QWidget* LibraryDetailView::makeDetail(UserDefaults& defaults) {
   auto* barLayout = new QVBoxLayout(bar);
   barLayout->setContentsMargins(12, 0, 12, 10);
   playerBar_ = new MeetingAudioPlayerView(audio_, bar);
-  playerBar_->setSpeakerColor([this](const QString& label) { return shownSpeakerColor(label, model_.speakerColors()); });
-  connect(&model_, &LibraryModel::speakerColorsChanged, playerBar_, &MeetingAudioPlayerView::recolour);
+  playerBar_->setSpeakerColor(
+      [this](const QString& label) { return shownSpeakerColor(label, model_.catalog().speakerColors()); });
+  connect(&model_.catalog(), &LibraryCatalog::speakerColorsChanged, playerBar_, &MeetingAudioPlayerView::recolour);
   barLayout->addWidget(playerBar_);
   page->addWidget(bar);
 
@@ -111,16 +112,14 @@ QWidget* LibraryDetailView::makeDetail(UserDefaults& defaults) {
 }
 
 void LibraryDetailView::followModelAndPlayer() {
-  for (auto signal :
-       {&LibraryModel::selectedMeetingIDChanged, &LibraryModel::meetingsChanged, &LibraryModel::searchGroupsChanged,
-        &LibraryModel::filterChanged,
-        &LibraryModel::searchQueryChanged, &LibraryModel::highlightTermsChanged, &LibraryModel::segmentsChanged,
-        &LibraryModel::isLoadingSegmentsChanged, &LibraryModel::selectedMeetingBookmarksChanged,
-        &LibraryModel::speakerColorsChanged, &LibraryModel::transcriptMatchCountChanged,
-        &LibraryModel::transcriptMatchIndexChanged, &LibraryModel::pendingScrollSegmentIDChanged,
-        &LibraryModel::pendingSeekMsChanged}) {
-    connect(&model_, signal, this, [this] { coalesced_.schedule(); });
-  }
+  model_.connectChanges(
+      this, [this] { coalesced_.schedule(); }, &MeetingList::selectedMeetingIDChanged, &MeetingList::meetingsChanged,
+      &MeetingSearch::searchGroupsChanged, &MeetingList::filterChanged, &MeetingSearch::searchQueryChanged,
+      &MeetingSearch::highlightTermsChanged, &SelectedMeeting::segmentsChanged,
+      &SelectedMeeting::isLoadingSegmentsChanged, &SelectedMeeting::selectedMeetingBookmarksChanged,
+      &LibraryCatalog::speakerColorsChanged, &MeetingSearch::transcriptMatchCountChanged,
+      &MeetingSearch::transcriptMatchIndexChanged, &MeetingSearch::pendingScrollSegmentIDChanged,
+      &SelectedMeeting::pendingSeekMsChanged);
   for (auto signal : {&MeetingAudioPlayer::positionSecsChanged, &MeetingAudioPlayer::isPlayingChanged,
                       &MeetingAudioPlayer::durationSecsChanged}) {
     connect(&audio_, signal, this, [this] { coalesced_.schedule(); });
@@ -130,7 +129,7 @@ void LibraryDetailView::followModelAndPlayer() {
 bool LibraryDetailView::showsPlaceholder() const { return pages_->currentWidget() == placeholder_; }
 
 void LibraryDetailView::refresh() {
-  const std::optional<QString>& selected = model_.selectedMeetingID();
+  const std::optional<QString>& selected = model_.list().selectedMeetingID();
   const std::optional<Meeting> meeting =
       selected && !model_.searchFoundNothing() ? model_.meeting(*selected) : std::nullopt;
   if (!meeting) {
@@ -162,8 +161,8 @@ void LibraryDetailView::showMeeting(const Meeting& meeting) {
   shownMeetingID_ = meeting.id;
   header_->setMeeting(withPlayedLength(meeting));
   transcript_->setMeeting(meeting);
-  if (!model_.segments().isSharedWith(barSegments_)) {
-    barSegments_ = model_.segments();
+  if (!model_.selected().segments().isSharedWith(barSegments_)) {
+    barSegments_ = model_.selected().segments();
     playerBar_->setSegments(barSegments_);
   }
   transcript_->refresh();
@@ -180,11 +179,11 @@ Meeting LibraryDetailView::withPlayedLength(Meeting meeting) const {
 // A seek asked for by an opened bookmark waits in the model until a meeting is on screen, also when the
 // bookmark was opened while the placeholder showed; the player holds it until that meeting has loaded.
 void LibraryDetailView::applyPendingSeek() {
-  const std::optional<int64_t> seek = model_.pendingSeekMs();
-  const std::optional<QString>& selected = model_.selectedMeetingID();
+  const std::optional<int64_t> seek = model_.selected().pendingSeekMs();
+  const std::optional<QString>& selected = model_.list().selectedMeetingID();
   if (!seek || !selected) return;
   audio_.scheduleSeek(*seek, *selected);
-  model_.setPendingSeekMs(std::nullopt);
+  model_.selected().setPendingSeekMs(std::nullopt);
 }
 
 void LibraryDetailView::setPanel(DetailPanelSlot slot, QWidget* panel) {

@@ -35,18 +35,18 @@ NamesFromVideoSection::NamesFromVideoSection(LibraryModel& model, QWidget* paren
   rows_ = new QVBoxLayout;
   rows_->setSpacing(8);
   stack->addLayout(rows_);
-  for (auto changed : {&LibraryModel::segmentsChanged, &LibraryModel::videoParticipantsChanged,
-                       &LibraryModel::speakerColorsChanged, &LibraryModel::selectedMeetingIDChanged}) {
-    connect(&model, changed, this, [this] { coalesced_.schedule(); });
-  }
+  model.connectChanges(
+      this, [this] { coalesced_.schedule(); }, &SelectedMeeting::segmentsChanged,
+      &SelectedMeeting::videoParticipantsChanged, &LibraryCatalog::speakerColorsChanged,
+      &MeetingList::selectedMeetingIDChanged);
   coalesced_.schedule();
 }
 
 void NamesFromVideoSection::refresh() {
   clearLayout(rows_);
-  const QStringList labels = placeholderLabels(model_.segments());
-  const auto meetingID = model_.selectedMeetingID();
-  const bool shown = meetingID && !labels.isEmpty() && !model_.videoParticipants().isEmpty();
+  const QStringList labels = placeholderLabels(model_.selected().segments());
+  const auto meetingID = model_.list().selectedMeetingID();
+  const bool shown = meetingID && !labels.isEmpty() && !model_.selected().videoParticipants().isEmpty();
   setVisible(shown);
   if (!shown) return;
   for (const QString& label : labels) rows_->addWidget(makeRow(*meetingID, label));
@@ -58,7 +58,8 @@ QWidget* NamesFromVideoSection::makeRow(const QString& meetingID, const QString&
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(8);
-  line->addWidget(plainLabel(label, TextStyle::callout, QFont::Normal, shownSpeakerColor(label, model_.speakerColors())));
+  line->addWidget(
+      plainLabel(label, TextStyle::callout, QFont::Normal, shownSpeakerColor(label, model_.catalog().speakerColors())));
   line->addStretch(1);
   auto* assign = new QToolButton;
   assign->setText(QStringLiteral("Assign\u2026"));
@@ -68,7 +69,7 @@ QWidget* NamesFromVideoSection::makeRow(const QString& meetingID, const QString&
   assign->setAutoRaise(true);
   assign->setFont(styledFont(*assign, TextStyle::caption));
   auto* menu = new QMenu(assign);
-  for (const QString& name : model_.videoParticipants()) {
+  for (const QString& name : model_.selected().videoParticipants()) {
     connect(menu->addAction(withoutMnemonic(name)), &QAction::triggered, this,
             [this, meetingID, label, name] { model_.renameSpeaker(meetingID, label, name); });
   }

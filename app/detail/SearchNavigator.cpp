@@ -39,17 +39,19 @@ SearchNavigator::SearchNavigator(LibraryModel& model, QWidget* parent)
 }
 
 void SearchNavigator::stepMatch(LibraryModel& model, int step) {
-  const int count = model.transcriptMatchCount();
+  const int count = model.search().transcriptMatchCount();
   if (count < 1) return;
-  model.setTranscriptMatchIndex(((model.transcriptMatchIndex() + step) % count + count) % count);
+  model.search().setTranscriptMatchIndex(((model.search().transcriptMatchIndex() + step) % count + count) % count);
 }
 
 bool SearchNavigator::isWanted(const LibraryModel& model) {
-  return !model.searchQuery().isEmpty() && model.transcriptMatchCount() > 0;
+  return !model.search().searchQuery().isEmpty() && model.search().transcriptMatchCount() > 0;
 }
 
 void SearchNavigator::refresh() {
-  counter_->setText(QStringLiteral("%1/%2").arg(model_.transcriptMatchIndex() + 1).arg(model_.transcriptMatchCount()));
+  counter_->setText(QStringLiteral("%1/%2")
+                        .arg(model_.search().transcriptMatchIndex() + 1)
+                        .arg(model_.search().transcriptMatchCount()));
   adjustSize();
   setVisible(isWanted(model_));
 }

@@ -125,7 +125,7 @@ SpeakerRenameSheet::SpeakerRenameSheet(LibraryModel& model, SpeakerRenameTarget 
 }
 
 QStringList SpeakerRenameSheet::offeredNames() const {
-  return renameSuggestions(field_->text(), model_.speakers(), target_.oldName);
+  return renameSuggestions(field_->text(), model_.catalog().speakers(), target_.oldName);
 }
 
 void SpeakerRenameSheet::commit() {
@@ -139,7 +139,7 @@ void SpeakerRenameSheet::refreshOffers() {
   const QStringList names = offeredNames();
   offers_->setVisible(!names.isEmpty());
   for (const QString& name : names) {
-    auto* row = new OfferRow(name, shownSpeakerColor(name, model_.speakerColors()));
+    auto* row = new OfferRow(name, shownSpeakerColor(name, model_.catalog().speakerColors()));
     connect(row, &OfferRow::clicked, this, [this, name] { field_->setText(name); });
     offerRows_->addWidget(row);
   }

@@ -46,13 +46,14 @@ SpeakerSuggestionsPanel::SpeakerSuggestionsPanel(LibraryModel& model, QWidget* p
   reading->setObjectName(QStringLiteral("reading"));
   busy->addWidget(reading);
   connect(namesFromVideo_, &QPushButton::clicked, this, [this] {
-    const auto meetingID = model_.selectedMeetingID();
-    if (const auto meeting = meetingID ? model_.meeting(*meetingID) : std::nullopt) model_.recognizeNamesFromVideo(*meeting);
+    const auto meetingID = model_.list().selectedMeetingID();
+    if (const auto meeting = meetingID ? model_.meeting(*meetingID) : std::nullopt)
+      model_.selected().recognizeNamesFromVideo(*meeting);
   });
   header->addWidget(namesFromVideo_);
   applyAll_ = new QPushButton(QStringLiteral("Apply all"));
   applyAll_->setFont(styledFont(*applyAll_, TextStyle::caption));
-  connect(applyAll_, &QPushButton::clicked, &model, &LibraryModel::acceptAllSpeakerSuggestions);
+  connect(applyAll_, &QPushButton::clicked, &model.selected(), &SelectedMeeting::acceptAllSpeakerSuggestions);
   header->addWidget(applyAll_);
   box->stack()->addLayout(header);
 
@@ -67,22 +68,21 @@ SpeakerSuggestionsPanel::SpeakerSuggestionsPanel(LibraryModel& model, QWidget* p
   namesSection_ = new NamesFromVideoSection(model);
   box->stack()->addWidget(namesSection_);
 
-  for (auto changed : {&LibraryModel::selectedMeetingIDChanged, &LibraryModel::meetingsChanged,
-                       &LibraryModel::searchGroupsChanged, &LibraryModel::speakerSuggestionsChanged,
-                       &LibraryModel::videoNamesBusyChanged, &LibraryModel::speakerColorsChanged}) {
-    connect(&model, changed, this, [this] { coalesced_.schedule(); });
-  }
+  model.connectChanges(
+      this, [this] { coalesced_.schedule(); }, &MeetingList::selectedMeetingIDChanged, &MeetingList::meetingsChanged,
+      &MeetingSearch::searchGroupsChanged, &SelectedMeeting::speakerSuggestionsChanged,
+      &SelectedMeeting::videoNamesBusyChanged, &LibraryCatalog::speakerColorsChanged);
   coalesced_.schedule();
 }
 
 void SpeakerSuggestionsPanel::refresh() {
-  const auto meetingID = model_.selectedMeetingID();
+  const auto meetingID = model_.list().selectedMeetingID();
   const auto meeting = meetingID ? model_.meeting(*meetingID) : std::nullopt;
-  const QList<SpeakerSuggestion>& suggestions = model_.speakerSuggestions();
+  const QList<SpeakerSuggestion>& suggestions = model_.selected().speakerSuggestions();
   const bool hasVideo = meeting && !meeting->windowPath.isEmpty();
   setVisible(meeting && (hasVideo || !suggestions.isEmpty()));
 
-  const bool busy = model_.videoNamesBusy();
+  const bool busy = model_.selected().videoNamesBusy();
   namesFromVideo_->setVisible(hasVideo);
   namesFromVideo_->setEnabled(!busy);
   namesFromVideo_->setText(busy ? QString() : QStringLiteral("Names from video"));
@@ -108,7 +108,7 @@ QWidget* SpeakerSuggestionsPanel::makeRow(const SpeakerSuggestion& suggestion) {
   auto* line = new QHBoxLayout;
   line->setSpacing(8);
   line->addWidget(plainLabel(suggestion.oldLabel, TextStyle::callout, QFont::Bold,
-                             shownSpeakerColor(suggestion.oldLabel, model_.speakerColors())));
+                             shownSpeakerColor(suggestion.oldLabel, model_.catalog().speakerColors())));
   line->addWidget(symbolLabel(QStringLiteral("arrow.right"), secondaryColor(*this), TextStyle::caption2));
   line->addWidget(plainLabel(suggestion.suggestedName, TextStyle::callout, QFont::Bold));
   const bool offScreen = isReadOffScreen(suggestion);
@@ -119,9 +119,10 @@ QWidget* SpeakerSuggestionsPanel::makeRow(const SpeakerSuggestion& suggestion) {
     line->addWidget(seal);
   }
   line->addStretch(1);
+  line->addWidget(suggestionApplyButton(QStringLiteral("Apply"),
+                                        [this, suggestion] { model_.selected().acceptSpeakerSuggestion(suggestion); }));
   line->addWidget(
-      suggestionApplyButton(QStringLiteral("Apply"), [this, suggestion] { model_.acceptSpeakerSuggestion(suggestion); }));
-  line->addWidget(suggestionDismissButton(*this, [this, suggestion] { model_.dismissSpeakerSuggestion(suggestion); }));
+      suggestionDismissButton(*this, [this, suggestion] { model_.selected().dismissSpeakerSuggestion(suggestion); }));
   stack->addLayout(line);
 
   if (offScreen) {

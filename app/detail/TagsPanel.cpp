@@ -30,7 +30,7 @@ TagsPanel::TagsPanel(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
   connect(field_, &QLineEdit::returnPressed, this, &TagsPanel::addTypedTag);
   row->addWidget(field_);
   row->addStretch(1);
-  connect(&model, &LibraryModel::selectedMeetingTagsChanged, this, [this] { coalesced_.schedule(); });
+  connect(&model.selected(), &SelectedMeeting::selectedMeetingTagsChanged, this, [this] { coalesced_.schedule(); });
   coalesced_.schedule();
 }
 
@@ -44,7 +44,7 @@ void TagsPanel::addTypedTag() {
 
 void TagsPanel::refresh() {
   clearLayout(capsules_);
-  for (const Tag& tag : model_.selectedMeetingTags()) {
+  for (const Tag& tag : model_.selected().selectedMeetingTags()) {
     auto* capsule = new CapsuleButton(tag.name, QStringLiteral("xmark"));
     capsule->setObjectName(QStringLiteral("tag-%1").arg(tag.id));
     connect(capsule, &CapsuleButton::clicked, this, [this, tag] { model_.removeTag(tag); });

@@ -45,8 +45,8 @@ TitleRow::TitleRow(LibraryModel& model, QWidget* parent)
   connect(save_, &QToolButton::clicked, this, &TitleRow::commit);
   connect(cancel_, &QToolButton::clicked, this, &TitleRow::cancel);
   // An edit belongs to its meeting: selecting another one drops it unsaved.
-  connect(&model_, &LibraryModel::selectedMeetingIDChanged, this, [this] {
-    if (model_.selectedMeetingID() != editingMeetingID_) endEdit();
+  connect(&model_.list(), &MeetingList::selectedMeetingIDChanged, this, [this] {
+    if (model_.list().selectedMeetingID() != editingMeetingID_) endEdit();
   });
   refresh();
 }

@@ -54,23 +54,27 @@ TranscriptPanel::TranscriptPanel(LibraryModel& model, RecordingController& recor
   column->addWidget(loading_);
 
   TranscriptTextView::Hooks hooks;
-  hooks.speakerColor = [this](const QString& label) { return shownSpeakerColor(label, model_.speakerColors()); };
+  hooks.speakerColor = [this](const QString& label) {
+    return shownSpeakerColor(label, model_.catalog().speakerColors());
+  };
   hooks.onSeek = [this](int64_t ms) { audio_.seek(ms); };
   hooks.onSpeakerTap = [this](const QString& speaker) { requestRename(speaker); };
-  hooks.onRecolor = [this](const QString& speaker, const QString& hex) { model_.setSpeakerColor(speaker, hex); };
-  hooks.onResetColor = [this](const QString& speaker) { model_.clearSpeakerColor(speaker); };
-  hooks.bookmarkFolders = [this] { return model_.allBookmarkFolders(); };
-  hooks.lastBookmarkFolderID = [this] { return model_.lastBookmarkFolderID(); };
+  hooks.onRecolor = [this](const QString& speaker, const QString& hex) {
+    model_.catalog().setSpeakerColor(speaker, hex);
+  };
+  hooks.onResetColor = [this](const QString& speaker) { model_.catalog().clearSpeakerColor(speaker); };
+  hooks.bookmarkFolders = [this] { return model_.catalog().allBookmarkFolders(); };
+  hooks.lastBookmarkFolderID = [this] { return model_.catalog().lastBookmarkFolderID(); };
   hooks.onAddBookmark = [this](const BookmarkDraft& draft, std::optional<int64_t> folderID) {
     addBookmark(draft, folderID);
   };
   hooks.contentHeight = {[this] { return contentHeight_; }, [this](double height) { setContentHeight(height); }};
-  hooks.matchCount = {[this] { return model_.transcriptMatchCount(); },
-                      [this](int count) { model_.setTranscriptMatchCount(count); }};
-  hooks.currentMatchIndex = {[this] { return model_.transcriptMatchIndex(); },
-                             [this](int index) { model_.setTranscriptMatchIndex(index); }};
-  hooks.pendingScrollSegmentID = {[this] { return model_.pendingScrollSegmentID(); },
-                                  [this](std::optional<int64_t> id) { model_.setPendingScrollSegmentID(id); }};
+  hooks.matchCount = {[this] { return model_.search().transcriptMatchCount(); },
+                      [this](int count) { model_.search().setTranscriptMatchCount(count); }};
+  hooks.currentMatchIndex = {[this] { return model_.search().transcriptMatchIndex(); },
+                             [this](int index) { model_.search().setTranscriptMatchIndex(index); }};
+  hooks.pendingScrollSegmentID = {[this] { return model_.search().pendingScrollSegmentID(); },
+                                  [this](std::optional<int64_t> id) { model_.search().setPendingScrollSegmentID(id); }};
   text_ = new TranscriptTextView(std::move(hooks), this);
   text_->setFixedHeight(1);
   column->addWidget(text_);
@@ -88,20 +92,21 @@ void TranscriptPanel::setMeeting(const Meeting& meeting) {
 }
 
 void TranscriptPanel::refresh() {
-  const bool loading = model_.isLoadingSegments();
-  const bool empty = !loading && model_.segments().isEmpty();
+  const bool loading = model_.selected().isLoadingSegments();
+  const bool empty = !loading && model_.selected().segments().isEmpty();
   loading_->setVisible(loading);
   if (empty_ != nullptr) empty_->setVisible(empty);
   text_->setVisible(!loading && !empty);
   TranscriptTextView::Inputs inputs;
-  inputs.segments = model_.segments();
-  inputs.bookmarks = model_.selectedMeetingBookmarks();
-  inputs.highlightTerms = model_.highlightTerms();
-  inputs.colorKey = transcriptColorKey(inputs.segments, model_.speakerColors());
-  inputs.currentSegmentID = model_.segmentID(static_cast<int64_t>(std::trunc(audio_.positionSecs() * 1000.0)));
+  inputs.segments = model_.selected().segments();
+  inputs.bookmarks = model_.selected().selectedMeetingBookmarks();
+  inputs.highlightTerms = model_.search().highlightTerms();
+  inputs.colorKey = transcriptColorKey(inputs.segments, model_.catalog().speakerColors());
+  inputs.currentSegmentID =
+      model_.selected().segmentID(static_cast<int64_t>(std::trunc(audio_.positionSecs() * 1000.0)));
   inputs.autoScroll = audio_.isPlaying();
-  inputs.currentMatchIndex = model_.transcriptMatchIndex();
-  inputs.pendingScrollSegmentID = model_.pendingScrollSegmentID();
+  inputs.currentMatchIndex = model_.search().transcriptMatchIndex();
+  inputs.pendingScrollSegmentID = model_.search().pendingScrollSegmentID();
   text_->apply(inputs);
 }
 
@@ -122,10 +127,10 @@ void TranscriptPanel::addBookmark(const BookmarkDraft& draft, std::optional<int6
     qCWarning(lcLibraryModel).noquote() << QStringLiteral("library_add_bookmark failed: %1").arg(outcome.message);
     return;
   }
-  model_.setLastBookmarkFolderID(folderID);
-  model_.refreshCounts();
-  model_.refreshSelectedMeetingBookmarks();
-  if (model_.filter().isBookmarkFilter()) model_.refreshBookmarks();
+  model_.catalog().setLastBookmarkFolderID(folderID);
+  model_.catalog().refreshCounts();
+  model_.selected().refreshSelectedMeetingBookmarks();
+  if (model_.list().filter().isBookmarkFilter()) model_.list().refreshBookmarks();
 }
 
 }  // namespace minutari::app

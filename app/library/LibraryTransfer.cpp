@@ -71,7 +71,8 @@ void LibraryTransfer::exportBundle(const QStringList& ids) {
     dialogs_.warn(QStringLiteral("Nothing selected"), QStringLiteral("Select one or more meetings to export."));
     return;
   }
-  const std::optional<QString> destination = dialogs_.chooseBundleDestination(defaultBundleName(ids, model_.meetings()));
+  const std::optional<QString> destination =
+      dialogs_.chooseBundleDestination(defaultBundleName(ids, model_.list().meetings()));
   if (!destination) return;
   setStatus(ids.size() == 1 ? QStringLiteral("Exporting meeting…") : QStringLiteral("Exporting %1 meetings…").arg(ids.size()));
   runOnPool(
@@ -102,9 +103,9 @@ void LibraryTransfer::importBundle() {
           return;
         }
         const qlonglong restored = imported.message.toLongLong();
-        model_.refreshAllFolders();
-        model_.refreshAllTags();
-        model_.refreshBookmarkFolders();
+        model_.catalog().refreshAllFolders();
+        model_.catalog().refreshAllTags();
+        model_.catalog().refreshBookmarkFolders();
         model_.refreshMeetings();
         dialogs_.inform(QStringLiteral("Import complete"),
                         QStringLiteral("Restored %1 %2.")

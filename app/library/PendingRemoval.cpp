@@ -40,19 +40,20 @@ PendingRemoval::PendingRemoval(LibraryModel& model, QObject* parent) : QObject(p
 PendingRemoval::~PendingRemoval() { commit(); }
 
 void PendingRemoval::removeMeeting(const Meeting& meeting) {
-  start(QStringLiteral("“%1” deleted").arg(meeting.displayTitle()), HiddenItems{.meetings = {meeting}, .meetingCountShares = {readCountShare(meeting)}},
+  start(QStringLiteral("“%1” deleted").arg(meeting.displayTitle()),
+        HiddenItems{.meetings = {meeting}, .meetingCountShares = {readCountShare(meeting)}},
         [this, id = meeting.id] { model_.deleteMeeting(id); });
 }
 
 void PendingRemoval::removeFolder(const Folder& folder) {
   start(QStringLiteral("Folder “%1” deleted").arg(folder.name),
-        HiddenItems{.folders = subtreeOf(folder.id, model_.allFolders())},
+        HiddenItems{.folders = subtreeOf(folder.id, model_.catalog().allFolders())},
         [this, folder] { model_.deleteFolder(folder); });
 }
 
 void PendingRemoval::removeBookmarkFolder(const BookmarkFolder& folder) {
   start(QStringLiteral("Folder “%1” deleted").arg(folder.name),
-        HiddenItems{.bookmarkFolders = subtreeOf(folder.id, model_.allBookmarkFolders())},
+        HiddenItems{.bookmarkFolders = subtreeOf(folder.id, model_.catalog().allBookmarkFolders())},
         [this, folder] { model_.deleteBookmarkFolder(folder); });
 }
 

@@ -36,8 +36,6 @@ constexpr int64_t fullDiskBytes = DiskSpace::megabyte;
 constexpr int videoNamesBaseline = 70;
 constexpr int videoNamesMaxFrames = 320;
 
-std::string utf8(const QString& text) { return text.toStdString(); }
-
 std::optional<AudioOutputDevice> deviceWithId(const QList<AudioOutputDevice>& devices, uint32_t id) {
   for (const auto& device : devices) {
     if (device.id == id) return device;

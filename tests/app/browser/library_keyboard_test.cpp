@@ -31,21 +31,21 @@ TEST_F(LibraryKeyboardTest, ArrowKeysInTheBookmarksOpenEachBookmarkTheyReach) {
   library.addBookmark({1, "A", 1, 1000, -1, -1, "Ann", "first words", "", 0, 2, "Alpha"});
   library.addBookmark({2, "B", 1, 9000, -1, -1, "Bo", "second words", "", 0, 1, "Beta"});
   openActive();
-  model().setFilter(LibraryFilter::allBookmarks());
+  model().list().setFilter(LibraryFilter::allBookmarks());
   settle();
   QListView* list = pane()->bookmarks()->list();
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Home);
   settle();
-  const std::optional<QString> first = model().selectedMeetingID();
+  const std::optional<QString> first = model().list().selectedMeetingID();
   ASSERT_TRUE(first.has_value());
   QTest::keyClick(list, Qt::Key_Down);
   settle();
-  ASSERT_TRUE(model().selectedMeetingID().has_value());
-  EXPECT_NE(model().selectedMeetingID(), first) << "the second bookmark's meeting";
+  ASSERT_TRUE(model().list().selectedMeetingID().has_value());
+  EXPECT_NE(model().list().selectedMeetingID(), first) << "the second bookmark's meeting";
   QTest::keyClick(list, Qt::Key_Up);
   settle();
-  EXPECT_EQ(model().selectedMeetingID(), first);
+  EXPECT_EQ(model().list().selectedMeetingID(), first);
 }
 
 TEST_F(LibraryKeyboardTest, ArrowKeysInTheSearchResultsOpenEachHit) {
@@ -57,18 +57,18 @@ TEST_F(LibraryKeyboardTest, ArrowKeysInTheSearchResultsOpenEachHit) {
   };
   openActive();
   model().selectMeeting(QStringLiteral("A"));
-  model().setSearchQuery(QStringLiteral("budget"));
+  model().search().setSearchQuery(QStringLiteral("budget"));
   settle();
   SearchResultsView* results = pane()->searchResults();
   ASSERT_EQ(results->results()->rowCount(), 3);
   results->setFocus();
   QTest::keyClick(results, Qt::Key_Down);
   settle();
-  EXPECT_EQ(model().selectedMeetingID(), QStringLiteral("B"));
+  EXPECT_EQ(model().list().selectedMeetingID(), QStringLiteral("B"));
   QTest::keyClick(results, Qt::Key_Down);
   QTest::keyClick(results, Qt::Key_Down);
   EXPECT_EQ(results->selectedHitID(), 42);
-  EXPECT_EQ(model().pendingScrollSegmentID(), 42);
+  EXPECT_EQ(model().search().pendingScrollSegmentID(), 42);
 }
 
 TEST_F(LibraryKeyboardTest, CtrlGStepsThroughMatchesWhileTheSearchFieldHasTheFocus) {
@@ -88,14 +88,14 @@ TEST_F(LibraryKeyboardTest, CtrlGStepsThroughMatchesWhileTheSearchFieldHasTheFoc
   QTest::keyClicks(field, QStringLiteral("plan"));
   ASSERT_TRUE(QTest::qWaitFor([this] {
     settle();
-    return model().transcriptMatchCount() == 3;
+    return model().search().transcriptMatchCount() == 3;
   }));
   ASSERT_TRUE(field->hasFocus());
-  const int start = model().transcriptMatchIndex();
+  const int start = model().search().transcriptMatchIndex();
   QTest::keyClick(field, Qt::Key_G, Qt::ControlModifier);
-  EXPECT_EQ(model().transcriptMatchIndex(), (start + 1) % 3);
+  EXPECT_EQ(model().search().transcriptMatchIndex(), (start + 1) % 3);
   QTest::keyClick(field, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(model().transcriptMatchIndex(), start);
+  EXPECT_EQ(model().search().transcriptMatchIndex(), start);
   EXPECT_EQ(field->text(), QStringLiteral("plan")) << "the keys typed nothing";
 }
 

@@ -77,19 +77,19 @@ TEST_F(LibrarySidebarTest, SelectionAndFilterFollowEachOther) {
   library.addFolder(1, "A");
   open();
   sidebar()->selectionModel()->setCurrentIndex(rowOf(LibraryFilter::unfiled()), QItemSelectionModel::ClearAndSelect);
-  EXPECT_EQ(model().filter(), LibraryFilter::unfiled());
+  EXPECT_EQ(model().list().filter(), LibraryFilter::unfiled());
   sidebar()->selectionModel()->clearSelection();
-  EXPECT_EQ(model().filter(), LibraryFilter::unfiled());
+  EXPECT_EQ(model().list().filter(), LibraryFilter::unfiled());
   EXPECT_EQ(sidebar()->selectionModel()->selectedIndexes(), QModelIndexList{rowOf(LibraryFilter::unfiled())});
-  model().setFilter(LibraryFilter::folder(1));
+  model().list().setFilter(LibraryFilter::folder(1));
   EXPECT_EQ(sidebar()->selectionModel()->selectedIndexes(), QModelIndexList{rowOf(LibraryFilter::folder(1))});
   // A folder deleted with its parent gives way to all meetings.
   library.addFolder(2, "B", 1);
-  model().refreshAllFolders();
-  model().setFilter(LibraryFilter::folder(2));
-  model().deleteFolder(model().allFolders().first());
+  model().catalog().refreshAllFolders();
+  model().list().setFilter(LibraryFilter::folder(2));
+  model().deleteFolder(model().catalog().allFolders().first());
   settle();
-  EXPECT_EQ(model().filter(), LibraryFilter::all());
+  EXPECT_EQ(model().list().filter(), LibraryFilter::all());
   EXPECT_EQ(sidebar()->selectionModel()->selectedIndexes(), QModelIndexList{rowOf(LibraryFilter::all())});
 }
 
@@ -178,7 +178,7 @@ TEST_F(LibrarySidebarTest, DeletingAFolderAsksOnlyWhenItHoldsSomething) {
   library.addMeeting("m1", "One", 1);
   open();
   auto deleteFolder = [this](int64_t id) {
-    const auto folder = std::ranges::find(model().allFolders(), id, &Folder::id);
+    const auto folder = std::ranges::find(model().catalog().allFolders(), id, &Folder::id);
     sidebar()->folderMenu(*folder)->actions().last()->trigger();
     settle();
   };
@@ -200,9 +200,9 @@ TEST_F(LibrarySidebarTest, DeletingAFolderAsksOnlyWhenItHoldsSomething) {
 
   library.bookmarkFolders.push_back({7, "Quotes", 0});
   library.bookmarkFolders.push_back({8, "Inner", 7});
-  model().refreshBookmarkFolders();
+  model().catalog().refreshBookmarkFolders();
   dialogs->removalAnswer = false;
-  sidebar()->bookmarkFolderMenu(model().allBookmarkFolders().first())->actions().last()->trigger();
+  sidebar()->bookmarkFolderMenu(model().catalog().allBookmarkFolders().first())->actions().last()->trigger();
   EXPECT_EQ(dialogs->alerts.back().title, QStringLiteral("Delete the folder “Quotes”?"));
   EXPECT_EQ(core.callCount("library_delete_bookmark_folder"), 0U);
 }
@@ -215,25 +215,25 @@ TEST_F(LibrarySidebarTest, ADeletedFolderLeavesWithItsSubfoldersUntilUndoOrItsUn
   library.bookmarkFolders.push_back({7, "Quotes", 0});
   library.bookmarkFolders.push_back({8, "Inner", 7});
   open();
-  model().refreshBookmarkFolders();
-  model().setFilter(LibraryFilter::folder(3));
+  model().catalog().refreshBookmarkFolders();
+  model().list().setFilter(LibraryFilter::folder(3));
   settle();
   dialogs->removalAnswer = true;
   UndoBar* bar = controller->container()->undoBar();
 
-  sidebar()->folderMenu(model().allFolders().first())->actions().last()->trigger();
+  sidebar()->folderMenu(model().catalog().allFolders().first())->actions().last()->trigger();
   settle();
   EXPECT_EQ(section(Section::folders), QStringList{QStringLiteral("Other")});
-  EXPECT_TRUE(model().filter().as<LibraryFilter::All>()) << "the shown subfolder went with its parent";
+  EXPECT_TRUE(model().list().filter().as<LibraryFilter::All>()) << "the shown subfolder went with its parent";
   EXPECT_EQ(core.callCount("library_delete_folder"), 0U);
   QTest::mouseClick(bar->undoButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(section(Section::folders), (QStringList{QStringLiteral("Parent 1"), QStringLiteral("Other")}));
   EXPECT_EQ(core.callCount("library_delete_folder"), 0U);
 
-  sidebar()->bookmarkFolderMenu(model().allBookmarkFolders().first())->actions().last()->trigger();
+  sidebar()->bookmarkFolderMenu(model().catalog().allBookmarkFolders().first())->actions().last()->trigger();
   settle();
-  EXPECT_TRUE(model().allBookmarkFolders().isEmpty());
+  EXPECT_TRUE(model().catalog().allBookmarkFolders().isEmpty());
   EXPECT_FALSE(bar->isHidden());
   controller->removal().setUndoTime(std::chrono::milliseconds(1));
   ASSERT_TRUE(QTest::qWaitFor([this] { return core.callCount("library_delete_bookmark_folder") == 1; }, 20000));
@@ -249,8 +249,8 @@ TEST_F(LibrarySidebarTest, FolderMenusAndSheets) {
     for (const QAction* action : menu.actions()) all.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     return all;
   };
-  const Folder a = model().allFolders().at(0);
-  const Folder b = model().allFolders().at(1);
+  const Folder a = model().catalog().allFolders().at(0);
+  const Folder b = model().catalog().allFolders().at(1);
   EXPECT_EQ(texts(*sidebar()->folderMenu(a)),
             (QStringList{QStringLiteral("Rename…"), QStringLiteral("New subfolder…"), QStringLiteral("-"),
                          QStringLiteral("Delete folder")}));

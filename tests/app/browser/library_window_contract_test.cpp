@@ -84,11 +84,11 @@ class LibraryWindowOnRealCore : public ::testing::Test {
     EXPECT_TRUE(run(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + ffmpegInput + QStringList{media}));
     LibraryTransfer transfer(controller->model(), recording, dialogs);
     dialogs.recording = media;
-    const std::optional<QString> before = controller->model().selectedMeetingID();
+    const std::optional<QString> before = controller->model().list().selectedMeetingID();
     transfer.importRecording();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->model().selectedMeetingID() != before; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->model().list().selectedMeetingID() != before; }, 60000));
     dialogs.alerts.clear();
-    const QString id = controller->model().selectedMeetingID().value_or(QString());
+    const QString id = controller->model().list().selectedMeetingID().value_or(QString());
     EXPECT_TRUE(takeResult(ffi::library_rename_meeting(id.toStdString(), title.toStdString())).ok);
     controller->model().refreshMeetings();
     return id;
@@ -160,17 +160,17 @@ TEST_F(LibraryWindowOnRealCore, DroppingAMeetingOnAFolderFilesIt) {
                                     QStringLiteral("sine=frequency=300:duration=2")},
                                    QStringLiteral("drop.wav"), QStringLiteral("Filed"));
   LibraryModel& model = controller->model();
-  ASSERT_TRUE(model.createFolder(QStringLiteral("Clients"), std::nullopt));
-  const int64_t folder = model.allFolders().first().id;
+  ASSERT_TRUE(model.catalog().createFolder(QStringLiteral("Clients"), std::nullopt));
+  const int64_t folder = model.catalog().allFolders().first().id;
   QCoreApplication::processEvents();
   SidebarModel* rows = controller->container()->sidebar()->rows();
   QMimeData data;
   data.setText(id);
   EXPECT_TRUE(rows->dropMimeData(&data, Qt::CopyAction, -1, 0, rows->indexOf(LibraryFilter::folder(folder))));
-  model.setFilter(LibraryFilter::folder(folder));
+  model.list().setFilter(LibraryFilter::folder(folder));
   model.refreshMeetings();
-  ASSERT_EQ(model.meetings().size(), 1);
-  EXPECT_EQ(model.meetings().first().id, id);
+  ASSERT_EQ(model.list().meetings().size(), 1);
+  EXPECT_EQ(model.list().meetings().first().id, id);
 }
 
 }  // namespace

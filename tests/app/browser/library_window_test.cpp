@@ -61,12 +61,12 @@ TEST_F(LibraryWindowTest, SavedFrameIsRestoredAtTheFirstShowOnlyWhenUsableAndAlw
     defaults->remove(QStringLiteral("MinutariLibrary"));
     if (c.saved.isValid()) defaults->setValue(QStringLiteral("MinutariLibrary"), c.saved);
     makeWindow();
-    EXPECT_FALSE(controller->model().windowActive()) << c.name;
+    EXPECT_FALSE(controller->model().list().windowActive()) << c.name;
     controller->showLibrary();
     const QMargins frame = controller->window()->windowHandle()->frameMargins();
     EXPECT_EQ(controller->window()->size(), c.expected.boundedTo(available.marginsRemoved(frame).size())) << c.name;
     EXPECT_TRUE(available.contains(controller->window()->frameGeometry())) << c.name;
-    EXPECT_TRUE(controller->model().windowActive()) << c.name;
+    EXPECT_TRUE(controller->model().list().windowActive()) << c.name;
     controller.reset();
   }
 }
@@ -90,7 +90,7 @@ TEST_F(LibraryWindowTest, ClosingFallsBackToTheTrayUnlessAnotherTitledWindowIsOp
     QDialog settings;
     if (another) settings.show();
     controller->window()->close();
-    EXPECT_FALSE(controller->model().windowActive());
+    EXPECT_FALSE(controller->model().list().windowActive());
     settle();
     EXPECT_EQ(ActivationPolicy::instance().current(),
               another ? ActivationPolicy::Kind::regular : ActivationPolicy::Kind::accessory)
@@ -150,16 +150,16 @@ TEST_F(LibraryWindowTest, SearchFieldAndQueryFollowEachOther) {
   LibraryModel& model = controller->model();
   QLineEdit* field = controller->toolbar()->searchField();
   QTest::keyClicks(field, QStringLiteral("plan"));
-  EXPECT_EQ(model.searchQuery(), QStringLiteral("plan"));
+  EXPECT_EQ(model.search().searchQuery(), QStringLiteral("plan"));
 
   field->setCursorPosition(2);
-  model.setSearchQuery(QStringLiteral("plan"));
+  model.search().setSearchQuery(QStringLiteral("plan"));
   EXPECT_EQ(field->cursorPosition(), 2);
-  model.setSearchQuery(QStringLiteral("budget"));
+  model.search().setSearchQuery(QStringLiteral("budget"));
   EXPECT_EQ(field->text(), QStringLiteral("budget"));
 
   // The clear button runs the model's clearing, which also drops the scroll target.
-  model.setPendingScrollSegmentID(7);
+  model.search().setPendingScrollSegmentID(7);
   auto* clearAction = field->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
   ASSERT_NE(clearAction, nullptr);
   QToolButton* clear = nullptr;
@@ -168,8 +168,8 @@ TEST_F(LibraryWindowTest, SearchFieldAndQueryFollowEachOther) {
   }
   ASSERT_NE(clear, nullptr);
   clear->click();
-  EXPECT_EQ(model.searchQuery(), QString());
-  EXPECT_EQ(model.pendingScrollSegmentID(), std::nullopt);
+  EXPECT_EQ(model.search().searchQuery(), QString());
+  EXPECT_EQ(model.search().pendingScrollSegmentID(), std::nullopt);
 }
 
 TEST_F(LibraryWindowTest, ViewMenuOffersClearingOnlyWithFailedMeetings) {
@@ -186,7 +186,7 @@ TEST_F(LibraryWindowTest, ViewMenuOffersClearingOnlyWithFailedMeetings) {
                                                            QStringLiteral("Clear 3 failed")};
     EXPECT_EQ(entries, expected);
     menu->actions().first()->trigger();
-    EXPECT_TRUE(controller->model().showAllStatuses());
+    EXPECT_TRUE(controller->model().list().showAllStatuses());
     Q_EMIT menu->aboutToShow();
     EXPECT_TRUE(menu->actions().first()->isChecked());
     controller.reset();
@@ -235,23 +235,23 @@ TEST_F(RecordingReactionsTest, EndOfARunReloadsOnceForRepeatedDone) {
 TEST_F(RecordingReactionsTest, AnEndedRunReloadsTheOpenMeetingsActionPointsAlsoUnderABookmarkFilter) {
   LibraryModel& model = controller->model();
   model.selectMeeting(QStringLiteral("A"));
-  model.setFilter(LibraryFilter::allBookmarks());
+  model.list().setFilter(LibraryFilter::allBookmarks());
   settle();
-  ASSERT_EQ(model.selectedMeetingID(), QStringLiteral("A"));
-  ASSERT_TRUE(model.selectedMeetingActionPoints().isEmpty());
+  ASSERT_EQ(model.list().selectedMeetingID(), QStringLiteral("A"));
+  ASSERT_TRUE(model.selected().selectedMeetingActionPoints().isEmpty());
   core.handlers().library_list_action_points = [](const std::string& id) {
     return std::vector<ActionPointFfi>{{1, id, "Send the notes", "", false, ""}};
   };
   publishStage(7);
-  ASSERT_EQ(model.selectedMeetingActionPoints().size(), 1);
-  EXPECT_EQ(model.selectedMeetingActionPoints().first().text, QStringLiteral("Send the notes"));
+  ASSERT_EQ(model.selected().selectedMeetingActionPoints().size(), 1);
+  EXPECT_EQ(model.selected().selectedMeetingActionPoints().first().text, QStringLiteral("Send the notes"));
 }
 
 TEST_F(RecordingReactionsTest, FailureShowsTheErrorOnlyForTheFailedMeeting) {
   LibraryModel& model = controller->model();
   model.selectMeeting(QStringLiteral("A"));
   settle();
-  model.setLastSummaryError(QStringLiteral("earlier"));
+  model.selected().setLastSummaryError(QStringLiteral("earlier"));
   struct Case {
     const char* worker;
     const char* error;
@@ -264,7 +264,7 @@ TEST_F(RecordingReactionsTest, FailureShowsTheErrorOnlyForTheFailedMeeting) {
     const size_t before = listings();
     publishStage(8);
     EXPECT_EQ(listings(), before + 1) << c.worker << c.error;
-    EXPECT_EQ(model.lastSummaryError(), QString::fromUtf8(c.shown)) << c.worker << c.error;
+    EXPECT_EQ(model.selected().lastSummaryError(), QString::fromUtf8(c.shown)) << c.worker << c.error;
     publishStage(0);
   }
 }

@@ -52,22 +52,22 @@ TEST_F(MeetingsPaneTest, ContentFollowsFilterQueryAndMeetings) {
   EXPECT_EQ(pane()->currentWidget(), pane()->meetingsList());
 
   // Only spaces: the results are shown, and the search finds nothing.
-  model().setSearchQuery(QStringLiteral("  "));
+  model().search().setSearchQuery(QStringLiteral("  "));
   settle();
   EXPECT_EQ(pane()->currentWidget(), pane()->noMatches());
 
   const size_t searches = core.callCount("library_search");
-  model().setFilter(LibraryFilter::allBookmarks());
+  model().list().setFilter(LibraryFilter::allBookmarks());
   settle();
   ASSERT_NE(pane()->bookmarks(), nullptr);
   EXPECT_EQ(pane()->currentWidget(), pane()->bookmarks());
-  model().setSearchQuery(QStringLiteral("quote"));
+  model().search().setSearchQuery(QStringLiteral("quote"));
   settle();
   EXPECT_EQ(core.callCount("library_search"), searches);
   EXPECT_EQ(pane()->currentWidget(), pane()->bookmarks());
 
-  model().setFilter(LibraryFilter::folder(4));
-  model().clearSearch();
+  model().list().setFilter(LibraryFilter::folder(4));
+  model().search().clearSearch();
   settle();
   EXPECT_EQ(pane()->bookmarks(), nullptr);
   EXPECT_EQ(pane()->nothingHere()->description()->text(),
@@ -83,7 +83,7 @@ TEST_F(MeetingsPaneTest, RowsShowTitlesDurationsAndStatusesAsText) {
   shortOne.app_name = "Zoom";
   core.addMeeting(shortOne);
   open();
-  model().setShowAllStatuses(true);
+  model().list().setShowAllStatuses(true);
   model().refreshMeetings();
   MeetingListModel* rows = pane()->meetingsList()->meetings();
   ASSERT_EQ(rows->rowCount(), 3);
@@ -114,17 +114,17 @@ TEST_F(MeetingsPaneTest, SelectingTwoRowsShowsNoOtherMeeting) {
   library.addMeeting("B", "Beta");
   open();
   MeetingsList* list = pane()->meetingsList();
-  const std::optional<QString> shown = model().selectedMeetingID();
+  const std::optional<QString> shown = model().list().selectedMeetingID();
   ASSERT_TRUE(shown.has_value());
   list->selectAll();
-  EXPECT_EQ(model().selectedMeetingIDs().size(), 2);
-  EXPECT_EQ(model().selectedMeetingID(), shown);
+  EXPECT_EQ(model().list().selectedMeetingIDs().size(), 2);
+  EXPECT_EQ(model().list().selectedMeetingID(), shown);
 
   const QModelIndex other = list->meetings()->index(*shown == QStringLiteral("A") ? 1 : 0);
   list->selectionModel()->select(other, QItemSelectionModel::ClearAndSelect);
-  EXPECT_EQ(model().selectedMeetingID(), other.data(MeetingListModel::idRole).toString());
+  EXPECT_EQ(model().list().selectedMeetingID(), other.data(MeetingListModel::idRole).toString());
   // The model's set shows in the list.
-  model().setSelectedMeetingIDs({QStringLiteral("A"), QStringLiteral("B")});
+  model().list().setSelectedMeetingIDs({QStringLiteral("A"), QStringLiteral("B")});
   EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 2);
 }
 
@@ -134,8 +134,8 @@ TEST_F(MeetingsPaneTest, MenuEnablingFollowsStatusAndRunningExports) {
   for (const char* live : {"preparing", "recording", "stopping", "finalizing"}) library.addMeeting(live, live, 0, live);
   library.addFolder(1, "Board &Investors");
   open();
-  model().setShowAllStatuses(true);
-  model().refreshAllFolders();
+  model().list().setShowAllStatuses(true);
+  model().catalog().refreshAllFolders();
   model().refreshMeetings();
   const QStringList all{QStringLiteral("Rename…"), QStringLiteral("Move to folder"), QStringLiteral("Re-transcribe"),
                         QStringLiteral("Re-summarize"), QStringLiteral("Export…"), QStringLiteral("Export for Transfer…"),
@@ -159,7 +159,7 @@ TEST_F(MeetingsPaneTest, MenuEnablingFollowsStatusAndRunningExports) {
 TEST_F(MeetingsPaneTest, BundleExportCoversTheSelectionOnlyWhenTheRowIsInIt) {
   for (const char* id : {"A", "B", "C", "D"}) library.addMeeting(id, id);
   open();
-  model().setSelectedMeetingIDs({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+  model().list().setSelectedMeetingIDs({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
   EXPECT_EQ(actions().bundleExportLabel(meeting("B")), QStringLiteral("Export 3 Meetings…"));
   EXPECT_EQ(actions().bundleExportIDs(meeting("B")).size(), 3);
   EXPECT_EQ(actions().bundleExportLabel(meeting("D")), QStringLiteral("Export for Transfer…"));
@@ -186,7 +186,7 @@ TEST_F(MeetingsPaneTest, DeleteAsksNamingTheMeetingAndCancelKeepsIt) {
   EXPECT_EQ(dialogs->alerts[0].title, QStringLiteral("Delete “Board review”?"));
   EXPECT_TRUE(dialogs->alerts[0].text.contains(QStringLiteral("recordings")));
   EXPECT_EQ(deletions(), 0U);
-  EXPECT_EQ(model().meetings().size(), 1);
+  EXPECT_EQ(model().list().meetings().size(), 1);
 
   dialogs->removalAnswer = true;
   actions().menu(meeting("A"))->actions().last()->trigger();
@@ -208,7 +208,7 @@ class MeetingUndoTest : public MeetingsPaneTest {
   }
   QStringList listed() {
     QStringList ids;
-    for (const Meeting& shown : model().meetings()) ids.append(shown.id);
+    for (const Meeting& shown : model().list().meetings()) ids.append(shown.id);
     ids.sort();
     return ids;
   }
@@ -223,7 +223,7 @@ class MeetingUndoTest : public MeetingsPaneTest {
 };
 
 TEST_F(MeetingUndoTest, ADeletedMeetingIsOnlyHiddenUntilUndoBringsItBack) {
-  const int64_t all = model().allCount();
+  const int64_t all = model().catalog().allCount();
   EXPECT_TRUE(bar()->isHidden());
   model().selectMeeting(QStringLiteral("A"));
   settle();
@@ -231,15 +231,15 @@ TEST_F(MeetingUndoTest, ADeletedMeetingIsOnlyHiddenUntilUndoBringsItBack) {
   deleteMeeting("A");
   EXPECT_TRUE(deleted().empty()) << "the library still holds the meeting whole";
   EXPECT_EQ(listed(), QStringList{QStringLiteral("B")});
-  EXPECT_EQ(model().allCount(), all - 1);
-  EXPECT_EQ(model().selectedMeetingID(), std::optional(QStringLiteral("B")));
+  EXPECT_EQ(model().catalog().allCount(), all - 1);
+  EXPECT_EQ(model().list().selectedMeetingID(), std::optional(QStringLiteral("B")));
   ASSERT_FALSE(bar()->isHidden());
   EXPECT_EQ(bar()->text()->fullText(), QStringLiteral("“Board review” deleted"));
 
   QTest::mouseClick(bar()->undoButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(listed(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-  EXPECT_EQ(model().allCount(), all);
+  EXPECT_EQ(model().catalog().allCount(), all);
   EXPECT_TRUE(bar()->isHidden());
   EXPECT_TRUE(deleted().empty());
 }
@@ -317,20 +317,20 @@ TEST_F(MeetingsPaneTest, ChoosingAHitOpensItsMeetingAtTheSegmentAndAHeaderOnlyTh
   };
   open();
   model().selectMeeting(QStringLiteral("A"));
-  model().setSearchQuery(QStringLiteral("budget"));
+  model().search().setSearchQuery(QStringLiteral("budget"));
   settle();
   SearchResultsView* results = pane()->searchResults();
   ASSERT_EQ(pane()->currentWidget(), results);
   ASSERT_EQ(results->results()->rowCount(), 3);
   results->chooseRow(0);
-  EXPECT_EQ(model().selectedMeetingID(), QStringLiteral("B"));
-  EXPECT_EQ(model().pendingScrollSegmentID(), std::nullopt);
+  EXPECT_EQ(model().list().selectedMeetingID(), QStringLiteral("B"));
+  EXPECT_EQ(model().search().pendingScrollSegmentID(), std::nullopt);
   model().selectMeeting(QStringLiteral("A"));
   results->chooseRow(2);
-  EXPECT_EQ(model().selectedMeetingID(), QStringLiteral("B"));
-  EXPECT_EQ(model().pendingScrollSegmentID(), 42);
+  EXPECT_EQ(model().list().selectedMeetingID(), QStringLiteral("B"));
+  EXPECT_EQ(model().search().pendingScrollSegmentID(), 42);
   EXPECT_EQ(results->selectedHitID(), 42);
-  model().setSearchQuery(QStringLiteral("budget r"));
+  model().search().setSearchQuery(QStringLiteral("budget r"));
   settle();
   EXPECT_EQ(results->selectedHitID(), std::nullopt);
 }
@@ -360,10 +360,10 @@ TEST_F(MeetingsPaneTest, TheNoteFieldGrowsFromThreeToSixLinesAndReturnSavesEvery
   library.addBookmark(bookmarkRow(7, "We ship on Friday", "Ann", "Alpha", "", 83500));
   core.handlers().library_update_bookmark_note = [](int64_t, const std::string&) { return CoreResult{"", true}; };
   open();
-  model().setFilter(LibraryFilter::allBookmarks());
+  model().list().setFilter(LibraryFilter::allBookmarks());
   settle();
   BookmarksPane* bookmarks = pane()->bookmarks();
-  bookmarks->menu(model().bookmarks().first())->actions().at(2)->trigger();
+  bookmarks->menu(model().list().bookmarks().first())->actions().at(2)->trigger();
   TextSheet* sheet = bookmarks->noteSheet();
   ASSERT_NE(sheet, nullptr);
   GrowingTextEdit* field = sheet->lines();
@@ -384,14 +384,14 @@ TEST_F(MeetingsPaneTest, TheNoteFieldGrowsFromThreeToSixLinesAndReturnSavesEvery
   QTest::keyClick(field, Qt::Key_Return);
   EXPECT_FALSE(sheet->isVisible());
   ASSERT_EQ(core.callCount("library_update_bookmark_note"), 1U);
-  EXPECT_EQ(model().bookmarks().first().note.count(QLatin1Char('\n')), 6);
+  EXPECT_EQ(model().list().bookmarks().first().note.count(QLatin1Char('\n')), 6);
 }
 
 TEST_F(MeetingsPaneTest, BookmarksPaneCountsSortsAnnotatesAndOpens) {
   library.addMeeting("A", "Alpha");
   library.addBookmark(bookmarkRow(7, "We ship on Friday", "Ann", "Alpha", "", 83500));
   open();
-  model().setFilter(LibraryFilter::allBookmarks());
+  model().list().setFilter(LibraryFilter::allBookmarks());
   settle();
   BookmarksPane* bookmarks = pane()->bookmarks();
   ASSERT_NE(bookmarks, nullptr);
@@ -400,28 +400,28 @@ TEST_F(MeetingsPaneTest, BookmarksPaneCountsSortsAnnotatesAndOpens) {
   const size_t loads = core.callCount("library_list_bookmarks");
   bookmarks->sortPicker()->setCurrentIndex(1);
   Q_EMIT bookmarks->sortPicker()->activated(1);
-  EXPECT_EQ(model().bookmarkSort(), BookmarkSort::meetingDate);
+  EXPECT_EQ(model().list().bookmarkSort(), BookmarkSort::meetingDate);
   EXPECT_EQ(core.callCount("library_list_bookmarks"), loads + 1);
   Q_EMIT bookmarks->sortPicker()->activated(1);
   EXPECT_EQ(core.callCount("library_list_bookmarks"), loads + 1);
 
-  const Bookmark bookmark = model().bookmarks().first();
+  const Bookmark bookmark = model().list().bookmarks().first();
   auto menu = bookmarks->menu(bookmark);
   EXPECT_EQ(menu->actions().at(2)->text(), QStringLiteral("Add note…"));
   std::unique_ptr<QMimeData> drag(bookmarks->bookmarks()->mimeData({bookmarks->bookmarks()->index(0)}));
   EXPECT_EQ(drag->text(), QStringLiteral("7"));
 
   bookmarks->choose(7);
-  EXPECT_EQ(model().selectedMeetingID(), QStringLiteral("A"));
-  EXPECT_EQ(model().pendingSeekMs(), 83500);
+  EXPECT_EQ(model().list().selectedMeetingID(), QStringLiteral("A"));
+  EXPECT_EQ(model().selected().pendingSeekMs(), 83500);
 
-  model().setSearchQuery(QStringLiteral("nothing like it"));
+  model().search().setSearchQuery(QStringLiteral("nothing like it"));
   settle();
   EXPECT_EQ(bookmarks->countLabel()->text(), QStringLiteral("0 bookmarks"));
   EXPECT_EQ(bookmarks->emptyState()->description()->text(), QStringLiteral("No bookmarks match your search."));
-  model().setSearchQuery(QString());
+  model().search().setSearchQuery(QString());
   library.bookmarks.clear();
-  model().refreshBookmarks();
+  model().list().refreshBookmarks();
   EXPECT_EQ(bookmarks->emptyState()->description()->text(),
             QStringLiteral("Select a phrase in a transcript and choose Bookmark."));
 }

@@ -31,7 +31,7 @@ class DetailPanelTest : public LibraryModelTest {
   // Lists `meeting` among meetings of every status and selects it, its details as the core answers now.
   void select(const MeetingFfi& meeting) {
     core_.addMeeting(meeting);
-    model_->setShowAllStatuses(true);
+    model_->list().setShowAllStatuses(true);
     model_->refreshMeetings();
     model_->selectMeeting(QString::fromStdString(meeting.id));
     settle();

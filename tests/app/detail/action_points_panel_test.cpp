@@ -112,7 +112,7 @@ TEST_F(ActionPointsPanelTest, ASendCreatesTheTaskOnceAndTheRowThenSaysInTasks) {
   EXPECT_FALSE(menuButton(7)->isEnabled()) << "held back while the send runs";
   ASSERT_TRUE(QTest::qWaitFor([&] { return row(7) != nullptr && row(7)->findChild<QWidget*>(u("inReminders")) != nullptr; }, 20000));
   EXPECT_EQ(server_.tasksCalled(text_), 1);
-  const QString uid = model_->selectedMeetingActionPoints().first().reminderID;
+  const QString uid = model_->selected().selectedMeetingActionPoints().first().reminderID;
   EXPECT_EQ(server_.task(u("system-task-list"), uid), std::pair(text_, u("From: Weekly sync\nAssignee: Ann")));
   EXPECT_EQ(row(7)->findChild<QToolButton*>(u("sendToReminders")), nullptr);
   QStringList sentTexts;
@@ -147,7 +147,7 @@ TEST_F(ActionPointsPanelTest, AMeetingTheListsDoNotHoldSendsTheTitleMeeting) {
   ASSERT_NE(row(8), nullptr);
   menuItem(8, menuTitles(8).first())->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return row(8) != nullptr && row(8)->findChild<QWidget*>(u("inReminders")) != nullptr; }, 20000));
-  const QString uid = model_->selectedMeetingActionPoints().last().reminderID;
+  const QString uid = model_->selected().selectedMeetingActionPoints().last().reminderID;
   EXPECT_EQ(server_.task(u("system-task-list"), uid), std::pair(u("Book the room"), u("From: Meeting")));
 }
 

@@ -132,8 +132,8 @@ TEST_F(LibraryDetailViewTest, ASearchThatFindsNothingShowsNoMeetingUntilItFindsO
   view.show();
   listAndSelect(QStringLiteral("A"));
   ASSERT_FALSE(view.showsPlaceholder());
-  model.setSearchQuery(QStringLiteral("nothing like it"));
-  model.runSearch();
+  model.search().setSearchQuery(QStringLiteral("nothing like it"));
+  model.search().runSearch();
   settle();
   EXPECT_TRUE(view.showsPlaceholder());
   core.handlers().library_search_meetings = [](const std::string&, int64_t) {
@@ -142,8 +142,8 @@ TEST_F(LibraryDetailViewTest, ASearchThatFindsNothingShowsNoMeetingUntilItFindsO
     hit.matched_title = true;
     return std::vector<MeetingSearchHitFfi>{hit};
   };
-  model.setSearchQuery(QStringLiteral("weekly"));
-  model.runSearch();
+  model.search().setSearchQuery(QStringLiteral("weekly"));
+  model.search().runSearch();
   settle();
   EXPECT_FALSE(view.showsPlaceholder());
 }
@@ -325,7 +325,7 @@ TEST_F(LibraryDetailViewTest, ARecolouredSpeakerShowsInThePausedPlayersWaveforms
   core.handlers().library_set_speaker_color = [](const std::string&, const std::string&) {
     return CoreResult{"", true};
   };
-  model.setSpeakerColor(QStringLiteral("Me"), QStringLiteral("#14B8A6"));
+  model.catalog().setSpeakerColor(QStringLiteral("Me"), QStringLiteral("#14B8A6"));
   settle();
   EXPECT_EQ(view.playerBar()->micRow()->look().colorAt(0.5), QColor(0x14, 0xB8, 0xA6));
 }
@@ -369,7 +369,7 @@ TEST_F(LibraryDetailViewTest, AnOpenedBookmarkSeeksTheShownAnotherOrAnAppearingM
   model.openBookmark(bookmarkOf(QStringLiteral("A"), 4000));
   settle();
   EXPECT_DOUBLE_EQ(view.audio().positionSecs(), 4.0);
-  EXPECT_EQ(model.pendingSeekMs(), std::nullopt);
+  EXPECT_EQ(model.selected().pendingSeekMs(), std::nullopt);
 
   model.openBookmark(bookmarkOf(QStringLiteral("B"), 7000));
   settle();
@@ -378,13 +378,13 @@ TEST_F(LibraryDetailViewTest, AnOpenedBookmarkSeeksTheShownAnotherOrAnAppearingM
 
   // Opened while the placeholder shows: the seek waits for the meeting to come on screen.
   model.selectMeeting(QStringLiteral("ghost"));
-  model.setPendingSeekMs(2500);
+  model.selected().setPendingSeekMs(2500);
   settle();
   EXPECT_TRUE(view.showsPlaceholder());
-  EXPECT_EQ(model.pendingSeekMs(), 2500);
+  EXPECT_EQ(model.selected().pendingSeekMs(), 2500);
   model.selectMeeting(QStringLiteral("A"));
   settle();
-  EXPECT_EQ(model.pendingSeekMs(), std::nullopt);
+  EXPECT_EQ(model.selected().pendingSeekMs(), std::nullopt);
   ASSERT_TRUE(support::waitFor([&] { return view.audio().loadedMeetingID() == QStringLiteral("A") && view.audio().positionSecs() > 0; }));
   EXPECT_DOUBLE_EQ(view.audio().positionSecs(), 2.5);
 }
@@ -452,8 +452,8 @@ TEST_F(LibraryDetailViewTest, ARenamedMeetingShowsItsNewTitleInSearchResultsAndO
     return std::vector<MeetingSearchHitFfi>{{*core.meeting("S"), true, false, ""}};
   };
   view.show();
-  model.setSearchQuery(QStringLiteral("old"));
-  model.runSearch();
+  model.search().setSearchQuery(QStringLiteral("old"));
+  model.search().runSearch();
   model.openBookmark(bookmarkOf(QStringLiteral("C"), 0));
   for (const QString& id : {QStringLiteral("S"), QStringLiteral("C")}) {
     model.selectMeeting(id);
@@ -466,7 +466,7 @@ TEST_F(LibraryDetailViewTest, ARenamedMeetingShowsItsNewTitleInSearchResultsAndO
     settle();
     EXPECT_EQ(model.meeting(id)->title, QStringLiteral("New ") + id);
   }
-  EXPECT_EQ(model.searchGroups().first().meeting.title, QStringLiteral("New S"));
+  EXPECT_EQ(model.search().searchGroups().first().meeting.title, QStringLiteral("New S"));
 }
 
 TEST_F(LibraryDetailViewTest, PanelsTakeTheirPlacesInTheColumn) {
@@ -578,32 +578,32 @@ TEST_F(TranscriptPanelTest, TheNavigatorStepsThroughMatchesRoundTheEnds) {
   core.handlers().library_search = [](const std::string&, int64_t) {
     return std::vector<SearchHitFfi>{{"A", 1, 3725000, 3726000, "Me", "Hello plan", "Hello plan"}};
   };
-  model.setSearchQuery(QStringLiteral("plan"));
-  model.runSearch();
+  model.search().setSearchQuery(QStringLiteral("plan"));
+  model.search().runSearch();
   settle();
-  ASSERT_EQ(model.transcriptMatchCount(), 3);
+  ASSERT_EQ(model.search().transcriptMatchCount(), 3);
   EXPECT_TRUE(view.navigator()->isVisible());
   EXPECT_TRUE(view.nextMatchShortcut()->isEnabled());
   EXPECT_EQ(view.navigator()->counter()->text(), QStringLiteral("1/3"));
   view.navigator()->previousButton()->click();
   settle();
-  EXPECT_EQ(model.transcriptMatchIndex(), 2);
+  EXPECT_EQ(model.search().transcriptMatchIndex(), 2);
   EXPECT_EQ(view.navigator()->counter()->text(), QStringLiteral("3/3"));
   EXPECT_EQ(text()->flashedRange(), text()->matchRanges()[2]);
   view.nextMatchShortcut()->activated();
   settle();
-  EXPECT_EQ(model.transcriptMatchIndex(), 0);
+  EXPECT_EQ(model.search().transcriptMatchIndex(), 0);
 
-  model.setSearchQuery(QString());  // typed away, matches still counted
+  model.search().setSearchQuery(QString());  // typed away, matches still counted
   settle();
   EXPECT_FALSE(view.navigator()->isVisible());
   EXPECT_FALSE(view.nextMatchShortcut()->isEnabled());
-  model.setSearchQuery(QStringLiteral(" "));
-  model.setTranscriptMatchCount(0);
+  model.search().setSearchQuery(QStringLiteral(" "));
+  model.search().setTranscriptMatchCount(0);
   settle();
   EXPECT_FALSE(view.navigator()->isVisible());
   SearchNavigator::stepMatch(model, 1);
-  EXPECT_EQ(model.transcriptMatchIndex(), 0);
+  EXPECT_EQ(model.search().transcriptMatchIndex(), 0);
 }
 
 TEST_F(TranscriptPanelTest, ABookmarkRemembersItsFolderAndRefreshesWhatShowsIt) {
@@ -619,26 +619,26 @@ TEST_F(TranscriptPanelTest, ABookmarkRemembersItsFolderAndRefreshesWhatShowsIt) 
   const size_t bookmarkLists = lists();
   const size_t meetingBookmarkLists = meetingLists();
   view.transcript()->addBookmark(draft(), 4);
-  EXPECT_EQ(model.lastBookmarkFolderID(), 4);
+  EXPECT_EQ(model.catalog().lastBookmarkFolderID(), 4);
   EXPECT_EQ(lists(), bookmarkLists) << "a meeting filter's list stays";
   EXPECT_EQ(meetingLists(), meetingBookmarkLists + 1);
-  model.setFilter(LibraryFilter::allBookmarks());
+  model.list().setFilter(LibraryFilter::allBookmarks());
   view.transcript()->addBookmark(draft(), std::nullopt);
-  EXPECT_EQ(model.lastBookmarkFolderID(), std::nullopt);
+  EXPECT_EQ(model.catalog().lastBookmarkFolderID(), std::nullopt);
   EXPECT_EQ(lists(), bookmarkLists + 1);
   EXPECT_EQ(folders, (std::vector<int64_t>{4, 0}));
 }
 
 TEST_F(TranscriptPanelTest, ARefusedBookmarkIsLoggedAndChangesNothing) {
   showTranscript();
-  model.setLastBookmarkFolderID(7);
+  model.catalog().setLastBookmarkFolderID(7);
   core.handlers().library_add_bookmark = [](std::string, int64_t, int64_t, int64_t, int64_t, std::string, std::string,
                                             int64_t) { return CoreResult{"no such segment", false}; };
   const size_t counts = core.callCount("library_bookmark_folder_counts");
   support::LoggedMessages logged;
   view.transcript()->addBookmark(draft(), 3);
   EXPECT_TRUE(logged.contains(QStringLiteral("library_add_bookmark failed: no such segment")));
-  EXPECT_EQ(model.lastBookmarkFolderID(), 7);
+  EXPECT_EQ(model.catalog().lastBookmarkFolderID(), 7);
   EXPECT_EQ(core.callCount("library_bookmark_folder_counts"), counts);
 }
 

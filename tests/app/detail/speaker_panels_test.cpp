@@ -161,7 +161,7 @@ TEST_F(SpeakerPanelTest, AMenuChoiceRenamesThatLabelInThisMeeting) {
   EXPECT_EQ(argumentsOf(core_, "library_rename_speaker"), (std::vector<std::vector<std::string>>{{"m1", "Speaker 2", "Bob & Co"}}));
 
   core_.handlers().library_meeting_participants = [](const std::string&) { return std::string(); };
-  model_->refreshSpeakerSuggestions();
+  model_->selected().reloadSpeakerSuggestionsAndParticipants();
   settle();
   EXPECT_FALSE(shown(&section, panel_)) << "no names read, nothing to assign";
 }
@@ -194,7 +194,7 @@ class RenameSheetTest : public test::DetailPanelTest {
     core_.handlers().library_list_speakers = [] {
       return std::vector<SpeakerCountFfi>{{"Speaker 2", 3}, {"Ann", 2}, {"Annika", 1}};
     };
-    model_->refreshCounts();
+    model_->catalog().refreshCounts();
     select(test::listedMeeting("m1", "done"));
   }
   SpeakerRenameTarget target_{QUuid::createUuid(), u("m1"), u("Speaker 2")};

@@ -65,7 +65,7 @@ TEST_F(SummaryPanelTest, ShowsWhatTheMeetingHoldsInOneOfItsStates) {
     meeting.summary = c.summary;
     meeting.summary_source = c.source;
     select(meeting);
-    model_->setLastSummaryError(QString::fromUtf8(c.error));
+    model_->selected().setLastSummaryError(QString::fromUtf8(c.error));
     settle();
     EXPECT_EQ(!panel_.isHidden(), c.panel);
     EXPECT_EQ(shown(panel_.resummarizeButton(), panel_), c.resummarize);
@@ -93,7 +93,7 @@ TEST_F(SummaryPanelTest, TheRequestQueuesASummaryAndStartsOnlyOnePoll) {
   EXPECT_EQ(core_.callCount("library_summarize"), 1U);
   EXPECT_TRUE(recording_.isTranscribePolling());
   EXPECT_EQ(clock_->started, 1);
-  EXPECT_TRUE(model_->lastSummaryError().isEmpty());
+  EXPECT_TRUE(model_->selected().lastSummaryError().isEmpty());
 
   // The first request is still queued: the core refuses the second, and the poll that runs is kept.
   panel_.summarize();
@@ -123,7 +123,7 @@ TEST_F(SummaryPanelTest, ALongErrorIsCutToThreeLines) {
   select(test::listedMeeting("m1", "failed"));
   QString error;
   for (int i = 0; i < 40; ++i) error += QStringLiteral("The summary back end answered with an error. ");
-  model_->setLastSummaryError(error);
+  model_->selected().setLastSummaryError(error);
   panel_.resize(420, 600);
   panel_.show();
   settle();

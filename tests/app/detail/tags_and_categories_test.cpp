@@ -60,8 +60,8 @@ TEST_F(TagsPanelTest, TagsShowInTheOrderOfTheLanguageIgnoringCase) {
     for (const auto& [id, name] : tags_) tags.push_back({id, name});
     return tags;
   };
-  model_->refreshTagsFor(QStringLiteral("m1"));
-  model_->refreshAllTags();
+  model_->selected().refreshTagsFor(QStringLiteral("m1"));
+  model_->catalog().refreshAllTags();
   settle();
   const QStringList expected{QStringLiteral("branding"), QStringLiteral("Deimos"), QStringLiteral("émail"),
                              QStringLiteral("HR"),       QStringLiteral("Phobos"), QStringLiteral("tag 9"),
@@ -70,7 +70,7 @@ TEST_F(TagsPanelTest, TagsShowInTheOrderOfTheLanguageIgnoringCase) {
   for (const CapsuleButton* capsule : capsules()) shown.append(capsule->text());
   EXPECT_EQ(shown, expected);
   QStringList all;
-  for (const Tag& tag : model_->allTags()) all.append(tag.name);
+  for (const Tag& tag : model_->catalog().allTags()) all.append(tag.name);
   EXPECT_EQ(all, expected);
   QLocale::setDefault(before);
 }
@@ -128,8 +128,8 @@ class CategoryBannerTest : public test::DetailPanelTest {
  protected:
   void show(std::vector<CategorySuggestionFfi> suggestions) {
     core_.handlers().library_list_category_suggestions = [suggestions](const std::string&) { return suggestions; };
-    if (model_->selectedMeetingID()) {
-      model_->refreshCategorySuggestions(QStringLiteral("m1"));
+    if (model_->list().selectedMeetingID()) {
+      model_->selected().refreshCategorySuggestions(QStringLiteral("m1"));
       settle();
     } else {
       select(test::listedMeeting("m1", "done"));
@@ -180,7 +180,7 @@ TEST_F(CategoryBannerTest, EachActionReachesTheModelWithItsOwnSuggestion) {
   EXPECT_EQ(core_.callCount("library_accept_category_suggestion"), 4U);
 
   core_.handlers().library_list_category_suggestions = [](const std::string&) { return std::vector<CategorySuggestionFfi>{}; };
-  model_->refreshCategorySuggestions(QStringLiteral("m1"));
+  model_->selected().refreshCategorySuggestions(QStringLiteral("m1"));
   settle();
   EXPECT_TRUE(banner_.isHidden()) << "the last suggestion gone takes the banner with it";
 }

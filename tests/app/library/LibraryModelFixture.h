@@ -73,10 +73,10 @@ inline void scriptMeetingDetails(fake::FakeCore& core) {
 // The names of the watched signals of a model, in the order they were emitted.
 class SignalLog {
  public:
-  using Signal = void (LibraryModel::*)();
-  SignalLog(LibraryModel& model, std::initializer_list<std::pair<const char*, Signal>> watched) {
+  using Signal = void (SelectedMeeting::*)();
+  SignalLog(SelectedMeeting& selected, std::initializer_list<std::pair<const char*, Signal>> watched) {
     for (const auto& [name, signal] : watched) {
-      QObject::connect(&model, signal, &model, [this, name = std::string(name)] { names.push_back(name); });
+      QObject::connect(&selected, signal, &selected, [this, name = std::string(name)] { names.push_back(name); });
     }
   }
   std::vector<std::string> names;

@@ -74,43 +74,44 @@ TEST_F(Edits, RefusedEditsLogTheirLineAndChangeNothing) {
   h.library_action_point_set_reminder = refuse;
   h.library_list_speaker_colors = [] { return std::vector<SpeakerColorFfi>{{"Ann", "#3B82F6"}}; };
   select("m1");
-  model_->refreshSpeakerColors();
+  model_->catalog().refreshSpeakerColors();
   const auto before = core_.calls().size();
-  const ActionPoint point = model_->selectedMeetingActionPoints().first();
+  const ActionPoint point = model_->selected().selectedMeetingActionPoints().first();
 
   minutari::test::LoggedMessages logged;
   model_->moveBookmark(1, 4);
   model_->deleteBookmark(bookmark(1, "m1", 1, 0));
   model_->updateBookmarkNote(1, QStringLiteral("note"));
   EXPECT_FALSE(model_->addTag(QStringLiteral("urgent")));
-  model_->setSpeakerColor(QStringLiteral("Bob"), QStringLiteral("#000000"));
-  model_->clearSpeakerColor(QStringLiteral("Ann"));
-  model_->acceptSpeakerSuggestion(speakerSuggestion(1, "m1"));
-  model_->dismissSpeakerSuggestion(speakerSuggestion(1, "m1"));
+  model_->catalog().setSpeakerColor(QStringLiteral("Bob"), QStringLiteral("#000000"));
+  model_->catalog().clearSpeakerColor(QStringLiteral("Ann"));
+  model_->selected().acceptSpeakerSuggestion(speakerSuggestion(1, "m1"));
+  model_->selected().dismissSpeakerSuggestion(speakerSuggestion(1, "m1"));
   model_->acceptCategorySuggestion(categorySuggestion(1, "m1", "tag"));
-  model_->dismissCategorySuggestion(categorySuggestion(1, "m1", "tag"));
-  model_->toggleActionPointDone(point);
-  model_->attachReminderID(QStringLiteral("r1"), point);
+  model_->selected().dismissCategorySuggestion(categorySuggestion(1, "m1", "tag"));
+  model_->selected().toggleActionPointDone(point);
+  model_->selected().attachReminderID(QStringLiteral("r1"), point);
   EXPECT_EQ(logged.texts(), (QStringList{
-                                QStringLiteral("library_move_bookmark failed: locked"),
-                                QStringLiteral("library_delete_bookmark failed: locked"),
-                                QStringLiteral("library_update_bookmark_note failed: locked"),
-                                QStringLiteral("library_add_tag failed: locked"),
-                                QStringLiteral("set speaker color failed: locked"),
-                                QStringLiteral("clear speaker color failed: locked"),
-                                QStringLiteral("accept speaker suggestion failed: locked"),
-                                QStringLiteral("dismiss speaker suggestion failed: locked"),
-                                QStringLiteral("accept category suggestion failed: locked"),
-                                QStringLiteral("dismiss category suggestion failed: locked"),
-                                QStringLiteral("library_action_point_set_done failed: locked"),
-                                QStringLiteral("library_action_point_set_reminder failed: locked"),
+                                QStringLiteral("library_move_bookmark refused: locked"),
+                                QStringLiteral("library_delete_bookmark refused: locked"),
+                                QStringLiteral("library_update_bookmark_note refused: locked"),
+                                QStringLiteral("library_add_tag refused: locked"),
+                                QStringLiteral("set speaker color refused: locked"),
+                                QStringLiteral("clear speaker color refused: locked"),
+                                QStringLiteral("accept speaker suggestion refused: locked"),
+                                QStringLiteral("dismiss speaker suggestion refused: locked"),
+                                QStringLiteral("accept category suggestion refused: locked"),
+                                QStringLiteral("dismiss category suggestion refused: locked"),
+                                QStringLiteral("library_action_point_set_done refused: locked"),
+                                QStringLiteral("library_action_point_set_reminder refused: locked"),
                             }));
   EXPECT_EQ(callsSince(before, {"library_folder_counts", "library_list_segments", "library_list_tags",
                                 "library_list_speaker_suggestions", "library_list_category_suggestions",
                                 "library_list_meetings", "library_list_bookmarks", "library_list_bookmarks_for_meeting"}),
             std::vector<std::string>{});
-  EXPECT_EQ(model_->speakerColors(), (LibraryModel::SpeakerColors{{QStringLiteral("Ann"), QStringLiteral("#3B82F6")}}));
-  EXPECT_EQ(model_->selectedMeetingActionPoints().first(), point);
+  EXPECT_EQ(model_->catalog().speakerColors(),
+            (LibraryCatalog::SpeakerColors{{QStringLiteral("Ann"), QStringLiteral("#3B82F6")}}));
+  EXPECT_EQ(model_->selected().selectedMeetingActionPoints().first(), point);
 }
 
 TEST_F(Edits, BookmarkListsFollowTheFilterAndMovesReloadOnlyUnderABookmarkFilter) {
@@ -128,24 +129,24 @@ TEST_F(Edits, BookmarkListsFollowTheFilterAndMovesReloadOnlyUnderABookmarkFilter
     LibraryFilter filter;
     int64_t folder;
   };
-  model_->setBookmarkSort(BookmarkSort::speaker);
+  model_->list().setBookmarkSort(BookmarkSort::speaker);
   for (const auto& [filter, folder] : {Case{LibraryFilter::all(), -1}, Case{LibraryFilter::allBookmarks(), -1},
                                       Case{LibraryFilter::unfiledBookmarks(), -2}, Case{LibraryFilter::bookmarkFolder(7), 7}}) {
     listed.clear();
-    model_->setFilter(filter);
-    model_->refreshBookmarks();
+    model_->list().setFilter(filter);
+    model_->list().refreshBookmarks();
     EXPECT_EQ(listed, (std::vector<std::pair<int64_t, int64_t>>{{folder, 2}}));
   }
 
   listed.clear();
-  model_->setFilter(LibraryFilter::all());
+  model_->list().setFilter(LibraryFilter::all());
   const auto counts = core_.callCount("library_folder_counts");
   model_->moveBookmark(3, 9);
   model_->moveBookmark(4, std::nullopt);
   EXPECT_EQ(moves, (std::vector<std::pair<int64_t, int64_t>>{{3, 9}, {4, 0}}));
   EXPECT_TRUE(listed.empty());
   EXPECT_EQ(core_.callCount("library_folder_counts"), counts + 2);
-  model_->setFilter(LibraryFilter::bookmarkFolder(9));
+  model_->list().setFilter(LibraryFilter::bookmarkFolder(9));
   model_->moveBookmark(3, std::nullopt);
   EXPECT_EQ(listed, (std::vector<std::pair<int64_t, int64_t>>{{9, 2}}));
 }
@@ -162,13 +163,13 @@ TEST_F(Edits, DeletingABookmarkTakesItOutOfTheListAtOnceAndNotesAreShownTrimmed)
     notes.push_back(note);
     return CoreResult{"", true};
   };
-  model_->setFilter(LibraryFilter::allBookmarks());
-  model_->refreshBookmarks();
+  model_->list().setFilter(LibraryFilter::allBookmarks());
+  model_->list().refreshBookmarks();
   select("m1");
   const auto before = core_.calls().size();
   model_->deleteBookmark(bookmark(2, "m1", 1, 0));
   QList<int64_t> ids;
-  for (const Bookmark& listed : model_->bookmarks()) ids.append(listed.id);
+  for (const Bookmark& listed : model_->list().bookmarks()) ids.append(listed.id);
   EXPECT_EQ(ids, (QList<int64_t>{1, 3}));
   EXPECT_EQ(callsSince(before, {"library_list_bookmarks", "library_folder_counts", "library_list_bookmarks_for_meeting"}),
             (std::vector<std::string>{"library_folder_counts", "library_list_bookmarks_for_meeting"}));
@@ -180,11 +181,11 @@ TEST_F(Edits, DeletingABookmarkTakesItOutOfTheListAtOnceAndNotesAreShownTrimmed)
   for (const auto& [typed, shown] : {Case{"  call Ann back \n", "call Ann back"}, Case{" \n\t", ""}, Case{"plain", "plain"}}) {
     model_->updateBookmarkNote(3, QString::fromUtf8(typed));
     EXPECT_EQ(notes.back(), typed);
-    EXPECT_EQ(model_->bookmarks().last().note, QString::fromUtf8(shown));
+    EXPECT_EQ(model_->list().bookmarks().last().note, QString::fromUtf8(shown));
   }
-  const QList<Bookmark> before2 = model_->bookmarks();
+  const QList<Bookmark> before2 = model_->list().bookmarks();
   model_->updateBookmarkNote(42, QStringLiteral("nobody listed"));
-  EXPECT_EQ(model_->bookmarks(), before2);
+  EXPECT_EQ(model_->list().bookmarks(), before2);
 }
 
 TEST_F(Edits, OpeningABookmarkSelectsItsMeetingScrollsSeeksAndCachesAnUnlistedMeeting) {
@@ -201,18 +202,19 @@ TEST_F(Edits, OpeningABookmarkSelectsItsMeetingScrollsSeeksAndCachesAnUnlistedMe
 
   model_->openBookmark(bookmark(1, "m1", 12, 5000));
   EXPECT_TRUE(fetchedHere.empty());
-  EXPECT_EQ(model_->pendingScrollSegmentID(), 12);
-  EXPECT_EQ(model_->pendingSeekMs(), 5000);
-  EXPECT_EQ(model_->selectedMeetingID(), QStringLiteral("m1"));
+  EXPECT_EQ(model_->search().pendingScrollSegmentID(), 12);
+  EXPECT_EQ(model_->selected().pendingSeekMs(), 5000);
+  EXPECT_EQ(model_->list().selectedMeetingID(), QStringLiteral("m1"));
 
   model_->openBookmark(bookmark(2, "elsewhere", std::nullopt, 700));
   settleBackgroundReads();
   EXPECT_EQ(fetchedHere, std::vector<std::string>{"elsewhere"});
-  EXPECT_EQ(model_->pendingScrollSegmentID(), std::nullopt);
-  EXPECT_EQ(model_->pendingSeekMs(), 700);
-  EXPECT_EQ(model_->selectedMeetingID(), QStringLiteral("elsewhere"));
+  EXPECT_EQ(model_->search().pendingScrollSegmentID(), std::nullopt);
+  EXPECT_EQ(model_->selected().pendingSeekMs(), 700);
+  EXPECT_EQ(model_->list().selectedMeetingID(), QStringLiteral("elsewhere"));
   ASSERT_TRUE(model_->meeting(QStringLiteral("elsewhere")));
-  EXPECT_FALSE(std::ranges::any_of(model_->meetings(), [](const Meeting& listed) { return listed.id == QStringLiteral("elsewhere"); }));
+  EXPECT_FALSE(std::ranges::any_of(model_->list().meetings(),
+                                   [](const Meeting& listed) { return listed.id == QStringLiteral("elsewhere"); }));
   model_->openBookmark(bookmark(2, "elsewhere", std::nullopt, 700));
   settleBackgroundReads();
   EXPECT_EQ(fetchedHere, std::vector<std::string>{"elsewhere"}) << "a cached meeting is not fetched again";
@@ -237,11 +239,12 @@ TEST_F(Edits, TagsNeedASelectedMeetingAndReloadTheMeetingsAndTheLibrarysTags) {
 TEST_F(Edits, SpeakerColoursChangeOnlyTheirOwnEntry) {
   core_.handlers().library_set_speaker_color = [](const std::string&, const std::string&) { return CoreResult{"", true}; };
   core_.handlers().library_clear_speaker_color = [](const std::string&) { return CoreResult{"", true}; };
-  model_->setSpeakerColor(QStringLiteral("Ann"), QStringLiteral("#3B82F6"));
-  model_->setSpeakerColor(QStringLiteral("Bob"), QStringLiteral("#10B981"));
-  model_->clearSpeakerColor(QStringLiteral("Ann"));
-  model_->clearSpeakerColor(QStringLiteral("Nobody"));
-  EXPECT_EQ(model_->speakerColors(), (LibraryModel::SpeakerColors{{QStringLiteral("Bob"), QStringLiteral("#10B981")}}));
+  model_->catalog().setSpeakerColor(QStringLiteral("Ann"), QStringLiteral("#3B82F6"));
+  model_->catalog().setSpeakerColor(QStringLiteral("Bob"), QStringLiteral("#10B981"));
+  model_->catalog().clearSpeakerColor(QStringLiteral("Ann"));
+  model_->catalog().clearSpeakerColor(QStringLiteral("Nobody"));
+  EXPECT_EQ(model_->catalog().speakerColors(),
+            (LibraryCatalog::SpeakerColors{{QStringLiteral("Bob"), QStringLiteral("#10B981")}}));
   EXPECT_EQ(core_.callCount("library_list_speaker_colors"), 0U);
 }
 
@@ -262,20 +265,27 @@ TEST_F(Edits, SuggestionsReloadExactlyWhatTheirAcceptanceChanged) {
     std::vector<std::string> reloaded;
   };
   const Case cases[] = {
-      {"accept speaker", [&] { model_->acceptSpeakerSuggestion(speakerSuggestion(1, "m1")); },
+      {"accept speaker",
+       [&] { model_->selected().acceptSpeakerSuggestion(speakerSuggestion(1, "m1")); },
        {"library_list_segments", "library_list_speaker_suggestions"}},
-      {"dismiss speaker", [&] { model_->dismissSpeakerSuggestion(speakerSuggestion(1, "m1")); },
+      {"dismiss speaker",
+       [&] { model_->selected().dismissSpeakerSuggestion(speakerSuggestion(1, "m1")); },
        {"library_list_speaker_suggestions"}},
-      {"accept tag", [&] { model_->acceptCategorySuggestion(categorySuggestion(1, "m1", "tag")); },
-       {"library_list_tags_for_meeting", "library_list_tags", "library_folder_counts", "library_list_category_suggestions"}},
-      {"accept folder", [&] { model_->acceptCategorySuggestion(categorySuggestion(1, "m1", "folder")); },
+      {"accept tag",
+       [&] { model_->acceptCategorySuggestion(categorySuggestion(1, "m1", "tag")); },
+       {"library_list_tags_for_meeting", "library_list_tags", "library_folder_counts",
+        "library_list_category_suggestions"}},
+      {"accept folder",
+       [&] { model_->acceptCategorySuggestion(categorySuggestion(1, "m1", "folder")); },
        // The meeting list reloads the selected meeting's transcript and tags itself.
        {"library_list_meetings", "library_list_segments", "library_list_tags_for_meeting", "library_folder_counts",
         "library_folder_counts", "library_list_category_suggestions"}},
-      {"dismiss category", [&] { model_->dismissCategorySuggestion(categorySuggestion(1, "m1", "tag")); },
+      {"dismiss category",
+       [&] { model_->selected().dismissCategorySuggestion(categorySuggestion(1, "m1", "tag")); },
        {"library_list_category_suggestions"}},
       {"another meeting's suggestion reloads no suggestions",
-       [&] { model_->dismissCategorySuggestion(categorySuggestion(1, "m2", "tag")); }, {}},
+       [&] { model_->selected().dismissCategorySuggestion(categorySuggestion(1, "m2", "tag")); },
+       {}},
   };
   for (const auto& [name, edit, reloaded] : cases) {
     const auto before = core_.calls().size();
@@ -303,7 +313,7 @@ TEST_F(Edits, AcceptAllGoesOnPastAFailureAndReloadsOnceAtTheEnd) {
 
   minutari::test::LoggedMessages logged;
   auto before = core_.calls().size();
-  model_->acceptAllSpeakerSuggestions();
+  model_->selected().acceptAllSpeakerSuggestions();
   EXPECT_EQ(callsSince(before, {"library_list_segments", "library_list_speaker_suggestions"}),
             (std::vector<std::string>{"library_list_segments", "library_list_speaker_suggestions"}));
   before = core_.calls().size();
@@ -315,13 +325,13 @@ TEST_F(Edits, AcceptAllGoesOnPastAFailureAndReloadsOnceAtTheEnd) {
   EXPECT_EQ(callsSince(before, {"library_list_tags", "library_list_meetings", "library_list_category_suggestions"}),
             (std::vector<std::string>{"library_list_tags", "library_list_meetings", "library_list_category_suggestions"}));
   EXPECT_EQ(accepted, (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(logged.texts(), (QStringList{QStringLiteral("accept speaker suggestion failed: gone"),
-                                         QStringLiteral("accept category suggestion failed: gone")}));
+  EXPECT_EQ(logged.texts(), (QStringList{QStringLiteral("accept speaker suggestion refused: gone"),
+                                         QStringLiteral("accept category suggestion refused: gone")}));
 
   accepted.clear();
   h.library_list_speaker_suggestions = [](const std::string&) { return std::vector<SpeakerSuggestionFfi>{}; };
-  model_->refreshSpeakerSuggestions(QStringLiteral("m1"));
-  model_->acceptAllSpeakerSuggestions();
+  model_->selected().refreshSpeakerSuggestions(QStringLiteral("m1"));
+  model_->selected().acceptAllSpeakerSuggestions();
   EXPECT_TRUE(accepted.empty());
 }
 
@@ -329,17 +339,17 @@ TEST_F(Edits, ARefusedResummaryIsPublishedAndAnAcceptedOneKeepsSummarizing) {
   std::string answer = "summaries are switched off";
   core_.handlers().library_summarize = [&](const std::string&) { return CoreResult{answer, answer.empty()}; };
   minutari::test::LoggedMessages logged;
-  model_->resummarize(QStringLiteral("m1"));
-  EXPECT_FALSE(model_->isSummarizing());
-  EXPECT_EQ(model_->lastSummaryError(), QStringLiteral("summaries are switched off"));
-  EXPECT_EQ(logged.texts(), QStringList{QStringLiteral("library_summarize(m1) failed: summaries are switched off")});
+  model_->selected().resummarize(QStringLiteral("m1"));
+  EXPECT_FALSE(model_->selected().isSummarizing());
+  EXPECT_EQ(model_->selected().lastSummaryError(), QStringLiteral("summaries are switched off"));
+  EXPECT_EQ(logged.texts(), QStringList{QStringLiteral("library_summarize(m1) refused: summaries are switched off")});
 
   answer.clear();
-  model_->resummarize(QStringLiteral("m1"));
-  EXPECT_TRUE(model_->isSummarizing());
-  EXPECT_EQ(model_->lastSummaryError(), QString());
+  model_->selected().resummarize(QStringLiteral("m1"));
+  EXPECT_TRUE(model_->selected().isSummarizing());
+  EXPECT_EQ(model_->selected().lastSummaryError(), QString());
   select("m2");
-  EXPECT_TRUE(model_->isSummarizing());
+  EXPECT_TRUE(model_->selected().isSummarizing());
 }
 
 TEST_F(Edits, ActionPointsChangeInPlaceOnlyWhileTheyAreListedAsHandedIn) {
@@ -354,25 +364,25 @@ TEST_F(Edits, ActionPointsChangeInPlaceOnlyWhileTheyAreListedAsHandedIn) {
     return CoreResult{"", true};
   };
   select("m1");
-  const ActionPoint listed = model_->selectedMeetingActionPoints().first();
-  model_->toggleActionPointDone(listed);
-  EXPECT_TRUE(model_->selectedMeetingActionPoints().first().done);
+  const ActionPoint listed = model_->selected().selectedMeetingActionPoints().first();
+  model_->selected().toggleActionPointDone(listed);
+  EXPECT_TRUE(model_->selected().selectedMeetingActionPoints().first().done);
   // Handed in twice with the same stale value: the same state is stored twice.
-  model_->toggleActionPointDone(listed);
+  model_->selected().toggleActionPointDone(listed);
   EXPECT_EQ(stored, (std::vector<std::pair<int64_t, bool>>{{1, true}, {1, true}}));
-  EXPECT_TRUE(model_->selectedMeetingActionPoints().first().done);
+  EXPECT_TRUE(model_->selected().selectedMeetingActionPoints().first().done);
 
-  ActionPoint stale = model_->selectedMeetingActionPoints().first();
+  ActionPoint stale = model_->selected().selectedMeetingActionPoints().first();
   stale.text = QStringLiteral("an older text");
-  model_->toggleActionPointDone(stale);
+  model_->selected().toggleActionPointDone(stale);
   EXPECT_EQ(stored.back(), (std::pair<int64_t, bool>{1, false}));
-  EXPECT_TRUE(model_->selectedMeetingActionPoints().first().done);
+  EXPECT_TRUE(model_->selected().selectedMeetingActionPoints().first().done);
 
-  const ActionPoint current = model_->selectedMeetingActionPoints().first();
-  model_->attachReminderID(QStringLiteral("task-7"), current);
-  EXPECT_EQ(model_->selectedMeetingActionPoints().first().reminderID, QStringLiteral("task-7"));
-  model_->attachReminderID(QString(), model_->selectedMeetingActionPoints().first());
-  EXPECT_EQ(model_->selectedMeetingActionPoints().first().reminderID, QString());
+  const ActionPoint current = model_->selected().selectedMeetingActionPoints().first();
+  model_->selected().attachReminderID(QStringLiteral("task-7"), current);
+  EXPECT_EQ(model_->selected().selectedMeetingActionPoints().first().reminderID, QStringLiteral("task-7"));
+  model_->selected().attachReminderID(QString(), model_->selected().selectedMeetingActionPoints().first());
+  EXPECT_EQ(model_->selected().selectedMeetingActionPoints().first().reminderID, QString());
   EXPECT_EQ(reminders, (std::vector<std::string>{"task-7", ""}));
 }
 

@@ -6,7 +6,7 @@
 namespace minutari::app {
 namespace {
 
-using Counts = LibraryModel::Counts;
+using Counts = LibraryCatalog::Counts;
 
 Folder folder(int64_t id, std::optional<int64_t> parentID) { return {.id = id, .name = {}, .parentID = parentID}; }
 
@@ -55,23 +55,25 @@ class Folders : public test::LibraryModelTest {
 };
 
 TEST_F(Folders, CountsRollMeetingFoldersUpButNotBookmarkFolders) {
-  model_->refreshCounts();
-  EXPECT_EQ(model_->folderCounts(), (Counts{{1, 2}, {2, 0}, {3, 3}})) << "without the folder tree, no roll-up";
-  model_->refreshAllFolders();
-  model_->refreshCounts();
-  EXPECT_EQ(model_->folderCounts(), (Counts{{1, 5}, {2, 3}, {3, 3}}));
-  EXPECT_EQ(model_->unfiledCount(), 4);
-  EXPECT_EQ(model_->allCount(), 9);
-  EXPECT_EQ(model_->tagCounts(), (Counts{{7, 5}, {8, 2}}));
-  EXPECT_EQ(model_->speakers(), (QList<SpeakerCount>{{QStringLiteral("Ann"), 3}, {QStringLiteral("Speaker 1"), 1}}));
-  EXPECT_EQ(model_->bookmarkFolderCounts(), (Counts{{10, 1}, {11, 4}}));
-  EXPECT_EQ(model_->unfiledBookmarksCount(), 2);
-  EXPECT_EQ(model_->allBookmarksCount(), 7);
-  EXPECT_EQ(model_->speakerColors().value(QStringLiteral("Ann")), QStringLiteral("#3B82F6"));
+  model_->catalog().refreshCounts();
+  EXPECT_EQ(model_->catalog().folderCounts(), (Counts{{1, 2}, {2, 0}, {3, 3}}))
+      << "without the folder tree, no roll-up";
+  model_->catalog().refreshAllFolders();
+  model_->catalog().refreshCounts();
+  EXPECT_EQ(model_->catalog().folderCounts(), (Counts{{1, 5}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(model_->catalog().unfiledCount(), 4);
+  EXPECT_EQ(model_->catalog().allCount(), 9);
+  EXPECT_EQ(model_->catalog().tagCounts(), (Counts{{7, 5}, {8, 2}}));
+  EXPECT_EQ(model_->catalog().speakers(),
+            (QList<SpeakerCount>{{QStringLiteral("Ann"), 3}, {QStringLiteral("Speaker 1"), 1}}));
+  EXPECT_EQ(model_->catalog().bookmarkFolderCounts(), (Counts{{10, 1}, {11, 4}}));
+  EXPECT_EQ(model_->catalog().unfiledBookmarksCount(), 2);
+  EXPECT_EQ(model_->catalog().allBookmarksCount(), 7);
+  EXPECT_EQ(model_->catalog().speakerColors().value(QStringLiteral("Ann")), QStringLiteral("#3B82F6"));
 
   core_.handlers().library_folder_counts = [] { return std::vector<FolderCountFfi>{{1, 1}}; };
-  model_->refreshCounts();
-  EXPECT_EQ(model_->unfiledCount(), 0) << "no unfiled row";
+  model_->catalog().refreshCounts();
+  EXPECT_EQ(model_->catalog().unfiledCount(), 0) << "no unfiled row";
 }
 
 TEST_F(Folders, RenamesAreTrimmedAndBlankNamesOrMovesOntoItselfMakeNoCall) {
@@ -87,22 +89,22 @@ TEST_F(Folders, RenamesAreTrimmedAndBlankNamesOrMovesOntoItselfMakeNoCall) {
     return CoreResult{"", true};
   };
   const Folder a = folder(1, {});
-  model_->renameFolder(a, QStringLiteral("   "));
-  model_->renameBookmarkFolder({.id = 10}, QStringLiteral("\t "));
+  model_->catalog().renameFolder(a, QStringLiteral("   "));
+  model_->catalog().renameBookmarkFolder({.id = 10}, QStringLiteral("\t "));
   model_->moveFolder(a, 1);
   EXPECT_TRUE(names.empty());
   EXPECT_TRUE(parents.empty());
   EXPECT_EQ(core_.callCount("library_list_folders"), 0U);
 
-  model_->renameFolder(a, QStringLiteral(" Work\t"));
-  model_->renameBookmarkFolder({.id = 10}, QStringLiteral(" Quotes "));
+  model_->catalog().renameFolder(a, QStringLiteral(" Work\t"));
+  model_->catalog().renameBookmarkFolder({.id = 10}, QStringLiteral(" Quotes "));
   model_->moveFolder(folder(3, 2), std::nullopt);
   model_->moveFolder(folder(3, {}), 2);
   EXPECT_EQ(names, (std::vector<std::string>{"Work", "Quotes"}));
   EXPECT_EQ(parents, (std::vector<int64_t>{0, 2}));
-  EXPECT_EQ(model_->allFolders().size(), 3);
-  EXPECT_EQ(model_->allBookmarkFolders().size(), 2);
-  EXPECT_EQ(model_->meetings().size(), 3) << "a move refreshes the meeting list";
+  EXPECT_EQ(model_->catalog().allFolders().size(), 3);
+  EXPECT_EQ(model_->catalog().allBookmarkFolders().size(), 2);
+  EXPECT_EQ(model_->list().meetings().size(), 3) << "a move refreshes the meeting list";
 }
 
 TEST_F(Folders, RefusedEditsAreLoggedWithTheCoresMessageAndChangeNothing) {
@@ -120,23 +122,27 @@ TEST_F(Folders, RefusedEditsAreLoggedWithTheCoresMessageAndChangeNothing) {
   h.library_delete_failed_meetings = [] { return CoreResult{"db unavailable", false}; };
 
   minutari::test::LoggedMessages logged;
-  EXPECT_FALSE(model_->createFolder(QStringLiteral("A"), std::nullopt));
-  EXPECT_FALSE(model_->createBookmarkFolder(QStringLiteral("P"), 10));
-  model_->renameFolder(folder(1, {}), QStringLiteral("B"));
-  model_->renameBookmarkFolder({.id = 10}, QStringLiteral("B"));
+  EXPECT_FALSE(model_->catalog().createFolder(QStringLiteral("A"), std::nullopt));
+  EXPECT_FALSE(model_->catalog().createBookmarkFolder(QStringLiteral("P"), 10));
+  model_->catalog().renameFolder(folder(1, {}), QStringLiteral("B"));
+  model_->catalog().renameBookmarkFolder({.id = 10}, QStringLiteral("B"));
   model_->moveFolder(folder(1, {}), 3);
   model_->retranscribe(QStringLiteral("m1"));
-  model_->setFilter(LibraryFilter::folder(1));
+  model_->list().setFilter(LibraryFilter::folder(1));
   model_->deleteFolder(folder(1, {}));
   model_->deleteBookmarkFolder({.id = 10});
   model_->deleteFailedMeetings();
-  EXPECT_EQ(logged.texts(), (QStringList{QStringLiteral("library_create_folder failed: name taken"),
-                                         QStringLiteral("library_create_bookmark_folder failed: name taken"),
-                                         QStringLiteral("rename folder failed: no such folder"),
-                                         QStringLiteral("rename bookmark folder failed: no such folder"),
-                                         QStringLiteral("move folder failed: cannot move a folder into its own descendant"),
-                                         QStringLiteral("retranscribe(m1) failed: already queued")}));
-  EXPECT_EQ(model_->filter(), LibraryFilter::folder(1));
+  EXPECT_EQ(logged.texts(),
+            (QStringList{QStringLiteral("library_create_folder refused: name taken"),
+                         QStringLiteral("library_create_bookmark_folder refused: name taken"),
+                         QStringLiteral("rename folder refused: no such folder"),
+                         QStringLiteral("rename bookmark folder refused: no such folder"),
+                         QStringLiteral("move folder refused: cannot move a folder into its own descendant"),
+                         QStringLiteral("retranscribe(m1) refused: already queued"),
+                         QStringLiteral("library_delete_folder refused: locked"),
+                         QStringLiteral("library_delete_bookmark_folder refused: locked"),
+                         QStringLiteral("library_delete_failed_meetings refused: db unavailable")}));
+  EXPECT_EQ(model_->list().filter(), LibraryFilter::folder(1));
   for (const char* refresh : {"library_list_folders", "library_list_bookmark_folders", "library_folder_counts",
                               "library_list_meetings", "library_meetings_in_folder"}) {
     EXPECT_EQ(core_.callCount(refresh), 0U) << refresh;
@@ -155,27 +161,27 @@ TEST_F(Folders, SuccessfulEditsRefreshTheirListsAndDeletingTheFilteredFolderRese
   h.library_delete_bookmark_folder = h.library_delete_folder;
   h.library_delete_failed_meetings = [] { return CoreResult{"3", true}; };
   h.library_meetings_in_folder = [](int64_t, int64_t) { return std::vector<MeetingFfi>{}; };
-  EXPECT_TRUE(model_->createFolder(QStringLiteral("D"), 3));
-  EXPECT_EQ(model_->allFolders().size(), 3);
-  EXPECT_TRUE(model_->createBookmarkFolder(QStringLiteral("R"), std::nullopt));
-  EXPECT_EQ(model_->allBookmarkFolders().size(), 2);
-  EXPECT_EQ(model_->allBookmarksCount(), 7);
+  EXPECT_TRUE(model_->catalog().createFolder(QStringLiteral("D"), 3));
+  EXPECT_EQ(model_->catalog().allFolders().size(), 3);
+  EXPECT_TRUE(model_->catalog().createBookmarkFolder(QStringLiteral("R"), std::nullopt));
+  EXPECT_EQ(model_->catalog().allBookmarkFolders().size(), 2);
+  EXPECT_EQ(model_->catalog().allBookmarksCount(), 7);
 
-  model_->setFilter(LibraryFilter::folder(2));
+  model_->list().setFilter(LibraryFilter::folder(2));
   model_->deleteFolder(folder(1, {}));
-  EXPECT_EQ(model_->filter(), LibraryFilter::folder(2)) << "a subfolder's filter is left alone";
+  EXPECT_EQ(model_->list().filter(), LibraryFilter::folder(2)) << "a subfolder's filter is left alone";
   model_->deleteFolder(folder(2, 1));
-  EXPECT_EQ(model_->filter(), LibraryFilter::all());
-  EXPECT_EQ(model_->meetings().size(), 3);
+  EXPECT_EQ(model_->list().filter(), LibraryFilter::all());
+  EXPECT_EQ(model_->list().meetings().size(), 3);
 
-  model_->setFilter(LibraryFilter::bookmarkFolder(11));
+  model_->list().setFilter(LibraryFilter::bookmarkFolder(11));
   model_->deleteBookmarkFolder({.id = 10});
-  EXPECT_EQ(model_->filter(), LibraryFilter::bookmarkFolder(11));
+  EXPECT_EQ(model_->list().filter(), LibraryFilter::bookmarkFolder(11));
   model_->deleteBookmarkFolder({.id = 11});
-  EXPECT_EQ(model_->filter(), LibraryFilter::allBookmarks());
+  EXPECT_EQ(model_->list().filter(), LibraryFilter::allBookmarks());
   EXPECT_EQ(core_.callCount("library_list_bookmarks"), 2U) << "the bookmark list follows each delete";
 
-  model_->setFilter(LibraryFilter::all());
+  model_->list().setFilter(LibraryFilter::all());
   minutari::test::LoggedMessages logged;
   const auto listsBefore = core_.callCount("library_list_meetings");
   model_->deleteFailedMeetings();
@@ -209,16 +215,16 @@ TEST_F(Folders, DeletingAFolderResetsAFilterOnASubfolderThatWentWithIt) {
   };
   h.library_meetings_in_folder = [](int64_t, int64_t) { return std::vector<MeetingFfi>{}; };
 
-  model_->setFilter(LibraryFilter::folder(4));
+  model_->list().setFilter(LibraryFilter::folder(4));
   model_->deleteFolder(folder(5, 4));
-  EXPECT_EQ(model_->filter(), LibraryFilter::folder(4)) << "the parent of a deleted folder stays shown";
-  model_->setFilter(LibraryFilter::folder(3));
+  EXPECT_EQ(model_->list().filter(), LibraryFilter::folder(4)) << "the parent of a deleted folder stays shown";
+  model_->list().setFilter(LibraryFilter::folder(3));
   model_->deleteFolder(folder(1, {}));
-  EXPECT_EQ(model_->filter(), LibraryFilter::all());
+  EXPECT_EQ(model_->list().filter(), LibraryFilter::all());
 
-  model_->setFilter(LibraryFilter::bookmarkFolder(11));
+  model_->list().setFilter(LibraryFilter::bookmarkFolder(11));
   model_->deleteBookmarkFolder({.id = 10});
-  EXPECT_EQ(model_->filter(), LibraryFilter::allBookmarks());
+  EXPECT_EQ(model_->list().filter(), LibraryFilter::allBookmarks());
 }
 
 TEST_F(Folders, TheLastBookmarkFolderIsForgottenOnceItIsNoLongerListed) {
@@ -226,12 +232,12 @@ TEST_F(Folders, TheLastBookmarkFolderIsForgottenOnceItIsNoLongerListed) {
     std::erase_if(bookmarkFolders_, [id](const BookmarkFolderFfi& row) { return row.id == id; });
     return CoreResult{"", true};
   };
-  model_->refreshBookmarkFolders();
-  model_->setLastBookmarkFolderID(11);
+  model_->catalog().refreshBookmarkFolders();
+  model_->catalog().setLastBookmarkFolderID(11);
   model_->deleteBookmarkFolder({.id = 10, .name = {}, .parentID = {}});
-  EXPECT_EQ(model_->lastBookmarkFolderID(), 11);
+  EXPECT_EQ(model_->catalog().lastBookmarkFolderID(), 11);
   model_->deleteBookmarkFolder({.id = 11, .name = {}, .parentID = 10});
-  EXPECT_FALSE(model_->lastBookmarkFolderID());
+  EXPECT_FALSE(model_->catalog().lastBookmarkFolderID());
 }
 
 TEST_F(Folders, EachFilterListsItsMeetingsWithTheLimitAndOnlyFinishedOnesUnlessAllAreShown) {
@@ -259,38 +265,38 @@ TEST_F(Folders, EachFilterListsItsMeetingsWithTheLimitAndOnlyFinishedOnesUnlessA
   };
   for (const auto& filter : {LibraryFilter::all(), LibraryFilter::folder(3), LibraryFilter::tag(3),
                              LibraryFilter::speaker(QStringLiteral("Speaker 2")), LibraryFilter::unfiled()}) {
-    model_->setFilter(filter);
+    model_->list().setFilter(filter);
     model_->refreshMeetings();
-    ASSERT_EQ(model_->meetings().size(), 1);
-    EXPECT_EQ(model_->meetings().first().id, QStringLiteral("m1"));
+    ASSERT_EQ(model_->list().meetings().size(), 1);
+    EXPECT_EQ(model_->list().meetings().first().id, QStringLiteral("m1"));
   }
   EXPECT_EQ(asked, (std::vector<std::string>{"all 200", "folder 3 200", "tag 3 200", "speaker Speaker 2 200",
                                              "folder 0 200"}));
-  model_->setShowAllStatuses(true);
+  model_->list().setShowAllStatuses(true);
   model_->refreshMeetings();
-  EXPECT_EQ(model_->meetings().size(), 2);
+  EXPECT_EQ(model_->list().meetings().size(), 2);
 
-  model_->setFilter(LibraryFilter::allBookmarks());
+  model_->list().setFilter(LibraryFilter::allBookmarks());
   model_->refreshMeetings();
-  EXPECT_EQ(model_->meetings().size(), 2) << "a bookmark filter leaves the meeting list as it was";
+  EXPECT_EQ(model_->list().meetings().size(), 2) << "a bookmark filter leaves the meeting list as it was";
   EXPECT_EQ(asked.size(), 6U);
 }
 
 TEST_F(Folders, ARefreshKeepsTheListedPartOfTheSelectionAndSelectsTheFirstMeetingWhenTheSelectedOneLeft) {
   model_->refreshMeetings();
-  EXPECT_EQ(model_->selectedMeetingID(), QStringLiteral("m3")) << "newest first";
-  model_->setSelectedMeetingIDs({QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("gone")});
+  EXPECT_EQ(model_->list().selectedMeetingID(), QStringLiteral("m3")) << "newest first";
+  model_->list().setSelectedMeetingIDs({QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("gone")});
   model_->refreshMeetings();
-  EXPECT_EQ(model_->selectedMeetingIDs(), (QSet<QString>{QStringLiteral("m1"), QStringLiteral("m2")}));
+  EXPECT_EQ(model_->list().selectedMeetingIDs(), (QSet<QString>{QStringLiteral("m1"), QStringLiteral("m2")}));
 
-  model_->setSelectedMeetingIDs({QStringLiteral("gone")});
+  model_->list().setSelectedMeetingIDs({QStringLiteral("gone")});
   model_->refreshMeetings();
-  EXPECT_EQ(model_->selectedMeetingIDs(), QSet<QString>{QStringLiteral("m3")});
+  EXPECT_EQ(model_->list().selectedMeetingIDs(), QSet<QString>{QStringLiteral("m3")});
 
   core_.handlers().library_list_meetings = [](int64_t) { return std::vector<MeetingFfi>{}; };
   model_->refreshMeetings();
-  EXPECT_FALSE(model_->selectedMeetingID());
-  EXPECT_TRUE(model_->selectedMeetingIDs().isEmpty());
+  EXPECT_FALSE(model_->list().selectedMeetingID());
+  EXPECT_TRUE(model_->list().selectedMeetingIDs().isEmpty());
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ class ListElements : public test::LibraryModelTest {
       return CoreResult{"", true};
     };
     h.library_list_bookmarks = [](int64_t, int64_t) { return std::vector<BookmarkFfi>{}; };
-    model_->refreshAllFolders();
-    model_->refreshBookmarkFolders();
+    model_->catalog().refreshAllFolders();
+    model_->catalog().refreshBookmarkFolders();
   }
 
   void select(const char* id) {
@@ -40,34 +40,34 @@ class ListElements : public test::LibraryModelTest {
 };
 
 TEST_F(ListElements, DeletingAListedFolderLeavesItsFilter) {
-  model_->setFilter(LibraryFilter::folder(1));
-  model_->deleteFolder(model_->allFolders().first());
-  EXPECT_EQ(model_->filter(), LibraryFilter::all());
-  EXPECT_EQ(model_->allFolders().size(), 1);
+  model_->list().setFilter(LibraryFilter::folder(1));
+  model_->deleteFolder(model_->catalog().allFolders().first());
+  EXPECT_EQ(model_->list().filter(), LibraryFilter::all());
+  EXPECT_EQ(model_->catalog().allFolders().size(), 1);
 
-  model_->setFilter(LibraryFilter::bookmarkFolder(10));
-  model_->deleteBookmarkFolder(model_->allBookmarkFolders().first());
-  EXPECT_EQ(model_->filter(), LibraryFilter::allBookmarks());
-  EXPECT_TRUE(model_->allBookmarkFolders().isEmpty());
+  model_->list().setFilter(LibraryFilter::bookmarkFolder(10));
+  model_->deleteBookmarkFolder(model_->catalog().allBookmarkFolders().first());
+  EXPECT_EQ(model_->list().filter(), LibraryFilter::allBookmarks());
+  EXPECT_TRUE(model_->catalog().allBookmarkFolders().isEmpty());
 }
 
 TEST_F(ListElements, DeletingTheSelectedMeetingByItsOwnIdentifierDropsItFromTheSelection) {
   model_->refreshMeetings();
   select("m1");
-  model_->deleteMeeting(*model_->selectedMeetingID());
+  model_->deleteMeeting(*model_->list().selectedMeetingID());
   EXPECT_FALSE(core_.meeting("m1"));
-  EXPECT_FALSE(model_->selectedMeetingIDs().contains(QStringLiteral("m1")));
-  EXPECT_EQ(model_->selectedMeetingID(), QStringLiteral("m2"));
+  EXPECT_FALSE(model_->list().selectedMeetingIDs().contains(QStringLiteral("m1")));
+  EXPECT_EQ(model_->list().selectedMeetingID(), QStringLiteral("m2"));
 }
 
 TEST_F(ListElements, OpeningABookmarkOfTheSelectedMeetingLoadsThatMeetingAgain) {
   select("m1");
-  ASSERT_FALSE(model_->selectedMeetingBookmarks().isEmpty());
-  model_->openBookmark(model_->selectedMeetingBookmarks().first());
+  ASSERT_FALSE(model_->selected().selectedMeetingBookmarks().isEmpty());
+  model_->openBookmark(model_->selected().selectedMeetingBookmarks().first());
   settleBackgroundReads();
-  EXPECT_EQ(model_->selectedMeetingID(), QStringLiteral("m1"));
-  ASSERT_EQ(model_->segments().size(), 1);
-  EXPECT_EQ(model_->segments().first().text, QStringLiteral("m1 says hello"));
+  EXPECT_EQ(model_->list().selectedMeetingID(), QStringLiteral("m1"));
+  ASSERT_EQ(model_->selected().segments().size(), 1);
+  EXPECT_EQ(model_->selected().segments().first().text, QStringLiteral("m1 says hello"));
 }
 
 TEST_F(ListElements, RenamingASearchResultRenamesTheMeetingOpenedFromABookmarkToo) {
@@ -80,12 +80,12 @@ TEST_F(ListElements, RenamingASearchResultRenamesTheMeetingOpenedFromABookmarkTo
   core_.handlers().library_search_meetings = [](const std::string&, int64_t) {
     return std::vector<MeetingSearchHitFfi>{{doneMeeting("m9"), true, false, ""}};
   };
-  model_->setSearchQuery(QStringLiteral("m9"));
-  model_->runSearch();
-  ASSERT_EQ(model_->searchGroups().size(), 1);
+  model_->search().setSearchQuery(QStringLiteral("m9"));
+  model_->search().runSearch();
+  ASSERT_EQ(model_->search().searchGroups().size(), 1);
 
-  model_->renameMeeting(model_->searchGroups().first().meeting.id, QStringLiteral("Renamed"));
-  EXPECT_EQ(model_->searchGroups().first().meeting.title, QStringLiteral("Renamed"));
+  model_->renameMeeting(model_->search().searchGroups().first().meeting.id, QStringLiteral("Renamed"));
+  EXPECT_EQ(model_->search().searchGroups().first().meeting.title, QStringLiteral("Renamed"));
   ASSERT_TRUE(model_->meeting(QStringLiteral("m9")));
   EXPECT_EQ(model_->meeting(QStringLiteral("m9"))->title, QStringLiteral("Renamed"));
 }
@@ -103,15 +103,15 @@ TEST_F(ListElements, AcceptingAFolderThatMovesTheMeetingOutOfTheListReadsTheNext
     filed = true;
     return CoreResult{"", true};
   };
-  model_->setFilter(LibraryFilter::folder(1));
+  model_->list().setFilter(LibraryFilter::folder(1));
   model_->refreshMeetings();
   select("m1");
-  ASSERT_EQ(model_->categorySuggestions().size(), 1);
+  ASSERT_EQ(model_->selected().categorySuggestions().size(), 1);
 
-  model_->acceptCategorySuggestion(model_->categorySuggestions().first());
-  EXPECT_EQ(model_->selectedMeetingID(), QStringLiteral("m2"));
-  ASSERT_EQ(model_->categorySuggestions().size(), 1);
-  EXPECT_EQ(model_->categorySuggestions().first().meetingID, QStringLiteral("m2"));
+  model_->acceptCategorySuggestion(model_->selected().categorySuggestions().first());
+  EXPECT_EQ(model_->list().selectedMeetingID(), QStringLiteral("m2"));
+  ASSERT_EQ(model_->selected().categorySuggestions().size(), 1);
+  EXPECT_EQ(model_->selected().categorySuggestions().first().meetingID, QStringLiteral("m2"));
 }
 
 }  // namespace

@@ -19,17 +19,17 @@ class Lookup : public test::LibraryModelTest {
 
 TEST_F(Lookup, AFreshModelHasItsDefaultsAndWritingPropertiesReloadsNothing) {
   LibraryModel fresh;
-  EXPECT_TRUE(fresh.windowActive());
-  EXPECT_EQ(fresh.filter(), LibraryFilter::all());
-  EXPECT_EQ(fresh.bookmarkSort(), BookmarkSort::added);
-  EXPECT_EQ(fresh.selectedMeetingID(), std::nullopt);
-  EXPECT_TRUE(fresh.meetings().isEmpty());
-  EXPECT_FALSE(fresh.isSummarizing());
-  EXPECT_EQ(fresh.pendingSeekMs(), std::nullopt);
-  fresh.setFilter(LibraryFilter::tag(3));
-  fresh.setBookmarkSort(BookmarkSort::alpha);
-  fresh.setSearchQuery(QStringLiteral("budget"));
-  fresh.setWindowActive(false);
+  EXPECT_TRUE(fresh.list().windowActive());
+  EXPECT_EQ(fresh.list().filter(), LibraryFilter::all());
+  EXPECT_EQ(fresh.list().bookmarkSort(), BookmarkSort::added);
+  EXPECT_EQ(fresh.list().selectedMeetingID(), std::nullopt);
+  EXPECT_TRUE(fresh.list().meetings().isEmpty());
+  EXPECT_FALSE(fresh.selected().isSummarizing());
+  EXPECT_EQ(fresh.selected().pendingSeekMs(), std::nullopt);
+  fresh.list().setFilter(LibraryFilter::tag(3));
+  fresh.list().setBookmarkSort(BookmarkSort::alpha);
+  fresh.search().setSearchQuery(QStringLiteral("budget"));
+  fresh.list().setWindowActive(false);
   settleBackgroundReads();
   EXPECT_TRUE(core_.calls().empty());
 }
@@ -37,7 +37,7 @@ TEST_F(Lookup, AFreshModelHasItsDefaultsAndWritingPropertiesReloadsNothing) {
 TEST_F(Lookup, StoredVideoNamesReloadOnlyTheSelectedMeeting) {
   model_->refreshMeetings();
   settleBackgroundReads();
-  ASSERT_EQ(model_->selectedMeetingID(), QStringLiteral("A"));
+  ASSERT_EQ(model_->list().selectedMeetingID(), QStringLiteral("A"));
   struct Case {
     QString meetingID;
     std::size_t segmentReads;
@@ -54,11 +54,11 @@ TEST_F(Lookup, StoredVideoNamesReloadOnlyTheSelectedMeeting) {
 
 TEST_F(Lookup, AMeetingIsFoundInTheListThenTheSearchResultsThenTheCache) {
   model_->refreshMeetings();
-  model_->setSearchQuery(QStringLiteral("plan"));
+  model_->search().setSearchQuery(QStringLiteral("plan"));
   core_.handlers().library_search = [](const std::string&, int64_t) {
     return std::vector<SearchHitFfi>{{"S", 1, 0, 10, "Ann", "the plan", "the plan"}};
   };
-  model_->runSearch();
+  model_->search().runSearch();
   EXPECT_EQ(model_->meeting(QStringLiteral("A"))->id, QStringLiteral("A"));
   EXPECT_EQ(model_->meeting(QStringLiteral("S"))->id, QStringLiteral("S"));
   EXPECT_EQ(model_->meeting(QStringLiteral("C")), std::nullopt);
@@ -70,16 +70,16 @@ TEST_F(Lookup, AMeetingIsFoundInTheListThenTheSearchResultsThenTheCache) {
 
 TEST_F(Lookup, DeletingTheSelectedMeetingSelectsTheFirstOneLeftAndARefusalChangesNothing) {
   model_->refreshMeetings();
-  model_->setSelectedMeetingIDs({QStringLiteral("A"), QStringLiteral("B")});
+  model_->list().setSelectedMeetingIDs({QStringLiteral("A"), QStringLiteral("B")});
   model_->deleteMeeting(QStringLiteral("A"));
-  EXPECT_EQ(model_->selectedMeetingID(), QStringLiteral("B"));
-  EXPECT_EQ(model_->selectedMeetingIDs(), QSet<QString>{QStringLiteral("B")});
-  EXPECT_EQ(model_->meetings().size(), 1);
+  EXPECT_EQ(model_->list().selectedMeetingID(), QStringLiteral("B"));
+  EXPECT_EQ(model_->list().selectedMeetingIDs(), QSet<QString>{QStringLiteral("B")});
+  EXPECT_EQ(model_->list().meetings().size(), 1);
 
   core_.handlers().library_delete_meeting = [](const std::string&) { return CoreResult{"locked", false}; };
   const auto listings = core_.callCount("library_list_meetings");
   model_->deleteMeeting(QStringLiteral("B"));
-  EXPECT_EQ(model_->selectedMeetingID(), QStringLiteral("B"));
+  EXPECT_EQ(model_->list().selectedMeetingID(), QStringLiteral("B"));
   EXPECT_EQ(core_.callCount("library_list_meetings"), listings);
 }
 
@@ -102,8 +102,8 @@ TEST_F(Lookup, ThePlayingSegmentIsTheLastOneStartedAtOrBeforeThePosition) {
       }
       return segments;
     };
-    model_->refreshSegments(QStringLiteral("A"));
-    EXPECT_EQ(model_->segmentID(ms), segment) << ms;
+    model_->selected().refreshSegments(QStringLiteral("A"));
+    EXPECT_EQ(model_->selected().segmentID(ms), segment) << ms;
   }
 }
 
@@ -116,21 +116,21 @@ TEST_F(Lookup, AListThatMovesTheSelectionMakesARunningLoadStaleAndLoadsTheNewSel
   };
   core_.addMeeting(doneMeeting("C"));
   model_->selectMeeting(QStringLiteral("A"));
-  ASSERT_TRUE(model_->isLoadingSegments());
+  ASSERT_TRUE(model_->selected().isLoadingSegments());
   core_.handlers().library_delete_meeting(std::string("A"));
   model_->refreshMeetings();
 
-  EXPECT_EQ(model_->selectedMeetingID(), QStringLiteral("B"));
-  EXPECT_FALSE(model_->isLoadingSegments());
-  EXPECT_EQ(model_->selectedMeetingBookmarks().first().quote, QStringLiteral("quote of B"));
-  EXPECT_EQ(model_->speakerSuggestions().first().suggestedName, QStringLiteral("Ann of B"));
-  EXPECT_EQ(model_->categorySuggestions().first().targetName, QStringLiteral("B-topic"));
-  EXPECT_EQ(model_->videoParticipants(), (QStringList{QStringLiteral("Ann of B"), QStringLiteral("Bob")}));
+  EXPECT_EQ(model_->list().selectedMeetingID(), QStringLiteral("B"));
+  EXPECT_FALSE(model_->selected().isLoadingSegments());
+  EXPECT_EQ(model_->selected().selectedMeetingBookmarks().first().quote, QStringLiteral("quote of B"));
+  EXPECT_EQ(model_->selected().speakerSuggestions().first().suggestedName, QStringLiteral("Ann of B"));
+  EXPECT_EQ(model_->selected().categorySuggestions().first().targetName, QStringLiteral("B-topic"));
+  EXPECT_EQ(model_->selected().videoParticipants(), (QStringList{QStringLiteral("Ann of B"), QStringLiteral("Bob")}));
 
   gate.open();
   settleBackgroundReads();
-  EXPECT_EQ(model_->segments().first().text, QStringLiteral("B says hello")) << "A's late load was dropped";
-  EXPECT_EQ(model_->selectedMeetingSummary(), QStringLiteral("summary of B"));
+  EXPECT_EQ(model_->selected().segments().first().text, QStringLiteral("B says hello")) << "A's late load was dropped";
+  EXPECT_EQ(model_->selected().selectedMeetingSummary(), QStringLiteral("summary of B"));
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ class LibraryModelOnRealCore : public ::testing::Test {
             "', 'summary of " + id + "', 'local')");
   }
   int64_t createFolder(LibraryModel& model, const QString& name, std::optional<int64_t> parent) {
-    EXPECT_TRUE(model.createFolder(name, parent));
-    for (const Folder& folder : model.allFolders()) {
+    EXPECT_TRUE(model.catalog().createFolder(name, parent));
+    for (const Folder& folder : model.catalog().allFolders()) {
       if (folder.name == name) return folder.id;
     }
     ADD_FAILURE() << "no folder " << name.toStdString();
@@ -68,59 +68,59 @@ TEST_F(LibraryModelOnRealCore, CountsRollUpThroughTheFolderTreeTheModelBuilt) {
   file("m2", c);
   file("m3", c);
   file("m4", c);
-  model.refreshCounts();
-  EXPECT_EQ(model.folderCounts(), (LibraryModel::Counts{{a, 5}, {b, 3}, {c, 3}}));
-  EXPECT_EQ(model.unfiledCount(), 1);
-  EXPECT_EQ(model.allCount(), 6) << "finished meetings only";
+  model.catalog().refreshCounts();
+  EXPECT_EQ(model.catalog().folderCounts(), (LibraryCatalog::Counts{{a, 5}, {b, 3}, {c, 3}}));
+  EXPECT_EQ(model.catalog().unfiledCount(), 1);
+  EXPECT_EQ(model.catalog().allCount(), 6) << "finished meetings only";
 
   // The tree as the model sees it after edits the core accepted.
-  model.renameFolder({.id = b, .name = {}, .parentID = a}, QStringLiteral(" Team "));
+  model.catalog().renameFolder({.id = b, .name = {}, .parentID = a}, QStringLiteral(" Team "));
   model.moveFolder({.id = c, .name = {}, .parentID = b}, std::nullopt);
-  EXPECT_EQ(model.allFolders(), (QList<Folder>{{a, QStringLiteral("A"), std::nullopt},
-                                               {c, QStringLiteral("C"), std::nullopt},
-                                               {b, QStringLiteral("Team"), a}}));
-  EXPECT_EQ(model.folderCounts(), (LibraryModel::Counts{{a, 2}, {c, 3}}));
-  EXPECT_EQ(model.meetings().size(), 6) << "the move refreshed the meeting list";
+  EXPECT_EQ(model.catalog().allFolders(), (QList<Folder>{{a, QStringLiteral("A"), std::nullopt},
+                                                         {c, QStringLiteral("C"), std::nullopt},
+                                                         {b, QStringLiteral("Team"), a}}));
+  EXPECT_EQ(model.catalog().folderCounts(), (LibraryCatalog::Counts{{a, 2}, {c, 3}}));
+  EXPECT_EQ(model.list().meetings().size(), 6) << "the move refreshed the meeting list";
 
-  model.setFilter(LibraryFilter::folder(c));
+  model.list().setFilter(LibraryFilter::folder(c));
   model.refreshMeetings();
-  EXPECT_EQ(model.meetings().size(), 3);
+  EXPECT_EQ(model.list().meetings().size(), 3);
   model.deleteFolder({.id = c, .name = {}, .parentID = {}});
-  EXPECT_EQ(model.filter(), LibraryFilter::all());
-  EXPECT_EQ(model.unfiledCount(), 4);
-  EXPECT_EQ(model.allFolders().size(), 2);
+  EXPECT_EQ(model.list().filter(), LibraryFilter::all());
+  EXPECT_EQ(model.catalog().unfiledCount(), 4);
+  EXPECT_EQ(model.catalog().allFolders().size(), 2);
 }
 
 TEST_F(LibraryModelOnRealCore, BookmarkFoldersCountOnlyWhatTheyHoldDirectly) {
   LibraryModel model;
   addMeeting("m1", 1000);
-  ASSERT_TRUE(model.createBookmarkFolder(QStringLiteral("P"), std::nullopt));
-  const int64_t p = model.allBookmarkFolders().first().id;
-  ASSERT_TRUE(model.createBookmarkFolder(QStringLiteral("Q"), p));
-  const int64_t q = model.allBookmarkFolders().last().id;
+  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("P"), std::nullopt));
+  const int64_t p = model.catalog().allBookmarkFolders().first().id;
+  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("Q"), p));
+  const int64_t q = model.catalog().allBookmarkFolders().last().id;
   for (int64_t folder : {p, q, q, int64_t{0}}) {
     ASSERT_TRUE(takeResult(ffi::library_add_bookmark("m1", -1, 0, -1, -1, "", "quote", folder)).ok);
   }
-  model.refreshCounts();
-  EXPECT_EQ(model.bookmarkFolderCounts(), (LibraryModel::Counts{{p, 1}, {q, 2}}));
-  EXPECT_EQ(model.unfiledBookmarksCount(), 1);
-  EXPECT_EQ(model.allBookmarksCount(), 4);
+  model.catalog().refreshCounts();
+  EXPECT_EQ(model.catalog().bookmarkFolderCounts(), (LibraryCatalog::Counts{{p, 1}, {q, 2}}));
+  EXPECT_EQ(model.catalog().unfiledBookmarksCount(), 1);
+  EXPECT_EQ(model.catalog().allBookmarksCount(), 4);
 
-  model.setLastBookmarkFolderID(q);
-  model.setFilter(LibraryFilter::bookmarkFolder(q));
+  model.catalog().setLastBookmarkFolderID(q);
+  model.list().setFilter(LibraryFilter::bookmarkFolder(q));
   model.deleteBookmarkFolder({.id = q, .name = {}, .parentID = p});
-  EXPECT_EQ(model.filter(), LibraryFilter::allBookmarks());
-  EXPECT_FALSE(model.lastBookmarkFolderID());
-  EXPECT_EQ(model.bookmarks().size(), 4) << "the bookmarks of a deleted folder are unfiled, not lost";
-  EXPECT_EQ(model.unfiledBookmarksCount(), 3);
+  EXPECT_EQ(model.list().filter(), LibraryFilter::allBookmarks());
+  EXPECT_FALSE(model.catalog().lastBookmarkFolderID());
+  EXPECT_EQ(model.list().bookmarks().size(), 4) << "the bookmarks of a deleted folder are unfiled, not lost";
+  EXPECT_EQ(model.catalog().unfiledBookmarksCount(), 3);
 }
 
 TEST_F(LibraryModelOnRealCore, AMeetingAwaitingItsDeletionLeavesEveryCountUntilUndo) {
   LibraryModel model;
   const int64_t folder = createFolder(model, QStringLiteral("Board"), std::nullopt);
   const int64_t sub = createFolder(model, QStringLiteral("Q1"), folder);
-  ASSERT_TRUE(model.createBookmarkFolder(QStringLiteral("Quotes"), std::nullopt));
-  const int64_t quotes = model.allBookmarkFolders().first().id;
+  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("Quotes"), std::nullopt));
+  const int64_t quotes = model.catalog().allBookmarkFolders().first().id;
   addMeeting("kept", 1000);
   addMeeting("gone", 2000);
   addMeeting("draft", 3000, "recording");
@@ -135,61 +135,61 @@ TEST_F(LibraryModelOnRealCore, AMeetingAwaitingItsDeletionLeavesEveryCountUntilU
     ASSERT_TRUE(takeResult(ffi::library_add_bookmark("gone", -1, 0, -1, -1, "", "q", bookmarkFolder)).ok);
   }
   ASSERT_TRUE(takeResult(ffi::library_add_bookmark("draft", -1, 0, -1, -1, "", "q", quotes)).ok);
-  model.refreshAllTags();
-  model.refreshCounts();
+  model.catalog().refreshAllTags();
+  model.catalog().refreshCounts();
   const auto tagID = [&](const char* name) {
-    const QList<Tag> tags = model.allTags();
+    const QList<Tag> tags = model.catalog().allTags();
     const auto found = std::ranges::find(tags, QString::fromUtf8(name), &Tag::name);
     return found == tags.end() ? int64_t{-1} : found->id;
   };
   const int64_t budget = tagID("budget");
   const int64_t hiring = tagID("hiring");
   const auto counts = [&] {
-    return std::tuple(model.folderCounts(), model.unfiledCount(), model.allCount(), model.tagCounts(),
-                      model.speakers(), model.bookmarkFolderCounts(), model.unfiledBookmarksCount(),
-                      model.allBookmarksCount());
+    return std::tuple(model.catalog().folderCounts(), model.catalog().unfiledCount(), model.catalog().allCount(), model.catalog().tagCounts(),
+                      model.catalog().speakers(), model.catalog().bookmarkFolderCounts(), model.catalog().unfiledBookmarksCount(),
+                      model.catalog().allBookmarksCount());
   };
   const auto whole = counts();
-  EXPECT_EQ(whole, std::tuple(LibraryModel::Counts{{folder, 2}, {sub, 1}}, int64_t{0}, int64_t{2},
-                              LibraryModel::Counts{{budget, 2}, {hiring, 1}},
+  EXPECT_EQ(whole, std::tuple(LibraryCatalog::Counts{{folder, 2}, {sub, 1}}, int64_t{0}, int64_t{2},
+                              LibraryCatalog::Counts{{budget, 2}, {hiring, 1}},
                               QList<SpeakerCount>{{QStringLiteral("Ann"), 2}, {QStringLiteral("Bob"), 1}},
-                              LibraryModel::Counts{{quotes, 3}}, int64_t{1}, int64_t{4}));
+                              LibraryCatalog::Counts{{quotes, 3}}, int64_t{1}, int64_t{4}));
 
   PendingRemoval removal(model);
   removal.removeMeeting(*fetchMeeting(QStringLiteral("gone")));
-  EXPECT_EQ(counts(), std::tuple(LibraryModel::Counts{{folder, 1}}, int64_t{0}, int64_t{1},
-                                 LibraryModel::Counts{{budget, 1}},
-                                 QList<SpeakerCount>{{QStringLiteral("Ann"), 1}}, LibraryModel::Counts{{quotes, 1}},
+  EXPECT_EQ(counts(), std::tuple(LibraryCatalog::Counts{{folder, 1}}, int64_t{0}, int64_t{1},
+                                 LibraryCatalog::Counts{{budget, 1}},
+                                 QList<SpeakerCount>{{QStringLiteral("Ann"), 1}}, LibraryCatalog::Counts{{quotes, 1}},
                                  int64_t{0}, int64_t{1}));
   model.refreshMeetings();
-  EXPECT_EQ(model.allCount(), 1) << "a later refresh still leaves it out";
+  EXPECT_EQ(model.catalog().allCount(), 1) << "a later refresh still leaves it out";
 
   removal.undo();
   EXPECT_EQ(counts(), whole);
 
   removal.removeMeeting(*fetchMeeting(QStringLiteral("draft")));
-  EXPECT_EQ(model.allCount(), 2) << "an unfinished meeting was never in the meeting counts";
-  EXPECT_EQ(model.bookmarkFolderCounts(), (LibraryModel::Counts{{quotes, 2}}));
+  EXPECT_EQ(model.catalog().allCount(), 2) << "an unfinished meeting was never in the meeting counts";
+  EXPECT_EQ(model.catalog().bookmarkFolderCounts(), (LibraryCatalog::Counts{{quotes, 2}}));
   removal.commit();
-  EXPECT_EQ(model.bookmarkFolderCounts(), (LibraryModel::Counts{{quotes, 2}})) << "the deletion took the bookmark";
+  EXPECT_EQ(model.catalog().bookmarkFolderCounts(), (LibraryCatalog::Counts{{quotes, 2}})) << "the deletion took the bookmark";
 
   addMeeting("broken", 4000, "failed");
   model.refreshMeetings();
-  ASSERT_EQ(model.failedCount(), 1);
+  ASSERT_EQ(model.list().failedCount(), 1);
   removal.removeMeeting(*fetchMeeting(QStringLiteral("broken")));
-  EXPECT_EQ(model.failedCount(), 0);
+  EXPECT_EQ(model.list().failedCount(), 0);
   removal.undo();
-  EXPECT_EQ(model.failedCount(), 1);
+  EXPECT_EQ(model.list().failedCount(), 1);
 }
 
 TEST_F(LibraryModelOnRealCore, RefusedFolderEditsChangeNothing) {
   LibraryModel model;
   const int64_t a = createFolder(model, QStringLiteral("A"), std::nullopt);
   const int64_t b = createFolder(model, QStringLiteral("B"), a);
-  const auto folders = model.allFolders();
+  const auto folders = model.catalog().allFolders();
   model.moveFolder({.id = a, .name = {}, .parentID = {}}, b);
-  EXPECT_EQ(model.allFolders(), folders);
-  EXPECT_FALSE(model.createFolder(QStringLiteral("orphan"), 999));
+  EXPECT_EQ(model.catalog().allFolders(), folders);
+  EXPECT_FALSE(model.catalog().createFolder(QStringLiteral("orphan"), 999));
 }
 
 TEST_F(LibraryModelOnRealCore, SelectingAMeetingLoadsEverythingTheDetailShows) {
@@ -203,24 +203,24 @@ TEST_F(LibraryModelOnRealCore, SelectingAMeetingLoadsEverythingTheDetailShows) {
   LibraryModel model;
   model.selectMeeting(QStringLiteral("m2"));
   model.selectMeeting(QStringLiteral("m1"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoadingSegments(); }, 10000));
-  ASSERT_EQ(model.segments().size(), 2);
-  EXPECT_EQ(model.segments()[0].speaker, QStringLiteral("Speaker 1"));
-  EXPECT_EQ(model.segments()[1].speaker, QString()) << "no speaker reads as empty";
-  EXPECT_EQ(model.segments()[1].text, QStringLiteral("there"));
-  ASSERT_EQ(model.selectedMeetingTags().size(), 1);
-  EXPECT_EQ(model.selectedMeetingTags()[0].name, QStringLiteral("budget"));
-  EXPECT_EQ(model.selectedMeetingSummary(), QStringLiteral("summary of m1"));
-  EXPECT_EQ(model.selectedMeetingSummarySource(), QStringLiteral("local"));
-  ASSERT_EQ(model.selectedMeetingActionPoints().size(), 1);
-  EXPECT_EQ(model.selectedMeetingActionPoints()[0].text, QStringLiteral("send the notes"));
-  EXPECT_EQ(model.selectedMeetingActionPoints()[0].assignee, QString());
-  ASSERT_EQ(model.selectedMeetingBookmarks().size(), 1);
-  EXPECT_FALSE(model.selectedMeetingBookmarks()[0].segmentID);
-  EXPECT_FALSE(model.selectedMeetingBookmarks()[0].folderID);
-  EXPECT_EQ(model.selectedMeetingBookmarks()[0].meetingTitle, QStringLiteral("Meeting m1"));
-  EXPECT_TRUE(model.speakerSuggestions().isEmpty());
-  EXPECT_TRUE(model.videoParticipants().isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !model.selected().isLoadingSegments(); }, 10000));
+  ASSERT_EQ(model.selected().segments().size(), 2);
+  EXPECT_EQ(model.selected().segments()[0].speaker, QStringLiteral("Speaker 1"));
+  EXPECT_EQ(model.selected().segments()[1].speaker, QString()) << "no speaker reads as empty";
+  EXPECT_EQ(model.selected().segments()[1].text, QStringLiteral("there"));
+  ASSERT_EQ(model.selected().selectedMeetingTags().size(), 1);
+  EXPECT_EQ(model.selected().selectedMeetingTags()[0].name, QStringLiteral("budget"));
+  EXPECT_EQ(model.selected().selectedMeetingSummary(), QStringLiteral("summary of m1"));
+  EXPECT_EQ(model.selected().selectedMeetingSummarySource(), QStringLiteral("local"));
+  ASSERT_EQ(model.selected().selectedMeetingActionPoints().size(), 1);
+  EXPECT_EQ(model.selected().selectedMeetingActionPoints()[0].text, QStringLiteral("send the notes"));
+  EXPECT_EQ(model.selected().selectedMeetingActionPoints()[0].assignee, QString());
+  ASSERT_EQ(model.selected().selectedMeetingBookmarks().size(), 1);
+  EXPECT_FALSE(model.selected().selectedMeetingBookmarks()[0].segmentID);
+  EXPECT_FALSE(model.selected().selectedMeetingBookmarks()[0].folderID);
+  EXPECT_EQ(model.selected().selectedMeetingBookmarks()[0].meetingTitle, QStringLiteral("Meeting m1"));
+  EXPECT_TRUE(model.selected().speakerSuggestions().isEmpty());
+  EXPECT_TRUE(model.selected().videoParticipants().isEmpty());
 
   const auto meeting = fetchMeeting(QStringLiteral("m1"));
   ASSERT_TRUE(meeting);

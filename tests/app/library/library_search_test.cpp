@@ -45,7 +45,7 @@ SemanticHitFfi semanticHit(const std::string& meetingID, int64_t segmentID) {
 class Search : public test::LibraryModelTest {
  protected:
   void SetUp() override {
-    model_->setQuietDelay([this](std::chrono::milliseconds delay, std::function<void()> fire) {
+    model_->search().setQuietDelay([this](std::chrono::milliseconds delay, std::function<void()> fire) {
       delays_.push_back(delay);
       pending_.push_back(std::move(fire));
     });
@@ -65,8 +65,8 @@ class Search : public test::LibraryModelTest {
   }
 
   void type(const QString& query) {
-    model_->setSearchQuery(query);
-    model_->runSearch();
+    model_->search().setSearchQuery(query);
+    model_->search().runSearch();
   }
   // Lets every quiet time that was started run out, in order.
   void quietTimesPass() {
@@ -80,7 +80,7 @@ class Search : public test::LibraryModelTest {
   }
   QStringList groupMeetings() const {
     QStringList ids;
-    for (const auto& group : model_->searchGroups()) ids.append(group.meeting.id);
+    for (const auto& group : model_->search().searchGroups()) ids.append(group.meeting.id);
     return ids;
   }
 
@@ -93,11 +93,11 @@ class Search : public test::LibraryModelTest {
 
 TEST_F(Search, KeywordResultsGroupMeetingsFirstThenHitsByMeetingInArrivalOrder) {
   type(QStringLiteral("\t budget AND Q3 "));
-  EXPECT_EQ(model_->highlightTerms(), (QStringList{QStringLiteral("budget"), QStringLiteral("q3")}));
+  EXPECT_EQ(model_->search().highlightTerms(), (QStringList{QStringLiteral("budget"), QStringLiteral("q3")}));
   EXPECT_EQ(groupMeetings(), (QStringList{QStringLiteral("m1"), QStringLiteral("m2")}));
-  EXPECT_TRUE(model_->searchGroups()[0].matchedTitle);
-  EXPECT_EQ(snippetIDs(model_->searchGroups()[0]), (QList<int64_t>{1, 3}));
-  EXPECT_FALSE(model_->searchGroups()[1].matchedTitle);
+  EXPECT_TRUE(model_->search().searchGroups()[0].matchedTitle);
+  EXPECT_EQ(snippetIDs(model_->search().searchGroups()[0]), (QList<int64_t>{1, 3}));
+  EXPECT_FALSE(model_->search().searchGroups()[1].matchedTitle);
   EXPECT_EQ(delays_, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(350)}));
 }
 
@@ -120,7 +120,7 @@ TEST_F(Search, FreshSemanticHitsJoinTheirMeetingsGroupOrOpenNewGroupsInArrivalOr
   quietTimesPass();
   ASSERT_EQ(groupMeetings(), (QStringList{QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m4"),
                                           QStringLiteral("m3")}));
-  const auto& groups = model_->searchGroups();
+  const auto& groups = model_->search().searchGroups();
   EXPECT_EQ(snippetIDs(groups[0]), (QList<int64_t>{1, 3, 10, 11})) << "the shown hit 1 is not added again";
   EXPECT_TRUE(groups[0].matchedTitle);
   EXPECT_FALSE(groups[0].snippets[1].bySemantic);
@@ -137,21 +137,21 @@ TEST_F(Search, FreshSemanticHitsJoinTheirMeetingsGroupOrOpenNewGroupsInArrivalOr
 TEST_F(Search, NothingIsWrittenWhenTheQueryChangedOrNothingIsNew) {
   semanticHits_ = {semanticHit("m2", 2), semanticHit("m1", 3)};
   type(QStringLiteral("budget"));
-  QSignalSpy written(model_.get(), &LibraryModel::searchGroupsChanged);
+  QSignalSpy written(&model_->search(), &MeetingSearch::searchGroupsChanged);
   quietTimesPass();
   EXPECT_EQ(semanticQueries_.size(), 1U);
   EXPECT_EQ(written.count(), 0) << "every semantic hit was already shown";
 
   semanticHits_ = {semanticHit("m3", 30)};
   type(QStringLiteral("budget"));
-  const auto keywordGroups = model_->searchGroups();
+  const auto keywordGroups = model_->search().searchGroups();
   // The field changes without a new search yet: the merge belongs to a query no longer there.
-  model_->setSearchQuery(QStringLiteral("budgets"));
+  model_->search().setSearchQuery(QStringLiteral("budgets"));
   written.clear();
   quietTimesPass();
   EXPECT_EQ(semanticQueries_.size(), 2U);
   EXPECT_EQ(written.count(), 0);
-  EXPECT_EQ(model_->searchGroups(), keywordGroups);
+  EXPECT_EQ(model_->search().searchGroups(), keywordGroups);
 }
 
 TEST_F(Search, AKeystrokeWhileTheCoreSearchesDropsThatSearchsResult) {
@@ -184,16 +184,16 @@ TEST_F(Search, ASearchForTheSameQueryDropsASemanticResultStillOnItsWayToTheGuiTh
   EXPECT_EQ(groupMeetings(), (QStringList{QStringLiteral("m1"), QStringLiteral("m2")}));
   quietTimesPass();
   ASSERT_EQ(groupMeetings(), (QStringList{QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("m3")}));
-  EXPECT_EQ(snippetIDs(model_->searchGroups()[2]), (QList<int64_t>{30})) << "the hit is shown once";
+  EXPECT_EQ(snippetIDs(model_->search().searchGroups()[2]), (QList<int64_t>{30})) << "the hit is shown once";
 }
 
 TEST_F(Search, WithoutAnInjectedDelayTheSearchRunsOnceTheQuietTimeIsOver) {
   semanticHits_ = {semanticHit("m3", 30)};
   LibraryModel model;
-  model.setSearchQuery(QStringLiteral("budget"));
-  model.runSearch();
+  model.search().setSearchQuery(QStringLiteral("budget"));
+  model.search().runSearch();
   EXPECT_TRUE(semanticQueries_.empty()) << "not before the quiet time";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model.searchGroups().size() == 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model.search().searchGroups().size() == 3; }, 5000));
   EXPECT_EQ(semanticQueries_, (std::vector<std::string>{"budget 30"}));
 }
 
@@ -210,21 +210,21 @@ TEST_F(Search, WithSemanticSearchOffNothingIsScheduled) {
 TEST_F(Search, ClearingEmptiesTheSearchAndALateSemanticResultFindsTheQueryGone) {
   semanticHits_ = {semanticHit("m3", 30)};
   type(QStringLiteral("budget"));
-  model_->setPendingScrollSegmentID(3);
-  model_->setTranscriptMatchCount(5);
-  model_->setTranscriptMatchIndex(2);
-  model_->clearSearch();
+  model_->search().setPendingScrollSegmentID(3);
+  model_->search().setTranscriptMatchCount(5);
+  model_->search().setTranscriptMatchIndex(2);
+  model_->search().clearSearch();
   quietTimesPass();
-  EXPECT_TRUE(model_->searchQuery().isEmpty());
-  EXPECT_TRUE(model_->searchGroups().isEmpty());
-  EXPECT_TRUE(model_->highlightTerms().isEmpty());
-  EXPECT_FALSE(model_->pendingScrollSegmentID());
-  EXPECT_EQ(model_->transcriptMatchCount(), 0);
-  EXPECT_EQ(model_->transcriptMatchIndex(), 0);
+  EXPECT_TRUE(model_->search().searchQuery().isEmpty());
+  EXPECT_TRUE(model_->search().searchGroups().isEmpty());
+  EXPECT_TRUE(model_->search().highlightTerms().isEmpty());
+  EXPECT_FALSE(model_->search().pendingScrollSegmentID());
+  EXPECT_EQ(model_->search().transcriptMatchCount(), 0);
+  EXPECT_EQ(model_->search().transcriptMatchIndex(), 0);
 
   type(QStringLiteral("budget"));
   type(QStringLiteral(" \t"));
-  EXPECT_TRUE(model_->searchGroups().isEmpty());
+  EXPECT_TRUE(model_->search().searchGroups().isEmpty());
   quietTimesPass();
   EXPECT_EQ(semanticQueries_.size(), 1U) << "an empty query cancels the pending search and schedules none";
 }

@@ -30,7 +30,9 @@ class Selection : public LibraryModelTest {
     };
   }
 
-  bool loaded() { return QTest::qWaitFor([this] { return !model_->isLoadingSegments(); }, 5000); }
+  bool loaded() {
+    return QTest::qWaitFor([this] { return !model_->selected().isLoadingSegments(); }, 5000);
+  }
 
   Gate gate_;
 };
@@ -39,28 +41,29 @@ TEST_F(Selection, SelectingEmptiesTheMeetingAtOnceAndTheLoadFillsItInOrderWithTh
   model_->selectMeeting(A);
   ASSERT_TRUE(loaded());
   holdSegmentsOf("B");
-  SignalLog log(*model_, {{"segments", &LibraryModel::segmentsChanged},
-                          {"selectedMeetingTags", &LibraryModel::selectedMeetingTagsChanged},
-                          {"selectedMeetingSummary", &LibraryModel::selectedMeetingSummaryChanged},
-                          {"selectedMeetingSummarySource", &LibraryModel::selectedMeetingSummarySourceChanged},
-                          {"selectedMeetingActionPoints", &LibraryModel::selectedMeetingActionPointsChanged},
-                          {"speakerSuggestions", &LibraryModel::speakerSuggestionsChanged},
-                          {"categorySuggestions", &LibraryModel::categorySuggestionsChanged},
-                          {"selectedMeetingBookmarks", &LibraryModel::selectedMeetingBookmarksChanged},
-                          {"videoParticipants", &LibraryModel::videoParticipantsChanged},
-                          {"isLoadingSegments", &LibraryModel::isLoadingSegmentsChanged}});
-  model_->setTranscriptMatchCount(4);
-  model_->setPendingScrollSegmentID(9);
+  SignalLog log(model_->selected(),
+                {{"segments", &SelectedMeeting::segmentsChanged},
+                 {"selectedMeetingTags", &SelectedMeeting::selectedMeetingTagsChanged},
+                 {"selectedMeetingSummary", &SelectedMeeting::selectedMeetingSummaryChanged},
+                 {"selectedMeetingSummarySource", &SelectedMeeting::selectedMeetingSummarySourceChanged},
+                 {"selectedMeetingActionPoints", &SelectedMeeting::selectedMeetingActionPointsChanged},
+                 {"speakerSuggestions", &SelectedMeeting::speakerSuggestionsChanged},
+                 {"categorySuggestions", &SelectedMeeting::categorySuggestionsChanged},
+                 {"selectedMeetingBookmarks", &SelectedMeeting::selectedMeetingBookmarksChanged},
+                 {"videoParticipants", &SelectedMeeting::videoParticipantsChanged},
+                 {"isLoadingSegments", &SelectedMeeting::isLoadingSegmentsChanged}});
+  model_->search().setTranscriptMatchCount(4);
+  model_->search().setPendingScrollSegmentID(9);
 
   model_->selectMeeting(B);
-  EXPECT_EQ(model_->selectedMeetingID(), B);
-  EXPECT_EQ(model_->selectedMeetingIDs(), QSet<QString>{B});
-  EXPECT_TRUE(model_->isLoadingSegments());
-  EXPECT_TRUE(model_->segments().isEmpty());
-  EXPECT_TRUE(model_->selectedMeetingSummary().isEmpty());
-  EXPECT_TRUE(model_->videoParticipants().isEmpty());
-  EXPECT_EQ(model_->transcriptMatchCount(), 0);
-  EXPECT_EQ(model_->pendingScrollSegmentID(), 9) << "a pending scroll survives the selection";
+  EXPECT_EQ(model_->list().selectedMeetingID(), B);
+  EXPECT_EQ(model_->list().selectedMeetingIDs(), QSet<QString>{B});
+  EXPECT_TRUE(model_->selected().isLoadingSegments());
+  EXPECT_TRUE(model_->selected().segments().isEmpty());
+  EXPECT_TRUE(model_->selected().selectedMeetingSummary().isEmpty());
+  EXPECT_TRUE(model_->selected().videoParticipants().isEmpty());
+  EXPECT_EQ(model_->search().transcriptMatchCount(), 0);
+  EXPECT_EQ(model_->search().pendingScrollSegmentID(), 9) << "a pending scroll survives the selection";
   const std::vector<std::string> emptied{"segments",           "selectedMeetingTags",         "selectedMeetingSummary",
                             "selectedMeetingSummarySource", "selectedMeetingActionPoints", "selectedMeetingBookmarks",
                             "speakerSuggestions", "videoParticipants",           "categorySuggestions",
@@ -75,15 +78,15 @@ TEST_F(Selection, SelectingEmptiesTheMeetingAtOnceAndTheLoadFillsItInOrderWithTh
                            "categorySuggestions", "selectedMeetingBookmarks", "videoParticipants",
                            "isLoadingSegments"};
   EXPECT_EQ(log.names, filled);
-  EXPECT_EQ(model_->segments().first().text, QStringLiteral("B says hello"));
-  EXPECT_EQ(model_->selectedMeetingTags().first().name, QStringLiteral("B-tag"));
-  EXPECT_EQ(model_->selectedMeetingSummary(), QStringLiteral("summary of B"));
-  EXPECT_EQ(model_->selectedMeetingSummarySource(), QStringLiteral("local"));
-  EXPECT_EQ(model_->selectedMeetingActionPoints().first().text, QStringLiteral("follow up B"));
-  EXPECT_EQ(model_->speakerSuggestions().first().suggestedName, QStringLiteral("Ann of B"));
-  EXPECT_EQ(model_->categorySuggestions().first().targetName, QStringLiteral("B-topic"));
-  EXPECT_EQ(model_->selectedMeetingBookmarks().first().quote, QStringLiteral("quote of B"));
-  EXPECT_EQ(model_->videoParticipants(), (QStringList{QStringLiteral("Ann of B"), QStringLiteral("Bob")}));
+  EXPECT_EQ(model_->selected().segments().first().text, QStringLiteral("B says hello"));
+  EXPECT_EQ(model_->selected().selectedMeetingTags().first().name, QStringLiteral("B-tag"));
+  EXPECT_EQ(model_->selected().selectedMeetingSummary(), QStringLiteral("summary of B"));
+  EXPECT_EQ(model_->selected().selectedMeetingSummarySource(), QStringLiteral("local"));
+  EXPECT_EQ(model_->selected().selectedMeetingActionPoints().first().text, QStringLiteral("follow up B"));
+  EXPECT_EQ(model_->selected().speakerSuggestions().first().suggestedName, QStringLiteral("Ann of B"));
+  EXPECT_EQ(model_->selected().categorySuggestions().first().targetName, QStringLiteral("B-topic"));
+  EXPECT_EQ(model_->selected().selectedMeetingBookmarks().first().quote, QStringLiteral("quote of B"));
+  EXPECT_EQ(model_->selected().videoParticipants(), (QStringList{QStringLiteral("Ann of B"), QStringLiteral("Bob")}));
 }
 
 TEST_F(Selection, AnOlderLoadLandingLastIsDropped) {
@@ -91,13 +94,13 @@ TEST_F(Selection, AnOlderLoadLandingLastIsDropped) {
   model_->selectMeeting(A);
   model_->selectMeeting(B);
   ASSERT_TRUE(loaded());
-  SignalLog log(*model_, {{"segments", &LibraryModel::segmentsChanged},
-                          {"isLoadingSegments", &LibraryModel::isLoadingSegmentsChanged}});
+  SignalLog log(model_->selected(), {{"segments", &SelectedMeeting::segmentsChanged},
+                                     {"isLoadingSegments", &SelectedMeeting::isLoadingSegmentsChanged}});
   gate_.open();
   settleBackgroundReads();
   EXPECT_TRUE(log.names.empty());
-  EXPECT_EQ(model_->segments().first().meetingID, B);
-  EXPECT_EQ(model_->loadGeneration(), 2);
+  EXPECT_EQ(model_->selected().segments().first().meetingID, B);
+  EXPECT_EQ(model_->selected().loadGeneration(), 2);
 }
 
 TEST_F(Selection, SelectingTheSameMeetingAgainDropsTheFirstLoad) {
@@ -117,8 +120,8 @@ TEST_F(Selection, SelectingTheSameMeetingAgainDropsTheFirstLoad) {
   ASSERT_TRUE(loaded());
   gate_.open();
   settleBackgroundReads();
-  ASSERT_EQ(model_->segments().size(), 1);
-  EXPECT_EQ(model_->segments().first().text, QStringLiteral("second read"));
+  ASSERT_EQ(model_->selected().segments().size(), 1);
+  EXPECT_EQ(model_->selected().segments().first().text, QStringLiteral("second read"));
 }
 
 TEST_F(Selection, AModelDestroyedWhileItsMeetingLoadsIsLeftAlone) {
@@ -139,42 +142,43 @@ TEST_F(Selection, SingleRefreshesWriteTheirOwnPropertyAndSuggestionsOnlyForTheSe
   core_.handlers().library_list_category_suggestions = [](const std::string&) {
     return std::vector<CategorySuggestionFfi>{};
   };
-  model_->refreshSpeakerSuggestions(B);
-  model_->refreshCategorySuggestions(B);
-  EXPECT_EQ(model_->speakerSuggestions().first().suggestedName, QStringLiteral("Ann of A"));
-  EXPECT_EQ(model_->categorySuggestions().size(), 1);
-  model_->refreshSpeakerSuggestions(A);
-  model_->refreshCategorySuggestions(A);
-  EXPECT_EQ(model_->speakerSuggestions().first().suggestedName, QStringLiteral("Cy"));
-  EXPECT_TRUE(model_->categorySuggestions().isEmpty());
+  model_->selected().refreshSpeakerSuggestions(B);
+  model_->selected().refreshCategorySuggestions(B);
+  EXPECT_EQ(model_->selected().speakerSuggestions().first().suggestedName, QStringLiteral("Ann of A"));
+  EXPECT_EQ(model_->selected().categorySuggestions().size(), 1);
+  model_->selected().refreshSpeakerSuggestions(A);
+  model_->selected().refreshCategorySuggestions(A);
+  EXPECT_EQ(model_->selected().speakerSuggestions().first().suggestedName, QStringLiteral("Cy"));
+  EXPECT_TRUE(model_->selected().categorySuggestions().isEmpty());
 
   core_.handlers().library_get_meeting = [](const std::string&) { return std::optional<MeetingFfi>(); };
-  model_->refreshSummary(A);
-  EXPECT_TRUE(model_->selectedMeetingSummary().isEmpty());
-  EXPECT_TRUE(model_->selectedMeetingSummarySource().isEmpty());
+  model_->selected().refreshSummary(A);
+  EXPECT_TRUE(model_->selected().selectedMeetingSummary().isEmpty());
+  EXPECT_TRUE(model_->selected().selectedMeetingSummarySource().isEmpty());
 
   core_.handlers().library_list_speaker_colors = [] {
     return std::vector<SpeakerColorFfi>{{"Ann", "#111111"}, {"Bob", "#222222"}, {"Ann", "#333333"}};
   };
-  model_->refreshSpeakerColors();
-  EXPECT_EQ(model_->speakerColors(), (LibraryModel::SpeakerColors{{QStringLiteral("Ann"), QStringLiteral("#333333")},
-                                                                  {QStringLiteral("Bob"), QStringLiteral("#222222")}}));
+  model_->catalog().refreshSpeakerColors();
+  EXPECT_EQ(model_->catalog().speakerColors(),
+            (LibraryCatalog::SpeakerColors{{QStringLiteral("Ann"), QStringLiteral("#333333")},
+                                           {QStringLiteral("Bob"), QStringLiteral("#222222")}}));
 }
 
 TEST_F(Selection, WithNothingSelectedTheMeetingsBookmarksAreEmptiedAndNoSuggestionsAreRead) {
   model_->selectMeeting(A);
   ASSERT_TRUE(loaded());
-  ASSERT_EQ(model_->selectedMeetingBookmarks().size(), 1);
+  ASSERT_EQ(model_->selected().selectedMeetingBookmarks().size(), 1);
   core_.handlers().library_list_meetings = [](int64_t) { return std::vector<MeetingFfi>{}; };
   model_->refreshMeetings();
-  ASSERT_FALSE(model_->selectedMeetingID());
+  ASSERT_FALSE(model_->list().selectedMeetingID());
   const auto suggestionReads = core_.callCount("library_list_speaker_suggestions");
   const auto bookmarkReads = core_.callCount("library_list_bookmarks_for_meeting");
 
-  model_->refreshSelectedMeetingBookmarks();
-  model_->refreshSpeakerSuggestions();
+  model_->selected().refreshSelectedMeetingBookmarks();
+  model_->selected().reloadSpeakerSuggestionsAndParticipants();
   settleBackgroundReads();
-  EXPECT_TRUE(model_->selectedMeetingBookmarks().isEmpty());
+  EXPECT_TRUE(model_->selected().selectedMeetingBookmarks().isEmpty());
   EXPECT_EQ(core_.callCount("library_list_speaker_suggestions"), suggestionReads);
   EXPECT_EQ(core_.callCount("library_list_bookmarks_for_meeting"), bookmarkReads);
 }
@@ -188,14 +192,14 @@ TEST_F(Selection, SuggestionsReadInTheBackgroundAreDroppedOnceAnotherMeetingIsSe
     if (holdNext.exchange(false)) gate_.wait();
     return scripted(id);
   };
-  model_->refreshSpeakerSuggestions();
+  model_->selected().reloadSpeakerSuggestionsAndParticipants();
   model_->selectMeeting(B);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !holdNext; }, 5000));
   gate_.open();
   ASSERT_TRUE(loaded());
   settleBackgroundReads();
-  EXPECT_EQ(model_->speakerSuggestions().first().meetingID, B);
-  EXPECT_EQ(model_->videoParticipants().first(), QStringLiteral("Ann of B"));
+  EXPECT_EQ(model_->selected().speakerSuggestions().first().meetingID, B);
+  EXPECT_EQ(model_->selected().videoParticipants().first(), QStringLiteral("Ann of B"));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ class Speakers : public test::LibraryModelTest {
 
   bool select(const QString& meetingID) {
     model_->selectMeeting(meetingID);
-    return QTest::qWaitFor([this] { return !model_->isLoadingSegments(); }, 5000);
+    return QTest::qWaitFor([this] { return !model_->selected().isLoadingSegments(); }, 5000);
   }
   // The transcript answers with the names the core holds now.
   void renameInTranscript(const std::string& speaker) {
@@ -80,8 +80,9 @@ TEST_F(Speakers, ARenameOfTheSelectedMeetingReloadsItsTranscriptAndTheSidebarsSp
   };
   model_->renameSpeaker(A, QStringLiteral("Speaker 1"), QStringLiteral("\u00A0 Anna\t"));
   EXPECT_EQ(renamed_, "Anna");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model_->segments().first().speaker == QStringLiteral("Anna"); }, 5000));
-  EXPECT_EQ(model_->speakers(), (QList<SpeakerCount>{{QStringLiteral("Anna"), 1}}));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return model_->selected().segments().first().speaker == QStringLiteral("Anna"); }, 5000));
+  EXPECT_EQ(model_->catalog().speakers(), (QList<SpeakerCount>{{QStringLiteral("Anna"), 1}}));
 }
 
 TEST_F(Speakers, EmptyUnchangedRefusedAndOtherMeetingsRenamesReloadNothing) {
@@ -111,28 +112,28 @@ TEST_F(Speakers, AReloadLandingAfterAnotherSelectionIsDropped) {
   ASSERT_TRUE(select(B));
   gate.open();
   settleBackgroundReads();
-  EXPECT_EQ(model_->segments().first().text, QStringLiteral("from B"));
+  EXPECT_EQ(model_->selected().segments().first().text, QStringLiteral("from B"));
 }
 
 TEST_F(Speakers, VideoNamesRunOneAtATimeForAnyMeetingAndOnlyWithAVideo) {
-  QSignalSpy busy(model_.get(), &LibraryModel::videoNamesBusyChanged);
-  model_->recognizeNamesFromVideo(Meeting{.id = A});
+  QSignalSpy busy(&model_->selected(), &SelectedMeeting::videoNamesBusyChanged);
+  model_->selected().recognizeNamesFromVideo(Meeting{.id = A});
   EXPECT_TRUE(reading_->requests.isEmpty());
-  EXPECT_FALSE(model_->videoNamesBusy());
+  EXPECT_FALSE(model_->selected().videoNamesBusy());
 
-  model_->recognizeNamesFromVideo(withVideo(A));
+  model_->selected().recognizeNamesFromVideo(withVideo(A));
   ASSERT_EQ(reading_->requests.size(), 1);
   EXPECT_EQ(reading_->requests[0].videoPath, QStringLiteral("/v/A.window.mp4"));
   EXPECT_EQ(reading_->requests[0].baseline, 70);
   EXPECT_EQ(reading_->requests[0].maxFrames, 320);
-  EXPECT_TRUE(model_->videoNamesBusy());
-  model_->recognizeNamesFromVideo(withVideo(B));
+  EXPECT_TRUE(model_->selected().videoNamesBusy());
+  model_->selected().recognizeNamesFromVideo(withVideo(B));
   EXPECT_EQ(reading_->requests.size(), 1) << "a second run while busy is ignored";
 
   reading_->answer(std::nullopt);
-  EXPECT_FALSE(model_->videoNamesBusy());
+  EXPECT_FALSE(model_->selected().videoNamesBusy());
   EXPECT_EQ(busy.count(), 2);
-  model_->recognizeNamesFromVideo(withVideo(B));
+  model_->selected().recognizeNamesFromVideo(withVideo(B));
   EXPECT_EQ(reading_->requests.size(), 2);
   reading_->answer(3);
 }
@@ -144,29 +145,29 @@ TEST_F(Speakers, AfterAVideoRunTheSelectedMeetingRereadsWhatTheRunChanged) {
   const auto participants = QStringList{QStringLiteral("Ann"), QStringLiteral("Cy")};
 
   // Nobody was named, yet the run replaced the participants: they are read again, the transcript is not.
-  model_->recognizeNamesFromVideo(withVideo(A));
+  model_->selected().recognizeNamesFromVideo(withVideo(A));
   reading_->answer(0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model_->videoParticipants() == participants; }, 5000));
-  EXPECT_EQ(model_->segments().first().speaker, QStringLiteral("Speaker 1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model_->selected().videoParticipants() == participants; }, 5000));
+  EXPECT_EQ(model_->selected().segments().first().speaker, QStringLiteral("Speaker 1"));
 
   // Names were applied: the transcript is read again at once.
-  model_->recognizeNamesFromVideo(withVideo(A));
+  model_->selected().recognizeNamesFromVideo(withVideo(A));
   reading_->answer(2);
-  EXPECT_EQ(model_->segments().first().speaker, QStringLiteral("Ann"));
+  EXPECT_EQ(model_->selected().segments().first().speaker, QStringLiteral("Ann"));
 }
 
 TEST_F(Speakers, AVideoRunThatFailedOrEndedForAnotherMeetingOnlyClearsBusy) {
   ASSERT_TRUE(select(A));
   renameInTranscript("Ann");
   const auto readsBefore = core_.callCount("library_meeting_participants");
-  model_->recognizeNamesFromVideo(withVideo(A));
+  model_->selected().recognizeNamesFromVideo(withVideo(A));
   reading_->answer(std::nullopt);
-  model_->recognizeNamesFromVideo(withVideo(B));
+  model_->selected().recognizeNamesFromVideo(withVideo(B));
   reading_->answer(2);
   settleBackgroundReads();
-  EXPECT_FALSE(model_->videoNamesBusy());
+  EXPECT_FALSE(model_->selected().videoNamesBusy());
   EXPECT_EQ(core_.callCount("library_meeting_participants"), readsBefore);
-  EXPECT_EQ(model_->segments().first().speaker, QStringLiteral("Speaker 1"));
+  EXPECT_EQ(model_->selected().segments().first().speaker, QStringLiteral("Speaker 1"));
 }
 
 TEST_F(Speakers, StoredVideoNamesOfTheSelectedMeetingAreReadAgainAfterTheSendersCall) {
@@ -174,8 +175,10 @@ TEST_F(Speakers, StoredVideoNamesOfTheSelectedMeetingAreReadAgainAfterTheSenders
   renameInTranscript("Ann");
   Q_EMIT AppEvents::instance().videoNamesUpdated(B);
   Q_EMIT AppEvents::instance().videoNamesUpdated(A);
-  EXPECT_EQ(model_->segments().first().speaker, QStringLiteral("Speaker 1")) << "nothing runs inside the emit";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model_->segments().first().speaker == QStringLiteral("Ann"); }, 5000));
+  EXPECT_EQ(model_->selected().segments().first().speaker, QStringLiteral("Speaker 1"))
+      << "nothing runs inside the emit";
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return model_->selected().segments().first().speaker == QStringLiteral("Ann"); }, 5000));
   settleBackgroundReads();
   EXPECT_EQ(core_.callCount("library_list_speaker_suggestions"), 2U) << "the selection's load and one refresh";
 }

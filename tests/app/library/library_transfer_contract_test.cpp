@@ -31,7 +31,7 @@ TEST(LibraryTransferOnRealCore, ImportedRecordingsTravelThroughABundleAndBack) {
   ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
 
   LibraryModel model;
-  model.setShowAllStatuses(true);
+  model.list().setShowAllStatuses(true);
   RecordingController controller;
   test::ScriptedTransferDialogs dialogs(controller);
   QStringList revealed;
@@ -40,11 +40,12 @@ TEST(LibraryTransferOnRealCore, ImportedRecordingsTravelThroughABundleAndBack) {
   dialogs.recording = recording;
   QStringList imported;
   for (int round = 0; round < 2; ++round) {
-    const std::optional<QString> before = model.selectedMeetingID();
+    const std::optional<QString> before = model.list().selectedMeetingID();
     transfer.importRecording();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.selectedMeetingID() != before || !dialogs.alerts.empty(); }, 60000));
-    ASSERT_TRUE(model.selectedMeetingID());
-    imported.append(*model.selectedMeetingID());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model.list().selectedMeetingID() != before || !dialogs.alerts.empty(); }, 60000));
+    ASSERT_TRUE(model.list().selectedMeetingID());
+    imported.append(*model.list().selectedMeetingID());
     // Without a speech model the core may refuse the transcription; the meeting is imported all the same.
     for (const auto& alert : dialogs.alerts) EXPECT_EQ(alert.title, QStringLiteral("Transcription not started"));
     dialogs.alerts.clear();
@@ -66,13 +67,13 @@ TEST(LibraryTransferOnRealCore, ImportedRecordingsTravelThroughABundleAndBack) {
 
   QThreadPool::globalInstance()->waitForDone();
   for (const QString& id : imported) model.deleteMeeting(id);
-  EXPECT_TRUE(model.meetings().isEmpty());
+  EXPECT_TRUE(model.list().meetings().isEmpty());
   dialogs.bundle = bundle;
   transfer.importBundle();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.alerts.empty(); }, 60000));
   EXPECT_EQ(dialogs.alerts.front().title, QStringLiteral("Import complete"));
   EXPECT_EQ(dialogs.alerts.front().text, QStringLiteral("Restored 2 meetings."));
-  EXPECT_EQ(model.meetings().size(), 2);
+  EXPECT_EQ(model.list().meetings().size(), 2);
 }
 
 }  // namespace

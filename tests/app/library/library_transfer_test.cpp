@@ -84,7 +84,7 @@ TEST_F(Transfer, AnImportedRecordingIsQueuedListedAndSelected) {
   dialogs.recording = soundFile("Team sync.wav");
   transfer->importRecording();
   EXPECT_EQ(recording.exportStatus(), QStringLiteral("Importing “Team sync”…"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model_->selectedMeetingID() == QStringLiteral("new"); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model_->list().selectedMeetingID() == QStringLiteral("new"); }, 30000));
   test::settleBackgroundReads();
 
   EXPECT_EQ(recording.exportStatus(), std::nullopt);
@@ -95,8 +95,8 @@ TEST_F(Transfer, AnImportedRecordingIsQueuedListedAndSelected) {
   EXPECT_EQ(importArguments[1], "");
   EXPECT_EQ(importArguments[2], "Team sync");
   EXPECT_EQ(importArguments[3], "1");
-  ASSERT_EQ(model_->meetings().size(), 1);
-  EXPECT_EQ(model_->meetings().first().id, QStringLiteral("new"));
+  ASSERT_EQ(model_->list().meetings().size(), 1);
+  EXPECT_EQ(model_->list().meetings().first().id, QStringLiteral("new"));
   EXPECT_EQ(core_.callCount("transcribe_meeting"), 1U);
   EXPECT_TRUE(recording.isTranscribePolling());
 }
@@ -131,7 +131,7 @@ TEST_F(Transfer, ImportFailuresClearTheStatusBeforeTheAlertAndLeaveNoScratchFile
   EXPECT_EQ(core_.callCount("import_recording"), 1U);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(scratch)));
   EXPECT_EQ(core_.callCount("transcribe_meeting"), 0U);
-  EXPECT_EQ(model_->selectedMeetingID(), std::nullopt);
+  EXPECT_EQ(model_->list().selectedMeetingID(), std::nullopt);
 }
 
 TEST_F(Transfer, ARefusedTranscriptionIsShownAndTheImportedMeetingStaysSelected) {
@@ -145,7 +145,7 @@ TEST_F(Transfer, ARefusedTranscriptionIsShownAndTheImportedMeetingStaysSelected)
   ASSERT_TRUE(waitForAlerts(1));
   EXPECT_EQ(dialogs.alerts.front().title, QStringLiteral("Transcription not started"));
   EXPECT_EQ(dialogs.alerts.front().text, QStringLiteral("no API key for the cloud service"));
-  EXPECT_EQ(model_->selectedMeetingID(), QStringLiteral("new"));
+  EXPECT_EQ(model_->list().selectedMeetingID(), QStringLiteral("new"));
 }
 
 TEST_F(Transfer, ExportingNothingSaysSoAndOpensNoPanel) {

@@ -78,7 +78,7 @@ struct DetailServices {
   explicit DetailServices(fake::FakeCore& core, bool summarized = true) {
     scriptDemoMeeting(core, summarized);
     model.refreshMeetings();
-    model.refreshCounts();
+    model.catalog().refreshCounts();
     model.selectMeeting(QStringLiteral("demo"));
     for (int round = 0; round < 3; ++round) {
       QThreadPool::globalInstance()->waitForDone();

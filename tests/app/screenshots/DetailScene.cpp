@@ -96,8 +96,8 @@ Scene detailScene(fake::FakeCore& core, bool withMeeting) {
   if (withMeeting) {
     stage->model.refreshMeetings();
     stage->model.selectMeeting(QStringLiteral("demo"));
-    stage->model.setSearchQuery(QStringLiteral("march"));
-    stage->model.runSearch();
+    stage->model.search().setSearchQuery(QStringLiteral("march"));
+    stage->model.search().runSearch();
   }
   return {stage->view.get(), stage};
 }

@@ -153,25 +153,25 @@ Scene libraryScene(fake::FakeCore& core, LibraryView view) {
   switch (view) {
     case LibraryView::meetings:
     case LibraryView::firstOpen:
-      model.setSelectedMeetingIDs({QStringLiteral("m1")});
+      model.list().setSelectedMeetingIDs({QStringLiteral("m1")});
       break;
     case LibraryView::search:
-      model.setSearchQuery(QStringLiteral("budget"));
+      model.search().setSearchQuery(QStringLiteral("budget"));
       break;
     case LibraryView::searchEmpty:
       core.handlers().library_search_meetings = [](const std::string&, int64_t) {
         return std::vector<MeetingSearchHitFfi>{};
       };
       core.handlers().library_search = [](const std::string&, int64_t) { return std::vector<SearchHitFfi>{}; };
-      model.setSelectedMeetingIDs({QStringLiteral("m1")});
-      model.setSearchQuery(QStringLiteral("café roadmap"));
+      model.list().setSelectedMeetingIDs({QStringLiteral("m1")});
+      model.search().setSearchQuery(QStringLiteral("café roadmap"));
       break;
     case LibraryView::bookmarks:
     case LibraryView::noteSheet:
-      model.setFilter(LibraryFilter::allBookmarks());
+      model.list().setFilter(LibraryFilter::allBookmarks());
       break;
     case LibraryView::folders:
-      model.setFilter(LibraryFilter::folder(5));
+      model.list().setFilter(LibraryFilter::folder(5));
       break;
     case LibraryView::deleteQuestion:
       return deleteQuestionScene(*model.meeting(QStringLiteral("m2")), stage);
@@ -183,7 +183,7 @@ Scene libraryScene(fake::FakeCore& core, LibraryView view) {
   // As it first opens, the window is placed and sized within the screen.
   if (view != LibraryView::firstOpen) window->resize(1280, 760);
   settle();
-  if (view == LibraryView::noteSheet) return noteSheetScene(stage, model.bookmarks().first());
+  if (view == LibraryView::noteSheet) return noteSheetScene(stage, model.list().bookmarks().first());
   return {window, stage};
 }
 
