@@ -21,7 +21,7 @@ QString systemError(const char* step, int code) {
 }  // namespace
 
 int64_t DiskReserve::bytesFor(double recordedSeconds) {
-  return fixedBytes + static_cast<int64_t>(std::ceil(std::max(0.0, recordedSeconds))) * bytesPerRecordedSecond;
+  return fixedBytes + videoEndBytes + static_cast<int64_t>(std::ceil(std::max(0.0, recordedSeconds))) * bytesPerRecordedSecond;
 }
 
 DiskReserve::~DiskReserve() { release(); }

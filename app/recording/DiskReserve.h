@@ -7,13 +7,17 @@
 namespace minutari::app {
 
 // Room held back on the library's disk while a recording runs. Saving a recording converts its tracks to
-// Opus beside the WAV files before these go, so a recording stopped by a full disk would have no room left
-// to be saved; the reserve is given back just before the conversion. It is a file without a name, so that
-// the system frees it whatever way the process ends.
+// Opus beside the WAV files before these go, and ends its window video with a last fragment and an index,
+// so a recording stopped by a full disk would have no room left to be saved; the reserve is given back just
+// before the window video ends and the conversion starts. It is a file without a name, so that the system
+// frees it whatever way the process ends.
 class DiskReserve {
  public:
   // The database's journal and the files' headers, and both Opus tracks (24 kbit/s each) with room to spare.
   static constexpr int64_t fixedBytes = 8 * 1000 * 1000;
+  // The window video's last fragment (a second of pictures at most, a key frame among them) and its index,
+  // for a window of up to 4K; held whether or not a window is recorded, since one may be chosen at any time.
+  static constexpr int64_t videoEndBytes = 8 * 1000 * 1000;
   static constexpr int64_t bytesPerRecordedSecond = 2 * 4000;
   static int64_t bytesFor(double recordedSeconds);
 

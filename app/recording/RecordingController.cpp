@@ -308,12 +308,12 @@ void RecordingController::finishRecording(const std::optional<QString>& reason) 
   stopOutputDeviceListener();
   publish(warnings_, CaptureHealth::Warnings{}, &RecordingController::captureWarningsChanged);
   setWindowCapture(false, QString());
-  if (recordingId_) windowCapture_.stop(true);
   // After a system capture still waiting to start, so that none begins once its recording has stopped.
   startQueue_.runAndWait([this] { recorder_.stop(); });
   // The room held for saving is given back once the system track is closed, before anything of the
-  // saving is written: the reason, the row's end, the Opus tracks.
+  // saving is written: the window video's end, the reason, the row's end, the Opus tracks.
   diskReserve_.release();
+  if (recordingId_) windowCapture_.stop(true);
   if (reason) ffi::recording_note_stop_reason(utf8(*reason));
 
   auto handle = takeRecord(ffi::recording_finish());

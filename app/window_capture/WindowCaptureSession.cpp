@@ -45,18 +45,26 @@ void WindowCaptureSession::stopCapture() {
 
 bool WindowCaptureSession::finish() {
   stopCapture();
-  bool finished = false;
+  bool kept = false;
   encoder_.runAndWait([&] {
-    if (writeFailed_) return;
     if (writer_->framesWritten() == 0) {
       qCInfo(lcWindowRecorder) << "WindowRecorder: no frames captured, discarding";
       return;
     }
+    // The fragments already on disk play without the file's end, as after a crash: the video is kept up to
+    // where its writing failed.
+    kept = true;
+    if (writeFailed_) {
+      qCWarning(lcWindowRecorder) << "WindowRecorder: video kept up to its last fragment written";
+      return;
+    }
     const auto done = writer_->finish();
-    if (!done) qCWarning(lcWindowRecorder).noquote() << QStringLiteral("WindowRecorder: finishWriting failed: %1").arg(done.error());
-    finished = done.has_value();
+    if (!done) {
+      qCWarning(lcWindowRecorder).noquote()
+          << QStringLiteral("WindowRecorder: finishWriting failed: %1; video kept up to its last fragment written").arg(done.error());
+    }
   });
-  return finished;
+  return kept;
 }
 
 CaptureStatistics WindowCaptureSession::statistics() const { return {dropped_, encodeMicros_}; }

@@ -34,7 +34,8 @@ class WindowCaptureSession {
   WindowCaptureSession(const WindowCaptureSession&) = delete;
   WindowCaptureSession& operator=(const WindowCaptureSession&) = delete;
 
-  // Ends the capture and finishes the file; false when no picture was written or finishing failed.
+  // Ends the capture and finishes the file; false when no picture was written. A file whose writing failed
+  // is kept as far as it was written.
   // Blocks until the encoder is done, so it runs off the GUI thread.
   bool finish();
   // Complete once `finish` has returned.

@@ -23,6 +23,8 @@ inline constexpr std::string_view transcribe = "transcribe";
 inline constexpr std::string_view summary = "summary";
 // The steps after a finished transcription: names from the window video, then the summary request.
 inline constexpr std::string_view follow_up = "follow_up";
+// A transcription that failed for want of its Whisper model, to run again once the model is on disk.
+inline constexpr std::string_view model_wait = "model_wait";
 }  // namespace pending_kind
 
 struct PendingJob {

@@ -44,10 +44,13 @@ void queue_waiting_again(uint8_t ready_variant) {
 
 }  // namespace
 
-void wait_for_model_if_missing(std::string_view meeting_id) {
-  if (settings::current().transcription_backend != settings::TranscriptionBackend::local) return;
+bool model_missing() {
+  return settings::current().transcription_backend == settings::TranscriptionBackend::local &&
+         !models::variant_on_disk(models::active_variant());
+}
+
+void wait_for_model(std::string_view meeting_id) {
   const uint8_t variant = models::active_variant();
-  if (models::variant_on_disk(variant)) return;
   static std::once_flag listening;
   std::call_once(listening, [] { models::on_variant_ready(queue_waiting_again); });
   {

@@ -2,6 +2,7 @@
 
 #include "core/db/db.hpp"
 #include "core/log.hpp"
+#include "core/transcribe/model_wait.hpp"
 #include "core/transcribe/worker.hpp"
 
 namespace minutari::transcribe {
@@ -26,16 +27,27 @@ void store_transcribe_error(db::Db& db, std::string_view meeting_id, std::option
 }  // namespace
 
 void remember_job(std::string_view meeting_id, bool summary_only) {
-  if (db::Db* db = db::try_db()) log_failure(db->add_pending_job(meeting_id, kind_of(summary_only)));
+  db::Db* db = db::try_db();
+  if (db == nullptr) return;
+  log_failure(db->all_or_nothing([&]() -> Status {
+    if (auto added = db->add_pending_job(meeting_id, kind_of(summary_only)); !added) return added;
+    // A queued transcription no longer waits for its model.
+    if (summary_only) return {};
+    return db->remove_pending_job(meeting_id, db::pending_kind::model_wait);
+  }));
 }
 
-void job_ended(const Job& job, const Status& outcome) {
+void job_ended(const Job& job, const Status& outcome, bool waits_for_model) {
   db::Db* db = db::try_db();
   if (db == nullptr) return;
   log_failure(db->all_or_nothing([&]() -> Status {
     if (auto removed = db->remove_pending_job(job.meeting_id, kind_of(job.summary_only)); !removed) return removed;
     if (job.summary_only) return {};
-    if (!outcome) return db->set_transcribe_error(job.meeting_id, outcome.error().text());
+    if (!outcome) {
+      if (auto stored = db->set_transcribe_error(job.meeting_id, outcome.error().text()); !stored) return stored;
+      if (!waits_for_model) return {};
+      return db->add_pending_job(job.meeting_id, db::pending_kind::model_wait);
+    }
     if (auto cleared = db->set_transcribe_error(job.meeting_id, std::nullopt); !cleared) return cleared;
     return db->add_pending_job(job.meeting_id, db::pending_kind::follow_up);
   }));
@@ -57,6 +69,12 @@ std::vector<std::string> resume_interrupted_work() {
   for (const auto& job : *jobs) {
     if (job.kind == db::pending_kind::follow_up) {
       follow_ups.push_back(job.meeting_id);
+      continue;
+    }
+    // Still without its model, it waits on, its row kept until the model brings it back; else it is
+    // queued again as an interrupted transcription is.
+    if (job.kind == db::pending_kind::model_wait && model_missing()) {
+      wait_for_model(job.meeting_id);
       continue;
     }
     // Queued again at the end of the list, in the order of the earlier run.

@@ -104,14 +104,15 @@ void worker_loop() {
     set_progress(0.0f);
 
     const auto outcome = run_job(job);
-    job_ended(job, outcome);
+    const bool waits_for_model = !outcome && !job.summary_only && model_missing();
+    job_ended(job, outcome, waits_for_model);
     // Ended before the end state is written, so that whoever sees the job done can queue the meeting again.
     QUEUE().end_running();
     if (!outcome) {
       const auto message = outcome.error().text();
       MINUTARI_LOG_ERROR("transcribe: {}", message);
       fail_job(message);
-      if (!job.summary_only) wait_for_model_if_missing(job.meeting_id);
+      if (waits_for_model) wait_for_model(job.meeting_id);
       continue;
     }
     set_stage(stage_done);

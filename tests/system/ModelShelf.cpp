@@ -1,6 +1,6 @@
 #include "tests/system/ModelShelf.h"
 
-#include "core/models/catalogue.hpp"
+#include "core/models/hash_record.hpp"
 #include "tests/support/tiny_speaker.hpp"
 #include "tests/support/tiny_whisper.hpp"
 
@@ -59,37 +59,50 @@ ModelShelf::ModelShelf() {
   padOnnx(written.encoder, whisper.encoder.floor);
   padOnnx(written.decoder, whisper.decoder.floor);
   padTokens(written.tokens, whisper.tokens.floor);
-  serve(models::remote_path(whisper.encoder), written.encoder);
-  serve(models::remote_path(whisper.decoder), written.decoder);
-  serve(models::remote_path(whisper.tokens), written.tokens);
+  serve(whisper.encoder, written.encoder);
+  serve(whisper.decoder, written.decoder);
+  serve(whisper.tokens, written.tokens);
 
   // Speaker separation always uses this model; the settings name it too, so the prefetch fetches no other.
   const auto& speaker = models::embedding_models[3].file;
   test::write_tiny_speaker_model(folder / "speaker.onnx");
   padOnnx(folder / "speaker.onnx", speaker.floor);
   speakerPath_ = models::remote_path(speaker);
-  serve(speakerPath_, folder / "speaker.onnx");
+  serve(speaker, folder / "speaker.onnx");
 
   // The prefetch fetches it with the others; nothing here opens it.
   const auto& segmentation = models::segmentation_model.file;
   { std::ofstream(folder / "segmentation.onnx"); }
   fs::resize_file(folder / "segmentation.onnx", segmentation.floor);
-  serve(models::remote_path(segmentation), folder / "segmentation.onnx");
+  serve(segmentation, folder / "segmentation.onnx");
 }
 
-void ModelShelf::serve(const std::string& remotePath, const fs::path& file) {
+void ModelShelf::serve(const models::ModelFile& model, const fs::path& file) {
   test::ServedFile how{.size = fs::file_size(file), .source = file};
   // The padded stand-ins differ from the published files the catalogue knows digests for: the host vouches.
   how.linked_etag = test::served_sha256(how);
+  const std::string remotePath = models::remote_path(model);
   host_.serve(remotePath, how);
-  served_.push_back(remotePath);
+  served_.push_back({.remotePath = remotePath, .localName = std::string(model.name), .file = file, .sha256 = how.linked_etag});
+}
+
+void ModelShelf::stock(const QString& libraryDir) const {
+  const fs::path folder = fs::path(libraryDir.toStdString()) / "models";
+  fs::create_directories(folder);
+  for (const Served& served : served_) {
+    const fs::path place = folder / served.localName;
+    std::error_code linked;
+    fs::create_hard_link(served.file, place, linked);
+    if (linked) fs::copy_file(served.file, place, fs::copy_options::overwrite_existing);
+    models::remember_sha256(place, served.sha256);
+  }
 }
 
 void ModelShelf::holdSpeakerModel() { host_.hold(speakerPath_); }
 
 int ModelShelf::downloads() {
   int sent = 0;
-  for (const std::string& path : served_) sent += host_.completed(path);
+  for (const Served& served : served_) sent += host_.completed(served.remotePath);
   return sent;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/models/catalogue.hpp"
 #include "tests/support/model_host.hpp"
+
+#include <QString>
 
 #include <QTemporaryDir>
 
@@ -26,16 +29,26 @@ class ModelShelf {
   static const char* speakerSetting() { return "campplus-common"; }
   // Files the host has sent in full.
   int downloads();
+  // Puts the models into the models folder of the library at `libraryDir` as finished downloads leave them,
+  // for a user who fetched them before. The files are linked, not copied, so that nothing is written.
+  void stock(const QString& libraryDir) const;
   // The speaker model is sent only after `release`: a transcription waits for it once it has recognised
   // both tracks, before it stores anything.
   void holdSpeakerModel();
   void release() { host_.release(); }
 
  private:
-  void serve(const std::string& remotePath, const std::filesystem::path& file);
+  void serve(const models::ModelFile& model, const std::filesystem::path& file);
+
+  struct Served {
+    std::string remotePath;
+    std::string localName;
+    std::filesystem::path file;
+    std::string sha256;
+  };
 
   QTemporaryDir dir_;
-  std::vector<std::string> served_;
+  std::vector<Served> served_;
   std::string speakerPath_;
   // Last, so that it stops answering before the files it serves go.
   test::ModelHost host_;

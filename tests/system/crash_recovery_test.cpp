@@ -2,7 +2,7 @@
 // automatically, its window recorded too), ended from outside the way a crash, a kill, a logout or a closed
 // terminal ends it. Whatever ended it, the next start has the meeting in the library: listed done, both
 // tracks as long as the audio that had reached the disk, the window video there and playable, and its
-// transcription queued; the database stays sound. Work cut short after the recording (a transcription, a
+// transcript made without the user asking; the database stays sound. Work cut short after the recording (a transcription, a
 // summary request) is taken up again by the next start, without the user.
 #include "tests/app/support/MeetingAppStream.h"
 #include "tests/app/support/NotificationBus.h"
@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -32,14 +33,27 @@ namespace {
 
 constexpr int minute = 60'000;
 
+// Settings that transcribe with the models a ModelShelf serves.
+QJsonObject transcribedByTheShelf() {
+  return {{QStringLiteral("whisper_model"), QString::fromLatin1(ModelShelf::whisperSetting())},
+          {QStringLiteral("diarization_model"), QString::fromLatin1(ModelShelf::speakerSetting())}};
+}
+
+QStringList fetchingFrom(const ModelShelf& shelf) {
+  return {QStringLiteral("MINUTARI_MODEL_BASE_URL=") + QString::fromStdString(shelf.baseUrl())};
+}
+
 // A user whose library records Zoom's calls by itself, window included; `settings` and `environment` add to
-// the settings file and to every start's environment.
+// the settings file and to every start's environment. With `stockedFrom`, the library holds that shelf's
+// models from the start, as for a user who fetched them before.
 class AutoRecordingUser {
  public:
-  explicit AutoRecordingUser(QJsonObject settings = {}, QStringList environment = {})
+  explicit AutoRecordingUser(QJsonObject settings = {}, QStringList environment = {},
+                             const ModelShelf* stockedFrom = nullptr)
       : environment_(std::move(environment)) {
     EXPECT_TRUE(desktop.startServer(QStringLiteral("body actions sound")));
     QDir().mkpath(user.libraryDir());
+    if (stockedFrom != nullptr) stockedFrom->stock(user.libraryDir());
     settings.insert(QStringLiteral("onboarding_complete"), true);
     settings.insert(QStringLiteral("record_window"), true);
     QFile file(user.libraryDir() + QStringLiteral("/settings.json"));
@@ -53,10 +67,15 @@ class AutoRecordingUser {
     queryRows(user.databasePath(), QStringLiteral("UPDATE meeting_apps SET auto_record = 1 WHERE bundle_id = 'us.zoom.Zoom'"));
   }
 
+  // Started, and no further.
+  std::unique_ptr<MinutariRun> launch() {
+    return std::make_unique<MinutariRun>(
+        user, QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + desktop.address()} + environment_);
+  }
+
   // Started and past its start-up (the detector runs), or ended early.
-  std::unique_ptr<MinutariRun> start(const QStringList& extra = {}) {
-    auto run = std::make_unique<MinutariRun>(
-        user, QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + desktop.address()} + environment_ + extra);
+  std::unique_ptr<MinutariRun> start() {
+    auto run = launch();
     EXPECT_TRUE(waitUntil([&] { return run->log().contains(QStringLiteral("detector started")) || !run->running(); }, minute))
         << run->log().toStdString();
     return run;
@@ -69,6 +88,13 @@ class AutoRecordingUser {
 
  private:
   QStringList environment_;
+};
+
+// A user whose transcriptions run on the shelf's models, already in the library.
+class TranscribingUser : public AutoRecordingUser {
+ public:
+  explicit TranscribingUser(const ModelShelf& shelf)
+      : AutoRecordingUser(transcribedByTheShelf(), fetchingFrom(shelf), &shelf) {}
 };
 
 // Zoom in a call: its microphone taken, the other side playing (silence, or the raw speech at `speech`), its
@@ -147,18 +173,26 @@ void expectSaved(const AutoRecordingUser& person, const QString& meeting, const 
   EXPECT_EQ(integrityCheck(person.db()), QStringLiteral("ok"));
 }
 
-// The next start recovers what a kill left and queues its transcription. `earlierLog` is the log of a run
-// that was killed while recovering: it may have got as far as queueing the transcription itself.
-void expectRecoveredAtNextStart(AutoRecordingUser& person, const QString& meeting, const Written& written,
-                                const QString& earlierLog = {}) {
+// "<speaker> | <text>" of each stored segment of the meeting, in order.
+QStringList transcriptOf(const QString& db, const QString& meeting) {
+  return queryRows(db, QStringLiteral("SELECT speaker, text FROM segments WHERE meeting_id = '%1' ORDER BY start_ms").arg(meeting));
+}
+
+// The call's speech, as the shelf's Whisper model reads any stretch of audio, in the meeting's transcript.
+bool heardTheCall(const QStringList& transcript) {
+  return std::ranges::any_of(transcript, [](const QString& row) { return row.endsWith(QStringLiteral(" | Hello world.")); });
+}
+
+// The next start of a transcribing user: the meeting's transcript made by itself.
+void expectTranscribedAtNextStart(AutoRecordingUser& person, const QString& meeting) {
   auto next = person.start();
-  EXPECT_TRUE(waitUntil([&] { return meetingField(person.db(), meeting, QStringLiteral("status")) != QStringLiteral("recording"); },
-                        2 * minute))
-      << next->log().toStdString();
-  const QString queued = QStringLiteral("transcribe queued: ") + meeting;
-  EXPECT_TRUE(waitUntil([&] { return earlierLog.contains(queued) || next->log().contains(queued); }, minute))
-      << earlierLog.toStdString() << next->log().toStdString();
-  next.reset();
+  EXPECT_TRUE(waitUntil([&] { return heardTheCall(transcriptOf(person.db(), meeting)) || !next->running(); }, 6 * minute))
+      << transcriptOf(person.db(), meeting).join(QLatin1Char('\n')).toStdString() << next->log().toStdString();
+}
+
+// The next start recovers what a kill left and transcribes it.
+void expectRecoveredAtNextStart(AutoRecordingUser& person, const QString& meeting, const Written& written) {
+  expectTranscribedAtNextStart(person, meeting);
   // Exactly what was on disk: the tracks are made from the files as the kill left them.
   expectSaved(person, meeting, written, 0.05);
   EXPECT_EQ(queryValue(person.db(), QStringLiteral("SELECT recovery_note FROM meeting_notes WHERE meeting_id = '%1'").arg(meeting)),
@@ -167,71 +201,80 @@ void expectRecoveredAtNextStart(AutoRecordingUser& person, const QString& meetin
 
 // A call recorded for a few seconds, then the application killed: the meeting, and what its tracks held on
 // disk after the kill. An empty meeting when the recording never got under way.
-std::pair<QString, Written> killedRecording(AutoRecordingUser& person) {
+std::pair<QString, Written> killedRecording(AutoRecordingUser& person, const QString& speech) {
   auto app = person.start();
-  ZoomCall call;
+  ZoomCall call(speech);
   const QString meeting = recordingUnderWay(person, *app);
   app->kill();
   EXPECT_FALSE(meeting.isEmpty()) << app->log().toStdString();
   return {meeting, meeting.isEmpty() ? Written{} : writtenSoFar(person.db(), meeting)};
 }
 
-TEST(CrashRecovery, KilledRecordingIsSavedAtTheNextStart) {
-  AutoRecordingUser person;
-  const auto [meeting, written] = killedRecording(person);
+// Each call plays two voices taking turns, which the shelf's models transcribe.
+class CrashRecovery : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(speech.isEmpty()); }
+
+  QTemporaryDir scratch;
+  const QString speech = conversation(scratch);
+  ModelShelf shelf;
+};
+
+TEST_F(CrashRecovery, KilledRecordingIsSavedAtTheNextStart) {
+  TranscribingUser person(shelf);
+  const auto [meeting, written] = killedRecording(person, speech);
   ASSERT_FALSE(meeting.isEmpty());
   expectRecoveredAtNextStart(person, meeting, written);
 }
 
 // A second kill while the first one's recording is being recovered loses nothing either.
-TEST(CrashRecovery, KillDuringTheRecoveryIsRecoveredAtTheStartAfter) {
-  AutoRecordingUser person;
-  const auto [meeting, written] = killedRecording(person);
+TEST_F(CrashRecovery, KillDuringTheRecoveryIsRecoveredAtTheStartAfter) {
+  TranscribingUser person(shelf);
+  const auto [meeting, written] = killedRecording(person, speech);
   ASSERT_FALSE(meeting.isEmpty());
-  QString recoveringLog;
   {
-    MinutariRun recovering(person.user, {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + person.desktop.address()});
-    ASSERT_TRUE(waitUntil([&] { return recovering.log().contains(QStringLiteral("recovering 1 unfinished recording")) ||
-                                       !recovering.running(); },
+    auto recovering = person.launch();
+    ASSERT_TRUE(waitUntil([&] { return recovering->log().contains(QStringLiteral("recovering 1 unfinished recording")) ||
+                                       !recovering->running(); },
                           minute))
-        << recovering.log().toStdString();
-    recovering.kill();
-    recoveringLog = recovering.log();
+        << recovering->log().toStdString();
+    recovering->kill();
   }
-  expectRecoveredAtNextStart(person, meeting, written, recoveringLog);
+  expectRecoveredAtNextStart(person, meeting, written);
 }
 
 // A logout or shutdown (SIGTERM) or a closed terminal (SIGHUP): the application stops the recording the
 // normal way, saves it and exits by itself.
-TEST(CrashRecovery, TerminationSignalSavesTheRecordingBeforeExiting) {
+TEST_F(CrashRecovery, TerminationSignalSavesTheRecordingBeforeExiting) {
   for (const int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
-    AutoRecordingUser person;
+    TranscribingUser person(shelf);
     auto app = person.start();
-    ZoomCall call;
+    ZoomCall call(speech);
     const QString meeting = recordingUnderWay(person, *app);
     ASSERT_FALSE(meeting.isEmpty()) << app->log().toStdString();
     const Written before = writtenSoFar(person.db(), meeting);
     app->signal(signal);
     ASSERT_TRUE(app->waitForExit(2 * minute)) << app->log().toStdString();
     EXPECT_EQ(app->exitCode(), 0) << app->log().toStdString();
-    EXPECT_TRUE(app->log().contains(QStringLiteral("transcribe queued: ") + meeting)) << app->log().toStdString();
     EXPECT_GE(decodedSeconds(meetingField(person.db(), meeting, QStringLiteral("sys_path"))), before.sys - 0.2);
     EXPECT_GE(decodedSeconds(meetingField(person.db(), meeting, QStringLiteral("mic_path"))), before.mic - 0.2);
     // Saved the normal way: up to the stop, not only what was on disk at the signal.
     const Written saved{decodedSeconds(meetingField(person.db(), meeting, QStringLiteral("mic_path"))),
                         decodedSeconds(meetingField(person.db(), meeting, QStringLiteral("sys_path")))};
     expectSaved(person, meeting, saved, 0.05);
+    // The transcription it left queued is made by the next start.
+    expectTranscribedAtNextStart(person, meeting);
   }
 }
 
 // Settings that send a recording on to the models a ModelShelf serves and its summary to `chat`.
 QJsonObject processedBy(const test::ChatServer& chat) {
-  return {{QStringLiteral("summary_backend"), QStringLiteral("local-server")},
-          {QStringLiteral("local_server_url"), QString::fromStdString(chat.base_url() + "/v1")},
-          {QStringLiteral("local_server_model"), QStringLiteral("test-model")},
-          {QStringLiteral("whisper_model"), QString::fromLatin1(ModelShelf::whisperSetting())},
-          {QStringLiteral("diarization_model"), QString::fromLatin1(ModelShelf::speakerSetting())}};
+  QJsonObject settings = transcribedByTheShelf();
+  settings.insert(QStringLiteral("summary_backend"), QStringLiteral("local-server"));
+  settings.insert(QStringLiteral("local_server_url"), QString::fromStdString(chat.base_url() + "/v1"));
+  settings.insert(QStringLiteral("local_server_model"), QStringLiteral("test-model"));
+  return settings;
 }
 
 // Opens the gate when the test ends however it ends, so that a reply still waiting there lets its server stop.
@@ -243,11 +286,7 @@ struct OpenedAtTheEnd {
 // A recorded call whose processing is cut short twice: first while its transcription, both tracks
 // recognised, waits for the speaker model it needs last; then while its summary request is open. Each
 // next start takes the work up by itself, and nothing is lost or done twice.
-TEST(CrashRecovery, KillsDuringTheTranscriptionAndTheSummaryAreResumedByTheNextStarts) {
-  QTemporaryDir scratch;
-  const QString speech = conversation(scratch);
-  ASSERT_FALSE(speech.isEmpty());
-  ModelShelf shelf;
+TEST_F(CrashRecovery, KillsDuringTheTranscriptionAndTheSummaryAreResumedByTheNextStarts) {
   shelf.holdSpeakerModel();
   test::ChatServer chat;
   const OpenedAtTheEnd summaryAnswer;
@@ -255,7 +294,7 @@ TEST(CrashRecovery, KillsDuringTheTranscriptionAndTheSummaryAreResumedByTheNextS
                    R"({"title": "Launch planning", "summary": "The team went through the launch checklist.",)"
                    R"( "action_points": [], "speakers": [], "tags": [], "folder": ""})"),
                .hang = summaryAnswer.gate});
-  AutoRecordingUser person(processedBy(chat), {QStringLiteral("MINUTARI_MODEL_BASE_URL=") + QString::fromStdString(shelf.baseUrl())});
+  AutoRecordingUser person(processedBy(chat), fetchingFrom(shelf));
   QString meeting;
   {
     auto app = person.start();
@@ -289,8 +328,7 @@ TEST(CrashRecovery, KillsDuringTheTranscriptionAndTheSummaryAreResumedByTheNextS
     EXPECT_TRUE(app->log().contains(QStringLiteral("resumed interrupted transcribe: meeting=") + meeting)) << app->log().toStdString();
     app->kill();
   }
-  const QStringList segments = queryRows(
-      person.db(), QStringLiteral("SELECT speaker, text FROM segments WHERE meeting_id = '%1' ORDER BY start_ms").arg(meeting));
+  const QStringList segments = transcriptOf(person.db(), meeting);
   EXPECT_TRUE(segments.contains(QStringLiteral("Speaker 1 | Hello world."))) << segments.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(summary(), QString());
   EXPECT_EQ(rows(QStringLiteral("pending_jobs")), QStringLiteral("1"));
@@ -305,8 +343,7 @@ TEST(CrashRecovery, KillsDuringTheTranscriptionAndTheSummaryAreResumedByTheNextS
   }
   EXPECT_EQ(summary(), QStringLiteral("The team went through the launch checklist."));
   // The transcript made once, kept as it was.
-  EXPECT_EQ(queryRows(person.db(), QStringLiteral("SELECT speaker, text FROM segments WHERE meeting_id = '%1' ORDER BY start_ms").arg(meeting)),
-            segments);
+  EXPECT_EQ(transcriptOf(person.db(), meeting), segments);
   // The summary asked of the transcript twice: the request cut short and the one after the restart.
   int summaries = 0;
   for (const auto& request : chat.requests()) {

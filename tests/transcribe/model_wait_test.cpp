@@ -1,5 +1,7 @@
+#include "core/db/db.hpp"
 #include "core/models/whisper_variants.hpp"
 #include "core/summarize/services.hpp"
+#include "core/transcribe/pending_work.hpp"
 #include "core/transcribe/state.hpp"
 #include "core/transcribe/worker.hpp"
 #include "tests/support/model_files.hpp"
@@ -69,6 +71,45 @@ TEST_F(ModelWait, AMeetingThatFailedForWantOfItsModelRunsAgainOnceADownloadBring
   ASSERT_TRUE(transcribe_meeting("later"));
   ASSERT_TRUE(settled_after(4));
   EXPECT_EQ(jobs_run(), (std::vector<std::string>{"first", "first", "broken", "later"}));
+}
+
+// The library's work rows, "<meeting>:<kind>" in the order they were added.
+std::vector<std::string> pendingWork(db::Db& db) {
+  std::vector<std::string> jobs;
+  for (const auto& job : db.pending_jobs().value_or(std::vector<db::PendingJob>{})) jobs.push_back(job.meeting_id + ":" + job.kind);
+  return jobs;
+}
+
+// The wait outlives the process: the library keeps it, and the next start waits on, or queues the meeting at
+// once when the model came meanwhile.
+TEST_F(ModelWait, AMeetingWaitingForItsModelStillWaitsAfterARestart) {
+  db::Db* db = db::try_db();
+  ASSERT_NE(db, nullptr);
+  for (const char* id : {"first", "left", "later"}) ASSERT_TRUE(db->insert_meeting(id, 1, "m", "s", "done"));
+  ASSERT_TRUE(transcribe_meeting("first"));
+  ASSERT_TRUE(settled_after(1));
+  EXPECT_EQ(pendingWork(*db), std::vector<std::string>{"first:model_wait"});
+  EXPECT_TRUE(db->meeting_notes("first")->transcribe_error.has_value());
+
+  // What a run killed while "left" waited left behind; this start waits for the model with it.
+  ASSERT_TRUE(db->add_pending_job("left", db::pending_kind::model_wait));
+  EXPECT_TRUE(resume_interrupted_work().empty());
+  EXPECT_EQ(pendingWork(*db), (std::vector<std::string>{"first:model_wait", "left:model_wait"}));
+
+  test::serve_model_file(host, models::whisper_spec(models::active_variant()).tokens);
+  ASSERT_TRUE(models::start_variant_download(models::active_variant()));
+  ASSERT_TRUE(test::wait_until([&] { return jobs_run().size() == 3; }));
+  ASSERT_TRUE(settled_after(3));
+  EXPECT_EQ(jobs_run(), (std::vector<std::string>{"first", "first", "left"}));
+  EXPECT_EQ(pendingWork(*db), (std::vector<std::string>{"first:follow_up", "left:follow_up"}));
+
+  // Left waiting by a run that ended before the model came: queued at once.
+  ASSERT_TRUE(db->add_pending_job("later", db::pending_kind::model_wait));
+  (void)resume_interrupted_work();
+  ASSERT_TRUE(test::wait_until([&] { return jobs_run().size() == 4; }));
+  ASSERT_TRUE(settled_after(4));
+  EXPECT_EQ(jobs_run().back(), "later");
+  EXPECT_EQ(pendingWork(*db), (std::vector<std::string>{"first:follow_up", "left:follow_up", "later:follow_up"}));
 }
 
 }  // namespace

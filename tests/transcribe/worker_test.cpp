@@ -348,24 +348,26 @@ TEST_F(Worker, WorkTheProcessEndedWithIsTakenUpAgainInItsOrder) {
   EXPECT_THAT(transcriptions->ran(), ElementsAre("queued", "broken"));
   EXPECT_THAT(summaries->calls(), ::testing::Contains(HasSubstr("summarising")));
 
-  // What is left: the follow-ups of the two finished transcriptions; the failure is the meeting's.
+  // What is left: the follow-ups of the two finished transcriptions; the failure is the meeting's, which,
+  // with no Whisper model on disk here, waits for one.
   const auto left = [&] {
     std::vector<std::string> jobs;
     for (const auto& job : db->pending_jobs().value_or(std::vector<db::PendingJob>{})) jobs.push_back(job.meeting_id + ":" + job.kind);
     return jobs;
   };
-  EXPECT_THAT(left(), ElementsAre("transcribed:follow_up", "queued:follow_up"));
+  EXPECT_THAT(left(), ElementsAre("transcribed:follow_up", "queued:follow_up", "broken:model_wait"));
   EXPECT_EQ(db->meeting_notes("broken")->transcribe_error, "model file is corrupt");
   EXPECT_EQ(interface::library_transcribe_error("broken"), "model file is corrupt");
   follow_up_done("transcribed");
   follow_up_done("queued");
-  EXPECT_THAT(left(), ElementsAre());
+  EXPECT_THAT(left(), ElementsAre("broken:model_wait"));
 
-  // A transcription that succeeds clears the failure it had.
+  // A transcription that succeeds clears the failure it had, and its wait.
   transcriptions->script("broken", {});
   ASSERT_TRUE(transcribe_meeting("broken"));
   ASSERT_TRUE(ended("broken"));
   EXPECT_EQ(interface::library_transcribe_error("broken"), "");
+  EXPECT_THAT(left(), ElementsAre("broken:follow_up"));
 }
 
 TEST(WorkerStart, ThreadThatCannotStartFailsTheCallAndTheNextCallRetries) {

@@ -8,8 +8,12 @@
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/RecordingFixtures.h"
 #include "tests/app/support/TestWindow.h"
+#include "tests/app/support/VideoProbe.h"
+#include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QFileInfo>
 #include <QSet>
@@ -311,6 +315,33 @@ TEST_F(RecordingWindowCapture, AMicrophoneThatCannotStartEndsTheWindowCaptureWit
   ASSERT_TRUE(stopAndWaitForVideo());
   ASSERT_EQ(storedVideos().size(), 1U);
   EXPECT_EQ(storedVideo()->front(), controller.recordingId()->toStdString());
+}
+
+// The disk fills during a recording with its window video: the recording stops for it and is saved, the
+// reason kept with it, and its video, up to the stop, kept with it too.
+TEST_F(RecordingWindowCapture, ADiskThatFillsStopsTheRecordingWithItsVideoKept) {
+  // Room to start: ten minutes of both tracks and the window video are 530.4 MB.
+  test::SmallDisk disk(scene_.saving.core.audioDir(), 540 * 1000 * 1000);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const auto& window = openWindow(QStringLiteral("Weekly sync"));
+  ASSERT_TRUE(startForProbe(window));
+  auto& controller = scene_.controller;
+  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
+  const QString video = *controller.currentVideoURL();
+  ASSERT_TRUE(waitFor([&] { return test::probeVideo(video).frames >= 1; }, 30000)) << "a first fragment on disk";
+
+  disk.fill_leaving(256 * 1000);
+  ASSERT_TRUE(scene_.waitUntilSaved());
+  EXPECT_EQ(controller.phase(), Phase::done);
+  EXPECT_EQ(controller.lastError(), QStringLiteral("Recording stopped: the disk is full"));
+  const auto calls = scene_.saving.core.calls();
+  EXPECT_TRUE(std::ranges::any_of(calls, [](const auto& call) {
+    return call.function == "recording_note_stop_reason" &&
+           call.arguments == std::vector<std::string>{"Recording stopped: the disk is full"};
+  }));
+  ASSERT_TRUE(waitFor([&] { return !controller.windowCaptureActive() && stores().size() >= 2; }, 30000));
+  EXPECT_EQ(storedVideo(), (std::vector<std::string>{controller.recordingId()->toStdString(), video.toStdString()}));
+  EXPECT_GE(test::probeVideo(video).frames, 1);
 }
 
 TEST_F(RecordingWindowCapture, ByHandAnyWindowIsOfferedAndTheChoiceIsNotRemembered) {

@@ -5,14 +5,13 @@
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/TestWindow.h"
+#include "tests/app/support/VideoProbe.h"
+#include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,26 +20,7 @@
 namespace minutari::app {
 namespace {
 
-struct Probe {
-  QJsonArray streams;
-  double duration = 0;
-  int frames = 0;
-};
-
-Probe probe(const QString& path) {
-  QProcess ffprobe;
-  ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_packets"),
-                                            QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
-                                            QStringLiteral("-of"), QStringLiteral("json"), path});
-  ffprobe.waitForFinished(30000);
-  const QJsonObject json = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
-  Probe result{json.value(QStringLiteral("streams")).toArray(),
-               json.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble()};
-  if (!result.streams.isEmpty()) {
-    result.frames = result.streams.first().toObject().value(QStringLiteral("nb_read_packets")).toString().toInt();
-  }
-  return result;
-}
+using test::probeVideo;
 
 class WindowRecorderTest : public ::testing::Test {
  protected:
@@ -81,7 +61,7 @@ TEST_F(WindowRecorderTest, RecordsAnHevcVideoTheExportAccepts) {
   EXPECT_EQ(stop(), file);
   EXPECT_FALSE(recorder.recordingFlag());
 
-  const Probe video = probe(file);
+  const test::VideoProbe video = probeVideo(file);
   ASSERT_EQ(video.streams.size(), 1) << "one video stream, no audio";
   const QJsonObject stream = video.streams.first().toObject();
   EXPECT_EQ(stream.value(QStringLiteral("codec_name")).toString(), QStringLiteral("hevc"));
@@ -120,7 +100,22 @@ TEST_F(WindowRecorderTest, AWindowDestroyedMidCaptureKeepsTheFramesSoFar) {
   EXPECT_TRUE(test::waitFor([&] { return logged.contains(QStringLiteral("WindowRecorder: stream stopped with error: ")); }));
   EXPECT_TRUE(recorder.recordingFlag());
   EXPECT_EQ(stop(), file);
-  EXPECT_GE(probe(file).frames, 1);
+  EXPECT_GE(probeVideo(file).frames, 1);
+}
+
+// The disk fills while the window is recorded: what reached the disk plays, as after a crash, and is kept.
+TEST_F(WindowRecorderTest, AVideoWhoseDiskFillsIsKeptAsFarAsItWasWritten) {
+  test::SmallDisk disk(path("disk").toStdString(), 16 * 1000 * 1000);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  test::LoggedMessages logged;
+  TestWindow window(QStringLiteral("Animated"), 640, 480, {QStringLiteral("--animate")});
+  const QString file = path("disk/meeting.window.mp4");
+  ASSERT_EQ(start(window, file), std::nullopt);
+  ASSERT_TRUE(test::waitFor([&] { return probeVideo(file).frames >= 1; }, 30000)) << "a first fragment on disk";
+  disk.fill_leaving(0);
+  ASSERT_TRUE(test::waitFor([&] { return logged.contains(QStringLiteral("WindowRecorder: frame not written: ")); }, 30000));
+  EXPECT_EQ(stop(), file);
+  EXPECT_GE(probeVideo(file).frames, 1);
 }
 
 TEST_F(WindowRecorderTest, AFailedStartLeavesNoFileAndReleasesTheWindow) {
@@ -151,7 +146,7 @@ TEST_F(WindowRecorderTest, AStartDuringAStopWaitsForIt) {
   EXPECT_EQ(order, (QStringList{QStringLiteral("stopped"), QStringLiteral("started")}));
   QTest::qWait(500);
   EXPECT_EQ(stop(), path("second.mp4"));
-  EXPECT_GE(probe(path("first.mp4")).frames, 1);
+  EXPECT_GE(probeVideo(path("first.mp4")).frames, 1);
 }
 
 }  // namespace
