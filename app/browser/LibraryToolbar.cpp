@@ -25,12 +25,15 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* pa
   search_->setObjectName(QStringLiteral("LibrarySearch"));
   // The same scope the "No matches" page names.
   search_->setPlaceholderText(QStringLiteral("Search meetings"));
+  search_->setAccessibleName(search_->placeholderText());
   search_->setToolTip(QStringLiteral("Search titles, summaries, people and transcripts"));
   search_->setClearButtonEnabled(true);
   search_->setMinimumWidth(240);
   search_->setMaximumWidth(320);
-  search_->addAction(symbols::icon(QStringLiteral("magnifyingglass"), palette().color(QPalette::PlaceholderText)),
-                     QLineEdit::LeadingPosition);
+  QAction* magnifier = search_->addAction(
+      symbols::icon(QStringLiteral("magnifyingglass"), palette().color(QPalette::PlaceholderText)), QLineEdit::LeadingPosition);
+  // The field shows its icons as buttons, which a screen reader reads out by their actions' texts.
+  magnifier->setText(search_->placeholderText());
   addWidget(search_);
   auto* spacer = new QWidget(this);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -9,6 +9,7 @@
 #include "tests/app/support/QtPrinting.h"
 #include "tests/support/http_server.hpp"
 #include "tests/system/LibraryFiles.h"
+#include "tests/system/RecordedMeeting.h"
 #include "tests/system/UserSession.h"
 
 #include <gtest/gtest.h>
