@@ -31,6 +31,12 @@ std::shared_ptr<Interface> interfaceOf(Interface* object) {
   });
 }
 
+// libatspi's error for a call that got no answer in time; its error domain and codes are not public.
+bool noReply(const GError& error) {
+  constexpr gint ipcError = 1;
+  return error.domain == g_quark_from_static_string("atspi_error") && error.code == ipcError;
+}
+
 bool hasState(AtspiAccessible* object, AtspiStateType state) {
   AtspiStateSet* states = atspi_accessible_get_state_set(object);
   const bool has = states && atspi_state_set_contains(states, state);
@@ -121,7 +127,10 @@ bool AccessibleNode::act(const QString& action) const {
   if (index < 0) return false;
   GError* error = nullptr;
   const gboolean done = atspi_action_do_action(actions.get(), static_cast<gint>(index), &error);
-  return succeeded(done, error);
+  // Qt answers only once the action's handler returns; one that opens a menu or a dialog answers when that
+  // closes, long after libatspi stopped waiting. The action was taken all the same.
+  const bool busyWithWhatItOpened = error && noReply(*error);
+  return succeeded(done, error) || busyWithWhatItOpened;
 }
 
 bool AccessibleNode::setText(const QString& text) const {

@@ -41,6 +41,7 @@ class AccessibleNode {
   bool operator==(const AccessibleNode& other) const { return handle_ == other.handle_; }
 
   // Runs the action named `action` ("Press", "Toggle", "SetFocus", …), else the first one the object has.
+  // True also when the application is still busy with what the action opened (a menu, a dialog).
   bool act(const QString& action = {}) const;
   // Replaces the content of an editable text.
   bool setText(const QString& text) const;

@@ -41,6 +41,14 @@ std::optional<AccessibleNode> ScreenUser::openPopover() const {
   return application_.waitForWindow(holdsQuit, minute);
 }
 
+std::optional<AccessibleNode> ScreenUser::openLibrary() const {
+  const auto popover = openPopover();
+  if (!popover) return std::nullopt;
+  const auto open = popover->find(control(QStringLiteral("push button"), QStringLiteral("Open Library")));
+  if (!open || !open->act()) return std::nullopt;
+  return window(QStringLiteral("Library"));
+}
+
 bool ScreenUser::quitThroughPopover(MinutariRun& run) const {
   const auto popover = openPopover();
   if (!popover) return false;

@@ -25,6 +25,8 @@ class ScreenUser {
   std::optional<AccessibleNode> window(const QString& title, int limitMs = 60'000) const;
   // The popover, opened with a click on the tray item unless it shows already; it holds the "Quit" button.
   std::optional<AccessibleNode> openPopover() const;
+  // The library window, opened with "Open Library" in the popover.
+  std::optional<AccessibleNode> openLibrary() const;
   // "Quit" in the popover, and the application's end: true once it has ended with exit code 0.
   bool quitThroughPopover(MinutariRun& run) const;
 
