@@ -78,7 +78,6 @@ QString AccessibleNode::text() const {
 
 bool AccessibleNode::showing() const { return hasState(accessible(handle_), ATSPI_STATE_SHOWING); }
 bool AccessibleNode::enabled() const { return hasState(accessible(handle_), ATSPI_STATE_ENABLED); }
-bool AccessibleNode::checked() const { return hasState(accessible(handle_), ATSPI_STATE_CHECKED); }
 bool AccessibleNode::focused() const { return hasState(accessible(handle_), ATSPI_STATE_FOCUSED); }
 bool AccessibleNode::selected() const { return hasState(accessible(handle_), ATSPI_STATE_SELECTED); }
 bool AccessibleNode::editable() const { return hasState(accessible(handle_), ATSPI_STATE_EDITABLE); }
@@ -141,14 +140,6 @@ bool AccessibleNode::setText(const QString& text) const {
   return succeeded(done, error);
 }
 
-bool AccessibleNode::grabFocus() const {
-  const auto component = interfaceOf(atspi_accessible_get_component_iface(accessible(handle_)));
-  if (!component) return false;
-  GError* error = nullptr;
-  const gboolean done = atspi_component_grab_focus(component.get(), &error);
-  return succeeded(done, error);
-}
-
 void AccessibleNode::walk(const std::function<void(const AccessibleNode&)>& visit) const {
   for (const AccessibleNode& child : children()) {
     if (!child.showing()) continue;
@@ -175,10 +166,6 @@ std::optional<AccessibleNode> waitForObject(const AccessibleNode& root, const st
   std::optional<AccessibleNode> found;
   waitUntil([&] { return (found = root.find(match)).has_value(); }, limitMs);
   return found;
-}
-
-std::optional<AccessibleNode> waitForObject(const AccessibleNode& root, const QString& role, const QString& name, int limitMs) {
-  return waitForObject(root, [&](const AccessibleNode& node) { return node.role() == role && node.name() == name; }, limitMs);
 }
 
 bool pressKey(const QString& keys) {

@@ -30,7 +30,6 @@ class AccessibleNode {
   QString text() const;
   bool showing() const;
   bool enabled() const;
-  bool checked() const;
   bool focused() const;
   bool selected() const;
   bool editable() const;
@@ -45,7 +44,6 @@ class AccessibleNode {
   bool act(const QString& action = {}) const;
   // Replaces the content of an editable text.
   bool setText(const QString& text) const;
-  bool grabFocus() const;
 
   // The first showing object below this one (depth first) for which `match` holds.
   std::optional<AccessibleNode> find(const std::function<bool(const AccessibleNode&)>& match) const;
@@ -60,7 +58,6 @@ class AccessibleNode {
 // Waits until a showing object below `root` matches, as a person waits for a window or a button to show.
 std::optional<AccessibleNode> waitForObject(const AccessibleNode& root, const std::function<bool(const AccessibleNode&)>& match,
                                             int limitMs);
-std::optional<AccessibleNode> waitForObject(const AccessibleNode& root, const QString& role, const QString& name, int limitMs);
 
 // Keys as a keyboard sends them to the focused window: `keys` an X key symbol name ("Return", "Escape",
 // "Tab", "Down"), after "Control+", "Shift+" or "Alt+" for a key held with it; `text` typed character by
