@@ -193,9 +193,22 @@ start_eds() {
   wait_until evolution-calendar-factory "$dir/calendar.log" bus_name_owned org.gnome.evolution.dataserver.Calendar8
 }
 
+# The accessibility bus, through which assistive technology and the system tests see and drive the
+# application's windows. The launcher owns org.a11y.Bus on the run's session bus and publishes the address
+# on the display's root window too, so an application on a session bus of a test's own finds it as well;
+# the registry starts on that bus when a client first asks. Applications expose themselves only when asked:
+# the tests that drive them set QT_LINUX_ACCESSIBILITY_ALWAYS_ON for the application they start.
+start_accessibility_bus() {
+  local dir
+  make_service_dir dir
+  spawn_service "$dir/a11y.log" /usr/libexec/at-spi-bus-launcher --launch-immediately
+  wait_until "the accessibility bus" "$dir/a11y.log" env "${session_env[@]}" sh -c 'xprop -root AT_SPI_BUS | grep -q unix:'
+}
+
 # Every service the application's tests use, in the order they depend on each other.
 start_app_services() {
-  start_display && start_session_bus && start_tray_watcher && start_notifications && start_keyring && start_eds
+  start_display && start_session_bus && start_accessibility_bus && start_tray_watcher && start_notifications && start_keyring &&
+    start_eds
 }
 
 # Gone, or a zombie that only waits to be reaped.

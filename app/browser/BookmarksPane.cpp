@@ -116,6 +116,7 @@ BookmarksPane::BookmarksPane(LibraryModel& model, QWidget* parent)
   bar->addStretch();
   sort_ = new QComboBox(this);
   sort_->setToolTip(QStringLiteral("Sort"));
+  sort_->setAccessibleName(sort_->toolTip());
   for (const BookmarkSort sort : allBookmarkSorts) sort_->addItem(sortLabel(sort), int(sort));
   sort_->setCurrentIndex(int(model_.list().bookmarkSort()));
   bar->addWidget(sort_);

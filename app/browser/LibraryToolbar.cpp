@@ -2,6 +2,7 @@
 
 #include "app/library/LibraryModel.h"
 #include "app/platform/symbols/Symbols.h"
+#include "app/support/MenuButton.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -25,12 +26,15 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* pa
   search_->setObjectName(QStringLiteral("LibrarySearch"));
   // The same scope the "No matches" page names.
   search_->setPlaceholderText(QStringLiteral("Search meetings"));
+  search_->setAccessibleName(search_->placeholderText());
   search_->setToolTip(QStringLiteral("Search titles, summaries, people and transcripts"));
   search_->setClearButtonEnabled(true);
   search_->setMinimumWidth(240);
   search_->setMaximumWidth(320);
-  search_->addAction(symbols::icon(QStringLiteral("magnifyingglass"), palette().color(QPalette::PlaceholderText)),
-                     QLineEdit::LeadingPosition);
+  QAction* magnifier = search_->addAction(
+      symbols::icon(QStringLiteral("magnifyingglass"), palette().color(QPalette::PlaceholderText)), QLineEdit::LeadingPosition);
+  // The field shows its icons as buttons, which a screen reader reads out by their actions' texts.
+  magnifier->setText(search_->placeholderText());
   addWidget(search_);
   auto* spacer = new QWidget(this);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -42,8 +46,7 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* pa
   importMenu_ = new QMenu(import);
   importMenu_->addAction(QStringLiteral("Import Recording…"), this, [this] { actions_.importRecording(); });
   importMenu_->addAction(QStringLiteral("Import Meeting Bundle…"), this, [this] { actions_.importBundle(); });
-  import->setMenu(importMenu_);
-  import->setPopupMode(QToolButton::InstantPopup);
+  openMenuOnClick(*import, importMenu_);
 
   connect(addButton(QStringLiteral("LibraryExport"), QStringLiteral("Export"),
                     QStringLiteral("Export the selected meetings to a .mnut bundle"), QStringLiteral("square.and.arrow.up"),
@@ -54,8 +57,7 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* pa
                                 QStringLiteral("line.3.horizontal.decrease.circle"), QStringLiteral("View options"));
   viewMenu_ = new QMenu(view);
   connect(viewMenu_, &QMenu::aboutToShow, this, &LibraryToolbar::rebuildViewMenu);
-  view->setMenu(viewMenu_);
-  view->setPopupMode(QToolButton::InstantPopup);
+  openMenuOnClick(*view, viewMenu_);
 
   connect(addButton(QStringLiteral("LibraryRefresh"), QStringLiteral("Refresh"), QStringLiteral("Refresh list"),
                     QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh list")),

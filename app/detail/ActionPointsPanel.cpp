@@ -4,6 +4,7 @@
 #include "app/library/LibraryModel.h"
 #include "app/platform/symbols/Symbols.h"
 #include "app/support/Logging.h"
+#include "app/support/MenuButton.h"
 #include "app/support/MenuText.h"
 
 #include <QHBoxLayout>
@@ -130,7 +131,6 @@ QWidget* ActionPointsPanel::makeRemindersMenu(const ActionPoint& point) {
   button->setText(QStringLiteral("Send to Tasks"));
   button->setIcon(symbols::icon(QStringLiteral("list.bullet.rectangle"), palette().color(QPalette::ButtonText)));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setPopupMode(QToolButton::InstantPopup);
   button->setAutoRaise(true);
   button->setFont(styledFont(*button, TextStyle::caption));
   button->setEnabled(!sending_.contains(point.id));
@@ -149,7 +149,7 @@ QWidget* ActionPointsPanel::makeRemindersMenu(const ActionPoint& point) {
     }
   }
   connect(menu, &QMenu::aboutToShow, this, &ActionPointsPanel::reachOutToReminders);
-  button->setMenu(menu);
+  openMenuOnClick(*button, menu);
   return button;
 }
 

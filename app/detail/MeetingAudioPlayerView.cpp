@@ -154,6 +154,7 @@ QWidget* MeetingAudioPlayerView::makeTransportRow() {
   auto* stack = new QVBoxLayout;
   stack->setSpacing(4);
   slider_ = new SeekSlider(row);
+  slider_->setAccessibleName(QStringLiteral("Playback position"));
   // Only the user's moves come through here: the redraw sets the value with signals blocked.
   connect(slider_, &QSlider::valueChanged, this, [this](int ms) {
     player_.seekToSecs(ms / 1000.0);
@@ -230,7 +231,8 @@ void MeetingAudioPlayerView::refresh() {
   const bool playing = player_.isPlaying();
   play_->setIcon(playing ? symbols::themed(QStringLiteral("media-playback-pause"), QStringLiteral("pause.fill"), ink)
                          : symbols::themed(QStringLiteral("media-playback-start"), QStringLiteral("play.fill"), ink));
-  play_->setToolTip(player_.isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play"));
+  play_->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+  play_->setAccessibleName(play_->toolTip());
   {
     const QSignalBlocker quiet(slider_);
     slider_->setRange(0, sliderMs(std::max(player_.durationSecs(), minimumRangeSecs)));

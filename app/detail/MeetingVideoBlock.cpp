@@ -99,6 +99,7 @@ void MeetingVideoBlock::refresh() {
                                                QStringLiteral("rectangle.portrait.and.arrow.right"), ink));
   button_->setToolTip(poppedOut ? QStringLiteral("Return video to the window")
                                 : QStringLiteral("Open video in a separate window"));
+  button_->setAccessibleName(button_->toolTip());
   placeButton();
 }
 

@@ -4,6 +4,7 @@
 #include "app/detail/SpeakerColor.h"
 #include "app/library/LibraryModel.h"
 #include "app/platform/symbols/Symbols.h"
+#include "app/support/MenuButton.h"
 #include "app/support/MenuText.h"
 
 #include <QHBoxLayout>
@@ -65,7 +66,6 @@ QWidget* NamesFromVideoSection::makeRow(const QString& meetingID, const QString&
   assign->setText(QStringLiteral("Assign\u2026"));
   assign->setIcon(symbols::icon(QStringLiteral("chevron.down.circle"), palette().color(QPalette::ButtonText)));
   assign->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  assign->setPopupMode(QToolButton::InstantPopup);
   assign->setAutoRaise(true);
   assign->setFont(styledFont(*assign, TextStyle::caption));
   auto* menu = new QMenu(assign);
@@ -73,7 +73,7 @@ QWidget* NamesFromVideoSection::makeRow(const QString& meetingID, const QString&
     connect(menu->addAction(withoutMnemonic(name)), &QAction::triggered, this,
             [this, meetingID, label, name] { model_.renameSpeaker(meetingID, label, name); });
   }
-  assign->setMenu(menu);
+  openMenuOnClick(*assign, menu);
   line->addWidget(assign);
   return row;
 }

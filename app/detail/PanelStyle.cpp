@@ -238,6 +238,7 @@ QToolButton* suggestionDismissButton(const QWidget& owner, std::function<void()>
   dismiss->setAutoRaise(true);
   dismiss->setIcon(symbols::icon(QStringLiteral("xmark"), secondaryColor(owner)));
   dismiss->setToolTip(QStringLiteral("Dismiss this suggestion"));
+  dismiss->setAccessibleName(dismiss->toolTip());
   QObject::connect(dismiss, &QToolButton::clicked, dismiss, [action = std::move(action)] { action(); });
   return dismiss;
 }

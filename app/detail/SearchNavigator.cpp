@@ -30,6 +30,8 @@ SearchNavigator::SearchNavigator(LibraryModel& model, QWidget* parent)
   counter_->setFont(tabularDigitsFont(DetailStyle::captionFont(counter_->font())));
   previous_->setToolTip(QStringLiteral("Previous match (Ctrl+Shift+G)"));
   next_->setToolTip(QStringLiteral("Next match (Ctrl+G)"));
+  previous_->setAccessibleName(QStringLiteral("Previous match"));
+  next_->setAccessibleName(QStringLiteral("Next match"));
   row->addWidget(previous_);
   row->addWidget(counter_);
   row->addWidget(next_);

@@ -26,6 +26,7 @@ TagsPanel::TagsPanel(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
   row->addLayout(capsules_);
   field_ = new QLineEdit;
   field_->setPlaceholderText(QStringLiteral("Add tag\u2026"));
+  field_->setAccessibleName(field_->placeholderText());
   field_->setMaximumWidth(fieldMaxWidth);
   connect(field_, &QLineEdit::returnPressed, this, &TagsPanel::addTypedTag);
   row->addWidget(field_);

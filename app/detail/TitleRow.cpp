@@ -38,6 +38,11 @@ TitleRow::TitleRow(LibraryModel& model, QWidget* parent)
   edit_->setToolTip(QStringLiteral("Edit title"));
   save_->setToolTip(QStringLiteral("Save title (⏎)"));
   cancel_->setToolTip(QStringLiteral("Cancel (esc)"));
+  // The buttons show icons only; a screen reader reads these names, without the keys the tooltips name.
+  edit_->setAccessibleName(QStringLiteral("Edit title"));
+  save_->setAccessibleName(QStringLiteral("Save title"));
+  cancel_->setAccessibleName(QStringLiteral("Cancel"));
+  field_->setAccessibleName(QStringLiteral("Title"));
   for (QWidget* item : std::initializer_list<QWidget*>{title_, edit_, field_, save_, cancel_}) row->addWidget(item);
   row->addStretch();
   connect(edit_, &QToolButton::clicked, this, &TitleRow::beginEdit);

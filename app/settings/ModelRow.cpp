@@ -118,6 +118,8 @@ void ModelRow::showContent(const Content& content) {
   if (form_ == Form::settings)
     select_->setToolTip(ready ? QStringLiteral("Use this model") : QStringLiteral("Download to use this model"));
   title_->setText(content.title);
+  // The check box chooses the model the row's title names; a screen reader reads that name with it.
+  select_->setAccessibleName(content.title);
   badge_->setVisible(content.active);
   description_->setText(desktopWording(QString::fromUtf8(content.facts.description)));
 

@@ -232,6 +232,7 @@ void RecordingPopover::buildActionRows() {
   auto* update = new QPushButton(bottom);
   update->setIcon(symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), ShellColours::secondary()));
   update->setToolTip(QStringLiteral("Check for Updates…"));
+  update->setAccessibleName(update->toolTip());
   auto* settings = symbolButton(QStringLiteral("Settings"), QStringLiteral("gearshape"), bottom);
   auto* quit = new QPushButton(QStringLiteral("Quit"), bottom);
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTest>
 
 #include <signal.h>
@@ -27,6 +28,9 @@ QProcessEnvironment UserSession::environment(const QStringList& extra) const {
     const auto equals = entry.indexOf(QLatin1Char('='));
     environment.insert(equals < 0 ? entry : entry.left(equals), equals < 0 ? QString() : entry.mid(equals + 1));
   }
+  // Qt shows an application on the accessibility bus only once a screen reader asks for it; these tests
+  // are the screen reader.
+  environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
   return environment;
 }
 
@@ -70,14 +74,12 @@ bool waitUntil(const std::function<bool()>& condition, int limitMs) {
   return true;
 }
 
-QStringList quietStart() {
-  return {QStringLiteral("MNUTA_SKIP_ONBOARDING"), QStringLiteral("MNUTA_NO_TRANSCRIBE"), QStringLiteral("MNUTA_NO_DETECTOR")};
-}
+QStringList quietStart() { return {QStringLiteral("MNUTA_NO_TRANSCRIBE"), QStringLiteral("MNUTA_NO_DETECTOR")}; }
 
-QString recordShortMeeting(const UserSession& user) {
-  MinutariRun run(user, quietStart() << QStringLiteral("MNUTA_AUTO_BOTH_TEST=2"));
-  if (run.waitForExit(60000) && run.exitCode() == 0) return {};
-  return QStringLiteral("the automatic recording did not end saved:\n") + run.log();
+bool writeSettings(const UserSession& user, const QJsonObject& settings) {
+  QFile file(user.libraryDir() + QStringLiteral("/settings.json"));
+  const QByteArray json = QJsonDocument(settings).toJson();
+  return QDir().mkpath(user.libraryDir()) && file.open(QIODevice::WriteOnly) && file.write(json) == json.size();
 }
 
 }  // namespace minutari::system_test

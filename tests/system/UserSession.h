@@ -4,6 +4,7 @@
 #include "tests/support/pulse_fixtures.hpp"
 
 #include <QProcess>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -63,11 +64,11 @@ class MinutariRun {
 // or read the database.
 bool waitUntil(const std::function<bool()>& condition, int limitMs);
 
-// The flags of a start that does no more than start up: no onboarding, no meeting detector, no model downloads.
+// The flags of a start that does no more than start up: no meeting detector, no transcription after a
+// recording.
 QStringList quietStart();
 
-// Leaves one saved meeting in the user's library: a short automatic recording of the application, which then
-// quits. An empty text when it went well, else what the application said.
-QString recordShortMeeting(const UserSession& user);
+// Writes the application's settings file before it starts, as a user who set these settings earlier left it.
+bool writeSettings(const UserSession& user, const QJsonObject& settings);
 
 }  // namespace minutari::system_test

@@ -1,14 +1,12 @@
 // Bad input on the way into a library the application made: each is refused with a message that says what
 // was wrong, and the library stays as it was. Settings and models reach the running application from
-// outside (its settings file, its model host); bundles and media files go through the library's own import,
-// run by this process on a copy of the library, since the library window offers no way in from outside.
-#include "app/library/LibraryModel.h"
-#include "app/library/LibraryTransfer.h"
-#include "app/recording/RecordingController.h"
-#include "tests/app/library/ScriptedTransferDialogs.h"
+// outside (its settings file, its model host); bundles and media files come in as a user brings them, through
+// the library window's import and the file dialog.
 #include "tests/app/support/QtPrinting.h"
 #include "tests/support/http_server.hpp"
 #include "tests/system/LibraryFiles.h"
+#include "tests/system/LibraryImport.h"
+#include "tests/system/RecordedMeeting.h"
 #include "tests/system/UserSession.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +20,6 @@
 
 namespace minutari::system_test {
 namespace {
-
-using app::LibraryModel;
-using app::LibraryTransfer;
-using app::RecordingController;
 
 bool writeFile(const QString& path, const QByteArray& content) {
   QFile file(path);
@@ -41,7 +35,7 @@ TEST(BadInput, CorruptSettingsFileIsReportedAndKeptWhileTheApplicationRunsOnDefa
   const QStringList before = librarySnapshot(user.libraryDir());
 
   // The model prefetch at start-up reads the settings for the model to fetch.
-  MinutariRun run(user, {QStringLiteral("MNUTA_SKIP_ONBOARDING"), QStringLiteral("MNUTA_NO_DETECTOR")});
+  MinutariRun run(user, {QStringLiteral("MNUTA_NO_DETECTOR")});
   EXPECT_TRUE(QTest::qWaitFor([&] { return run.log().contains(QStringLiteral("settings.json parse failed")); }, 60000))
       << run.log().toStdString();
   EXPECT_TRUE(run.running()) << run.log().toStdString();
@@ -62,8 +56,7 @@ TEST(BadInput, ModelHostAnsweringGarbageFailsTheDownloadAndKeepsNothing) {
   });
   host.start();
 
-  MinutariRun run(user, {QStringLiteral("MNUTA_SKIP_ONBOARDING"), QStringLiteral("MNUTA_NO_DETECTOR"),
-                         QStringLiteral("MINUTARI_MODEL_BASE_URL=") + QString::fromStdString(host.base_url())});
+  MinutariRun run(user, {QStringLiteral("MNUTA_NO_DETECTOR"), QStringLiteral("MINUTARI_MODEL_BASE_URL=") + QString::fromStdString(host.base_url())});
   EXPECT_TRUE(QTest::qWaitFor([&] { return run.log().contains(QStringLiteral("model prefetch failed")); }, 60000))
       << run.log().toStdString();
   EXPECT_TRUE(run.running()) << run.log().toStdString();
@@ -72,42 +65,34 @@ TEST(BadInput, ModelHostAnsweringGarbageFailsTheDownloadAndKeepsNothing) {
   EXPECT_EQ(librarySnapshot(user.libraryDir()), before);
 }
 
-// A copy of a library the application made, opened by this process's core.
-class CopiedLibrary : public ::testing::Test {
+// A library the application made, and the application started on it again to import what the test offers.
+class ImportIntoLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(recordShortMeeting(user), QString());
-    QProcess copy;
-    copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), user.home() + QStringLiteral("/data"), copyHome.path()});
-    ASSERT_TRUE(copy.waitForFinished() && copy.exitCode() == 0);
-    library = copyHome.filePath(QStringLiteral("data/Minutari"));
-    qputenv("XDG_DATA_HOME", copyHome.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("MINUTARI_MODEL_BASE_URL", "http://127.0.0.1:9");
+    library = user.libraryDir();
     before = librarySnapshot(library);
   }
 
-  // Runs `start` and waits for the alert it ends with.
-  app::test::Alert importing(const std::function<void(LibraryTransfer&)>& start) {
-    LibraryModel model;
-    RecordingController controller;
-    app::test::ScriptedTransferDialogs dialogs(controller);
-    dialogs.recording = input;
-    dialogs.bundle = input;
-    LibraryTransfer transfer(model, controller, dialogs, [](const QString&) {});
-    start(transfer);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.alerts.empty(); }, 60000));
-    return dialogs.alerts.empty() ? app::test::Alert{} : dialogs.alerts.front();
+  // Imports `input` through the library window's `menuItem`, and quits; the message box it answered with.
+  ShownAlert importing(const QString& menuItem) {
+    MinutariRun run(user, quietStart());
+    const ScreenUser screen(run);
+    EXPECT_TRUE(screen.ready()) << run.log().toStdString();
+    const std::optional<ShownAlert> alert = importThroughLibrary(screen, menuItem, input);
+    EXPECT_TRUE(alert.has_value()) << run.log().toStdString();
+    EXPECT_TRUE(screen.quitThroughPopover(run)) << run.log().toStdString();
+    return alert.value_or(ShownAlert{});
   }
 
   UserSession user;
-  QTemporaryDir copyHome;
   QTemporaryDir outside;
   QString library;
   QString input;
   QStringList before;
 };
 
-TEST_F(CopiedLibrary, BundleWithParentFolderEntriesIsRefusedAndWritesNothing) {
+TEST_F(ImportIntoLibrary, BundleWithParentFolderEntriesIsRefusedAndWritesNothing) {
   input = outside.filePath(QStringLiteral("inside/escape.mnut"));
   QDir(outside.path()).mkpath(QStringLiteral("inside"));
   QProcess zip;
@@ -120,22 +105,22 @@ TEST_F(CopiedLibrary, BundleWithParentFolderEntriesIsRefusedAndWritesNothing) {
              input});
   ASSERT_TRUE(zip.waitForFinished() && zip.exitCode() == 0) << zip.readAllStandardError().toStdString();
 
-  const app::test::Alert alert = importing([](LibraryTransfer& transfer) { transfer.importBundle(); });
+  const ShownAlert alert = importing(QStringLiteral("Import Meeting Bundle…"));
   EXPECT_EQ(alert.title, QStringLiteral("Import failed"));
   EXPECT_TRUE(alert.text.contains(QStringLiteral("unsafe entry name"))) << alert.text.toStdString();
   EXPECT_EQ(librarySnapshot(library), before);
-  for (const QString& folder : {copyHome.path(), outside.path()}) {
+  for (const QString& folder : {user.home(), outside.path()}) {
     QDirIterator escaped(folder, {QStringLiteral("escaped*")}, QDir::Files, QDirIterator::Subdirectories);
     EXPECT_FALSE(escaped.hasNext()) << escaped.next().toStdString();
   }
   EXPECT_EQ(integrityCheck(library + QStringLiteral("/db.sqlite")), QStringLiteral("ok"));
 }
 
-TEST_F(CopiedLibrary, FileThatIsNotMediaIsRefusedAndAddsNoMeeting) {
+TEST_F(ImportIntoLibrary, FileThatIsNotMediaIsRefusedAndAddsNoMeeting) {
   input = outside.filePath(QStringLiteral("Quarterly review.mp4"));
   ASSERT_TRUE(writeFile(input, QByteArray("These are meeting notes, not a recording.\n").repeated(200)));
 
-  const app::test::Alert alert = importing([](LibraryTransfer& transfer) { transfer.importRecording(); });
+  const ShownAlert alert = importing(QStringLiteral("Import Recording…"));
   EXPECT_EQ(alert.title, QStringLiteral("Import failed"));
   EXPECT_FALSE(alert.text.isEmpty());
   EXPECT_EQ(librarySnapshot(library), before);

@@ -1,0 +1,124 @@
+#include "tests/system/AccessibleApplication.h"
+
+#include "tests/system/UserSession.h"
+
+#include <atspi/atspi.h>
+
+#include <algorithm>
+
+namespace minutari::system_test {
+namespace {
+
+bool connectedToTheBus() {
+  // atspi_init answers 1 when an earlier call already connected.
+  static const bool connected = atspi_init() <= 1;
+  return connected;
+}
+
+qint64 processOf(const AccessibleNode& node) {
+  GError* error = nullptr;
+  const guint pid = atspi_accessible_get_process_id(static_cast<AtspiAccessible*>(node.handle()), &error);
+  if (error) {
+    g_error_free(error);
+    return -1;
+  }
+  return pid;
+}
+
+// The window `node` is in: its ancestor just below the application.
+std::optional<AccessibleNode> windowOf(AccessibleNode node) {
+  for (int depth = 0; depth < 64; ++depth) {
+    const auto above = node.parent();
+    if (!above) return std::nullopt;
+    if (above->role() == QStringLiteral("application")) return node;
+    node = *above;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+AccessibleApplication::AccessibleApplication(qint64 pid, int limitMs) : pid_(pid) {
+  if (!connectedToTheBus()) return;
+  listener_ = atspi_event_listener_new(
+      [](AtspiEvent* event, void* self) { objectShown(event, self); }, this, nullptr);
+  GError* error = nullptr;
+  atspi_event_listener_register(static_cast<AtspiEventListener*>(listener_), "object:state-changed:showing", &error);
+  if (error) g_error_free(error);
+  waitUntil(
+      [&] {
+        const AccessibleNode desktop(atspi_get_desktop(0));
+        for (const AccessibleNode& candidate : desktop.children()) {
+          if (processOf(candidate) != pid) continue;
+          // What the application shows changes under the test; every question goes to the application.
+          atspi_accessible_set_cache_mask(static_cast<AtspiAccessible*>(candidate.handle()), ATSPI_CACHE_NONE);
+          application_ = candidate;
+          return true;
+        }
+        return false;
+      },
+      limitMs);
+}
+
+AccessibleApplication::~AccessibleApplication() {
+  if (!listener_) return;
+  auto* listener = static_cast<AtspiEventListener*>(listener_);
+  GError* error = nullptr;
+  atspi_event_listener_deregister(listener, "object:state-changed:showing", &error);
+  if (error) g_error_free(error);
+  g_object_unref(listener);
+}
+
+void AccessibleApplication::objectShown(void* event, void* self) {
+  auto* shown = static_cast<AtspiEvent*>(event);
+  auto& application = *static_cast<AccessibleApplication*>(self);
+  if (shown->detail1 == 1 && shown->source) {
+    const AccessibleNode source(g_object_ref(shown->source));
+    if (processOf(source) == application.pid_) {
+      const auto window = windowOf(source);
+      auto& known = application.shownWindows_;
+      if (window && std::find(known.begin(), known.end(), *window) == known.end()) known.push_back(*window);
+    }
+  }
+  g_boxed_free(ATSPI_TYPE_EVENT, shown);
+}
+
+std::vector<AccessibleNode> AccessibleApplication::windows() const {
+  std::vector<AccessibleNode> showing;
+  if (!application_) return showing;
+  for (const AccessibleNode& window : application_->children()) {
+    if (window.showing()) showing.push_back(window);
+  }
+  for (const AccessibleNode& window : shownWindows_) {
+    if (window.showing() && std::find(showing.begin(), showing.end(), window) == showing.end()) showing.push_back(window);
+  }
+  return showing;
+}
+
+std::optional<AccessibleNode> AccessibleApplication::waitForWindow(const std::function<bool(const AccessibleNode&)>& match,
+                                                                   int limitMs) const {
+  std::optional<AccessibleNode> found;
+  waitUntil(
+      [&] {
+        for (const AccessibleNode& window : windows()) {
+          if (match(window)) found = window;
+        }
+        return found.has_value();
+      },
+      limitMs);
+  return found;
+}
+
+std::optional<AccessibleNode> AccessibleApplication::waitForObject(const std::function<bool(const AccessibleNode&)>& match,
+                                                                   int limitMs) const {
+  std::optional<AccessibleNode> found;
+  waitForWindow(
+      [&](const AccessibleNode& window) {
+        found = match(window) ? window : window.find(match);
+        return found.has_value();
+      },
+      limitMs);
+  return found;
+}
+
+}  // namespace minutari::system_test

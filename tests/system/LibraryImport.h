@@ -1,0 +1,22 @@
+#pragma once
+
+#include "tests/system/ScreenUser.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace minutari::system_test {
+
+// A message box the application showed: its title and its text.
+struct ShownAlert {
+  QString title;
+  QString text;
+};
+
+// Imports `file` the way a user does: the library window's "Import" menu, its item `menuItem` ("Import
+// Recording…", "Import Meeting Bundle…"), the path typed into the file dialog and "Import". Returns the
+// message box the application answers with, closed with "OK" once read; nothing when no step showed.
+std::optional<ShownAlert> importThroughLibrary(const ScreenUser& screen, const QString& menuItem, const QString& file);
+
+}  // namespace minutari::system_test

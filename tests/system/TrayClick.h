@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace minutari::system_test {
+
+// Clicks the tray item of the application with process id `pid`, as the desktop's tray host does when a
+// user clicks it: the host calls Activate on the item the application registered with the session's
+// watcher. False when the application has no item there within `limitMs`.
+bool clickTrayItem(qint64 pid, int limitMs);
+
+}  // namespace minutari::system_test

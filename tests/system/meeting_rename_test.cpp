@@ -1,0 +1,43 @@
+// A meeting renamed in the library window with the keyboard, as a person does it: "Edit title", the new
+// title typed over the old one, Return. The library keeps the new title.
+#include "tests/app/support/QtPrinting.h"
+#include "tests/system/AccessibleTree.h"
+#include "tests/system/LibraryFiles.h"
+#include "tests/system/RecordedMeeting.h"
+#include "tests/system/ScreenUser.h"
+#include "tests/system/UserSession.h"
+
+#include <gtest/gtest.h>
+
+namespace minutari::system_test {
+namespace {
+
+constexpr int minute = 60'000;
+
+TEST(MeetingRename, TitleTypedInTheDetailAndConfirmedWithReturnIsKept) {
+  UserSession user;
+  ASSERT_EQ(recordShortMeeting(user), QString());
+  MinutariRun run(user, quietStart());
+  const ScreenUser screen(run);
+  ASSERT_TRUE(screen.ready()) << run.log().toStdString();
+  const auto library = screen.openLibrary();
+  ASSERT_TRUE(library) << run.log().toStdString();
+
+  ASSERT_TRUE(screen.press(QStringLiteral("push button"), QStringLiteral("Edit title")));
+  const auto field = screen.waitFor(QStringLiteral("text"), QStringLiteral("Title"));
+  ASSERT_TRUE(field);
+  ASSERT_TRUE(waitUntil([&] { return field->focused(); }, minute));
+  ASSERT_TRUE(pressKey(QStringLiteral("Control+a")));
+  ASSERT_TRUE(typeText(QStringLiteral("Budget review")));
+  ASSERT_TRUE(pressKey(QStringLiteral("Return")));
+
+  EXPECT_TRUE(waitUntil([&] { return queryRows(user.databasePath(), QStringLiteral("SELECT title FROM meetings")) ==
+                                     QStringList{QStringLiteral("Budget review")}; },
+                        minute))
+      << queryRows(user.databasePath(), QStringLiteral("SELECT title FROM meetings")).join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(screen.waitFor(QStringLiteral("label"), QStringLiteral("Budget review")));
+  EXPECT_TRUE(screen.quitThroughPopover(run)) << run.log().toStdString();
+}
+
+}  // namespace
+}  // namespace minutari::system_test
