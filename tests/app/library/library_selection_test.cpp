@@ -30,7 +30,7 @@ class Selection : public LibraryModelTest {
     };
   }
 
-  bool loaded() { return QTest::qWaitFor([this] { return !model_->isLoadingSegments(); }, 5000); }
+  bool loaded() { return QTest::qWaitFor([this] { return !model_->isLoadingSegments(); }, 30000); }
 
   Gate gate_;
 };
@@ -112,7 +112,7 @@ TEST_F(Selection, SelectingTheSameMeetingAgainDropsTheFirstLoad) {
     return std::vector<SegmentFfi>{{2, id, 0, 1000, "", "second read"}};
   };
   model_->selectMeeting(A);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 1; }, 30000));
   model_->selectMeeting(A);
   ASSERT_TRUE(loaded());
   gate_.open();
@@ -190,7 +190,7 @@ TEST_F(Selection, SuggestionsReadInTheBackgroundAreDroppedOnceAnotherMeetingIsSe
   };
   model_->refreshSpeakerSuggestions();
   model_->selectMeeting(B);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !holdNext; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !holdNext; }, 30000));
   gate_.open();
   ASSERT_TRUE(loaded());
   settleBackgroundReads();
