@@ -5,6 +5,8 @@ import pathlib
 import re
 import sys
 
+from check_runner import run
+
 # The core's modules from the bottom up, as design/architecture.md orders them; modules on one line form one
 # layer and may include each other. "" is the top of core/ (errors, logger, paths, settings, HTTP, ...).
 CORE_LAYERS = [
@@ -66,13 +68,5 @@ def check(root):
     return problems
 
 
-def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
-    problems = check(root)
-    for problem in problems:
-        print(problem)
-    return 1 if problems else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(check))

@@ -1,5 +1,6 @@
 #include "core/http.hpp"
 
+#include "tests/support/gate.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -38,8 +39,8 @@ class Http : public ::testing::Test {
       res.set_content("no such model", "text/plain");
     });
     s.Get("/big", [this](const httplib::Request&, httplib::Response& res) { res.set_content(big_body, "application/octet-stream"); });
-    s.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-      std::this_thread::sleep_for(std::chrono::seconds(2));
+    s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      answer.pass();
       res.set_content("late", "text/plain");
     });
     s.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
@@ -59,10 +60,13 @@ class Http : public ::testing::Test {
     });
     server.start();
   }
+  // The slow reply comes once the test is over, so that the server can stop.
+  void TearDown() override { answer.open(); }
 
   http::Client client(http::ClientOptions options = {}) { return std::move(*http::Client::create(options)); }
 
   // Another host, as a redirect may lead to one.
+  Gate answer;
   LoopbackServer other;
   LoopbackServer server;
   httplib::Request last_request;

@@ -52,9 +52,20 @@ static char *payload(CoreResult *result, const char *what) {
   return NULL;
 }
 
-static void sleep_ms(long ms) {
-  struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&pause, NULL);
+/* Whether the live recording reaches `seconds` within a minute, its system level fed meanwhile. The core offers
+ * nothing to block on, so the client looks again every few milliseconds. */
+static int recorded_for(uint64_t seconds) {
+  const struct timespec between_looks = {0, 5 * 1000000L};
+  const time_t give_up = time(NULL) + 60;
+  for (;;) {
+    recording_update_sys_level(0.5f);
+    RecordingSnapshotFfi *snapshot = recording_snapshot();
+    const uint64_t recorded = snapshot != NULL ? RecordingSnapshotFfi_duration_secs(snapshot) : 0;
+    if (snapshot != NULL) RecordingSnapshotFfi_free(snapshot);
+    if (recorded >= seconds) return 1;
+    if (time(NULL) > give_up) return 0;
+    nanosleep(&between_looks, NULL);
+  }
 }
 
 /* One second of a 440 Hz tone, 16-bit mono at 48 kHz. */
@@ -110,12 +121,7 @@ static char *record_two_seconds(void) {
   char *id = take(RecordingHandleFfi_id(started));
   RecordingHandleFfi_free(started);
   free(payload(recording_mark_sys_started(), "recording_mark_sys_started"));
-  for (int tick = 0; tick < 40; ++tick) {
-    recording_update_sys_level(0.5f);
-    RecordingSnapshotFfi *snapshot = recording_snapshot();
-    if (snapshot != NULL) RecordingSnapshotFfi_free(snapshot);
-    sleep_ms(50);
-  }
+  CHECK(recorded_for(2), "two seconds recorded");
   RecordingHandleFfi *finished = recording_finish();
   CHECK(finished != NULL, "recording_finish");
   if (finished == NULL) return id;

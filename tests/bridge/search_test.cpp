@@ -7,6 +7,7 @@
 #include "tests/support/env.hpp"
 #include "tests/support/model_files.hpp"
 #include "tests/support/store_fixture.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "tests/support/pulse_fixtures.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/unwritable_file.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 namespace minutari::capture {
 namespace {
 
-using test::eventually;
+using test::wait_until;
 using test::unique_name;
 using ::testing::Contains;
 using ::testing::Each;
@@ -92,9 +93,9 @@ TEST_P(MicSineCapture, GivesA48kHzWavWithTheSourcesRmsAndLevel) {
   ASSERT_TRUE(mic.start(wav)) << "start";
   EXPECT_TRUE(mic.capturing());
   EXPECT_EQ(mic.current_path(), wav);
-  ASSERT_TRUE(eventually([&] { return std::abs(mic.level() - sine_level) < 0.01F; })) << mic.level();
+  ASSERT_TRUE(wait_until([&] { return std::abs(mic.level() - sine_level) < 0.01F; })) << mic.level();
   // A second of audio has reached the file.
-  ASSERT_TRUE(eventually([&] { return size_on_disk(wav) > 44 + 2 * 48000; }));
+  ASSERT_TRUE(wait_until([&] { return size_on_disk(wav) > 44 + 2 * 48000; }));
 
   const auto stopped = mic.stop();
   ASSERT_TRUE(stopped) << stopped.error().text();
@@ -132,7 +133,7 @@ Recorded record_through_pipe(MicRecorder& mic, const std::filesystem::path& wav,
   }
   pipe.feed_samples(pattern);
   pipe.feed_samples(std::vector<Sample>(9600, tail_value));
-  EXPECT_TRUE(eventually([&] { return level_near(mic, tail_level); })) << mic.level();
+  EXPECT_TRUE(wait_until([&] { return level_near(mic, tail_level); })) << mic.level();
   EXPECT_TRUE(mic.stop());
   return read_finished_wav(wav);
 }
@@ -167,13 +168,13 @@ TEST_F(MicCapture, MutedCaptureWritesSilenceAtTheInputsPaceAndStartClearsMute) {
   test::SineSource sine(unique_name("Muted Sine"));
   ASSERT_TRUE(mic.set_selected(sine.description()));
   ASSERT_TRUE(mic.start(wav));
-  ASSERT_TRUE(eventually([&] { return mic.level() > 0.3F; }));
+  ASSERT_TRUE(wait_until([&] { return mic.level() > 0.3F; }));
   mic.set_muted(true);
-  ASSERT_TRUE(eventually([&] { return mic.level() == 0.0F; }));
+  ASSERT_TRUE(wait_until([&] { return mic.level() == 0.0F; }));
   // The file keeps growing by another second while the level stays at 0.
   const auto muted_at = size_on_disk(wav);
   bool level_stayed_zero = true;
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(wait_until([&] {
     level_stayed_zero = level_stayed_zero && mic.level() == 0.0F;
     return size_on_disk(wav) > muted_at + 2 * 48000 + audio::WavWriter::buffer_bytes;
   }));
@@ -190,7 +191,7 @@ TEST_F(MicCapture, MutedCaptureWritesSilenceAtTheInputsPaceAndStartClearsMute) {
   EXPECT_TRUE(mic.muted()) << "the flag outlives the capture";
   ASSERT_TRUE(mic.start(dir / "second.wav"));
   EXPECT_FALSE(mic.muted());
-  EXPECT_TRUE(eventually([&] { return mic.level() > 0.3F; }));
+  EXPECT_TRUE(wait_until([&] { return mic.level() > 0.3F; }));
   EXPECT_TRUE(mic.stop());
 }
 
@@ -224,7 +225,7 @@ TEST_F(MicCapture, RetargetContinuesTheSameFileAndRefusesOtherGeometry) {
   ASSERT_TRUE(mic.start(wav));
 
   first.feed_samples(std::vector<int16_t>(4800, 1000));
-  ASSERT_TRUE(eventually([&] { return level_near(mic, 1000 / 32767.0F); }));
+  ASSERT_TRUE(wait_until([&] { return level_near(mic, 1000 / 32767.0F); }));
 
   const auto refused = mic.set_selected(stereo.description());
   ASSERT_FALSE(refused);
@@ -237,13 +238,13 @@ TEST_F(MicCapture, RetargetContinuesTheSameFileAndRefusesOtherGeometry) {
   // Choosing the default does not move a running capture either: it still follows the first mic.
   ASSERT_TRUE(mic.set_selected(std::nullopt));
   first.feed_samples(std::vector<int16_t>(4800, 2000));
-  ASSERT_TRUE(eventually([&] { return level_near(mic, 2000 / 32767.0F); }));
+  ASSERT_TRUE(wait_until([&] { return level_near(mic, 2000 / 32767.0F); }));
 
   ASSERT_TRUE(mic.set_selected(second.description()));
   EXPECT_EQ(mic.current_path(), wav);
   EXPECT_TRUE(mic.capturing());
   second.feed_samples(std::vector<int16_t>(4800, 3000));
-  ASSERT_TRUE(eventually([&] { return level_near(mic, 3000 / 32767.0F); }));
+  ASSERT_TRUE(wait_until([&] { return level_near(mic, 3000 / 32767.0F); }));
   ASSERT_TRUE(mic.stop());
 
   EXPECT_THAT(log.text(), HasSubstr("mic retargeted → " + second.description()));
@@ -260,7 +261,7 @@ TEST_F(MicCapture, SelectedSourceThatDisappearedFallsBackToTheDefaultWithAWarnin
   sine.unplug();
   test::CapturedStdout log;
   ASSERT_TRUE(mic.start(wav));
-  EXPECT_TRUE(eventually([&] { return mic.level() > 0.3F; }));
+  EXPECT_TRUE(wait_until([&] { return mic.level() > 0.3F; }));
   ASSERT_TRUE(mic.stop());
   const auto text = log.text();
   EXPECT_THAT(text, HasSubstr("selected mic '" + sine.description() + "' not found; falling back to default"));
@@ -280,7 +281,7 @@ TEST_F(MicCapture, SecondStartIsRefusedAndStopWithoutCaptureReturnsNone) {
   EXPECT_EQ(second.error().text(), "microphone capture already in progress");
   EXPECT_FALSE(std::filesystem::exists(dir / "other.wav"));
   EXPECT_EQ(mic.current_path(), wav);
-  EXPECT_TRUE(eventually([&] { return mic.level() > 0.3F; }));
+  EXPECT_TRUE(wait_until([&] { return mic.level() > 0.3F; }));
   const auto stopped = mic.stop();
   ASSERT_TRUE(stopped);
   EXPECT_EQ(*stopped, wav);
@@ -291,7 +292,7 @@ TEST_F(MicCapture, RecorderEndedWhileCapturingCompletesItsWav) {
   {
     MicRecorder recording;
     ASSERT_TRUE(recording.start(wav));
-    ASSERT_TRUE(eventually([&] { return size_on_disk(wav) > 44 + audio::WavWriter::buffer_bytes; }));
+    ASSERT_TRUE(wait_until([&] { return size_on_disk(wav) > 44 + audio::WavWriter::buffer_bytes; }));
   }
   EXPECT_THAT(read_finished_wav(wav).samples, Contains(Not(0)));
 }
@@ -330,10 +331,10 @@ TEST_F(MicCapture, ServerGoingAwayIsLoggedAndStopStillFinishesTheWav) {
   test::PrivatePulseServer server({"module-sine-source source_name=private_sine rate=48000"});
   test::CapturedStdout log;
   ASSERT_TRUE(mic.start(wav));
-  ASSERT_TRUE(eventually([&] { return mic.level() > 0.3F; }));
-  ASSERT_TRUE(eventually([&] { return size_on_disk(wav) > 44 + audio::WavWriter::buffer_bytes; }));
+  ASSERT_TRUE(wait_until([&] { return mic.level() > 0.3F; }));
+  ASSERT_TRUE(wait_until([&] { return size_on_disk(wav) > 44 + audio::WavWriter::buffer_bytes; }));
   server.kill();
-  ASSERT_TRUE(eventually([&] { return log.text().find("mic stream error: ") != std::string::npos; })) << log.text();
+  ASSERT_TRUE(wait_until([&] { return log.text().find("mic stream error: ") != std::string::npos; })) << log.text();
 
   const auto stopped = mic.stop();
   ASSERT_TRUE(stopped) << stopped.error().text();
@@ -349,19 +350,19 @@ TEST_F(MicCapture, LostInputIsFollowedToTheNextMicrophoneAndNeverToAMonitor) {
   test::pactl({"set-default-source", headset->name()});
   test::CapturedStdout log;
   ASSERT_TRUE(mic.start(wav));
-  ASSERT_TRUE(eventually([&] { return mic.level() > 0.3F; }));
+  ASSERT_TRUE(wait_until([&] { return mic.level() > 0.3F; }));
   EXPECT_EQ(mic.loss(), std::nullopt);
 
   // Only the speakers' monitor is left, and the server makes it the default source.
   headset->unplug();
-  ASSERT_TRUE(eventually([&] { return mic.loss().has_value(); }));
-  ASSERT_TRUE(eventually([&] { return test::pactl({"get-default-source"}).starts_with("speakers.monitor"); }));
+  ASSERT_TRUE(wait_until([&] { return mic.loss().has_value(); }));
+  ASSERT_TRUE(wait_until([&] { return test::pactl({"get-default-source"}).starts_with("speakers.monitor"); }));
   EXPECT_EQ(mic.loss(), MicRecorder::Loss{});
 
   test::SineSource laptop(unique_name("Laptop Mic"));
   test::pactl({"set-default-source", laptop.name()});
-  ASSERT_TRUE(eventually([&] { return mic.loss() == MicRecorder::Loss{.replacement = laptop.description()}; }));
-  ASSERT_TRUE(eventually([&] { return mic.level() > 0.3F; }));
+  ASSERT_TRUE(wait_until([&] { return mic.loss() == MicRecorder::Loss{.replacement = laptop.description()}; }));
+  ASSERT_TRUE(wait_until([&] { return mic.level() > 0.3F; }));
   EXPECT_TRUE(mic.capturing());
   EXPECT_THAT(log.text(), HasSubstr("microphone lost; recording from " + laptop.description()));
 
@@ -379,11 +380,11 @@ TEST_F(MicCapture, LostInputIsFollowedToTheNextMicrophoneAndNeverToAMonitor) {
 TEST_F(MicCapture, RestartedServerIsFollowedIntoTheSameWav) {
   test::PrivatePulseServer server({"module-sine-source source_name=private_sine rate=48000"});
   ASSERT_TRUE(mic.start(wav));
-  ASSERT_TRUE(eventually([&] { return mic.level() > 0.3F; }));
+  ASSERT_TRUE(wait_until([&] { return mic.level() > 0.3F; }));
   server.restart();
-  ASSERT_TRUE(eventually([&] { return mic.loss() && !mic.loss()->replacement.empty(); }));
+  ASSERT_TRUE(wait_until([&] { return mic.loss() && !mic.loss()->replacement.empty(); }));
   const auto grown = size_on_disk(wav);
-  ASSERT_TRUE(eventually([&] { return size_on_disk(wav) > grown + audio::WavWriter::buffer_bytes; }));
+  ASSERT_TRUE(wait_until([&] { return size_on_disk(wav) > grown + audio::WavWriter::buffer_bytes; }));
   ASSERT_TRUE(mic.stop());
   EXPECT_THAT(read_finished_wav(wav).samples, Contains(Not(0)));
 }

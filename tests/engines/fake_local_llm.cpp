@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/work.hpp"
+
 namespace {
 
 struct ScriptedReply {
@@ -56,7 +58,7 @@ struct Inside {
     int seen = most_inside.load();
     while (now > seen && !most_inside.compare_exchange_weak(seen, now)) {
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    minutari::test::take_time(std::chrono::milliseconds(1));
   }
   ~Inside() { --inside; }
 };

@@ -4,6 +4,7 @@
 #include "core/models/whisper_variants.hpp"
 #include "core/search/embed.hpp"
 #include "tests/support/model_files.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>
 

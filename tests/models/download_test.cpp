@@ -5,10 +5,13 @@
 
 #include "tests/support/model_host.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/threads.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -203,13 +206,15 @@ TEST_F(ModelDownload, ConcurrentCallsForOneFileFetchItOnce) {
   Status first, second;
   std::vector<float> second_progress;
   std::thread a([&] { first = ensure(destination, host.base_url() + "/model.bin", 1000, [](float) {}); });
-  while (host.requests("/model.bin") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(test::wait_until([&] { return host.requests("/model.bin") == 1; }));
+  std::atomic<pid_t> second_thread{0};
   std::thread b([&] {
+    second_thread = test::current_thread_id();
     second = ensure(destination, host.base_url() + "/model.bin", 1000,
                     [&](float fraction) { second_progress.push_back(fraction); });
   });
-  // Gives the second call the chance to send a request of its own, which it must not do.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The second call waits for the first, rather than send a request of its own.
+  EXPECT_TRUE(test::wait_until([&] { return second_thread != 0 && test::thread_sleeps(second_thread); }));
   host.release();
   a.join();
   b.join();
@@ -229,10 +234,13 @@ TEST_F(ModelDownload, FilesSharingATemporaryFileAreFetchedOneAfterTheOther) {
   Status graph, weights;
   std::thread a(
       [&] { graph = ensure(models / "encoder.onnx", host.base_url() + "/encoder.onnx", 1000, [](float) {}); });
-  while (host.requests("/encoder.onnx") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::thread b(
-      [&] { weights = ensure(models / "encoder.weights", host.base_url() + "/encoder.weights", 1000, [](float) {}); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(test::wait_until([&] { return host.requests("/encoder.onnx") == 1; }));
+  std::atomic<pid_t> weights_thread{0};
+  std::thread b([&] {
+    weights_thread = test::current_thread_id();
+    weights = ensure(models / "encoder.weights", host.base_url() + "/encoder.weights", 1000, [](float) {});
+  });
+  EXPECT_TRUE(test::wait_until([&] { return weights_thread != 0 && test::thread_sleeps(weights_thread); }));
   EXPECT_EQ(host.requests("/encoder.weights"), 0);
   host.release();
   a.join();

@@ -4,6 +4,7 @@
 #include "core/settings.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/model_files.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "tests/support/env.hpp"
 #include "tests/support/model_files.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "tests/support/audio_signals.hpp"
 #include "tests/support/library_home.hpp"
 #include "tests/support/pulse_fixtures.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <thread>
 
 namespace minutari::recording {
 namespace {
@@ -47,12 +47,21 @@ std::string minute_of(int64_t unix_seconds) {
   return text;
 }
 
-// Waits so that the recordings of one test start within the same minute.
-void leave_headroom_in_this_minute() {
+// Whether the local clock has at least 20 seconds left in its minute, so that the recordings of one test
+// started now fall within the same minute.
+bool headroom_in_this_minute() {
   const auto time = std::time(nullptr);
   std::tm local{};
   localtime_r(&time, &local);
-  if (local.tm_sec > 40) std::this_thread::sleep_for(std::chrono::seconds(61 - local.tm_sec));
+  return local.tm_sec <= 40;
+}
+
+// Whether the microphone is heard and its WAV (16-bit mono at 48 kHz) holds `seconds` of it. The daemon's sine
+// source delivers in bursts of about two seconds, so this follows those, not the clock.
+bool mic_heard_for(const fs::path& wav, double seconds) {
+  std::error_code error;
+  const auto size = fs::file_size(wav, error);
+  return ORCHESTRATOR().snapshot().value().mic_level > 0.0F && !error && size >= 44 + seconds * 48000 * 2;
 }
 
 class RecordingEndToEnd : public ::testing::Test {
@@ -60,10 +69,9 @@ class RecordingEndToEnd : public ::testing::Test {
   static void SetUpTestSuite() { log::init_logging(); }
 
   // One recording the way the application's controller drives it. With `system_seconds` the test plays the
-  // application's system capture and writes a stereo tone into the system WAV while the microphone runs;
-  // without, the system side never wrote its file.
-  Session record(const std::string& window_title, std::optional<int> system_seconds,
-                 std::chrono::milliseconds mic_time) {
+  // application's system capture and writes a stereo tone into the system WAV, and the microphone runs as
+  // long; without, the system side never wrote its file and the microphone runs until first heard.
+  Session record(const std::string& window_title, std::optional<int> system_seconds) {
     auto& orchestrator = ORCHESTRATOR();
     const auto handle = orchestrator.start();
     EXPECT_TRUE(handle) << handle.error().text();
@@ -74,19 +82,10 @@ class RecordingEndToEnd : public ::testing::Test {
     if (system_seconds) {
       auto writer = audio::WavWriter::begin(audio::OutputFile::create(handle->sys_path).value(), 48000, 2).value();
       const auto block = test::tone_i16(960, 2, 660, 0.3);  // 20 ms
-      for (int i = 0; i < *system_seconds * 50; ++i) {
-        EXPECT_FALSE(writer.append_i16(block));
-        std::this_thread::sleep_for(20ms);
-      }
+      for (int i = 0; i < *system_seconds * 50; ++i) EXPECT_FALSE(writer.append_i16(block));
       EXPECT_TRUE(writer.finish());
-    } else {
-      std::this_thread::sleep_for(mic_time);
-      // The daemon's sine source delivers in bursts of about two seconds: wait for the first to arrive.
-      const auto deadline = std::chrono::steady_clock::now() + 5s;
-      while (orchestrator.snapshot().value().mic_level == 0.0F && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-      }
     }
+    EXPECT_TRUE(test::wait_until([&] { return mic_heard_for(handle->mic_path, system_seconds.value_or(0)); }));
     const auto live = orchestrator.snapshot();
     EXPECT_EQ(live.value().status, Status::recording);
     EXPECT_NEAR(live.value().mic_level, sine_level, 0.02F);
@@ -124,15 +123,14 @@ class RecordingEndToEnd : public ::testing::Test {
 };
 
 TEST_F(RecordingEndToEnd, TwoSessionsOfOneTitleGiveNamedOpusTracksAndDoneRows) {
-  leave_headroom_in_this_minute();
+  ASSERT_TRUE(test::wait_until(headroom_in_this_minute));
   const std::string title = "Design review";
 
-  const auto first = record(title, 2, {});
+  const auto first = record(title, 2);
   const auto base = library.audio_dir() / (minute_of(library.meeting(first.id).started_at) + "_" + title);
   EXPECT_EQ(first.tracks.mic, base.string() + ".mic.opus");
   EXPECT_EQ(first.tracks.sys, base.string() + ".sys.opus");
-  // The daemon's sine source delivers in bursts of about two seconds, so the microphone WAV's length follows
-  // those, not the clock; the track must match the WAV.
+  // The track matches the microphone's WAV, whose length follows the source's bursts, not the clock.
   EXPECT_GE(first.mic_wav_seconds, 1.9);
   expect_track(first.tracks.mic, 1, first.mic_wav_seconds);
   expect_track(first.tracks.sys, 2, 2.0);
@@ -142,7 +140,7 @@ TEST_F(RecordingEndToEnd, TwoSessionsOfOneTitleGiveNamedOpusTracksAndDoneRows) {
   EXPECT_EQ(row.sys_path, first.tracks.sys);
 
   // The system side of the second session never wrote its file: its track is one second of silence.
-  const auto second = record(title, std::nullopt, 500ms);
+  const auto second = record(title, std::nullopt);
   EXPECT_EQ(second.tracks.mic, base.string() + " (2).mic.opus");
   EXPECT_EQ(second.tracks.sys, base.string() + " (2).sys.opus");
   expect_track(second.tracks.mic, 1, second.mic_wav_seconds);

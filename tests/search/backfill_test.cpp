@@ -5,6 +5,7 @@
 #include "tests/search/semantic_library.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/model_host.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>
 

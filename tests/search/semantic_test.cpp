@@ -1,6 +1,7 @@
 #include "core/search/semantic.hpp"
 
 #include "tests/search/semantic_library.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

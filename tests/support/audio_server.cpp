@@ -1,6 +1,7 @@
 #include "tests/support/audio_server.hpp"
 
 #include "tests/support/process.hpp"
+#include "tests/support/wait.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -95,10 +96,7 @@ LoadedDevice pipewire_sine_source(const std::map<std::string, std::string>& argu
   }
   properties += " node.description=\"" + description + "\"";
   run({"/usr/bin/pw-cli", "create-node", "adapter", "{ " + properties + " }"});
-  for (int attempt = 0; attempt < 2000; ++attempt) {
-    if (!source_index(name).empty()) return {.id = name, .pipewire_node = true};
-    usleep(5000);
-  }
+  if (wait_until([&] { return !source_index(name).empty(); })) return {.id = name, .pipewire_node = true};
   throw std::runtime_error("PipeWire's test source did not appear: " + name);
 }
 
@@ -131,11 +129,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, st
 }
 
 bool wait_for_file(const std::filesystem::path& file) {
-  for (int attempt = 0; attempt < 2000; ++attempt) {
-    if (std::filesystem::exists(file)) return true;
-    usleep(5000);
-  }
-  return false;
+  return wait_until([&] { return std::filesystem::exists(file); });
 }
 
 // The tests of the "pipewire" label reach the PipeWire instance that scripts/services.sh started; set before
@@ -179,7 +173,7 @@ void unload_device(const LoadedDevice& device) {
     // By name: pw-cli leaves before it has learnt the ids. It also returns before the PulseAudio server has
     // seen the node go, where unloading a module returns after.
     run({"/usr/bin/pw-cli", "destroy", device.id});
-    for (int attempt = 0; attempt < 2000 && !source_index(device.id).empty(); ++attempt) usleep(5000);
+    wait_until([&] { return source_index(device.id).empty(); });
   } else {
     run({"/usr/bin/pactl", "unload-module", device.id});
   }

@@ -1,6 +1,7 @@
 #include "tests/support/http_server.hpp"
 
-#include <chrono>
+#include "tests/support/wait.hpp"
+
 #include <stdexcept>
 
 namespace minutari::test {
@@ -9,7 +10,7 @@ void LoopbackServer::start() {
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
-  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!wait_until([this] { return server_.is_running(); })) throw std::runtime_error("the loopback server did not start");
 }
 
 LoopbackServer::~LoopbackServer() {

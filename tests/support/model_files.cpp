@@ -5,7 +5,6 @@
 #include "tests/support/temp_dir.hpp"
 
 #include <stdexcept>
-#include <thread>
 
 namespace minutari::test {
 namespace {
@@ -41,15 +40,6 @@ void serve_model_file(ModelHost& host, const models::ModelFile& file) {
   // A file the catalogue knows a digest for would be refused with a generated body, unless the host vouches.
   if (!file.sha256.empty()) how.linked_etag = served_sha256(how);
   host.serve(models::remote_path(file), how);
-}
-
-bool wait_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 }  // namespace minutari::test

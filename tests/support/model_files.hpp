@@ -31,7 +31,4 @@ void remove_model_file(const models::ModelFile& file);
 void serve_model_file(ModelHost& host, const models::ModelFile& file);
 uint64_t served_size(const models::ModelFile& file);
 
-// Polls until `done` holds; false when it still doesn't after a minute.
-bool wait_until(const std::function<bool()>& done);
-
 }  // namespace minutari::test

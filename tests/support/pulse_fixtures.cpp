@@ -2,6 +2,7 @@
 
 #include "tests/support/audio_server.hpp"
 #include "tests/support/process.hpp"
+#include "tests/support/wait.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace minutari::test {
 
@@ -92,7 +92,7 @@ void PrivatePulseServer::launch() {
     server_env_.emplace("PULSE_SERVER", "unix:" + socket.string());
     pipewire_env_.emplace("PIPEWIRE_RUNTIME_DIR", dir_.path().string());
   }
-  const bool up = eventually([&] {
+  const bool up = wait_until([&] {
     if (!std::filesystem::exists(socket)) return false;
     return run_process({"/usr/bin/pactl", "info"}).exit_code == 0;
   });
@@ -172,7 +172,7 @@ void PrivatePulseServer::load_pipewire_modules() {
     source = source || name.ends_with("-source");
   }
   const auto chosen = [](const char* what) { return run_process({"/usr/bin/pactl", what}).out; };
-  const bool settled = eventually([&] {
+  const bool settled = wait_until([&] {
     const auto default_sink = chosen("get-default-sink");
     const auto default_source = chosen("get-default-source");
     if (default_sink.starts_with("@DEFAULT") || default_source.starts_with("@DEFAULT")) return false;
@@ -209,15 +209,6 @@ std::string CapturedStdout::text() const {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
 }
 
 }  // namespace minutari::test

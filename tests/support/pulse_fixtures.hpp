@@ -124,8 +124,4 @@ class CapturedStdout {
   int saved_ = -1;
 };
 
-// Polls `condition` every millisecond until it holds or `limit` passes; returns whether it held.
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds limit = std::chrono::seconds(20));
-
 }  // namespace minutari::test

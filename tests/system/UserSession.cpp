@@ -1,9 +1,9 @@
 #include "tests/system/UserSession.h"
 
 #include "tests/app/support/UserHome.h"
+#include "tests/app/support/Wait.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTest>
@@ -65,13 +65,8 @@ QString MinutariRun::log() const {
 }
 
 bool waitUntil(const std::function<bool()>& condition, int limitMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > limitMs) return false;
-    QTest::qWait(250);
-  }
-  return true;
+  // A few looks a second: the conditions read the application's database and files while it writes them.
+  return test::waitFor(condition, limitMs, std::chrono::milliseconds(250));
 }
 
 QStringList quietStart() { return {QStringLiteral("MNUTA_NO_TRANSCRIBE"), QStringLiteral("MNUTA_NO_DETECTOR")}; }

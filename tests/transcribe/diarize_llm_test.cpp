@@ -1,6 +1,7 @@
 #include "core/transcribe/diarize_llm.hpp"
 
 #include "core/openai_service.hpp"
+#include "tests/support/gate.hpp"
 #include "tests/support/http_server.hpp"
 
 #include <gmock/gmock.h>
@@ -40,13 +41,14 @@ struct Recorded {
 
 class DiarizeLlm : public ::testing::Test {
  protected:
+  void TearDown() override { answer.open(); }
   void SetUp() override {
     server.server().Post("/v1/chat/completions", [this](const httplib::Request& req, httplib::Response& res) {
       {
         std::lock_guard lock(mutex);
         requests.push_back({req.get_header_value("Authorization"), req.get_header_value("Content-Type"), req.body});
       }
-      if (delay) std::this_thread::sleep_for(std::chrono::seconds(2));
+      if (delay) answer.pass();
       res.status = status;
       res.set_content(reply, "application/json");
     });
@@ -68,7 +70,9 @@ class DiarizeLlm : public ::testing::Test {
   std::vector<Recorded> requests;
   int status = 200;
   std::string reply;
+  // With `delay`, a reply waits for `answer`, which opens when the test is over, so that the server can stop.
   bool delay = false;
+  test::Gate answer;
   test::LoopbackServer server;
 };
 

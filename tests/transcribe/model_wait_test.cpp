@@ -5,6 +5,7 @@
 #include "core/transcribe/state.hpp"
 #include "core/transcribe/worker.hpp"
 #include "tests/support/model_files.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>
 

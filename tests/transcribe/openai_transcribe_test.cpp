@@ -5,6 +5,7 @@
 #include "core/transcribe/state.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/file_names.hpp"
+#include "tests/support/gate.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/unwritable_file.hpp"
@@ -64,6 +65,7 @@ int64_t decoded_length(const std::string& bytes) {
 
 class OpenAiTranscribe : public ::testing::Test {
  protected:
+  void TearDown() override { answer.open(); }
   void SetUp() override {
     server.server().Post("/v1/audio/transcriptions", [this](const httplib::Request& req, httplib::Response& res,
                                                             const httplib::ContentReader& read) {
@@ -104,6 +106,8 @@ class OpenAiTranscribe : public ::testing::Test {
   std::mutex mutex;
   std::vector<Recorded> requests;
   std::function<Reply(std::size_t)> respond = [](std::size_t) { return Reply{200, R"({"segments": []})"}; };
+  // Held by a reply that must come too late; opened when the test is over, so that the server can stop.
+  test::Gate answer;
   // Last, so that it stops before the handlers' state goes.
   test::LoopbackServer server;
 };
@@ -229,8 +233,8 @@ TEST_F(OpenAiTranscribe, ReadsAReplyOfSeveralMegabytes) {
 
 TEST_F(OpenAiTranscribe, ServerThatNeverAnswersHitsTheTimeOut) {
   api::set_service({.base_url = server.base_url(), .timeout = std::chrono::milliseconds(300)});
-  respond = [](std::size_t) {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+  respond = [this](std::size_t) {
+    answer.pass();
     return Reply{200, "{}"};
   };
   auto segments = transcribe(1600);

@@ -15,6 +15,7 @@
 #include "tests/support/scripted_recogniser.hpp"
 #include "tests/support/speech_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include "tests/support/pulse_fixtures.hpp"
 #include "tests/support/summary_library.hpp"
 #include "tests/support/tiny_llm.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ class SummaryEndToEnd : public ::testing::Test {
   uint8_t summarize(const std::string& id) {
     const auto queued = interface::library_summarize(id);
     EXPECT_TRUE(queued.ok) << queued.message;
-    EXPECT_TRUE(test::eventually(
+    EXPECT_TRUE(test::wait_until(
         [&] {
           const auto stage = interface::transcribe_stage();
           return interface::transcribe_current_meeting() == id && (stage == stage_done || stage == stage_failed);

@@ -15,16 +15,16 @@
 #include "tests/support/model_files.hpp"
 #include "tests/support/pulse_fixtures.hpp"
 #include "tests/support/scripted_recogniser.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <filesystem>
 
 namespace minutari::transcribe {
 namespace {
 
-using namespace std::chrono_literals;
 using ::testing::Each;
 using ::testing::Field;
 using ::testing::SizeIs;
@@ -65,12 +65,14 @@ std::string record_meeting() {
     auto writer = audio::WavWriter::begin(std::move(*file), 48000, 2);
     EXPECT_TRUE(writer) << writer.error().text();
     const auto block = test::tone_i16(960, 2, 660, 0.3);  // 20 ms
-    for (int i = 0; i < 100; ++i) {
-      EXPECT_FALSE(writer->append_i16(block));
-      std::this_thread::sleep_for(20ms);
-    }
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(writer->append_i16(block));
     EXPECT_TRUE(writer->finish());
   }
+  // The microphone runs as long as the other side spoke: two seconds of 16-bit mono at 48 kHz.
+  EXPECT_TRUE(test::wait_until([&] {
+    std::error_code error;
+    return std::filesystem::file_size(handle->mic_path, error) >= 44 + 2 * 48000 * 2 && !error;
+  }));
   EXPECT_TRUE(orchestrator.finish());
   const auto mic = recording::recording_convert_opus_track(handle->mic_path.string());
   const auto sys = recording::recording_convert_opus_track(handle->sys_path.string());
@@ -101,7 +103,7 @@ TEST(WorkerEndToEnd, RecordedMeetingIsTranscribedByTheWorker) {
 
   const auto queued = interface::transcribe_meeting(id);
   ASSERT_TRUE(queued.ok) << queued.message;
-  ASSERT_TRUE(test::eventually([&] {
+  ASSERT_TRUE(test::wait_until([&] {
     const auto stage = interface::transcribe_stage();
     return interface::transcribe_current_meeting() == id && (stage == stage_done || stage == stage_failed);
   }));

@@ -4,14 +4,13 @@
 #include "core/settings.hpp"
 #include "core/transcribe/state.hpp"
 #include "core/transcribe/worker.hpp"
+#include "tests/support/wait.hpp"
 
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -53,8 +52,5 @@ int main() {
   std::printf("depth: %zu\n", transcribe::QUEUE().depth());
 
   print("second", transcribe::transcribe_meeting("m-1"));
-  for (int i = 0; i < 1000 && transcribe::stage() != transcribe::stage_done; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return transcribe::stage() == transcribe::stage_done ? 0 : 1;
+  return test::wait_until([] { return transcribe::stage() == transcribe::stage_done; }) ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "tests/support/pulse_fixtures.hpp"
 #include "tests/support/scripted_summaries.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -93,14 +94,14 @@ class Worker : public ::testing::Test {
 
   // Waits until the worker has ended the job of `meeting_id` and nothing waits behind it.
   static bool ended(const std::string& meeting_id) {
-    return eventually([&] {
+    return wait_until([&] {
       const auto s = stage();
       return current_meeting() == meeting_id && (s == stage_done || s == stage_failed) &&
              !meeting_in_pipeline(meeting_id) && interface::transcribe_queue_depth() == 0;
     });
   }
   static bool running(const std::string& meeting_id, uint8_t expected_stage) {
-    return eventually([&] { return current_meeting() == meeting_id && stage() == expected_stage; });
+    return wait_until([&] { return current_meeting() == meeting_id && stage() == expected_stage; });
   }
 
   TempDir data;

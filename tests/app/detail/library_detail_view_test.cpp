@@ -86,10 +86,8 @@ class LibraryDetailViewTest : public ::testing::Test {
   }
   // Lets reads, the player's load and the view's refresh come in.
   static void settle() {
-    for (int round = 0; round < 3; ++round) {
-      settleBackgroundReads();
-      support::waitFor([] { return false; }, 20);
-    }
+    support::settleWork();
+    support::settleEvents();
   }
   void listAndSelect(const QString& id) {
     model.refreshMeetings();
@@ -518,7 +516,7 @@ TEST_F(LibraryDetailViewTest, InstalledPanelsFillTheirPlacesAndEachRenameRequest
   ASSERT_EQ(openSheets().size(), 1);
   EXPECT_EQ(openSheets().first()->target().oldName, QStringLiteral("Speaker 1"));
   Q_EMIT view.speakerRenameRequested({QUuid::createUuid(), QStringLiteral("A"), QStringLiteral("Speaker 2")});
-  support::waitFor([] { return false; }, 20);
+  support::settleEvents();
   ASSERT_EQ(openSheets().size(), 1);
   EXPECT_EQ(openSheets().first()->target().oldName, QStringLiteral("Speaker 2"));
 }
@@ -547,7 +545,7 @@ TEST_F(TranscriptPanelTest, TheTranscriptAreaLoadsThenShowsTheTextOrTheEmptyLine
     return std::vector<SegmentFfi>{};
   };
   model.selectMeeting(QStringLiteral("A"));
-  support::waitFor([] { return false; }, 50);
+  support::settleEvents();
   EXPECT_TRUE(view.transcript()->loadingRow()->isVisible());
   gate.open();
   settle();

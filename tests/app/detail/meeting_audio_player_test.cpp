@@ -23,10 +23,7 @@ namespace {
 class MeetingAudioPlayerTest : public ::testing::Test {
  protected:
   // Until every job of the pool has ended and handed its result to the GUI thread.
-  static void settlePool() {
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
-  }
+  static void settlePool() { test::settleWork(); }
   void loadFully(const Meeting& meeting) { ASSERT_TRUE(test::loadFully(player, meeting)); }
   // The left channel's value in the middle of what was rendered since the last look.
   float heardLevel() {
@@ -90,9 +87,9 @@ TEST_F(MeetingAudioPlayerTest, ASupersededLoadLeavesNoTrace) {
   loadFully(second);
 
   gate->open();
-  // A's decoding ends now; give its result every chance to land.
+  // A's decoding ends now, and its result has landed once the work has settled.
   ASSERT_TRUE(test::waitFor([&] { return core.callCount("playback_wav_for_opus") == 4; }));
-  test::waitFor([] { return false; }, 300);
+  settlePool();
   EXPECT_EQ(player.loadedMeetingID(), QStringLiteral("B"));
   EXPECT_DOUBLE_EQ(player.durationSecs(), 2.0);
   EXPECT_TRUE(player.micWaveform().isEmpty());
@@ -149,7 +146,7 @@ TEST_F(MeetingAudioPlayerTest, AFailureOfASupersededLoadIsDropped) {
   player.load(first);
   loadFully(playback.meeting(QStringLiteral("B"), 1, 1));
   gate->open();
-  test::waitFor([] { return false; }, 300);
+  settlePool();
   EXPECT_FALSE(player.loadError());
   EXPECT_TRUE(player.isPlayable());
 }

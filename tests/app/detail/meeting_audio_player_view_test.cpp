@@ -66,7 +66,7 @@ class MeetingAudioPlayerViewTest : public ::testing::Test {
     settle();
   }
   // Lets the view's coalesced redraw run.
-  static void settle() { test::waitFor([] { return false; }, 50); }
+  static void settle() { test::settleEvents(); }
 
   fake::FakeCore core;
   test::ScriptedPlayback playback{core};

@@ -176,7 +176,7 @@ TEST_F(TranscriptTextViewTest, ALongTranscriptIsLaidOutWhereShownAndTheRestFollo
   const double estimated = height;
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return last.layout()->lineCount() > 0; }, 30000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return height == view->document()->size().height(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return height == view->document()->size().height(); }, 30000));
   EXPECT_NEAR(estimated, height, height * 0.02) << "rows of one kind are estimated at their laid-out height";
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
@@ -50,14 +51,23 @@ TEST(AudioActivityWatcher, AZoomCallOnTheAudioServerIsReportedOnTheGuiThread) {
   EXPECT_EQ(started.size(), 1);
   EXPECT_FALSE(offGuiThread);
 
-  // Paused, it reports nothing more.
+  // Paused, it reports nothing more: meanwhile a watcher of the same interval, started after the pause, polls
+  // three times.
   watcher.pause();
   EXPECT_FALSE(watcher.isPolling());
-  QThread::msleep(150);
-  QCoreApplication::processEvents();
+  std::atomic<int> polls{0};
+  auto counted = AudioActivitySources::system();
+  counted.processes = [&polls, all = counted.processes] {
+    ++polls;
+    return all();
+  };
+  AudioActivityWatcher later(100ms, counted);
+  later.start();
+  ASSERT_TRUE(test::waitFor([&] { return polls >= 1; }));
+  test::settleEvents();
   const auto seen = snapshots.size();
-  QThread::msleep(400);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(test::waitFor([&] { return polls >= 3; }));
+  test::settleEvents();
   EXPECT_EQ(snapshots.size(), seen);
 }
 

@@ -301,8 +301,9 @@ TEST(MeetingDetector, AListedApplicationsProcessReadiesTheCaptureAndOpensThePoll
   auto recording = std::make_unique<FakeRecording>(events);
   auto audio = std::make_unique<AudioActivityWatcher>(1h);
   AudioActivityWatcher* audioWatcher = audio.get();
-  MeetingDetector detector(std::move(recording), prompts,
-                           MeetingDetector::Watchers{std::make_unique<AppLaunchWatcher>(50ms), std::move(audio)});
+  auto launches = std::make_unique<AppLaunchWatcher>(50ms);
+  const AppLaunchWatcher* launchWatcher = launches.get();
+  MeetingDetector detector(std::move(recording), prompts, MeetingDetector::Watchers{std::move(launches), std::move(audio)});
   detector.start();
   EXPECT_FALSE(audioWatcher->isPolling());
 
@@ -328,7 +329,8 @@ TEST(MeetingDetector, AListedApplicationsProcessReadiesTheCaptureAndOpensThePoll
   Q_EMIT audioWatcher->meetingStarted({QStringLiteral("webex"), webex.processId()});
   webex.kill();
   webex.waitForFinished();
-  test::waitFor([] { return false; }, 500);
+  ASSERT_TRUE(test::waitFor([&] { return !launchWatcher->runningApplications().contains(QStringLiteral("webex")); }));
+  test::settleEvents();
   EXPECT_TRUE(audioWatcher->isPolling());
 }
 

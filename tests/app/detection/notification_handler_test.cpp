@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusMessage>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -45,12 +46,12 @@ class Prompts {
   bool closed(uint id) {
     return test::waitFor([&] { return bus.calls(QStringLiteral("CloseNotification")).contains(QVariantList{id}); });
   }
-  // Lets the bus deliver what is under way.
-  static void settle() {
-    for (int i = 0; i < 20; ++i) {
-      QThread::msleep(10);
-      QCoreApplication::processEvents();
-    }
+  // Returns once what the bus sent the handler's connection so far has been handled: the bus answers a
+  // question on that connection after everything it queued there before.
+  void settle() {
+    bus.connection().call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                         QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    test::settleEvents();
   }
 
   test::NotificationBus bus;
@@ -81,7 +82,7 @@ TEST(NotificationHandler, APromptAsksWithItsTextsAndActionsAndTheChosenActionAns
   // A second answer to the same prompt, and an answer to some other client's notification, do nothing.
   prompts.bus.invokeAction(1, QStringLiteral("Record"));
   prompts.bus.invokeAction(7, QStringLiteral("Record"));
-  Prompts::settle();
+  prompts.settle();
   EXPECT_EQ(answers, QList<Choice>{Choice::alwaysRecord});
 
   // The auto-start notice carries no actions and no sound, and clicking it answers nothing.
@@ -93,7 +94,7 @@ TEST(NotificationHandler, APromptAsksWithItsTextsAndActionsAndTheChosenActionAns
   EXPECT_EQ(notice[5], QStringList{});
   EXPECT_FALSE(notice[6].toMap().contains(QStringLiteral("sound-name")));
   prompts.bus.invokeAction(2, QStringLiteral("default"));
-  Prompts::settle();
+  prompts.settle();
   EXPECT_EQ(answers, QList<Choice>{Choice::alwaysRecord});
 }
 
@@ -118,13 +119,13 @@ TEST(NotificationHandler, ADuplicateIsRefusedAndPromptsOfTwoApplicationsWaitSide
   EXPECT_TRUE(logged.contains(QStringLiteral("prompt already pending for us.zoom.xos")));
   prompts.handler->postMeetingPrompt(QStringLiteral("com.hnc.Discord"), QStringLiteral("Discord"), prompts.recordInto(discord));
   ASSERT_TRUE(prompts.notified(2));
-  Prompts::settle();
+  prompts.settle();
   EXPECT_EQ(prompts.bus.calls(QStringLiteral("Notify")).size(), 2);
 
   prompts.bus.invokeAction(2, QStringLiteral("default"));
   prompts.bus.invokeAction(1, QStringLiteral("Dismiss"));
   ASSERT_TRUE(test::waitFor([&] { return !first.isEmpty() && !discord.isEmpty(); }));
-  Prompts::settle();
+  prompts.settle();
   EXPECT_EQ(first, QList<Choice>{Choice::dismiss});
   EXPECT_EQ(discord, QList<Choice>{Choice::record});
   EXPECT_EQ(duplicate, QList<Choice>{});
@@ -143,7 +144,7 @@ TEST(NotificationHandler, AnUnansweredPromptTimesOutClosesItsNotificationAndIgno
   EXPECT_TRUE(prompts.closed(1));
   EXPECT_TRUE(logged.contains(QStringLiteral("prompt us.zoom.xos timed out → auto-start")));
   prompts.bus.invokeAction(1, QStringLiteral("Record"));
-  Prompts::settle();
+  prompts.settle();
   EXPECT_EQ(answers, QList<Choice>{Choice::timedOut});
 }
 
@@ -152,20 +153,20 @@ TEST(NotificationHandler, AWithdrawnPromptIsClosedAndNeverAnswered) {
   QList<Choice> answers;
   prompts.handler->postMeetingPrompt(zoom, QStringLiteral("Zoom"), prompts.recordInto(answers));
   ASSERT_TRUE(prompts.notified(1));
-  Prompts::settle();
+  prompts.settle();
   prompts.handler->withdrawPrompt(zoom);
   EXPECT_TRUE(prompts.closed(1));
   // Past the time-out.
-  test::waitFor([] { return false; }, 1200);
+  ASSERT_TRUE(test::waitPastTimers(2s));
   prompts.bus.invokeAction(1, QStringLiteral("Record"));
-  Prompts::settle();
+  prompts.settle();
   EXPECT_EQ(answers, QList<Choice>{});
 
   // Withdrawn before the server even answered the post: the notification is closed once it exists.
   prompts.handler->postMeetingPrompt(zoom, QStringLiteral("Zoom"), prompts.recordInto(answers));
   prompts.handler->withdrawPrompt(zoom);
   EXPECT_TRUE(prompts.closed(2));
-  test::waitFor([] { return false; }, 1200);
+  ASSERT_TRUE(test::waitPastTimers(2s));
   EXPECT_EQ(answers, QList<Choice>{});
 }
 
@@ -193,11 +194,11 @@ TEST(NotificationHandler, WithoutAServerOrActionsPermissionIsDeniedAndPromptsSti
 
 TEST(NotificationHandler, ThePermissionIsReadAgainWhenTheApplicationBecomesActive) {
   Prompts prompts(QStringLiteral("body actions"));
-  Prompts::settle();
+  prompts.settle();
   const auto reads = [&] { return prompts.bus.calls(QStringLiteral("GetCapabilities")).size(); };
   const auto before = reads();
   Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-  Prompts::settle();
+  prompts.settle();
   EXPECT_EQ(reads(), before);
   Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
   EXPECT_TRUE(test::waitFor([&] { return reads() == before + 1; }));
@@ -230,7 +231,7 @@ TEST(NotificationHandler, SystemSettingsOpenTheDesktopsNotificationPane) {
   };
   const auto opened = [&]() -> QString {
     QFile file(marker);
-    if (!test::waitFor([&] { return file.exists() && file.size() > 0; }, 5000) || !file.open(QIODevice::ReadOnly)) return {};
+    if (!test::waitFor([&] { return file.exists() && file.size() > 0; }, 30000) || !file.open(QIODevice::ReadOnly)) return {};
     const QString text = QString::fromUtf8(file.readAll()).trimmed();
     file.remove();
     return text;

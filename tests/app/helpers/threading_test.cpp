@@ -1,6 +1,7 @@
 #include "app/support/PoolJob.h"
 #include "app/support/SerialQueue.h"
 #include "tests/app/support/PulseSinks.h"
+#include "tests/support/gate.hpp"
 
 #include <gtest/gtest.h>
 
@@ -57,14 +58,16 @@ TEST(PoolJob, AppliesTheResultOnTheReceiversThreadOnlyWhileItLives) {
 
   std::atomic<bool> worked{false};
   bool appliedAfterDeath = false;
+  minutari::test::Gate receiverGone;
   runOnPool(receiver.get(), [&] {
-    QThread::msleep(100);
+    receiverGone.pass();
     worked = true;
     return 1;
   }, [&](int) { appliedAfterDeath = true; });
   receiver.reset();
-  ASSERT_TRUE(test::waitFor([&] { return worked.load(); }));
-  test::waitFor([] { return false; }, 200);
+  receiverGone.open();
+  test::settleWork();
+  EXPECT_TRUE(worked);
   EXPECT_FALSE(appliedAfterDeath);
 }
 

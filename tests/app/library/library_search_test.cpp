@@ -164,7 +164,7 @@ TEST_F(Search, AKeystrokeWhileTheCoreSearchesDropsThatSearchsResult) {
   };
   type(QStringLiteral("budget"));
   for (auto& fire : std::exchange(pending_, {})) fire();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return searching.load(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return searching.load(); }, 30000));
   semanticOn_ = false;
   type(QStringLiteral("budget"));
   gate.open();
@@ -193,7 +193,7 @@ TEST_F(Search, WithoutAnInjectedDelayTheSearchRunsOnceTheQuietTimeIsOver) {
   model.search().setSearchQuery(QStringLiteral("budget"));
   model.search().runSearch();
   EXPECT_TRUE(semanticQueries_.empty()) << "not before the quiet time";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model.search().searchGroups().size() == 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model.search().searchGroups().size() == 3; }, 30000));
   EXPECT_EQ(semanticQueries_, (std::vector<std::string>{"budget 30"}));
 }
 

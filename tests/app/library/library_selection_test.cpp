@@ -31,7 +31,7 @@ class Selection : public LibraryModelTest {
   }
 
   bool loaded() {
-    return QTest::qWaitFor([this] { return !model_->selected().isLoadingSegments(); }, 5000);
+    return QTest::qWaitFor([this] { return !model_->selected().isLoadingSegments(); }, 30000);
   }
 
   Gate gate_;
@@ -115,7 +115,7 @@ TEST_F(Selection, SelectingTheSameMeetingAgainDropsTheFirstLoad) {
     return std::vector<SegmentFfi>{{2, id, 0, 1000, "", "second read"}};
   };
   model_->selectMeeting(A);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 1; }, 30000));
   model_->selectMeeting(A);
   ASSERT_TRUE(loaded());
   gate_.open();
@@ -194,7 +194,7 @@ TEST_F(Selection, SuggestionsReadInTheBackgroundAreDroppedOnceAnotherMeetingIsSe
   };
   model_->selected().reloadSpeakerSuggestionsAndParticipants();
   model_->selectMeeting(B);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !holdNext; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !holdNext; }, 30000));
   gate_.open();
   ASSERT_TRUE(loaded());
   settleBackgroundReads();

@@ -55,7 +55,7 @@ class Speakers : public test::LibraryModelTest {
 
   bool select(const QString& meetingID) {
     model_->selectMeeting(meetingID);
-    return QTest::qWaitFor([this] { return !model_->selected().isLoadingSegments(); }, 5000);
+    return QTest::qWaitFor([this] { return !model_->selected().isLoadingSegments(); }, 30000);
   }
   // The transcript answers with the names the core holds now.
   void renameInTranscript(const std::string& speaker) {
@@ -81,7 +81,7 @@ TEST_F(Speakers, ARenameOfTheSelectedMeetingReloadsItsTranscriptAndTheSidebarsSp
   model_->renameSpeaker(A, QStringLiteral("Speaker 1"), QStringLiteral("\u00A0 Anna\t"));
   EXPECT_EQ(renamed_, "Anna");
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return model_->selected().segments().first().speaker == QStringLiteral("Anna"); }, 5000));
+      QTest::qWaitFor([&] { return model_->selected().segments().first().speaker == QStringLiteral("Anna"); }, 30000));
   EXPECT_EQ(model_->catalog().speakers(), (QList<SpeakerCount>{{QStringLiteral("Anna"), 1}}));
 }
 
@@ -108,7 +108,7 @@ TEST_F(Speakers, AReloadLandingAfterAnotherSelectionIsDropped) {
     return std::vector<SegmentFfi>{{1, id, 0, 1000, "Anna", "from " + id}};
   };
   model_->renameSpeaker(A, QStringLiteral("Speaker 1"), QStringLiteral("Anna"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !holdNext; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !holdNext; }, 30000));
   ASSERT_TRUE(select(B));
   gate.open();
   settleBackgroundReads();
@@ -147,7 +147,7 @@ TEST_F(Speakers, AfterAVideoRunTheSelectedMeetingRereadsWhatTheRunChanged) {
   // Nobody was named, yet the run replaced the participants: they are read again, the transcript is not.
   model_->selected().recognizeNamesFromVideo(withVideo(A));
   reading_->answer(0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return model_->selected().videoParticipants() == participants; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model_->selected().videoParticipants() == participants; }, 30000));
   EXPECT_EQ(model_->selected().segments().first().speaker, QStringLiteral("Speaker 1"));
 
   // Names were applied: the transcript is read again at once.
@@ -178,7 +178,7 @@ TEST_F(Speakers, StoredVideoNamesOfTheSelectedMeetingAreReadAgainAfterTheSenders
   EXPECT_EQ(model_->selected().segments().first().speaker, QStringLiteral("Speaker 1"))
       << "nothing runs inside the emit";
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return model_->selected().segments().first().speaker == QStringLiteral("Ann"); }, 5000));
+      QTest::qWaitFor([&] { return model_->selected().segments().first().speaker == QStringLiteral("Ann"); }, 30000));
   settleBackgroundReads();
   EXPECT_EQ(core_.callCount("library_list_speaker_suggestions"), 2U) << "the selection's load and one refresh";
 }

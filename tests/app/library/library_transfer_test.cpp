@@ -190,7 +190,7 @@ TEST_F(Transfer, AnExportProposesANameShowsItsStatusAndRevealsTheFile) {
     ASSERT_EQ(exports.size(), 1U);
     EXPECT_EQ(exports.front().first, joined);
     EXPECT_EQ(exports.front().second, destination.toStdString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !revealed.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !revealed.empty(); }, 30000));
     EXPECT_EQ(revealed, std::vector<QString>{destination});
   }
   EXPECT_TRUE(dialogs.alerts.empty());

@@ -6,6 +6,7 @@
 #include "tests/app/support/LoggedMessages.h"
 #include "tests/app/support/MeetingVideoFixture.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/support/work.hpp"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,7 @@ class ScriptedGrabber final : public FrameGrabber {
     const int now = ++video_.busy;
     for (int most = video_.mostBusy; now > most && !video_.mostBusy.compare_exchange_weak(most, now);) {
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    minutari::test::take_time(std::chrono::milliseconds(5));
     --video_.busy;
     if (video_.undecodable.contains(seconds)) return std::nullopt;
     QImage picture(64, 64, QImage::Format_RGBA8888);

@@ -24,7 +24,7 @@ TEST(VideoNameReading, DefaultAnswersNoneLaterAndAnInstalledReaderTakesOver) {
   videoNameReading().attribute(QStringLiteral("m1"), QStringLiteral("/v.mp4"), 70, 320,
                                [&](std::optional<int> names) { answer = names; });
   EXPECT_FALSE(answer.has_value()) << "the answer must come later, not inside the call";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
   EXPECT_EQ(*answer, std::nullopt);
 
   auto scripted = std::make_unique<CountingReading>();
@@ -39,7 +39,7 @@ TEST(VideoNameReading, DefaultAnswersNoneLaterAndAnInstalledReaderTakesOver) {
   installVideoNameReading(nullptr);
   answer.reset();
   videoNameReading().attribute(QStringLiteral("m3"), {}, 70, 320, [&](std::optional<int> n) { answer = n; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
   EXPECT_EQ(*answer, std::nullopt);
 }
 

@@ -1,14 +1,14 @@
 // Shows a tray item on the X11 platform and exits 0 once the session's tray watcher lists it: the check
 // that the tests' display, bus and watcher together give Qt a tray.
+#include "tests/app/support/Wait.h"
+
 #include <QApplication>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
-#include <QThread>
 
 #include <cstdio>
 
@@ -26,15 +26,12 @@ int main(int argc, char** argv) {
 
   QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
                          QStringLiteral("org.freedesktop.DBus.Properties"));
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < 10000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-    QDBusReply<QDBusVariant> items = watcher.call(QStringLiteral("Get"), QStringLiteral("org.kde.StatusNotifierWatcher"),
-                                                  QStringLiteral("RegisteredStatusNotifierItems"));
-    if (items.isValid() && !items.value().variant().toStringList().isEmpty()) return 0;
-    QThread::msleep(50);
-  }
+  const bool registered = minutari::test::waitFor([&] {
+    const QDBusReply<QDBusVariant> items = watcher.call(QStringLiteral("Get"), QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                                        QStringLiteral("RegisteredStatusNotifierItems"));
+    return items.isValid() && !items.value().variant().toStringList().isEmpty();
+  });
+  if (registered) return 0;
   std::fputs("the tray item never registered\n", stderr);
   return 2;
 }

@@ -6,6 +6,8 @@
 // otherwise place it below the window of a test running beside); --unmapped never shows the window; --icon
 // gives it a 2 × 1 icon, one opaque red and one opaque blue pixel; --animate repaints it in a new colour 30
 // times a second. It prints its window id once the window is made and runs until it is killed.
+#include "tests/support/work.hpp"
+
 #include <xcb/xcb.h>
 
 #include <unistd.h>
@@ -93,6 +95,6 @@ int main(int argc, char** argv) {
       xcb_flush(connection);
     }
     if (xcb_connection_has_error(connection) != 0) return 1;
-    usleep(33'000);
+    minutari::test::take_time(std::chrono::milliseconds(33));
   }
 }

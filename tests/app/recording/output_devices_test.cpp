@@ -1,12 +1,14 @@
 // Which output device the system capture follows during a recording, on a real audio server of the test's
 // own, and the microphone list read from the core.
+#include "app/platform/pulse/DefaultOutputWatcher.h"
 #include "app/system_audio/SystemTap.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/RecordingFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <QTest>
+#include <memory>
+#include <vector>
 
 namespace minutari::app {
 namespace {
@@ -17,13 +19,29 @@ class OutputDevices : public ::testing::Test {
  protected:
   uint32_t tapDevice() const { return scene_.controller.recorder().tap()->wrappedOutputDevice(); }
   void makeDefault(const test::NullSink& sink) { test::pactl({"set-default-sink", sink.name()}); }
-  // Long enough for a change of the default output to have reached the controller.
-  static void letTheServerSpeak() { QTest::qWait(400); }
+  // Makes `sink` the default output and returns once the controller has handled the change: it reads the list
+  // of outputs afresh then, so a sink added just before shows in its list.
+  bool makeDefaultAndWaitForTheController(const test::NullSink& sink) {
+    const auto known = scene_.controller.outputDevices().size();
+    marks_.push_back(std::make_unique<test::NullSink>("Mark", 48000, false));
+    makeDefault(sink);
+    return waitFor([&] { return scene_.controller.outputDevices().size() > known; });
+  }
+  // Makes `sink` the default output and returns once the server has announced it to its listeners, this one
+  // of the test's as well as any of the controller's, and the announcement's events here have been handled.
+  bool makeDefaultAndWaitForTheServer(const test::NullSink& sink) {
+    makeDefault(sink);
+    const bool heard = waitFor([&] { return serverDefault_.defaultOutput() == sink.deviceId(); });
+    test::settleEvents();
+    return heard;
+  }
 
   test::RecordingScene scene_;
   test::NullSink headset_{"Headset", 48000, true};
   test::NullSink loopback_{"Loopback", 48000, false};
   test::NullSink dock_{"Dock", 48000, true};
+  std::vector<std::unique_ptr<test::NullSink>> marks_;
+  DefaultOutputWatcher serverDefault_;
 };
 
 TEST_F(OutputDevices, TheCaptureFollowsTheDefaultOutputToSoundCardsOnly) {
@@ -33,8 +51,7 @@ TEST_F(OutputDevices, TheCaptureFollowsTheDefaultOutputToSoundCardsOnly) {
   EXPECT_EQ(controller.captureDeviceID(), speakers);
   EXPECT_EQ(controller.outputDevices().size(), 4);
 
-  makeDefault(loopback_);
-  letTheServerSpeak();
+  ASSERT_TRUE(makeDefaultAndWaitForTheController(loopback_));
   EXPECT_EQ(controller.captureDeviceID(), speakers);
   EXPECT_EQ(tapDevice(), speakers);
 
@@ -43,8 +60,7 @@ TEST_F(OutputDevices, TheCaptureFollowsTheDefaultOutputToSoundCardsOnly) {
 
   // After the stop the listener is gone.
   ASSERT_TRUE(scene_.stopRecording());
-  makeDefault(dock_);
-  letTheServerSpeak();
+  ASSERT_TRUE(makeDefaultAndWaitForTheServer(dock_));
   EXPECT_EQ(controller.captureDeviceID(), headset_.deviceId());
 }
 
@@ -55,8 +71,7 @@ TEST_F(OutputDevices, APickedDeviceHoldsUntilTheNextRecording) {
   EXPECT_EQ(controller.captureDeviceID(), headset_.deviceId());
   ASSERT_TRUE(waitFor([&] { return tapDevice() == headset_.deviceId(); }));
 
-  makeDefault(dock_);
-  letTheServerSpeak();
+  ASSERT_TRUE(makeDefaultAndWaitForTheController(dock_));
   EXPECT_EQ(controller.captureDeviceID(), headset_.deviceId());
   EXPECT_EQ(tapDevice(), headset_.deviceId());
   ASSERT_TRUE(scene_.stopRecording());

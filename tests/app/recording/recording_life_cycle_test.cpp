@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QTest>
 
 #include <condition_variable>
 #include <functional>
@@ -349,9 +349,9 @@ TEST(RecordingLifeCycle, AStopRightAfterTheStartLeavesNoCaptureRunning) {
   controller.start();
   controller.stop();
   EXPECT_FALSE(controller.recorder().isRecording());
-  QTest::qWait(500);
-  EXPECT_FALSE(controller.recorder().isRecording());
+  // What the start sent back arrived before the saving ended.
   ASSERT_TRUE(scene.waitUntilSaved());
+  EXPECT_FALSE(controller.recorder().isRecording());
   EXPECT_EQ(controller.phase(), Phase::done);
 }
 
@@ -381,9 +381,10 @@ TEST(RecordingLifeCycle, APreArmedTapIsTakenOverOnlyWhenItListensToTheCapturedDe
     ASSERT_TRUE(waitFor([&] { return controller.preArmedTap() != nullptr; }));
     const auto tap = controller.preArmedTap();
     EXPECT_EQ(tap->wrappedOutputDevice(), scene.audio.speakers().deviceId());
-    // A second pre-arm while one is armed does nothing: a tap armed by it would replace this one before the start.
+    // A second pre-arm while one is armed does nothing, at once: a tap armed by it would replace this one
+    // before the start.
     controller.preArm();
-    QTest::qWait(200);
+    test::settleEvents();
     EXPECT_EQ(controller.preArmedTap(), tap);
     if (defaultMoves) test::pactl({"set-default-sink", headset.name()});
 
@@ -392,11 +393,11 @@ TEST(RecordingLifeCycle, APreArmedTapIsTakenOverOnlyWhenItListensToTheCapturedDe
     EXPECT_EQ(controller.recorder().tap() == tap, !defaultMoves);
     EXPECT_EQ(tap->activated(), !defaultMoves);
     EXPECT_EQ(controller.captureDeviceID(), defaultMoves ? headset.deviceId() : scene.audio.speakers().deviceId());
-    // No pre-arming during a recording.
+    // No pre-arming during a recording: none is armed once it has ended, when the stop has let everything
+    // queued for the capture before it run.
     controller.preArm();
-    QTest::qWait(200);
-    EXPECT_FALSE(controller.preArmedTap());
     ASSERT_TRUE(scene.stopRecording());
+    EXPECT_FALSE(controller.preArmedTap());
   }
 }
 

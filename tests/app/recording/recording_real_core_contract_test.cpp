@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,7 +72,13 @@ TEST(RecordingOnTheRealCore, ATwoSecondRecordingEndsDoneWithTwoOpusTracksAndNoWa
 
   RecordingController controller({.transcribe = false});
   ASSERT_TRUE(startsRecording(controller));
-  QTest::qWait(2000);
+  // Two seconds or more on both tracks: as many bytes as two seconds of 16-bit stereo at 48 kHz, the most a
+  // second of either can take. The system capture starts after the microphone, on a loaded machine well after.
+  const QDir audioDir(takeText(ffi::audio_dir_path()));
+  const auto twoSecondsOf = [&](const char* track) {
+    return QFileInfo(audioDir.filePath(*controller.recordingId() + QLatin1String(track))).size() >= 44 + 2 * 192000;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return twoSecondsOf(".mic.wav") && twoSecondsOf(".sys.wav"); }, 60000));
   controller.stop();
   ASSERT_TRUE(savingEnds(controller));
   ASSERT_EQ(controller.phase(), Phase::done) << controller.lastError().value_or(QString()).toStdString();

@@ -4,6 +4,7 @@
 #include "app/recording/MeetingApplication.h"
 #include "app/support/UserDefaults.h"
 #include "app/window_capture/WindowChoiceMemory.h"
+#include "tests/app/support/CaptureTime.h"
 #include "tests/app/support/LoggedMessages.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/RecordingFixtures.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTest>
 
 namespace minutari::app {
 namespace {
@@ -102,9 +102,8 @@ class RecordingWindowCapture : public ::testing::Test {
     return stored.empty() ? std::nullopt : std::optional(stored.back());
   }
 
-  // After some frames: a capture stopped before its first frame leaves no video.
   bool stopAndWaitForVideo() {
-    QTest::qWait(700);
+    test::letTheCaptureTakeFrames();
     const std::size_t before = stores().size();
     return scene_.stopRecording() && waitFor([&] { return stores().size() > before; }, 30000);
   }
@@ -182,7 +181,7 @@ TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
   ASSERT_TRUE(waitFor([&] { return bool(picker_.answer); }));
   ASSERT_TRUE(scene_.stopRecording());
   picker_.choose(QStringLiteral("Chat"));
-  QTest::qWait(300);
+  test::settleEvents();
   EXPECT_FALSE(scene_.controller.windowCaptureActive());
   EXPECT_FALSE(QFileInfo::exists(*scene_.controller.currentVideoURL()));
   EXPECT_FALSE(storedVideo());
@@ -208,7 +207,7 @@ TEST_F(RecordingWindowCapture, BackToBackRecordingsEachStoreTheirOwnVideo) {
   auto& controller = scene_.controller;
   ASSERT_TRUE(startForProbe(window));
   ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
-  QTest::qWait(700);
+  test::letTheCaptureTakeFrames();
   const QString first = *controller.recordingId();
   const QString firstVideo = *controller.currentVideoURL();
   // The next recording starts while the first one's video may still be finishing.
@@ -254,7 +253,7 @@ TEST_F(RecordingWindowCapture, ACaptureWaitingForThePreviousVideoIsDroppedWhenIt
   controller.captureWindow();
   picker_.choose(QStringLiteral("Standup"));
   ASSERT_TRUE(controller.windowCaptureActive());
-  QTest::qWait(700);
+  test::letTheCaptureTakeFrames();
   const std::vector firstStored{controller.recordingId()->toStdString(), controller.currentVideoURL()->toStdString()};
 
   // No event is handled from the first stop to the second, so the first video cannot be finished before

@@ -37,6 +37,11 @@ std::vector<float> speechPeaks() {
   return peaks;
 }
 
+// Whether the pane's player has the meeting's tracks and their waveforms.
+std::function<bool()> playerLoaded(LibraryDetailView& view) {
+  return [&view] { return view.audio().isPlayable() && !view.audio().isLoadingWaveforms(); };
+}
+
 // A finished Zoom meeting of `seconds` whose tracks play speech-like peaks.
 MeetingFfi spokenMeeting(test::ScriptedPlayback& playback, const char* id, const std::string& title, int seconds) {
   const Meeting tracks = playback.meeting(QString::fromUtf8(id), seconds, seconds);
@@ -99,7 +104,7 @@ Scene detailScene(fake::FakeCore& core, bool withMeeting) {
     stage->model.search().setSearchQuery(QStringLiteral("march"));
     stage->model.search().runSearch();
   }
-  return {stage->view.get(), stage};
+  return {stage->view.get(), stage, false, withMeeting ? playerLoaded(*stage->view) : nullptr};
 }
 
 Scene emptyTranscriptScene(fake::FakeCore& core, EmptyTranscript why) {
@@ -128,7 +133,7 @@ Scene emptyTranscriptScene(fake::FakeCore& core, EmptyTranscript why) {
   stage->view->resize(720, 760);
   stage->model.refreshMeetings();
   stage->model.selectMeeting(QStringLiteral("quiet"));
-  return {stage->view.get(), stage};
+  return {stage->view.get(), stage, false, playerLoaded(*stage->view)};
 }
 
 }  // namespace minutari::app

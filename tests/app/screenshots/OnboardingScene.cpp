@@ -65,7 +65,7 @@ Scene onboardingScene(fake::FakeCore& core, OnboardingStep step, std::optional<P
   stage->view = std::make_unique<OnboardingView>(*stage->model);
   stage->view->setWindowTitle(QStringLiteral("Welcome to Minutari"));
   stage->view->resize(560, 540);
-  return {stage->view.get(), stage};
+  return {stage->view.get(), stage, !answer};
 }
 
 }  // namespace minutari::app

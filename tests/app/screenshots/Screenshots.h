@@ -18,6 +18,10 @@ namespace minutari::app {
 struct Scene {
   QWidget* widget = nullptr;
   std::shared_ptr<void> keepAlive;
+  // Whether it keeps work on the pool waiting, as the picture of a check under way does.
+  bool holdsWork = false;
+  // When set, what the picture waits for beyond the work and events under way, as a load that starts later.
+  std::function<bool()> ready;
 };
 
 // One picture: its file name (without ".png") and how to make its widget over a fresh stand-in core.

@@ -1,12 +1,12 @@
 // Renders the application's windows offscreen over the stand-in core into PNG files, so a change to a view
 // can be looked at:   minutari_screenshots OUTPUT_FOLDER [NAME_PART]
 #include "tests/app/screenshots/Screenshots.h"
+#include "tests/app/support/Wait.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <cstdio>
 
@@ -52,8 +52,10 @@ int main(int argc, char** argv) {
     minutari::fake::FakeCore core;
     const minutari::app::Scene scene = screenshot.render(core);
     scene.widget->show();
-    // Long enough for queued refreshes and for work handed to the pool to come back.
-    QTest::qWait(300);
+    // Queued refreshes and work handed to the pool have come back.
+    if (scene.ready && !minutari::test::waitFor(scene.ready)) std::fprintf(stderr, "%s: never ready\n", qPrintable(name));
+    if (!scene.holdsWork) minutari::test::settleWork();
+    minutari::test::settleEvents();
     const QString path = output.filePath(name + QStringLiteral(".png"));
     if (!scene.widget->grab().save(path)) {
       std::fprintf(stderr, "could not write %s\n", qPrintable(path));

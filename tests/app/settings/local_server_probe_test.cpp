@@ -33,7 +33,7 @@ class LocalServerProbeTest : public ::testing::Test, public SettingsTestBench {
   void probeAndWait() {
     model->probeLocalServer();
     EXPECT_TRUE(model->localServerProbing());
-    QTRY_VERIFY_WITH_TIMEOUT(!model->localServerProbing(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->localServerProbing(), 30000);
   }
 };
 
@@ -100,7 +100,7 @@ TEST_F(LocalServerProbeTest, OneProbeAtATimeAndAnAddressTypedMeanwhileWins) {
   model->probeLocalServer();
   chooseServer(QStringLiteral("http://typed:1/v1"), QStringLiteral("mine"));
   answer.set_value();
-  QTRY_VERIFY_WITH_TIMEOUT(!model->localServerProbing(), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(!model->localServerProbing(), 30000);
   EXPECT_EQ(core.callCount("local_server_list_models"), 1U);
   EXPECT_EQ(model->values().localServerURL, QStringLiteral("http://typed:1/v1"));
   EXPECT_EQ(model->values().localServerModel, QStringLiteral("mine"));

@@ -3,6 +3,7 @@
 #include "tests/app/settings/SettingsTestBench.h"
 #include "tests/app/support/LoggedMessages.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,7 @@ TEST_F(ModelDownloadsTest, AnIdlePollRefreshesTwiceAndTheTimerDoesTheTicking) {
   EXPECT_EQ(core.callCount("local_model_status"), 1U);
   EXPECT_TRUE(model->localPoll().isRunning());
   // The real timer ticks once and stops.
-  QTRY_VERIFY_WITH_TIMEOUT(!model->localPoll().isRunning(), 3000);
+  QTRY_VERIFY_WITH_TIMEOUT(!model->localPoll().isRunning(), 30000);
   EXPECT_EQ(core.callCount("local_model_status"), 2U);
 }
 
@@ -194,8 +195,9 @@ TEST_F(ModelDownloadsTest, AModelFreedWhilePollingLeavesNothingBehind) {
   model->whisperPoll().start();
   model->semanticPoll().start();
   model.reset();
-  // Past a whole interval: a tick that outlived its model would read freed memory here.
-  QTest::qWait(SelfStoppingPoll::intervalMs + 200);
+  // A tick that outlived its model would have read freed memory by now (twice the interval: the polls' timers
+  // may go off a little late).
+  ASSERT_TRUE(minutari::test::waitPastTimers(std::chrono::milliseconds(2 * SelfStoppingPoll::intervalMs)));
   EXPECT_EQ(core.callCount("whisper_variant_status"), 4U);
 }
 

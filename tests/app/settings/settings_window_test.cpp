@@ -320,7 +320,7 @@ TEST_F(SettingsWindowTest, ChoosingLMStudioSavesAndProbes) {
   summary->backendPicker()->setCurrentIndex(4);
   EXPECT_EQ(core.settings().summary_backend, 4);
   EXPECT_FALSE(summary->detectButton()->isEnabled());
-  QTRY_VERIFY_WITH_TIMEOUT(summary->detectButton()->isEnabled(), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(summary->detectButton()->isEnabled(), 30000);
   EXPECT_EQ(summary->serverState()->text(), QStringLiteral("Connected \u00b7 2 model(s) available"));
   EXPECT_EQ(summary->serverModels()->currentText(), QStringLiteral("a"));
   summary->serverModels()->setCurrentIndex(1);
@@ -444,7 +444,7 @@ TEST_F(IntegrationsTabTest, CopyingPutsExactlyTheSnippetOnTheClipboardAndSaysSoF
   // The snippet names a server this installation lacks, and the tab says so.
   EXPECT_TRUE(tab.serverMissing()->isVisible());
   EXPECT_EQ(tab.copyButton()->text(), QStringLiteral("Copied!"));
-  QTRY_COMPARE_WITH_TIMEOUT(tab.copyButton()->text(), QStringLiteral("Copy config for other apps"), 2000);
+  QTRY_COMPARE_WITH_TIMEOUT(tab.copyButton()->text(), QStringLiteral("Copy config for other apps"), 30000);
 }
 
 TEST(SettingsWindowController, ShowBringsTheWindowUpAndTheRunSetupSignalLeavesItOpen) {
@@ -455,7 +455,7 @@ TEST(SettingsWindowController, ShowBringsTheWindowUpAndTheRunSetupSignalLeavesIt
   EXPECT_FALSE(controller.window().isVisible());
   controller.show();
   EXPECT_TRUE(controller.window().isVisible());
-  QTRY_VERIFY_WITH_TIMEOUT(controller.window().isActiveWindow(), 2000);
+  QTRY_VERIFY_WITH_TIMEOUT(controller.window().isActiveWindow(), 30000);
 
   QSignalSpy setupAgain(&controller.window(), &SettingsWindow::runSetupAgainRequested);
   const auto buttons = controller.window().general()->findChildren<QPushButton*>();

@@ -5,9 +5,11 @@
 #include "app/shell/TrayItem.h"
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,7 +53,11 @@ TEST_F(Tray, AClickElsewhereClosesWithoutAcknowledging) {
   failARecording();
   tray.toggleClicked();
   popover.hide();  // what the popup does on a click outside it
-  QTest::qWait(400);
+  // Past the 300 ms in which the item takes a click for the one that closed the popup: counted from after
+  // the close, this clock runs behind the item's.
+  QElapsedTimer sinceClosed;
+  sinceClosed.start();
+  ASSERT_TRUE(test::waitFor([&] { return sinceClosed.elapsed() > 300; }));
   EXPECT_EQ(controller.phase(), Phase::failed);
   tray.toggleClicked();
   EXPECT_TRUE(popover.isVisible()) << "a later click opens it again";

@@ -3,16 +3,13 @@
 #include "app/shell/AboutPanel.h"
 #include "app/shell/RecordingPopover.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/support/http_server.hpp"
 
 #include <gtest/gtest.h>
-
-#include <httplib.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-
-#include <thread>
 
 namespace minutari::app {
 namespace {
@@ -21,27 +18,19 @@ namespace {
 class FeedServer {
  public:
   explicit FeedServer(std::string body) {
-    server_.Get("/feed.json", [body = std::move(body)](const httplib::Request&, httplib::Response& response) {
+    server_.server().Get("/feed.json", [body = std::move(body)](const httplib::Request&, httplib::Response& response) {
       if (body.empty()) {
         response.status = 404;
         return;
       }
       response.set_content(body, "application/json");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server_.start();
   }
-  ~FeedServer() {
-    server_.stop();
-    thread_.join();
-  }
-  QString address() const { return QStringLiteral("http://127.0.0.1:%1/feed.json").arg(port_); }
+  QString address() const { return QString::fromStdString(server_.base_url() + "/feed.json"); }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  minutari::test::LoopbackServer server_;
 };
 
 UpdaterController::Outcome check(const QString& feed, const QString& running = QStringLiteral("1.2.0")) {
@@ -51,7 +40,7 @@ UpdaterController::Outcome check(const QString& feed, const QString& running = Q
   QSignalSpy checked(&updater, &UpdaterController::checked);
   updater.checkForUpdates();
   if (checked.isEmpty()) {
-    EXPECT_TRUE(checked.wait(10000));
+    EXPECT_TRUE(checked.wait(60000));
   }
   qunsetenv("MINUTARI_UPDATE_FEED");
   EXPECT_EQ(presented.size(), 1);

@@ -32,15 +32,4 @@ NullSink::NullSink(const std::string& description, uint32_t rate, bool soundCard
       module_({"module-null-sink", "sink_name=" + name_, "rate=" + std::to_string(rate), properties(description, soundCard)}),
       deviceId_(sinkIndex(name_) + 1) {}
 
-bool waitFor(const std::function<bool()>& condition, int limitMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(5);
-  }
-  return true;
-}
-
 }  // namespace minutari::test

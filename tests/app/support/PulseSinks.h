@@ -1,15 +1,12 @@
 #pragma once
 
+#include "tests/app/support/Wait.h"
 #include "tests/support/env.hpp"
 #include "tests/support/pulse_fixtures.hpp"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
-#include <QThread>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace minutari::test {
@@ -46,8 +43,5 @@ class PrivatePulse {
   ScopedEnv noDisplay_{"DISPLAY", std::nullopt};
   PrivatePulseServer server_;
 };
-
-// Processes Qt events until `condition` holds or `limitMs` passes; returns whether it held.
-bool waitFor(const std::function<bool()>& condition, int limitMs = 10000);
 
 }  // namespace minutari::test

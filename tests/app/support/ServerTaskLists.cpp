@@ -1,13 +1,15 @@
 #include "tests/app/support/ServerTaskLists.h"
 
 #include "app/library/RemindersExporter.h"
+#include "tests/app/support/Wait.h"
 
 #include <gtest/gtest.h>
 
-#include <QTest>
 #include <QUuid>
 
 #include <libecal/libecal.h>
+
+#include <memory>
 
 namespace minutari::test {
 
@@ -16,10 +18,16 @@ QString unique(const char* text) {
 }
 
 bool refreshUntil(app::RemindersExporter& exporter, const std::function<bool()>& done, int timeoutMs) {
-  return QTest::qWaitFor([&] {
-    if (exporter.access() == app::RemindersExporter::Access::authorized) exporter.refreshLists();
-    QTest::qWait(400);
-    return done();
+  // One read of the lists at a time, the next asked for once the last has been applied. Asking for access
+  // when it is granted reads the lists again, and says when it has.
+  auto applied = std::make_shared<bool>(true);
+  return waitFor([&] {
+    if (done()) return true;
+    if (*applied && exporter.access() == app::RemindersExporter::Access::authorized) {
+      *applied = false;
+      exporter.requestAccessIfNeeded([applied](bool) { *applied = true; });
+    }
+    return false;
   }, timeoutMs);
 }
 

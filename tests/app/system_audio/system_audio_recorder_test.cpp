@@ -1,4 +1,6 @@
+#include "app/support/SerialQueue.h"
 #include "app/system_audio/SystemAudioRecorder.h"
+#include "app/system_audio/SystemTap.h"
 #include "tests/app/support/AudioFixtures.h"
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
@@ -12,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace minutari::app {
@@ -78,8 +82,14 @@ TEST_F(SystemAudioRecorderTest, RecordsA44kDeviceAs48kStereoWithItsLevelAndAComp
   EXPECT_EQ(int64_t{header->dataSize} + 44, header->fileSize);
   EXPECT_EQ(int64_t{header->riffSize} + 8, header->fileSize);
 
-  // Nothing is written after stop.
-  QThread::msleep(300);
+  // Nothing is written after stop, while the output runs on: a tap of the test's own hears a quarter of a
+  // second of it meanwhile.
+  SystemTap listener;
+  ASSERT_TRUE(listener.activate(TapTarget::allOutput(), speakers.deviceId()));
+  SerialQueue queue(QStringLiteral("listener"));
+  std::atomic<int> heard{0};
+  ASSERT_TRUE(listener.run(queue, [&heard](std::span<const float>) { ++heard; }, {}));
+  ASSERT_TRUE(waitFor([&] { return heard.load() >= 12; }));
   EXPECT_EQ(QFileInfo(wavPath()).size(), header->fileSize);
 }
 

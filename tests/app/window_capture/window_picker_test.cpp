@@ -123,7 +123,8 @@ TEST_F(WindowPickerTest, TextsAreShownAsTheyAre) {
   const QString screenshot = qEnvironmentVariable("MINUTARI_PICKER_SCREENSHOT");
   present(three + QList{candidate(14, QStringLiteral("A very long window title that cannot fit into one card of the grid"))});
   if (!screenshot.isEmpty()) {
-    test::waitFor([] { return false; }, 500);
+    test::settleWork();
+    test::settleEvents();
     picker.grab().save(screenshot);
   }
 }

@@ -1,6 +1,7 @@
 // The window recorder against real windows under Xvfb, checked with ffprobe and the core's MP4 export.
 #include "app/window_capture/WindowRecorder.h"
 #include "core/audio/mp4mux.hpp"
+#include "tests/app/support/CaptureTime.h"
 #include "tests/app/support/LoggedMessages.h"
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <vector>
 
@@ -57,7 +57,7 @@ TEST_F(WindowRecorderTest, RecordsAnHevcVideoTheExportAccepts) {
   EXPECT_TRUE(recorder.recordingFlag());
   EXPECT_EQ(start(window, path("second.mp4")), QStringLiteral("Window recording already in progress."));
   EXPECT_FALSE(QFile::exists(path("second.mp4")));
-  QTest::qWait(3000);
+  test::letTheCaptureTakeFrames();
   EXPECT_EQ(stop(), file);
   EXPECT_FALSE(recorder.recordingFlag());
 
@@ -84,7 +84,7 @@ TEST_F(WindowRecorderTest, WithoutACompleteFrameStopLeavesNoFile) {
   TestWindow hidden(QStringLiteral("Never shown"), 640, 480, {QStringLiteral("--unmapped")});
   const QString file = path("empty.mp4");
   ASSERT_EQ(start(hidden, file), std::nullopt);
-  QTest::qWait(500);
+  test::letTheCaptureTakeFrames();
   EXPECT_EQ(stop(), std::nullopt);
   EXPECT_FALSE(QFile::exists(file));
   EXPECT_EQ(stop(), std::nullopt) << "stop when idle";
@@ -95,7 +95,7 @@ TEST_F(WindowRecorderTest, AWindowDestroyedMidCaptureKeepsTheFramesSoFar) {
   TestWindow window(QStringLiteral("Closing"), 640, 480, {QStringLiteral("--animate")});
   const QString file = path("closing.mp4");
   ASSERT_EQ(start(window, file), std::nullopt);
-  QTest::qWait(1000);
+  test::letTheCaptureTakeFrames();
   window.close();
   EXPECT_TRUE(test::waitFor([&] { return logged.contains(QStringLiteral("WindowRecorder: stream stopped with error: ")); }));
   EXPECT_TRUE(recorder.recordingFlag());
@@ -130,21 +130,21 @@ TEST_F(WindowRecorderTest, AFailedStartLeavesNoFileAndReleasesTheWindow) {
   EXPECT_FALSE(recorder.recordingFlag());
   EXPECT_FALSE(QFile::exists(unwritable));
   ASSERT_EQ(start(window, path("after.mp4")), std::nullopt) << "the failed start held nothing";
-  QTest::qWait(300);
+  test::letTheCaptureTakeFrames();
   EXPECT_TRUE(stop());
 }
 
 TEST_F(WindowRecorderTest, AStartDuringAStopWaitsForIt) {
   TestWindow window(QStringLiteral("Twice"), 640, 480, {QStringLiteral("--animate")});
   ASSERT_EQ(start(window, path("first.mp4")), std::nullopt);
-  QTest::qWait(500);
+  test::letTheCaptureTakeFrames();
   QStringList order;
   recorder.stop([&](std::optional<QString> file) { order.append(file ? QStringLiteral("stopped") : QStringLiteral("lost")); });
   recorder.start({window.id(), QStringLiteral("Twice"), QSizeF(640, 480)}, path("second.mp4"),
                  [&](std::optional<QString> error) { order.append(error ? *error : QStringLiteral("started")); });
   ASSERT_TRUE(test::waitFor([&] { return order.size() == 2; }, 30000));
   EXPECT_EQ(order, (QStringList{QStringLiteral("stopped"), QStringLiteral("started")}));
-  QTest::qWait(500);
+  test::letTheCaptureTakeFrames();
   EXPECT_EQ(stop(), path("second.mp4"));
   EXPECT_GE(probeVideo(path("first.mp4")).frames, 1);
 }

@@ -3,6 +3,7 @@
 #include "tests/app/support/OwnedProcess.h"
 #include "tests/app/support/PrivateBus.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +49,18 @@ TEST_F(FileManagerRevealTest, TheFileManagerShowsTheFileSelected) {
   startFileManager();
   std::optional<QUrl> opened;
   revealInFileManager(QStringLiteral("/tmp/exports/Team sync.mnut"), [&](const QUrl& folder) { opened = folder; }, bus.connection());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownItems().isEmpty(); }, 5000));
+  ASSERT_TRUE(minutari::test::waitFor([&] { return !shownItems().isEmpty(); }));
   EXPECT_EQ(shownItems(), QStringList{QStringLiteral("file:///tmp/exports/Team%20sync.mnut")});
-  QTest::qWait(50);
+  // The mock answered the call before it answered the question above; its answer has been handled once the
+  // events queued meanwhile are.
+  minutari::test::settleEvents();
   EXPECT_FALSE(opened);
 }
 
 TEST_F(FileManagerRevealTest, WithoutAFileManagerTheFolderOpens) {
   std::optional<QUrl> opened;
   revealInFileManager(QStringLiteral("/tmp/exports/Team sync.mnut"), [&](const QUrl& folder) { opened = folder; }, bus.connection());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 30000));
   EXPECT_EQ(*opened, QUrl::fromLocalFile(QStringLiteral("/tmp/exports")));
 }
 

@@ -1,0 +1,40 @@
+#include "tests/app/support/Wait.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace minutari::test {
+
+bool waitFor(const std::function<bool()>& condition, int limitMs, std::chrono::milliseconds between) {
+  if (condition()) return true;
+  return wait_until([&] {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+  }, std::chrono::milliseconds(limitMs), between);
+}
+
+void settleWork() {
+  auto* pool = QThreadPool::globalInstance();
+  do {
+    pool->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  } while (pool->activeThreadCount() > 0);
+}
+
+void settleEvents() {
+  bool reached = false;
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+  waitFor([&reached] { return reached; });
+}
+
+bool waitPastTimers(std::chrono::milliseconds interval) {
+  QTimer later;
+  later.setTimerType(Qt::PreciseTimer);
+  later.setSingleShot(true);
+  later.start(interval);
+  return waitFor([&later] { return !later.isActive(); }, static_cast<int>((patience + interval).count()));
+}
+
+}  // namespace minutari::test
