@@ -101,11 +101,11 @@ start_pipewire() {
   local -a client=(env "${pipewire_env[@]}")
   wait_until pipewire-pulse "$runtime/pipewire-pulse.log" "${client[@]}" pactl info || return 1
   "${client[@]}" pactl load-module module-null-sink sink_name=ci_sink >/dev/null || return 1
-  # PipeWire's PulseAudio server has no sine source module: the same test tone comes from PipeWire's own
-  # test source, kept after pw-cli leaves.
-  "${client[@]}" pw-cli create-node adapter '{ factory.name=audiotestsrc library.name=audiotestsrc/libspa-audiotestsrc
-    node.name=ci_sine node.description="Sine source at 440 Hz" media.class=Audio/Source audio.rate=48000
-    object.linger=true }' >/dev/null || return 1
+  # PipeWire's PulseAudio server has no sine source module: a pipe source plays the same test tone.
+  "${client[@]}" pactl load-module module-pipe-source source_name=ci_sine file="$runtime/ci_sine" format=float32le \
+    channels=1 rate=48000 "source_properties='device.description=\"Sine source at 440 Hz\"'" >/dev/null || return 1
+  spawn_service "$runtime/ci_sine.log" /usr/bin/python3 "$services_root/../tests/support/sine_feeder.py" \
+    "$runtime/ci_sine" 48000
   # WirePlumber, not the PulseAudio server, chooses the defaults: the only sink and the only source that is
   # no monitor, once it has seen them.
   wait_until "WirePlumber's default devices" "$runtime/wireplumber.log" sh -c \

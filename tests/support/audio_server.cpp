@@ -6,13 +6,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <utility>
 #include <stdexcept>
 
@@ -62,44 +62,6 @@ std::string joined(const std::vector<std::string>& words, size_t from) {
   return text;
 }
 
-// (index, name) of every source the PulseAudio server lists.
-std::vector<std::pair<std::string, std::string>> short_sources() {
-  std::vector<std::pair<std::string, std::string>> rows;
-  std::istringstream lines(run({"/usr/bin/pactl", "list", "short", "sources"}));
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string index;
-    std::string name;
-    if (fields >> index >> name) rows.emplace_back(index, name);
-  }
-  return rows;
-}
-
-std::string source_index(const std::string& name) {
-  for (const auto& [index, row_name] : short_sources())
-    if (row_name == name) return index;
-  return {};
-}
-
-// PipeWire's PulseAudio server has no sine source: PipeWire's own test tone, kept when pw-cli leaves, under
-// the source's name and description.
-LoadedDevice pipewire_sine_source(const std::map<std::string, std::string>& arguments) {
-  const auto name = arguments.at("source_name");
-  const auto rate = arguments.contains("rate") ? arguments.at("rate") : "44100";
-  std::string properties = "factory.name=audiotestsrc library.name=audiotestsrc/libspa-audiotestsrc media.class=Audio/Source "
-                           "object.linger=true node.name=" + name + " audio.rate=" + rate;
-  std::string description = "Sine source at 440 Hz";
-  if (arguments.contains("source_properties")) {
-    const auto extra = key_values(arguments.at("source_properties"));
-    if (extra.contains("device.description")) description = extra.at("device.description");
-  }
-  properties += " node.description=\"" + description + "\"";
-  run({"/usr/bin/pw-cli", "create-node", "adapter", "{ " + properties + " }"});
-  if (wait_until([&] { return !source_index(name).empty(); })) return {.id = name, .pipewire_node = true};
-  throw std::runtime_error("PipeWire's test source did not appear: " + name);
-}
-
 // A null sink whose node is a source is PipeWire's null source.
 std::vector<std::string> pipewire_null_source(const std::map<std::string, std::string>& arguments) {
   std::string properties = "media.class=Audio/Source/Virtual";
@@ -126,6 +88,26 @@ pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, st
   args.push_back(nullptr);
   execvp(args[0], args.data());
   _exit(127);
+}
+
+// PipeWire's PulseAudio server has no sine source, and PipeWire's own test tone stalls once a stream on it
+// has stopped and started again: a pipe source fed the tone by a process of the test's own, under the
+// source's name and description.
+LoadedDevice pipewire_sine_source(const std::map<std::string, std::string>& arguments) {
+  const auto rate = arguments.contains("rate") ? arguments.at("rate") : "44100";
+  std::string folder_template = (std::filesystem::temp_directory_path() / "minutari-sine-XXXXXX").string();
+  if (mkdtemp(folder_template.data()) == nullptr) throw std::runtime_error("cannot make the sine source's folder");
+  const std::filesystem::path folder = folder_template;
+  const auto fifo = folder / "fifo";
+  std::string properties = "device.description=\"Sine source at 440 Hz\"";
+  if (arguments.contains("source_properties")) properties = arguments.at("source_properties");
+  LoadedDevice device{.id = run({"/usr/bin/pactl", "load-module", "module-pipe-source", "source_name=" + arguments.at("source_name"),
+                                 "file=" + fifo.string(), "format=float32le", "channels=1", "rate=" + rate,
+                                 "source_properties='" + properties + "'"}),
+                      .fifo_folder = folder};
+  device.tone_feeder = spawn({"/usr/bin/python3", MINUTARI_TEST_SUPPORT_DIR "/sine_feeder.py", fifo.string(), rate}, {},
+                             folder / "feeder.log");
+  return device;
 }
 
 bool wait_for_file(const std::filesystem::path& file) {
@@ -169,14 +151,16 @@ LoadedDevice load_device(const std::vector<std::string>& load_arguments) {
 }
 
 void unload_device(const LoadedDevice& device) {
-  if (device.pipewire_node) {
-    // By name: pw-cli leaves before it has learnt the ids. It also returns before the PulseAudio server has
-    // seen the node go, where unloading a module returns after.
-    run({"/usr/bin/pw-cli", "destroy", device.id});
-    wait_until([&] { return source_index(device.id).empty(); });
-  } else {
-    run({"/usr/bin/pactl", "unload-module", device.id});
+  run({"/usr/bin/pactl", "unload-module", device.id});
+  release_device(device);
+}
+
+void release_device(const LoadedDevice& device) {
+  if (device.tone_feeder > 0) {
+    kill(device.tone_feeder, SIGKILL);
+    waitpid(device.tone_feeder, nullptr, 0);
   }
+  if (!device.fifo_folder.empty()) std::filesystem::remove_all(device.fifo_folder);
 }
 
 std::vector<pid_t> launch_pipewire(const std::filesystem::path& runtime) {

@@ -13,15 +13,19 @@ namespace minutari::test {
 
 bool on_pipewire();
 
-// A device loaded from PulseAudio's load arguments ("module-null-sink", "sink_name=x", ...): a module
-// of the PulseAudio server, or on PipeWire a node of its own where its PulseAudio server lacks the module.
+// A device loaded from PulseAudio's load arguments ("module-null-sink", "sink_name=x", ...): a module of the
+// server, on PipeWire the nearest module its PulseAudio server has where it lacks this one.
 struct LoadedDevice {
-  // The module's index, or the node's name.
+  // The module's index.
   std::string id;
-  bool pipewire_node = false;
+  // On PipeWire, a sine source's pipe and the process that feeds it the tone.
+  pid_t tone_feeder = 0;
+  std::filesystem::path fifo_folder;
 };
 LoadedDevice load_device(const std::vector<std::string>& load_arguments);
 void unload_device(const LoadedDevice& device);
+// Ends what the device kept beside its server, for a device whose server has gone.
+void release_device(const LoadedDevice& device);
 
 // PipeWire, WirePlumber and PipeWire's PulseAudio server on a session bus of their own, all under
 // `runtime`, each ending with the test process. Returns their pids; the PulseAudio socket is

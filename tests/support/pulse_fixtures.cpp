@@ -167,7 +167,7 @@ void PrivatePulseServer::load_pipewire_modules() {
     const auto name = module.substr(0, space);
     std::vector<std::string> arguments{name};
     if (space != std::string::npos) arguments.push_back(module.substr(space + 1));
-    load_device(arguments);
+    pipewire_devices_.push_back(load_device(arguments));
     sink = sink || name == "module-null-sink";
     source = source || name.ends_with("-source");
   }
@@ -187,6 +187,8 @@ void PrivatePulseServer::kill() {
   for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
   for (const pid_t pid : pids_) waitpid(pid, nullptr, 0);
   pids_.clear();
+  for (const auto& device : pipewire_devices_) release_device(device);
+  pipewire_devices_.clear();
 }
 
 CapturedStdout::CapturedStdout() {
