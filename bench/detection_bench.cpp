@@ -7,6 +7,7 @@
 #include "app/platform/pulse/AudioProcesses.h"
 #include "tests/app/support/FakeProcTable.h"
 #include "tests/support/pulse_fixtures.hpp"
+#include "tests/support/wait.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +51,7 @@ void BM_WatcherPoll50Streams(benchmark::State& state) {
   }
   // On a loaded machine some clients fail to connect in time; the figure names how many streams it saw.
   qsizetype seen = 0;
-  minutari::test::eventually([&] { return (seen = minutari::app::AudioProcesses::byPid().size()) >= streams; }, 20s);
+  minutari::test::wait_until([&] { return (seen = minutari::app::AudioProcesses::byPid().size()) >= streams; }, 20s);
   if (seen < streams / 2) {
     return state.SkipWithError(QStringLiteral("%1 streams came up").arg(seen).toStdString().c_str());
   }
