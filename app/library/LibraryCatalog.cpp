@@ -20,6 +20,8 @@ bool LibraryCatalog::listsBookmarkFolder(int64_t folderID) const {
 void LibraryCatalog::refreshCounts() {
   SidebarCountRows rows = readSidebarCountRows();
   for (const MeetingCountShare& share : hidden_.meetingCountShares) leaveOut(rows, share);
+  unfileFolders(rows.folders, hidden_.folders);
+  unfileFolders(rows.bookmarkFolders, hidden_.bookmarkFolders);
   const FolderCountRows& folders = rows.folders;
   publish(this, folderCounts_, allFolders_.isEmpty() ? folders.direct : rolledUpCounts(folders.direct, allFolders_),
           &LibraryCatalog::folderCountsChanged);

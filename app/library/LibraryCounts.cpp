@@ -82,6 +82,10 @@ void leaveOut(SidebarCountRows& rows, const MeetingCountShare& share) {
   std::ranges::stable_sort(rows.speakers, std::greater<>(), &SpeakerCount::meetingCount);
 }
 
+void unfileFolders(FolderCountRows& rows, const QSet<int64_t>& folders) {
+  for (const int64_t folderID : folders) rows.unfiled += rows.direct.take(folderID);
+}
+
 QHash<int64_t, int64_t> rolledUpCounts(const QHash<int64_t, int64_t>& direct, const QList<Folder>& folders) {
   QHash<int64_t, int64_t> parents;
   for (const Folder& folder : folders) {

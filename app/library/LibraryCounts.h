@@ -34,6 +34,9 @@ MeetingCountShare readCountShare(const Meeting& meeting);
 // The rows without `share`; a speaker left in no meeting leaves the list.
 void leaveOut(SidebarCountRows& rows, const MeetingCountShare& share);
 
+// The rows as they will be once `folders` are deleted: what they held is unfiled.
+void unfileFolders(FolderCountRows& rows, const QSet<int64_t>& folders);
+
 // Each folder's count with the counts of all its subfolders added, along the parent links of `folders`.
 // A parent that is not listed still receives the count but passes it no further; a damaged tree whose
 // links run in a circle adds each count at most once per folder.

@@ -182,6 +182,49 @@ TEST_F(LibraryModelOnRealCore, AMeetingAwaitingItsDeletionLeavesEveryCountUntilU
   EXPECT_EQ(model.list().failedCount(), 1);
 }
 
+// While a folder's deletion can be undone, the counts are already those of the library after it: what the
+// folder and its subfolders held is unfiled.
+TEST_F(LibraryModelOnRealCore, AFolderAwaitingItsDeletionCountsItsItemsAsUnfiled) {
+  LibraryModel model;
+  const int64_t kept = createFolder(model, QStringLiteral("Kept"), std::nullopt);
+  const int64_t board = createFolder(model, QStringLiteral("Board"), kept);
+  const int64_t q1 = createFolder(model, QStringLiteral("Q1"), board);
+  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("Quotes"), std::nullopt));
+  const int64_t quotes = model.catalog().allBookmarkFolders().first().id;
+  for (const char* id : {"a", "b", "c", "d"}) addMeeting(id, 1000);
+  file("a", kept);
+  file("b", board);
+  file("c", q1);
+  for (int64_t bookmarkFolder : {quotes, quotes, int64_t{0}}) {
+    ASSERT_TRUE(takeResult(ffi::library_add_bookmark("a", -1, 0, -1, -1, "", "q", bookmarkFolder)).ok);
+  }
+  model.catalog().refreshCounts();
+  const auto counts = [&] {
+    const LibraryCatalog& catalog = model.catalog();
+    return std::tuple(catalog.folderCounts(), catalog.unfiledCount(), catalog.allCount(),
+                      catalog.bookmarkFolderCounts(), catalog.unfiledBookmarksCount(), catalog.allBookmarksCount());
+  };
+  const auto whole = counts();
+
+  PendingRemoval removal(model);
+  removal.removeFolder({.id = board, .name = QStringLiteral("Board"), .parentID = kept});
+  const auto awaiting = counts();
+  EXPECT_EQ(awaiting, std::tuple(LibraryCatalog::Counts{{kept, 1}}, int64_t{3}, int64_t{4},
+                                 LibraryCatalog::Counts{{quotes, 2}}, int64_t{1}, int64_t{3}));
+  removal.undo();
+  EXPECT_EQ(counts(), whole);
+
+  removal.removeFolder({.id = board, .name = QStringLiteral("Board"), .parentID = kept});
+  removal.removeBookmarkFolder({.id = quotes, .name = QStringLiteral("Quotes"), .parentID = {}});
+  EXPECT_EQ(counts(), std::tuple(LibraryCatalog::Counts{{kept, 1}}, int64_t{3}, int64_t{4}, LibraryCatalog::Counts{},
+                                 int64_t{3}, int64_t{3}));
+  const auto beforeCommit = counts();
+  removal.commit();
+  model.catalog().refreshAllFolders();
+  model.catalog().refreshCounts();
+  EXPECT_EQ(counts(), beforeCommit) << "the counts shown during the undo are those after the deletion";
+}
+
 TEST_F(LibraryModelOnRealCore, RefusedFolderEditsChangeNothing) {
   LibraryModel model;
   const int64_t a = createFolder(model, QStringLiteral("A"), std::nullopt);
