@@ -11,6 +11,7 @@
 #include "app/shell/LaunchedAgain.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/support/Logging.h"
+#include "app/support/ProcessEnd.h"
 #include "app/support/ProcessMemory.h"
 #include "app/support/UserDefaults.h"
 
@@ -19,7 +20,9 @@
 #include <QProcess>
 #include <QSessionManager>
 
-int main(int argc, char** argv) {
+namespace {
+
+int runApplication(int argc, char** argv) {
   using namespace minutari::app;
   keepFreedMemoryForReuse();
   // File panels come from the desktop through its portal where one runs (the theme falls back to its own
@@ -71,5 +74,12 @@ int main(int argc, char** argv) {
   // Whatever else ends the event loop: the recording's files are at least completed.
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.recording().stop(); });
   delegate.applicationDidFinishLaunching();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // The process ends without static destructors, the preferences' own among them.
+  UserDefaults::standard().sync();
+  return status;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { minutari::app::endProcess(runApplication(argc, argv)); }

@@ -29,4 +29,6 @@ void UserDefaults::remove(const QString& key) {
   Q_EMIT changed(key);
 }
 
+void UserDefaults::sync() { settings_->sync(); }
+
 }  // namespace minutari::app

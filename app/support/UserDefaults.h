@@ -25,6 +25,8 @@ class UserDefaults : public QObject {
   bool contains(const QString& key) const;
   void setValue(const QString& key, const QVariant& value);
   void remove(const QString& key);
+  // Writes what changed to the file now rather than when the event loop next runs.
+  void sync();
 
  Q_SIGNALS:
   void changed(const QString& key);
