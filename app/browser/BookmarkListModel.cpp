@@ -23,32 +23,27 @@ QList<Bookmark> visibleBookmarks(const QList<Bookmark>& bookmarks, const QString
 }
 
 BookmarkListModel::BookmarkListModel(LibraryModel& library, QObject* parent)
-    : QAbstractListModel(parent), library_(library) {
+    : KeyedListModel(parent), library_(library) {
   connect(&library_.list(), &MeetingList::bookmarksChanged, this, &BookmarkListModel::rebuild);
   connect(&library_.search(), &MeetingSearch::searchQueryChanged, this, &BookmarkListModel::rebuild);
   rebuild();
 }
 
 void BookmarkListModel::rebuild() {
-  beginResetModel();
-  visible_ = visibleBookmarks(library_.list().bookmarks(), library_.search().searchQuery());
-  endResetModel();
-}
-
-int BookmarkListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(visible_.size());
+  replaceRows(visibleBookmarks(library_.list().bookmarks(), library_.search().searchQuery()));
 }
 
 QVariant BookmarkListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= visible_.size()) return {};
-  const Bookmark& bookmark = visible_.at(index.row());
+  if (!index.isValid() || index.row() >= rows().size()) return {};
+  const Bookmark& bookmark = rows().at(index.row());
   if (role == Qt::DisplayRole) return bookmark.quote;
   if (role == idRole) return QVariant::fromValue<qint64>(bookmark.id);
   return {};
 }
 
 Qt::ItemFlags BookmarkListModel::flags(const QModelIndex& index) const {
-  return QAbstractListModel::flags(index) | Qt::ItemIsDragEnabled;
+  const Qt::ItemFlags flags = QAbstractListModel::flags(index);
+  return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
 }
 
 QStringList BookmarkListModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "app/browser/KeyedListModel.h"
 #include "app/library/LibraryTypes.h"
-
-#include <QAbstractListModel>
 
 namespace minutari::app {
 
@@ -12,15 +11,18 @@ class LibraryModel;
 // and tabs, ignoring case); all of them for an empty text.
 QList<Bookmark> visibleBookmarks(const QList<Bookmark>& bookmarks, const QString& query);
 
+struct BookmarkIDOf {
+  int64_t operator()(const Bookmark& bookmark) const { return bookmark.id; }
+};
+
 // The visible bookmarks as rows; a row drags the bookmark's id in decimal.
-class BookmarkListModel : public QAbstractListModel {
+class BookmarkListModel : public KeyedListModel<Bookmark, BookmarkIDOf> {
  public:
   enum Role { idRole = Qt::UserRole + 1 };
 
   explicit BookmarkListModel(LibraryModel& library, QObject* parent = nullptr);
 
-  const QList<Bookmark>& visible() const { return visible_; }
-  int rowCount(const QModelIndex& parent = {}) const override;
+  const QList<Bookmark>& visible() const { return rows(); }
   QVariant data(const QModelIndex& index, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QStringList mimeTypes() const override;
@@ -30,7 +32,6 @@ class BookmarkListModel : public QAbstractListModel {
   void rebuild();
 
   LibraryModel& library_;
-  QList<Bookmark> visible_;
 };
 
 }  // namespace minutari::app

@@ -149,15 +149,18 @@ BookmarksPane::BookmarksPane(LibraryModel& model, QWidget* parent)
     sort_->setCurrentIndex(int(model_.list().bookmarkSort()));
     model_.list().refreshBookmarks();
   });
-  // Every move of the highlight opens its bookmark, by mouse or by the arrow keys alike.
+  // Every move of the highlight opens its bookmark, by mouse or by the arrow keys alike; not while the list
+  // changes, when the highlight moves off a row that left.
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-    if (index.isValid()) choose(index.data(BookmarkListModel::idRole).toLongLong());
+    if (index.isValid() && !bookmarks_->replacingRows()) choose(index.data(BookmarkListModel::idRole).toLongLong());
   });
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const QModelIndex index = list_->indexAt(at);
     if (index.isValid()) menu(bookmarks_->visible().at(index.row()))->exec(list_->viewport()->mapToGlobal(at));
   });
-  connect(bookmarks_, &QAbstractItemModel::modelReset, this, &BookmarksPane::showContent);
+  // After the model took the new list.
+  connect(&model_.list(), &MeetingList::bookmarksChanged, this, &BookmarksPane::showContent);
+  connect(&model_.search(), &MeetingSearch::searchQueryChanged, this, &BookmarksPane::showContent);
   showContent();
   model_.list().refreshBookmarks();
 }
@@ -168,10 +171,12 @@ void BookmarksPane::showContent() {
                              ? QStringLiteral("Select a phrase in a transcript and choose Bookmark.")
                              : QStringLiteral("No bookmarks match your search."));
   stack_->setCurrentWidget(bookmarks_->visible().isEmpty() ? static_cast<QWidget*>(empty_) : list_);
-  if (selectedBookmarkID_) {
-    const auto& visible = bookmarks_->visible();
-    const auto found = std::ranges::find(visible, *selectedBookmarkID_, &Bookmark::id);
-    if (found != visible.end()) list_->setCurrentIndex(bookmarks_->index(int(found - visible.begin())));
+  const auto& visible = bookmarks_->visible();
+  const auto found = selectedBookmarkID_ ? std::ranges::find(visible, *selectedBookmarkID_, &Bookmark::id) : visible.end();
+  if (found != visible.end()) {
+    list_->setCurrentIndex(bookmarks_->index(int(found - visible.begin())));
+  } else {
+    list_->selectionModel()->clear();
   }
 }
 

@@ -99,9 +99,8 @@ void MeetingActions::startRename(const Meeting& meeting) {
 void MeetingActions::commitRename(const Meeting& meeting, const QString& input) {
   const QString name = trimSpacesAndTabs(input);
   if (name.isEmpty()) return;
-  const CoreOutcome outcome = takeResult(ffi::library_rename_meeting(meeting.id.toStdString(), name.toStdString()));
-  if (!outcome.ok) {
-    qCWarning(lcLibraryModel).noquote() << QStringLiteral("library_rename_meeting failed: %1").arg(outcome.message);
+  if (!takeResult(ffi::library_rename_meeting(meeting.id.toStdString(), name.toStdString()), u"library_rename_meeting")
+           .ok) {
     return;
   }
   model_.refreshMeetings();

@@ -7,9 +7,9 @@
 namespace minutari::app {
 
 bool moveMeetingToFolder(LibraryModel& model, const QString& meetingID, int64_t folderID) {
-  const CoreOutcome outcome = takeResult(ffi::library_move_meeting_to_folder(meetingID.toStdString(), folderID));
-  if (!outcome.ok) {
-    qCWarning(lcLibraryModel).noquote() << QStringLiteral("library_move_meeting_to_folder failed: %1").arg(outcome.message);
+  if (!takeResult(ffi::library_move_meeting_to_folder(meetingID.toStdString(), folderID),
+                  u"library_move_meeting_to_folder")
+           .ok) {
     return false;
   }
   model.refreshMeetings();

@@ -9,21 +9,15 @@
 
 namespace minutari::app {
 
-MeetingListModel::MeetingListModel(LibraryModel& library, QObject* parent)
-    : QAbstractListModel(parent), library_(library) {
-  connect(&library_.list(), &MeetingList::meetingsChanged, this, [this] {
-    beginResetModel();
-    endResetModel();
-  });
-}
-
-int MeetingListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(library_.list().meetings().size());
+MeetingListModel::MeetingListModel(LibraryModel& library, QObject* parent) : KeyedListModel(parent) {
+  const MeetingList& list = library.list();
+  connect(&list, &MeetingList::meetingsChanged, this, [this, &list] { replaceRows(list.meetings()); });
+  replaceRows(list.meetings());
 }
 
 QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= library_.list().meetings().size()) return {};
-  const Meeting& meeting = library_.list().meetings().at(index.row());
+  if (!index.isValid() || index.row() >= rows().size()) return {};
+  const Meeting& meeting = rows().at(index.row());
   switch (role) {
     case Qt::DisplayRole:
       return meeting.displayTitle();
@@ -46,7 +40,8 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags MeetingListModel::flags(const QModelIndex& index) const {
-  return QAbstractListModel::flags(index) | Qt::ItemIsDragEnabled;
+  const Qt::ItemFlags flags = QAbstractListModel::flags(index);
+  return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
 }
 
 QStringList MeetingListModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }

@@ -1,14 +1,19 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "app/browser/KeyedListModel.h"
+#include "app/library/LibraryTypes.h"
 
 namespace minutari::app {
 
 class LibraryModel;
 
+struct MeetingIDOf {
+  QString operator()(const Meeting& meeting) const { return meeting.id; }
+};
+
 // The meetings of the library model's list as rows; a row drags its meeting identifier as plain text,
 // one line per dragged row.
-class MeetingListModel : public QAbstractListModel {
+class MeetingListModel : public KeyedListModel<Meeting, MeetingIDOf> {
  public:
   enum Role {
     idRole = Qt::UserRole + 1,
@@ -22,16 +27,12 @@ class MeetingListModel : public QAbstractListModel {
 
   explicit MeetingListModel(LibraryModel& library, QObject* parent = nullptr);
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QStringList mimeTypes() const override;
   QMimeData* mimeData(const QModelIndexList& indexes) const override;
   // Copy only: a moved drag would have the view remove the rows itself.
   Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
-
- private:
-  LibraryModel& library_;
 };
 
 }  // namespace minutari::app

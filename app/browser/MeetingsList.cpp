@@ -20,7 +20,8 @@ MeetingsList::MeetingsList(LibraryModel& model, MeetingActions& actions, QWidget
   setDragDropMode(QAbstractItemView::DragOnly);
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this, &MeetingsList::showMenu);
-  connect(meetings_, &QAbstractItemModel::modelReset, this, &MeetingsList::showSelectionOfModel);
+  // After the model took the new list: a row just listed may be one the library has selected.
+  connect(&model_.list(), &MeetingList::meetingsChanged, this, &MeetingsList::showSelectionOfModel);
   connect(&model_.list(), &MeetingList::selectedMeetingIDsChanged, this, &MeetingsList::showSelectionOfModel);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &MeetingsList::takeSelectionOfView);
   // A change of the set from anywhere: one meeting other than the shown one is shown.
@@ -45,7 +46,7 @@ void MeetingsList::showSelectionOfModel() {
 }
 
 void MeetingsList::takeSelectionOfView() {
-  if (syncing_) return;
+  if (syncing_ || meetings_->replacingRows()) return;
   syncing_ = true;
   QSet<QString> ids;
   for (const QModelIndex& index : selectionModel()->selectedIndexes()) {

@@ -4,37 +4,36 @@
 
 namespace minutari::app {
 
+std::pair<QString, qint64> SearchResultRowKeyOf::operator()(const SearchResultRow& row) const {
+  return {row.group.meeting.id, row.hit < 0 ? -1 : row.group.snippets.at(row.hit).id};
+}
+
 SearchResultsModel::SearchResultsModel(LibraryModel& library, QObject* parent)
-    : QAbstractListModel(parent), library_(library) {
+    : KeyedListModel(parent), library_(library) {
   connect(&library_.search(), &MeetingSearch::searchGroupsChanged, this, &SearchResultsModel::rebuild);
-  connect(&library_.search(), &MeetingSearch::highlightTermsChanged, this, &SearchResultsModel::rebuild);
+  // The headers highlight the terms in their titles.
+  connect(&library_.search(), &MeetingSearch::highlightTermsChanged, this, &SearchResultsModel::announceEveryRowChanged);
   rebuild();
 }
 
 void SearchResultsModel::rebuild() {
-  beginResetModel();
-  rows_.clear();
-  const QList<SearchResultGroup>& groups = library_.search().searchGroups();
-  for (qsizetype g = 0; g < groups.size(); ++g) {
-    rows_.append({g, -1});
-    for (qsizetype h = 0; h < groups[g].snippets.size(); ++h) rows_.append({g, h});
+  QList<SearchResultRow> rows;
+  for (const SearchResultGroup& group : library_.search().searchGroups()) {
+    rows.append({group, -1});
+    for (qsizetype hit = 0; hit < group.snippets.size(); ++hit) rows.append({group, hit});
   }
-  endResetModel();
+  replaceRows(std::move(rows));
 }
 
-int SearchResultsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-
-const SearchResultGroup& SearchResultsModel::group(int row) const {
-  return library_.search().searchGroups().at(rows_.at(row).group);
-}
+const SearchResultGroup& SearchResultsModel::group(int row) const { return rows().at(row).group; }
 
 const SearchHit* SearchResultsModel::hit(int row) const {
-  const Row& at = rows_.at(row);
-  return at.hit < 0 ? nullptr : &library_.search().searchGroups().at(at.group).snippets.at(at.hit);
+  const SearchResultRow& at = rows().at(row);
+  return at.hit < 0 ? nullptr : &at.group.snippets.at(at.hit);
 }
 
 int SearchResultsModel::rowOfHit(int64_t hitID) const {
-  for (int row = 0; row < rows_.size(); ++row) {
+  for (int row = 0; row < rows().size(); ++row) {
     if (const SearchHit* found = hit(row); found && found->id == hitID) return row;
   }
   return -1;
@@ -43,7 +42,7 @@ int SearchResultsModel::rowOfHit(int64_t hitID) const {
 const QStringList& SearchResultsModel::terms() const { return library_.search().highlightTerms(); }
 
 QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  if (!index.isValid() || index.row() >= rows().size()) return {};
   const SearchHit* found = hit(index.row());
   switch (role) {
     case Qt::DisplayRole:

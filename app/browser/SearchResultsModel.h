@@ -1,15 +1,30 @@
 #pragma once
 
+#include "app/browser/KeyedListModel.h"
 #include "app/library/LibraryTypes.h"
 
-#include <QAbstractListModel>
+#include <utility>
 
 namespace minutari::app {
 
 class LibraryModel;
 
+// A row of the search results: a meeting's header, or one of its hits.
+struct SearchResultRow {
+  SearchResultGroup group;
+  // -1 for the header.
+  qsizetype hit = -1;
+
+  bool operator==(const SearchResultRow&) const = default;
+};
+
+// The meeting, and the hit's segment or -1 for the header.
+struct SearchResultRowKeyOf {
+  std::pair<QString, qint64> operator()(const SearchResultRow& row) const;
+};
+
 // The library model's search results as one list: each meeting's header row followed by its hit rows.
-class SearchResultsModel : public QAbstractListModel {
+class SearchResultsModel : public KeyedListModel<SearchResultRow, SearchResultRowKeyOf> {
  public:
   enum Role {
     isHeaderRole = Qt::UserRole + 1,
@@ -20,7 +35,6 @@ class SearchResultsModel : public QAbstractListModel {
 
   explicit SearchResultsModel(LibraryModel& library, QObject* parent = nullptr);
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -32,15 +46,9 @@ class SearchResultsModel : public QAbstractListModel {
   const QStringList& terms() const;
 
  private:
-  struct Row {
-    qsizetype group = 0;
-    // -1 for the header.
-    qsizetype hit = -1;
-  };
   void rebuild();
 
   LibraryModel& library_;
-  QList<Row> rows_;
 };
 
 // What a group matched on: "· Title · Summary · Ann · 3 lines"; empty when it matched on nothing listed.

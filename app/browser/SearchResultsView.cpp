@@ -92,15 +92,21 @@ SearchResultsView::SearchResultsView(LibraryModel& model, QWidget* parent)
   setUniformItemSizes(false);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   // Every move of the highlight opens its row, by mouse or by the arrow keys alike.
+  // Not while the results change, when the highlight moves off a row that left.
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-    if (index.isValid()) chooseRow(index.row());
+    if (index.isValid() && !results_->replacingRows()) chooseRow(index.row());
   });
-  connect(results_, &QAbstractItemModel::modelReset, this, [this] {
-    if (selectedHitID_) {
-      const int row = results_->rowOfHit(*selectedHitID_);
-      if (row >= 0) setCurrentIndex(results_->index(row));
-    }
-  });
+  // After the model took the new results.
+  connect(&model_.search(), &MeetingSearch::searchGroupsChanged, this, &SearchResultsView::highlightSelectedHit);
+}
+
+void SearchResultsView::highlightSelectedHit() {
+  const int row = selectedHitID_ ? results_->rowOfHit(*selectedHitID_) : -1;
+  if (row >= 0) {
+    setCurrentIndex(results_->index(row));
+  } else {
+    selectionModel()->clear();
+  }
 }
 
 void SearchResultsView::clearHitSelection() {

@@ -21,6 +21,9 @@ class SearchResultsView : public QListView {
   void chooseRow(int row);
 
  private:
+  // The chosen hit's row is highlighted while it is listed; nothing is otherwise.
+  void highlightSelectedHit();
+
   LibraryModel& model_;
   SearchResultsModel* results_;
   std::optional<int64_t> selectedHitID_;

@@ -120,13 +120,12 @@ void TranscriptPanel::requestRename(const QString& speaker) {
 }
 
 void TranscriptPanel::addBookmark(const BookmarkDraft& draft, std::optional<int64_t> folderID) {
-  const CoreOutcome outcome = takeResult(ffi::library_add_bookmark(
-      draft.meetingID.toStdString(), draft.segmentID, draft.startMs, draft.charStart.value_or(-1),
-      draft.charEnd.value_or(-1), draft.speaker.toStdString(), draft.quote.toStdString(), folderID.value_or(0)));
-  if (!outcome.ok) {
-    qCWarning(lcLibraryModel).noquote() << QStringLiteral("library_add_bookmark failed: %1").arg(outcome.message);
-    return;
-  }
+  const CoreOutcome outcome = takeResult(
+      ffi::library_add_bookmark(draft.meetingID.toStdString(), draft.segmentID, draft.startMs,
+                                draft.charStart.value_or(-1), draft.charEnd.value_or(-1), draft.speaker.toStdString(),
+                                draft.quote.toStdString(), folderID.value_or(0)),
+      u"library_add_bookmark");
+  if (!outcome.ok) return;
   model_.catalog().setLastBookmarkFolderID(folderID);
   model_.catalog().refreshCounts();
   model_.selected().refreshSelectedMeetingBookmarks();

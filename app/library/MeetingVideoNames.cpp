@@ -96,11 +96,9 @@ std::optional<int> MeetingVideoNames::attributeNow(const QString& meetingID, con
   if (samples.isEmpty()) return std::nullopt;
 
   const CoreOutcome outcome = takeResult(
-      ffi::library_video_attribute_speakers(meetingID.toStdString(), frameSampleDocument(samples).toStdString()));
-  if (!outcome.ok) {
-    qCWarning(lcMeetingVideoNames).noquote() << QStringLiteral("MeetingVideoNames: attribute failed: %1").arg(outcome.message);
-    return std::nullopt;
-  }
+      ffi::library_video_attribute_speakers(meetingID.toStdString(), frameSampleDocument(samples).toStdString()),
+      u"library_video_attribute_speakers");
+  if (!outcome.ok) return std::nullopt;
   const int applied = countIn(outcome.message);
   qCInfo(lcMeetingVideoNames).noquote()
       << QStringLiteral("MeetingVideoNames: %1 video-backed name(s) for meeting %2").arg(applied).arg(meetingID);

@@ -4,6 +4,8 @@
 #include "app/support/Logging.h"
 #include "app/support/PoolJob.h"
 
+#include <tuple>
+
 namespace minutari::app {
 
 namespace {
@@ -79,10 +81,7 @@ void OnboardingModel::back() { moveTo(static_cast<int>(step_) - 1); }
 void OnboardingModel::finish() {
   if (finished_) return;
   settings_.save();
-  const CoreOutcome stored = takeResult(ffi::settings_set_onboarding_complete(true));
-  if (!stored.ok) {
-    qCWarning(lcOnboardingModel).noquote() << QStringLiteral("settings_set_onboarding_complete failed: %1").arg(stored.message);
-  }
+  std::ignore = takeResult(ffi::settings_set_onboarding_complete(true), u"settings_set_onboarding_complete");
   finished_ = true;
   Q_EMIT finishedChanged();
 }

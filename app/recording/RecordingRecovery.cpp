@@ -39,15 +39,13 @@ void RecordingRecovery::recoverNext() {
   runOnPool(
       this,
       [meetingID, transcribe = services_.transcribe] {
-        return takeResult(ffi::recording_recover_meeting(meetingID.toStdString(), transcribe));
+        return takeResult(ffi::recording_recover_meeting(meetingID.toStdString(), transcribe),
+                          QStringLiteral("recording_recover_meeting(%1)").arg(meetingID));
       },
       [this, meetingID](const CoreOutcome& outcome) {
         if (outcome.ok) {
           qCInfo(lcRecordingController).noquote() << QStringLiteral("recovered recording %1").arg(meetingID);
           services_.recovered(meetingID);
-        } else {
-          qCWarning(lcRecordingController).noquote()
-              << QStringLiteral("recovery of %1 failed: %2").arg(meetingID, outcome.message);
         }
         recoverNext();
       });

@@ -7,6 +7,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <tuple>
 #include <unistd.h>
 
 namespace minutari::app {
@@ -15,10 +16,6 @@ namespace {
 
 const QString anthropic = QStringLiteral("anthropic");
 const QString openai = QStringLiteral("openai");
-
-void logFailure(const QString& call, const CoreOutcome& outcome) {
-  if (!outcome.ok) qCWarning(lcSettingsModel).noquote() << QStringLiteral("%1 failed: %2").arg(call, outcome.message);
-}
 
 int64_t physicalMemoryOfThisMachine() {
   return static_cast<int64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<int64_t>(sysconf(_SC_PAGE_SIZE));
@@ -81,7 +78,7 @@ void SettingsModel::loadFromDisk() {
 }
 
 void SettingsModel::save() {
-  logFailure(QStringLiteral("settings_set"), writeValuesToCore(values_));
+  std::ignore = writeValuesToCore(values_);
   const QList<QString> providers{anthropic, openai};
   for (const QString& provider : providers) {
     if (!unreadKeys_.contains(provider)) machine_.keys->set(provider, keyOf(values_, provider));
@@ -104,8 +101,7 @@ void SettingsModel::setValues(const SettingsValues& values) {
 
 void SettingsModel::setRecordWindow(bool on) {
   recordWindow_ = on;
-  const CoreOutcome outcome = takeResult(ffi::settings_set_record_window(on));
-  logFailure(QStringLiteral("settings_set_record_window"), outcome);
+  const CoreOutcome outcome = takeResult(ffi::settings_set_record_window(on), u"settings_set_record_window");
   if (!outcome.ok) recordWindow_ = ffi::settings_record_window();
   screenRecordingPermission_ = machine_.screenCaptureAvailable();
   Q_EMIT switchesChanged();
@@ -113,8 +109,8 @@ void SettingsModel::setRecordWindow(bool on) {
 
 void SettingsModel::setSemanticSearchEnabled(bool on) {
   semanticSearchEnabled_ = on;
-  const CoreOutcome outcome = takeResult(ffi::settings_set_semantic_search_enabled(on));
-  logFailure(QStringLiteral("settings_set_semantic_search_enabled"), outcome);
+  const CoreOutcome outcome =
+      takeResult(ffi::settings_set_semantic_search_enabled(on), u"settings_set_semantic_search_enabled");
   if (!outcome.ok) semanticSearchEnabled_ = ffi::settings_semantic_search_enabled();
   Q_EMIT switchesChanged();
   if (on) {
@@ -125,8 +121,7 @@ void SettingsModel::setSemanticSearchEnabled(bool on) {
 }
 
 void SettingsModel::setPlaybackCacheLimitBytes(int64_t bytes) {
-  const CoreOutcome outcome = takeResult(ffi::settings_set_playback_cache_limit_bytes(bytes));
-  logFailure(QStringLiteral("settings_set_playback_cache_limit_bytes"), outcome);
+  std::ignore = takeResult(ffi::settings_set_playback_cache_limit_bytes(bytes), u"settings_set_playback_cache_limit_bytes");
   playbackCacheLimitBytes_ = ffi::settings_playback_cache_limit_bytes();
   Q_EMIT switchesChanged();
 }
@@ -148,9 +143,9 @@ void SettingsModel::updateMeetingApp(const MeetingApp& app, const std::function<
 }
 
 void SettingsModel::setMeetingAppEnabled(const MeetingApp& app, bool on) {
-  const CoreOutcome outcome = takeResult(ffi::detection_set_enabled(app.bundleId.toStdString(), on));
-  if (!outcome.ok) {
-    logFailure(QStringLiteral("detection_set_enabled(%1)").arg(app.bundleId), outcome);
+  if (!takeResult(ffi::detection_set_enabled(app.bundleId.toStdString(), on),
+                  QStringLiteral("detection_set_enabled(%1)").arg(app.bundleId))
+           .ok) {
     return;
   }
   updateMeetingApp(app, [&](MeetingApp& row) {
@@ -162,9 +157,9 @@ void SettingsModel::setMeetingAppEnabled(const MeetingApp& app, bool on) {
 }
 
 void SettingsModel::setMeetingAppAutoRecord(const MeetingApp& app, bool on) {
-  const CoreOutcome outcome = takeResult(ffi::detection_set_auto_record(app.bundleId.toStdString(), on));
-  if (!outcome.ok) {
-    logFailure(QStringLiteral("detection_set_auto_record(%1)").arg(app.bundleId), outcome);
+  if (!takeResult(ffi::detection_set_auto_record(app.bundleId.toStdString(), on),
+                  QStringLiteral("detection_set_auto_record(%1)").arg(app.bundleId))
+           .ok) {
     return;
   }
   updateMeetingApp(app, [&](MeetingApp& row) { row.autoRecord = on; });
@@ -199,15 +194,19 @@ void SettingsModel::refreshSemanticStatus() {
 }
 
 void SettingsModel::downloadWhisperVariant(WhisperVariantChoice variant) {
-  const CoreOutcome outcome = takeResult(ffi::whisper_variant_start_download(codeOf(variant)));
-  logFailure(QStringLiteral("whisper_variant_start_download(%1)").arg(codeOf(variant)), outcome);
-  if (outcome.ok) whisperPoll_.start();
+  if (takeResult(ffi::whisper_variant_start_download(codeOf(variant)),
+                 QStringLiteral("whisper_variant_start_download(%1)").arg(codeOf(variant)))
+          .ok) {
+    whisperPoll_.start();
+  }
 }
 
 void SettingsModel::downloadQwenVariant(QwenVariantChoice variant) {
-  const CoreOutcome outcome = takeResult(ffi::qwen_variant_start_download(codeOf(variant)));
-  logFailure(QStringLiteral("qwen_variant_start_download(%1)").arg(codeOf(variant)), outcome);
-  if (outcome.ok) qwenPoll_.start();
+  if (takeResult(ffi::qwen_variant_start_download(codeOf(variant)),
+                 QStringLiteral("qwen_variant_start_download(%1)").arg(codeOf(variant)))
+          .ok) {
+    qwenPoll_.start();
+  }
 }
 
 SettingsModel::ProbeAnswer SettingsModel::probe(const QString& address) {

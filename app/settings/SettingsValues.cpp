@@ -42,7 +42,7 @@ CoreOutcome writeValuesToCore(const SettingsValues& v) {
       codeOf(v.transcriptionBackend), v.openaiTranscribeModel.toStdString(), codeOf(v.diarizationBackend),
       codeOf(v.qwenModel), v.localServerURL.toStdString(), v.localServerModel.toStdString(),
       codeOf(v.diarizationModel), v.summaryPrompt.toStdString(), v.speakerIdPrompt.toStdString(),
-      v.categoryPrompt.toStdString()));
+      v.categoryPrompt.toStdString()), u"settings_set");
 }
 
 }  // namespace minutari::app

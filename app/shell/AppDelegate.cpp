@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <tuple>
 
 namespace minutari::app {
 
@@ -83,8 +84,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::enableDemoLibrary() {
   step(QStringLiteral("demo library"));
   // The first call into the core, so that its database opens on the demo library.
-  const auto enabled = takeResult(ffi::demo_mode_enable());
-  if (!enabled.ok) qCWarning(lcApplication).noquote() << QStringLiteral("demo mode enable failed: %1").arg(enabled.message);
+  std::ignore = takeResult(ffi::demo_mode_enable(), u"demo_mode_enable");
 }
 
 void AppDelegate::buildMenu() {
@@ -207,11 +207,7 @@ void AppDelegate::toggleDemoMode() {
   services_.defaults->setValue(QStringLiteral("MnutaDemoMode"), !demo);
   step(demo ? QStringLiteral("leaving the demo library") : QStringLiteral("switching to the demo library"));
   // The demo library keeps the user's changes only while demo mode lasts; the next one starts afresh.
-  if (demo) {
-    if (const CoreOutcome left = takeResult(ffi::demo_mode_leave()); !left.ok) {
-      qCWarning(lcApplication).noquote() << QStringLiteral("demo_mode_leave failed: %1").arg(left.message);
-    }
-  }
+  if (demo) std::ignore = takeResult(ffi::demo_mode_leave(), u"demo_mode_leave");
   if (services_.launches) services_.launches->stopListening();
   services_.relaunch();
   services_.exit(0);

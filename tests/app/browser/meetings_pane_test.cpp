@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace minutari::app::test {
@@ -126,6 +127,79 @@ TEST_F(MeetingsPaneTest, SelectingTwoRowsShowsNoOtherMeeting) {
   // The model's set shows in the list.
   model().list().setSelectedMeetingIDs({QStringLiteral("A"), QStringLiteral("B")});
   EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 2);
+}
+
+// The list changes row by row: a row changed or added elsewhere leaves the chosen row selected and current,
+// and the list where it was scrolled to.
+TEST_F(MeetingsPaneTest, TheChosenRowAndTheScrollStayWhenOtherRowsChange) {
+  const auto meetingAt = [](int minute, const char* title) {
+    MeetingFfi meeting = doneMeeting(qPrintable(QStringLiteral("m%1").arg(minute)), title);
+    meeting.started_at = 1767225600 + minute * 60;
+    return meeting;
+  };
+  std::vector<MeetingFfi> listed;
+  for (int minute = 39; minute >= 0; --minute) listed.push_back(meetingAt(minute, "Weekly"));
+  core.handlers().library_list_meetings = [&](int64_t) { return listed; };
+  open();
+  MeetingsList* list = pane()->meetingsList();
+  const QModelIndex chosen = list->meetings()->index(30);
+  const QString chosenID = chosen.data(MeetingListModel::idRole).toString();
+  list->setCurrentIndex(chosen);
+  list->scrollTo(chosen, QAbstractItemView::PositionAtCenter);
+  settle();
+  const int scrolled = list->verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0) << "the list must be long enough to scroll";
+  ASSERT_EQ(model().list().selectedMeetingID(), chosenID);
+
+  const auto expectChosenRowKept = [&](const char* step) {
+    EXPECT_EQ(list->currentIndex().data(MeetingListModel::idRole).toString(), chosenID) << step;
+    const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1) << step;
+    EXPECT_EQ(selected.first().data(MeetingListModel::idRole).toString(), chosenID) << step;
+    EXPECT_EQ(model().list().selectedMeetingID(), chosenID) << step;
+  };
+  listed.front().title = "Renamed";
+  model().refreshMeetings();
+  settle();
+  expectChosenRowKept("a row elsewhere renamed");
+  EXPECT_EQ(list->meetings()->index(0).data().toString(), QStringLiteral("Renamed"));
+  EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+
+  listed.insert(listed.begin(), meetingAt(60, "Newest"));
+  model().refreshMeetings();
+  settle();
+  expectChosenRowKept("a newer meeting listed above");
+  EXPECT_EQ(list->meetings()->index(0).data().toString(), QStringLiteral("Newest"));
+}
+
+// New results keep the chosen hit highlighted while it is listed; when it leaves, the highlight opens no other row.
+TEST_F(MeetingsPaneTest, TheChosenHitStaysHighlightedAndWhenItLeavesNothingElseOpens) {
+  library.addMeeting("A", "Alpha");
+  library.addMeeting("B", "Budget review");
+  std::vector<SearchHitFfi> hits{{"B", 41, 0, 1000, "", "the budget", "the budget"},
+                                 {"B", 42, 5000, 6000, "", "budget again", "budget again"},
+                                 {"A", 43, 0, 1000, "", "budget too", "budget too"}};
+  core.handlers().library_search = [&](const std::string&, int64_t) { return hits; };
+  open();
+  model().search().setSearchQuery(QStringLiteral("budget"));
+  model().search().runSearch();
+  settle();
+  SearchResultsView* results = pane()->searchResults();
+  const auto currentHit = [&] { return results->currentIndex().data(SearchResultsModel::hitIDRole); };
+  results->setCurrentIndex(results->results()->index(results->results()->rowOfHit(42)));
+  settle();
+  ASSERT_EQ(model().list().selectedMeetingID(), QStringLiteral("B"));
+
+  hits.erase(hits.begin());
+  model().search().runSearch();
+  settle();
+  EXPECT_EQ(currentHit(), QVariant::fromValue<qint64>(42)) << "a hit above it left";
+
+  hits.erase(hits.begin());
+  model().search().runSearch();
+  settle();
+  EXPECT_FALSE(results->currentIndex().isValid());
+  EXPECT_EQ(model().list().selectedMeetingID(), QStringLiteral("B")) << "the row after the chosen one was not opened";
 }
 
 TEST_F(MeetingsPaneTest, MenuEnablingFollowsStatusAndRunningExports) {

@@ -635,7 +635,7 @@ TEST_F(TranscriptPanelTest, ARefusedBookmarkIsLoggedAndChangesNothing) {
   const size_t counts = core.callCount("library_bookmark_folder_counts");
   support::LoggedMessages logged;
   view.transcript()->addBookmark(draft(), 3);
-  EXPECT_TRUE(logged.contains(QStringLiteral("library_add_bookmark failed: no such segment")));
+  EXPECT_TRUE(logged.contains(QStringLiteral("library_add_bookmark refused: no such segment")));
   EXPECT_EQ(model.catalog().lastBookmarkFolderID(), 7);
   EXPECT_EQ(core.callCount("library_bookmark_folder_counts"), counts);
 }

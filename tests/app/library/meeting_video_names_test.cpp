@@ -262,7 +262,7 @@ TEST_F(MeetingVideoNamesReading, TheCoresAnswerIsTheCount) {
   minutari::test::LoggedMessages logged;
   coreAnswer_ = CoreResult{"parse video frame samples: bad", false};
   EXPECT_EQ(attribute(videoPath_), std::nullopt);
-  EXPECT_TRUE(logged.contains(QStringLiteral("MeetingVideoNames: attribute failed: parse video frame samples: bad")));
+  EXPECT_TRUE(logged.contains(QStringLiteral("library_video_attribute_speakers refused: parse video frame samples: bad")));
 }
 
 TEST_F(MeetingVideoNamesReading, AnswersLaterOnTheGuiThread) {

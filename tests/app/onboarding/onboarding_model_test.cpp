@@ -194,7 +194,7 @@ TEST(OnboardingModel, FinishEndsTheRunWhenTheCoreRefusesTheFlag) {
   test::LoggedMessages log;
   model->finish();
   EXPECT_TRUE(model->finished());
-  EXPECT_TRUE(log.contains(QStringLiteral("settings_set_onboarding_complete failed: settings file is read-only")));
+  EXPECT_TRUE(log.contains(QStringLiteral("settings_set_onboarding_complete refused: settings file is read-only")));
 }
 
 TEST(OnboardingModel, OpensOnlyWhatTheDesktopHas) {

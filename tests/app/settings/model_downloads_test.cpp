@@ -180,13 +180,13 @@ TEST_F(ModelDownloadsTest, ARefusedDownloadIsLoggedAndPollsNothing) {
   };
   model->downloadWhisperVariant(WhisperVariantChoice::largeQ5);
   EXPECT_TRUE(logged.texts().contains(
-      QStringLiteral("whisper_variant_start_download(2) failed: whisper large-q5: download already in progress")));
+      QStringLiteral("whisper_variant_start_download(2) refused: whisper large-q5: download already in progress")));
   EXPECT_FALSE(model->whisperPoll().isRunning());
   EXPECT_EQ(core.callCount("whisper_variant_status"), 0U);
 
   core.handlers().qwen_variant_start_download = [](uint8_t) { return CoreResult{"no space", false}; };
   model->downloadQwenVariant(QwenVariantChoice::gemma4B);
-  EXPECT_TRUE(logged.texts().contains(QStringLiteral("qwen_variant_start_download(4) failed: no space")));
+  EXPECT_TRUE(logged.texts().contains(QStringLiteral("qwen_variant_start_download(4) refused: no space")));
   EXPECT_FALSE(model->qwenPoll().isRunning());
 }
 

@@ -101,7 +101,7 @@ TEST_F(SettingsModelTest, RefusedSettingsAreLoggedAndTheKeysAreStillWritten) {
   edited.openaiKey = QStringLiteral("sk-1");
   model->setValues(edited);
   model->save();
-  EXPECT_TRUE(logged.texts().contains(QStringLiteral("settings_set failed: write settings: disk full")));
+  EXPECT_TRUE(logged.texts().contains(QStringLiteral("settings_set refused: write settings: disk full")));
   EXPECT_EQ(keys.keys.value(QStringLiteral("openai")), QStringLiteral("sk-1"));
   EXPECT_EQ(core.apiKey("openai"), "sk-1");
 }
@@ -156,12 +156,12 @@ TEST_F(SettingsModelTest, SwitchesReachTheCoreAtOnceAndShowWhatItHoldsWhenItRefu
   core.handlers().settings_set_record_window = [](bool) { return CoreResult{"write settings: read-only", false}; };
   model->setRecordWindow(false);
   EXPECT_TRUE(model->recordWindow());
-  EXPECT_TRUE(logged.texts().contains(QStringLiteral("settings_set_record_window failed: write settings: read-only")));
+  EXPECT_TRUE(logged.texts().contains(QStringLiteral("settings_set_record_window refused: write settings: read-only")));
 
   core.handlers().settings_set_semantic_search_enabled = [](bool) { return CoreResult{"no library", false}; };
   model->setSemanticSearchEnabled(true);
   EXPECT_FALSE(model->semanticSearchEnabled());
-  EXPECT_TRUE(logged.texts().contains(QStringLiteral("settings_set_semantic_search_enabled failed: no library")));
+  EXPECT_TRUE(logged.texts().contains(QStringLiteral("settings_set_semantic_search_enabled refused: no library")));
 }
 
 TEST_F(SettingsModelTest, MeetingAppsAreSortedByNameWithoutRegardToCase) {
@@ -215,7 +215,7 @@ TEST_F(SettingsModelTest, ARefusedOrStaleMeetingAppChangeLeavesTheRows) {
   core.handlers().detection_set_enabled = [](const std::string&, bool) { return CoreResult{"db unavailable", false}; };
   model->setMeetingAppEnabled(row, false);
   EXPECT_TRUE(model->meetingApps().at(0).enabled);
-  EXPECT_TRUE(logged.texts().contains(QStringLiteral("detection_set_enabled(a) failed: db unavailable")));
+  EXPECT_TRUE(logged.texts().contains(QStringLiteral("detection_set_enabled(a) refused: db unavailable")));
 
   MeetingApp stale = row;
   stale.autoRecord = true;
