@@ -133,6 +133,7 @@ BEFORE = {
     "semantic search, 100,000 vectors, p50": 58,
     "semantic search ÷ in-memory scan": 3.1,
     "player: time to playable, uncached": 4708,
+    "transcription job overhead, 1 h, 4 cores": 4.34,
 }
 assert set(BEFORE) <= {figure[0] for figure in FIGURES}, "a figure measured before that is not in the table"
 
