@@ -1,13 +1,14 @@
 // One hour of 48 kHz mono speech-like audio through our track writer and our 16 kHz decoding, each timed
 // against Debian's opus-tools (same libopus, same bit rate and encoder settings) on the same file; the memory
-// an encode takes; a meeting's two tracks decoded at once, as transcription does, and encoded at once, as
-// saving a recording does.
+// an encode of one hour and of six takes; a meeting's two tracks decoded at once, as transcription does, and
+// encoded at once, as saving a recording does. What runs on several threads runs on all processors and on two.
 #include "core/audio/decode.hpp"
 #include "core/audio/opus_writer.hpp"
 #include "core/audio/output_file.hpp"
 #include "core/audio/wav_writer.hpp"
 
 #include "bench/process_memory.hpp"
+#include "bench/processors.hpp"
 #include "bench/scratch.hpp"
 #include "bench/speech_track.hpp"
 
@@ -71,15 +72,28 @@ void encode(const fs::path& wav, const fs::path& track) {
   if (auto written = minutari::audio::wav_to_opus(wav, track); !written) throw std::runtime_error(written.error().text());
 }
 
+// Above what the process held before `work`: its own share, in MB.
+template <class Work>
+double peak_growth_mb(Work work) {
+  minutari::bench::reset_peak();
+  const long resident_before = minutari::bench::status_kb("VmRSS");
+  work();
+  return static_cast<double>(minutari::bench::status_kb("VmHWM") - resident_before) / 1024.0;
+}
+
+// Pins the benchmark to as many processors as its argument says; false, with the run marked, when it cannot.
+bool pinned(benchmark::State& state) {
+  if (minutari::bench::pin_to(static_cast<int>(state.range(0)))) return true;
+  state.SkipWithError("cannot pin to as many processors");
+  return false;
+}
+
 void BM_EncodeHour(benchmark::State& state) {
   const Fixture& f = fixture();
   for (auto _ : state) {
-    minutari::bench::reset_peak();
-    const long resident_before = minutari::bench::status_kb("VmRSS");
-    const double ours = seconds([&] { encode(f.wav, f.track); });
-    // Above what the process held before: the encoder's own share, which must not grow with the track.
-    state.counters["peak_growth_MB"] =
-        static_cast<double>(minutari::bench::status_kb("VmHWM") - resident_before) / 1024.0;
+    double ours = 0;
+    // The encoder's share must not grow with the track.
+    state.counters["peak_growth_MB"] = peak_growth_mb([&] { ours = seconds([&] { encode(f.wav, f.track); }); });
     const double reference = seconds([&] {
       run("opusenc --quiet --bitrate 24 --cvbr --comp " + std::to_string(default_complexity()) + " '" +
           f.wav.string() + "' '" + (f.dir / "opusenc.opus").string() + "'");
@@ -93,6 +107,7 @@ void BM_EncodeHour(benchmark::State& state) {
 // Ours decodes to 16 kHz processing audio; opusdec decodes the same track to 48 kHz 16-bit, thrown away.
 void BM_DecodeHourTo16k(benchmark::State& state) {
   const Fixture& f = fixture();
+  if (!pinned(state)) return;
   if (!fs::exists(f.track)) encode(f.wav, f.track);
   for (auto _ : state) {
     std::size_t samples = 0;
@@ -113,6 +128,7 @@ void BM_DecodeHourTo16k(benchmark::State& state) {
 // opusdec decoding them one after the other.
 void BM_DecodeMeetingTo16k(benchmark::State& state) {
   const Fixture& f = fixture();
+  if (!pinned(state)) return;
   if (!fs::exists(f.track)) encode(f.wav, f.track);
   const fs::path other = f.dir / "other.opus";
   fs::copy_file(f.track, other, fs::copy_options::overwrite_existing);
@@ -137,6 +153,7 @@ void BM_DecodeMeetingTo16k(benchmark::State& state) {
 // Both tracks of a one-hour meeting on two threads, as saving a stopped recording does, against one track.
 void BM_StopToDoneHour(benchmark::State& state) {
   const Fixture& f = fixture();
+  if (!pinned(state)) return;
   const fs::path other_wav = f.dir / "other.wav";
   fs::copy_file(f.wav, other_wav, fs::copy_options::overwrite_existing);
   for (auto _ : state) {
@@ -153,9 +170,23 @@ void BM_StopToDoneHour(benchmark::State& state) {
   fs::remove(other_wav);
 }
 
+// Six hours of the voice, encoded with the memory it takes; the WAV is written beforehand, outside the figure.
+void BM_EncodeSixHours(benchmark::State& state) {
+  const minutari::bench::ScratchFolder scratch("minutari-bench-six-hours");
+  const fs::path wav = scratch.path() / "six-hours.wav";
+  minutari::bench::write_speech_wav(wav, 6 * 3600);
+  for (auto _ : state) {
+    double ours = 0;
+    state.counters["peak_growth_MB"] =
+        peak_growth_mb([&] { ours = seconds([&] { encode(wav, scratch.path() / "six-hours.opus"); }); });
+    state.SetIterationTime(ours);
+  }
+}
+
 BENCHMARK(BM_EncodeHour)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_DecodeHourTo16k)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_DecodeMeetingTo16k)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_StopToDoneHour)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_DecodeHourTo16k)->ArgName("cores")->Arg(8)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_DecodeMeetingTo16k)->ArgName("cores")->Arg(8)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_StopToDoneHour)->ArgName("cores")->Arg(8)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_EncodeSixHours)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

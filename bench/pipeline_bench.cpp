@@ -6,8 +6,6 @@
 // length and the real-time factor; the job's own timing lines show where the time goes.
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/processors.hpp"
 #include "bench/scratch.hpp"
 #include "core/audio/opus_writer.hpp"
 #include "core/db/db.hpp"
@@ -100,25 +99,8 @@ bool place_whisper_files() {
   return true;
 }
 
-// The first `count` processors the benchmark was allowed to run on when it started.
-bool pin_to(int count) {
-  static const cpu_set_t allowed = [] {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof(set), &set) != 0) CPU_ZERO(&set);
-    return set;
-  }();
-  cpu_set_t chosen;
-  CPU_ZERO(&chosen);
-  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
-    if (!CPU_ISSET(cpu, &allowed)) continue;
-    CPU_SET(cpu, &chosen);
-    ++taken;
-  }
-  return CPU_COUNT(&chosen) == count && sched_setaffinity(0, sizeof(chosen), &chosen) == 0;
-}
-
 void TranscribeOneHourMeeting(benchmark::State& state) {
-  if (!pin_to(static_cast<int>(state.range(0)))) {
+  if (!bench::pin_to(static_cast<int>(state.range(0)))) {
     state.SkipWithError("cannot pin to as many cores");
     return;
   }

@@ -41,9 +41,15 @@ FIGURES = [
     ("backfill, 100,000 segments (linear: about the same)", "backfill_bench", r"backfill/100000", None, "segments_per_second", "/s", None),
     ("Opus encode, 1 h, time ÷ opusenc", "opus_bench", r"BM_EncodeHour", None, "time_ratio_vs_opusenc", "x", (AT_MOST, 1.1)),
     ("Opus encode, 1 h, peak memory above the process", "opus_bench", r"BM_EncodeHour", None, "peak_growth_MB", "MB", (AT_MOST, 32)),
-    ("Opus decode to 16 kHz, 1 h, time ÷ opusdec", "opus_bench", r"BM_DecodeHourTo16k", None, "time_ratio_vs_opusdec", "x", (AT_MOST, 1.3)),
-    ("Opus decode to 16 kHz, 1 h meeting's two tracks, time ÷ opusdec", "opus_bench", r"BM_DecodeMeetingTo16k", None, "time_ratio_vs_opusdec", "x", (AT_MOST, 0.5)),
-    ("stop to done, 1 h meeting, ÷ one track's encode", "opus_bench", r"BM_StopToDoneHour", None, "time_ratio_vs_one_track", "x", (AT_MOST, 1.2)),
+    ("Opus encode, 6 h, peak memory above the process", "opus_bench", r"BM_EncodeSixHours", None, "peak_growth_MB", "MB", (AT_MOST, 32)),
+] + [
+    (f"{what}, {cores} cores", "opus_bench", rf"{name}/cores:{cores}", None, field, "x", (AT_MOST, bound))
+    for what, name, field, bound in (
+        ("Opus decode to 16 kHz, 1 h, time ÷ opusdec", "BM_DecodeHourTo16k", "time_ratio_vs_opusdec", 0.5),
+        ("Opus decode to 16 kHz, 1 h meeting's two tracks, time ÷ opusdec", "BM_DecodeMeetingTo16k", "time_ratio_vs_opusdec", 0.5),
+        ("stop to done, 1 h meeting, ÷ one track's encode", "BM_StopToDoneHour", "time_ratio_vs_one_track", 1.2))
+    for cores in (8, 2)
+] + [
     ("microphone preparation, 1 h, one core", "dsp_bench", r"PrepareOneHourOfMicrophone", None, "realtime_factor", "x real time", (AT_LEAST, 20)),
     ("echo reduction", "dsp_bench", r"PrepareOneHourOfMicrophone", None, "echo_reduction_dB", "dB", None),
     ("clustering 2 h of windows, time", "diarize_bench", r"ClusterTwoHoursOfWindows", None, "seconds", "s", (AT_MOST, 2)),
@@ -98,10 +104,10 @@ FIGURES = [
     ("player: seek to audible", "meeting_player_bench", r"BM_SeekToAudible", None, "time", "ms", None),
     ("settings window shown", "settings_window_bench", r"BM_ShowSettingsWindow", None, "show_ms", "ms", (AT_MOST, 100)),
     ("settings download poll tick", "settings_window_bench", r"BM_PollTick", None, "tick_ms", "ms", (AT_MOST, 5)),
-    ("library window: filter change to list shown, p50", "library_window_bench", r"BM_filter_change_to_list_shown", "p50", "time", "ms", (AT_MOST, 100)),
-    ("library window: filter change to list shown, p95", "library_window_bench", r"BM_filter_change_to_list_shown", "p95", "time", "ms", (AT_MOST, 100)),
-    ("library window: keystroke to results shown, p50", "library_window_bench", r"BM_keystroke_to_results_shown", "p50", "time", "ms", (AT_MOST, 50)),
-    ("library window: keystroke to results shown, p95", "library_window_bench", r"BM_keystroke_to_results_shown", "p95", "time", "ms", (AT_MOST, 50)),
+    ("library window: filter change to list shown, 2 cores, p50", "library_window_bench", r"BM_filter_change_to_list_shown", "p50", "time", "ms", (AT_MOST, 100)),
+    ("library window: filter change to list shown, 2 cores, p95", "library_window_bench", r"BM_filter_change_to_list_shown", "p95", "time", "ms", (AT_MOST, 100)),
+    ("library window: keystroke to results shown, 2 cores, p50", "library_window_bench", r"BM_keystroke_to_results_shown", "p50", "time", "ms", (AT_MOST, 50)),
+    ("library window: keystroke to results shown, 2 cores, p95", "library_window_bench", r"BM_keystroke_to_results_shown", "p95", "time", "ms", (AT_MOST, 50)),
 ] + [
     (f"transcript: {what}, {count:,} segments", "transcript_view_bench", rf"{name}/{count}", None, "time", "ms", target)
     for name, what, bound, bounded in (("BM_BuildAndLayout", "build and show", 300, (2000, 5000, 20000)),
@@ -127,6 +133,7 @@ BEFORE = {
     "semantic search, 100,000 vectors, p50": 58,
     "semantic search ÷ in-memory scan": 3.1,
     "player: time to playable, uncached": 4708,
+    "transcription job overhead, 1 h, 4 cores": 4.34,
 }
 assert set(BEFORE) <= {figure[0] for figure in FIGURES}, "a figure measured before that is not in the table"
 

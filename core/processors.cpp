@@ -3,6 +3,8 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace minutari {
 
@@ -16,5 +18,13 @@ std::optional<unsigned> usable_processors() {
 }
 
 unsigned thread_budget() { return std::min(usable_processors().value_or(4), 8u); }
+
+void run_side_by_side(std::size_t count, const std::function<void(std::size_t)>& task) {
+  if (count == 0) return;
+  std::vector<std::jthread> helpers;
+  helpers.reserve(count - 1);
+  for (std::size_t index = 1; index < count; ++index) helpers.emplace_back(task, index);
+  task(0);
+}
 
 }  // namespace minutari

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 namespace minutari {
@@ -10,5 +12,9 @@ std::optional<unsigned> usable_processors();
 
 // Threads for one pass of a speech engine: the usable processors, at most 8; 4 when that can't be told.
 unsigned thread_budget();
+
+// Runs task(0) … task(count - 1) at once, task 0 on the calling thread and each other on a thread of its own,
+// and returns when every one has ended.
+void run_side_by_side(std::size_t count, const std::function<void(std::size_t)>& task);
 
 }  // namespace minutari

@@ -9,6 +9,7 @@
 #include "core/audio/echo_canceller.hpp"
 #include "core/audio/level.hpp"
 #include "core/log.hpp"
+#include "core/processors.hpp"
 
 namespace minutari::audio::aec {
 
@@ -54,6 +55,59 @@ void fill_render(std::span<const float> reference, std::size_t start, int64_t de
   }
 }
 
+// A stretch of frames run by canceller instances of its own: fed from `feed_from`, its output kept from
+// `keep_from` up to `end`.
+struct Stretch {
+  std::size_t feed_from = 0;
+  std::size_t keep_from = 0;
+  std::size_t end = 0;
+};
+
+// A canceller starts fresh and its successors start at fixed frames after it, each fed only what comes from
+// then on. So a run that starts fresh on the first frame of any instance of the whole run gives, from the
+// frame that instance takes over, exactly what the whole run gives: the meeting is cut there into at most
+// `count` stretches of whole instances.
+std::vector<Stretch> stretches(std::size_t frames, std::size_t count) {
+  constexpr std::size_t stride = EchoCanceller::instance_frames - EchoCanceller::warm_up_frames;
+  constexpr std::size_t warm_up = EchoCanceller::warm_up_frames;
+  // Instances that take over before the end: the first, and each one starting `stride` after the one before.
+  const std::size_t instances = 1 + (frames > warm_up ? (frames - warm_up - 1) / stride : 0);
+  count = std::clamp<std::size_t>(count, 1, instances);
+  std::vector<Stretch> cut;
+  for (std::size_t index = 0; index < count; ++index) {
+    const std::size_t first = index * instances / count;
+    const std::size_t next = (index + 1) * instances / count;
+    cut.push_back({first * stride, first == 0 ? 0 : first * stride + warm_up,
+                   index + 1 == count ? frames : next * stride + warm_up});
+  }
+  return cut;
+}
+
+Status cancel_stretch(std::span<const float> microphone, std::span<const float> reference,
+                      const align::DelayProfile& profile, const Stretch& stretch, EchoCanceller& canceller,
+                      std::vector<float>& output) {
+  align::DelayCursor cursor(profile);
+  Frame capture;
+  Frame render;
+  Frame cancelled;
+  for (std::size_t k = stretch.feed_from; k < stretch.end; ++k) {
+    const std::size_t start = k * frame_samples;
+    fill_capture(microphone, start, capture);
+    fill_render(reference, start, cursor.delay_at(start), render);
+    if (auto rendered = canceller.render(render); !rendered) {
+      return std::unexpected(std::move(rendered.error()).context("aec3 render frame " + std::to_string(k)));
+    }
+    auto produced = canceller.capture(capture, cancelled);
+    if (!produced) {
+      return std::unexpected(std::move(produced.error()).context("aec3 capture frame " + std::to_string(k)));
+    }
+    if (k < stretch.keep_from) continue;
+    const Frame& result = *produced ? cancelled : capture;
+    std::copy(result.begin(), result.end(), output.begin() + static_cast<std::ptrdiff_t>(start));
+  }
+  return {};
+}
+
 }  // namespace
 
 std::vector<float> level_matched_reference(std::span<const float> microphone, std::span<const float> system) {
@@ -68,33 +122,31 @@ std::vector<float> level_matched_reference(std::span<const float> microphone, st
 }
 
 Result<std::vector<float>> cancel_echo(std::span<const float> microphone, std::span<const float> system) {
+  return cancel_echo(microphone, system, thread_budget());
+}
+
+Result<std::vector<float>> cancel_echo(std::span<const float> microphone, std::span<const float> system,
+                                       unsigned threads) {
   if (microphone.empty()) return std::vector<float>{};
   const std::vector<float> reference = level_matched_reference(microphone, system);
   const align::DelayProfile profile = align::delay_profile(microphone, reference);
   log_profile(profile);
 
-  auto canceller = EchoCanceller::build(canceller_delay_hint_ms);
-  if (!canceller) return std::unexpected(std::move(canceller.error()).context("aec3 pipeline build"));
-
   const std::size_t frames = (microphone.size() + frame_samples - 1) / frame_samples;
   std::vector<float> output(frames * frame_samples, 0.0f);
-  align::DelayCursor cursor(profile);
-  Frame capture;
-  Frame render;
-  Frame cancelled;
-  for (std::size_t k = 0; k < frames; ++k) {
-    const std::size_t start = k * frame_samples;
-    fill_capture(microphone, start, capture);
-    fill_render(reference, start, cursor.delay_at(start), render);
-    if (auto rendered = canceller->render(render); !rendered) {
-      return std::unexpected(std::move(rendered.error()).context("aec3 render frame " + std::to_string(k)));
-    }
-    auto produced = canceller->capture(capture, cancelled);
-    if (!produced) {
-      return std::unexpected(std::move(produced.error()).context("aec3 capture frame " + std::to_string(k)));
-    }
-    const Frame& result = *produced ? cancelled : capture;
-    std::copy(result.begin(), result.end(), output.begin() + static_cast<std::ptrdiff_t>(start));
+  const std::vector<Stretch> cut = stretches(frames, threads);
+  std::vector<EchoCanceller> cancellers;
+  for (const Stretch& stretch : cut) {
+    auto canceller = EchoCanceller::build(canceller_delay_hint_ms, stretch.end - stretch.feed_from);
+    if (!canceller) return std::unexpected(std::move(canceller.error()).context("aec3 pipeline build"));
+    cancellers.push_back(std::move(*canceller));
+  }
+  std::vector<Status> outcomes(cut.size());
+  run_side_by_side(cut.size(), [&](std::size_t index) {
+    outcomes[index] = cancel_stretch(microphone, reference, profile, cut[index], cancellers[index], output);
+  });
+  for (auto& outcome : outcomes) {
+    if (!outcome) return std::unexpected(std::move(outcome.error()));
   }
   output.resize(microphone.size());
   return output;

@@ -13,8 +13,12 @@ inline constexpr int canceller_delay_hint_ms = 40;
 
 // Removes the system track's echo from the microphone track: the system track is raised to the microphone's
 // level, shifted by the measured (and drifting) lag and used as the canceller's reference. The result is
-// exactly as long as the microphone track.
+// exactly as long as the microphone track. The meeting is cut into stretches that run side by side on up to
+// `threads` threads (by default as many as thread_budget() gives); the result is the same, sample for sample,
+// whatever the count.
 Result<std::vector<float>> cancel_echo(std::span<const float> microphone, std::span<const float> system);
+Result<std::vector<float>> cancel_echo(std::span<const float> microphone, std::span<const float> system,
+                                       unsigned threads);
 
 // The system track as the canceller's reference: raised (never lowered) towards the microphone's peak by at
 // most reference_gain_limit, clamped to [-1, 1]; unchanged when the gain would be below the threshold.

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "core/audio/level.hpp"
+#include "core/processors.hpp"
 
 namespace minutari::audio::align {
 namespace {
@@ -120,15 +121,24 @@ std::optional<int64_t> estimate_delay_opt(std::span<const float> microphone, std
 
 DelayProfile delay_profile(std::span<const float> microphone, std::span<const float> reference) {
   const std::size_t n = std::min(microphone.size(), reference.size());
+  const std::size_t anchors = (n + anchor_spacing - 1) / anchor_spacing;
+  // The anchors are measured independently of one another, interleaved over the threads.
+  std::vector<std::optional<int64_t>> measured(anchors);
+  const std::size_t threads = std::min<std::size_t>(thread_budget(), anchors);
+  run_side_by_side(threads, [&](std::size_t thread) {
+    for (std::size_t index = thread; index < anchors; index += threads) {
+      const std::size_t a = index * anchor_spacing;
+      const std::size_t lo = a > anchor_half_window ? a - anchor_half_window : 0;
+      const std::size_t hi = std::min(n, a + anchor_half_window);
+      measured[index] = estimate_delay_opt(microphone.subspan(lo, hi - lo), reference.subspan(lo, hi - lo));
+    }
+  });
   std::vector<uint64_t> positions;
   std::vector<double> delays;
-  for (std::size_t a = 0; a < n; a += anchor_spacing) {
-    const std::size_t lo = a > anchor_half_window ? a - anchor_half_window : 0;
-    const std::size_t hi = std::min(n, a + anchor_half_window);
-    if (auto delay = estimate_delay_opt(microphone.subspan(lo, hi - lo), reference.subspan(lo, hi - lo))) {
-      positions.push_back(a);
-      delays.push_back(static_cast<double>(*delay));
-    }
+  for (std::size_t index = 0; index < anchors; ++index) {
+    if (!measured[index]) continue;
+    positions.push_back(index * anchor_spacing);
+    delays.push_back(static_cast<double>(*measured[index]));
   }
   return smooth_and_round(positions, delays);
 }

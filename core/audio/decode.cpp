@@ -1,28 +1,39 @@
 #include "core/audio/decode.hpp"
 
+#include "core/audio/decode_pieces.hpp"
 #include "core/audio/opus_reader.hpp"
 #include "core/audio/resample.hpp"
+#include "core/processors.hpp"
 
 namespace minutari::audio {
 
-Result<std::vector<float>> opus_to_whisper_pcm(const std::filesystem::path& opus) {
-  constexpr float scale = 1.0f / 32767.0f;
+namespace {
+
+Result<std::vector<float>> decode_in_one_pass(const std::filesystem::path& opus) {
   std::vector<float> output;
   std::vector<float> mono;
   Downsampler48kTo16k downsampler;
   auto decoded = decode_opus(opus, [&](std::span<const int16_t> frames, int channels) {
-    const std::size_t count = frames.size() / static_cast<std::size_t>(channels);
-    mono.resize(count);
-    for (std::size_t frame = 0; frame < count; ++frame) {
-      float sum = 0.0f;
-      for (int channel = 0; channel < channels; ++channel)
-        sum += frames[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)] * scale;
-      mono[frame] = sum / static_cast<float>(channels);
-    }
+    fold_to_mono(frames, channels, mono);
     downsampler.push(mono, output);
   });
   if (!decoded) return std::unexpected(std::move(decoded.error()));
   return output;
+}
+
+}  // namespace
+
+Result<std::vector<float>> opus_to_whisper_pcm(const std::filesystem::path& opus) {
+  return opus_to_whisper_pcm(opus, thread_budget());
+}
+
+Result<std::vector<float>> opus_to_whisper_pcm(const std::filesystem::path& opus, unsigned threads) {
+  if (threads > 1) {
+    if (const auto track = gather_packets(opus)) {
+      if (auto pieces = decode_in_pieces(*track, threads)) return std::move(*pieces);
+    }
+  }
+  return decode_in_one_pass(opus);
 }
 
 }  // namespace minutari::audio

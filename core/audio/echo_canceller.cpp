@@ -41,8 +41,10 @@ const webrtc::StreamConfig& mono_stream() {
 
 void EchoCanceller::Deleter::operator()(webrtc::AudioProcessing* processing) const { delete processing; }
 
-EchoCanceller::EchoCanceller(Instance instance, int delay_hint_ms)
-    : current_(std::move(instance)), delay_hint_ms_(delay_hint_ms) {}
+EchoCanceller::EchoCanceller(std::vector<Instance> instances, int delay_hint_ms)
+    : current_(std::move(instances.back())), successors_(std::move(instances)), delay_hint_ms_(delay_hint_ms) {
+  successors_.pop_back();
+}
 EchoCanceller::EchoCanceller(EchoCanceller&&) noexcept = default;
 EchoCanceller& EchoCanceller::operator=(EchoCanceller&&) noexcept = default;
 EchoCanceller::~EchoCanceller() = default;
@@ -66,10 +68,17 @@ Result<EchoCanceller::Instance> EchoCanceller::make_instance() {
   return instance;
 }
 
-Result<EchoCanceller> EchoCanceller::build(int delay_hint_ms) {
-  auto instance = make_instance();
-  if (!instance) return std::unexpected(instance.error());
-  return EchoCanceller(std::move(*instance), delay_hint_ms);
+Result<EchoCanceller> EchoCanceller::build(int delay_hint_ms, std::size_t frames) {
+  // A successor is made after every instance_frames - warm_up_frames frames.
+  const std::size_t count = 1 + frames / (instance_frames - warm_up_frames);
+  std::vector<Instance> instances;
+  instances.reserve(count);
+  for (std::size_t made = 0; made < count; ++made) {
+    auto instance = make_instance();
+    if (!instance) return std::unexpected(instance.error());
+    instances.push_back(std::move(*instance));
+  }
+  return EchoCanceller(std::move(instances), delay_hint_ms);
 }
 
 Status EchoCanceller::render(std::span<const float, frame_samples> frame) {
@@ -108,9 +117,10 @@ Result<bool> EchoCanceller::capture(std::span<const float, frame_samples> frame,
 Status EchoCanceller::hand_over() {
   ++current_frames_;
   if (current_frames_ == instance_frames - warm_up_frames) {
-    auto successor = make_instance();
-    if (!successor) return std::unexpected(successor.error());
-    successor_ = std::move(*successor);
+    // build() made as many as the run takes.
+    if (successors_.empty()) return fail("no canceller instance left for a hand-over");
+    successor_ = std::move(successors_.back());
+    successors_.pop_back();
   } else if (current_frames_ == instance_frames) {
     current_ = std::move(successor_);
     current_frames_ = warm_up_frames;

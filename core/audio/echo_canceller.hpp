@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "core/error.hpp"
 
@@ -31,8 +32,11 @@ class EchoCanceller {
   static constexpr std::size_t instance_frames = 24000;  // 4 minutes
   static constexpr std::size_t warm_up_frames = 2000;    // 20 s
 
-  // `delay_hint_ms`: the render-to-capture delay the canceller starts from.
-  static Result<EchoCanceller> build(int delay_hint_ms);
+  // `delay_hint_ms`: the render-to-capture delay the canceller starts from. Every instance that a run of
+  // `frames` frames hands over to is made now: making one rewrites tables that the library shares between
+  // instances, which disturbs cancellers running on other threads, so cancellers that are to run side by
+  // side are all built before any of them runs.
+  static Result<EchoCanceller> build(int delay_hint_ms, std::size_t frames);
 
   EchoCanceller(EchoCanceller&&) noexcept;
   EchoCanceller& operator=(EchoCanceller&&) noexcept;
@@ -50,7 +54,7 @@ class EchoCanceller {
   };
   using Instance = std::unique_ptr<webrtc::AudioProcessing, Deleter>;
 
-  explicit EchoCanceller(Instance instance, int delay_hint_ms);
+  EchoCanceller(std::vector<Instance> instances, int delay_hint_ms);
   static Result<Instance> make_instance();
   Status process(webrtc::AudioProcessing& instance, std::span<const float, frame_samples> frame,
                  std::span<float, frame_samples> out);
@@ -58,6 +62,8 @@ class EchoCanceller {
 
   Instance current_;
   Instance successor_;
+  // The instances still to hand over to, the next one last.
+  std::vector<Instance> successors_;
   std::size_t current_frames_ = 0;
   int delay_hint_ms_;
 };

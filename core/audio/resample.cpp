@@ -1,5 +1,6 @@
 #include "core/audio/resample.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -56,19 +57,36 @@ float dot(const float* input, const Kernel& weights) {
 
 }  // namespace
 
-Downsampler48kTo16k::Downsampler48kTo16k()
-    : pending_(static_cast<std::size_t>(taps_before - first_centre), 0.0f), first_(first_centre - taps_before) {}
+Downsampler48kTo16k::Downsampler48kTo16k(long long first_output)
+    : first_(first_centre + factor * first_output - taps_before), next_output_(first_output) {
+  if (first_ < 0) {
+    pending_.assign(static_cast<std::size_t>(-first_), 0.0f);
+  }
+}
+
+long long Downsampler48kTo16k::input_from() const { return std::max(0LL, first_ + static_cast<long long>(pending_.size())); }
 
 void Downsampler48kTo16k::push(std::span<const float> input, std::vector<float>& output) {
+  const long long end = first_ + static_cast<long long>(pending_.size() + input.size());
+  const long long after_next = end - (first_centre + factor * next_output_) - lookahead;
+  const std::size_t available = after_next > 0 ? static_cast<std::size_t>((after_next + factor - 1) / factor) : 0;
+  const std::size_t before = output.size();
+  output.resize(before + available);
+  push(input, std::span(output).subspan(before));
+}
+
+std::size_t Downsampler48kTo16k::push(std::span<const float> input, std::span<float> output) {
   pending_.insert(pending_.end(), input.begin(), input.end());
   const long long end = first_ + static_cast<long long>(pending_.size());
   const Kernel& weights = kernel();
   long long centre = first_centre + factor * next_output_;
-  for (; centre + lookahead < end; centre += factor, ++next_output_)
-    output.push_back(dot(pending_.data() + (centre - taps_before - first_), weights));
+  std::size_t written = 0;
+  for (; written < output.size() && centre + lookahead < end; centre += factor, ++next_output_)
+    output[written++] = dot(pending_.data() + (centre - taps_before - first_), weights);
   const long long keep_from = centre - taps_before;
   pending_.erase(pending_.begin(), pending_.begin() + (keep_from - first_));
   first_ = keep_from;
+  return written;
 }
 
 std::vector<float> resample_48k_to_16k(std::span<const float> input) {

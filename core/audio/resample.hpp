@@ -16,15 +16,22 @@ namespace minutari::audio {
 // offsets: the kernel is that one phase, and each output is a dot product.
 class Downsampler48kTo16k {
  public:
-  Downsampler48kTo16k();
+  // Begins with output sample `first_output`: its input then starts at input_from() (what lies before the
+  // track's start is silence), and the outputs are exactly those a whole pass gives from there on.
+  explicit Downsampler48kTo16k(long long first_output = 0);
+  // The index of the input sample the next push must begin with.
+  long long input_from() const;
   // Appends to `output` every sample that the input so far makes available.
   void push(std::span<const float> input, std::vector<float>& output);
+  // Writes into `output`, as far as it has room, the samples that the input so far makes available, and
+  // returns how many; the input stays pending beyond that.
+  std::size_t push(std::span<const float> input, std::span<float> output);
 
  private:
   // Input not consumed yet, starting at absolute input index `first_`.
   std::vector<float> pending_;
   long long first_;
-  long long next_output_ = 0;
+  long long next_output_;
 };
 
 // The whole of `input` in one pass.

@@ -43,6 +43,21 @@ TEST(CancelEcho, KeepsCancellingThroughALongMeetingWithDrift) {
   EXPECT_LT(std::fabs(test::reduction_db(meeting.microphone, *cleaned, meeting.near_only)), 1.0);
 }
 
+TEST(CancelEcho, StretchesRunSideBySideGiveTheWholeRunSampleForSample) {
+  // Eight minutes take three canceller instances: two threads cut the meeting at one hand-over, three at both.
+  test::TempDir folder;
+  const auto meeting = test::make_echo_meeting(folder.path(), 8, 1700);
+  const auto whole = cancel_echo(meeting.microphone, meeting.system, 1);
+  ASSERT_TRUE(whole) << whole.error().text();
+  for (const unsigned threads : {2u, 3u}) {
+    const auto cut = cancel_echo(meeting.microphone, meeting.system, threads);
+    ASSERT_TRUE(cut) << cut.error().text();
+    ASSERT_EQ(cut->size(), whole->size());
+    const auto [differs, _] = std::mismatch(cut->begin(), cut->end(), whole->begin());
+    EXPECT_EQ(differs, cut->end()) << threads << " threads: first difference at sample " << (differs - cut->begin());
+  }
+}
+
 TEST(CancelEcho, EmptyMicrophoneGivesEmptyResultWithoutLogging) {
   log::init_logging();
   ::testing::internal::CaptureStdout();
