@@ -123,6 +123,14 @@ FIGURES = [
     for cores in (8, 2)
     for what, field, unit in (("speed", "speed_x", "x real time"), ("one-hour meeting", "hour_min", "min"),
                               ("peak memory", "peak_MB", "MB"))
+] + [
+    (f"recognition ÷ whisper.cpp, {label}, {cores} cores, {what}", "whisper_speed_bench",
+     rf"Recognise/{variant}/cores:{cores}", None, field, "x",
+     (AT_MOST, 1.0) if variant == "large-v3-turbo-q5_0" and cores == 8 else None)
+    for variant, label in (("large-v3-turbo-q5_0", "turbo int8"), ("large-v3-turbo-q8_0", "turbo float32"),
+                           ("large-v3-q5_0", "large-v3 int8"), ("large-v3", "large-v3 float32"))
+    for cores in (8, 2)
+    for what, field in (("encoder per window", "encoder_vs_whisper_cpp"), ("decoder per token", "token_vs_whisper_cpp"))
 ]
 
 # Figures measured before the work that was to improve them, in the figure's unit.

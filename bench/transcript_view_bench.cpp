@@ -4,6 +4,7 @@
 // playing segment.
 #include "app/detail/TranscriptPanel.h"
 #include "app/detail/TranscriptTextView.h"
+#include "app/support/ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,9 @@ QApplication& application() {
   static char name[] = "transcript_view_bench";
   static char* argv[] = {name, nullptr};
   static QApplication* instance = [] {
+    // The allocator settings the application starts with: a transcript built anew reuses the pages the one
+    // before it freed.
+    keepFreedMemoryForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     return new QApplication(argc, argv);
   }();

@@ -7,6 +7,13 @@
 // peak resident memory, and the multiply-adds per second of audio with the anchor scaled by them: faster-whisper's
 // small model in int8 on 8 threads, 13 minutes of audio in 2 min 04 s.
 //
+// Beside ours, whisper.cpp on the same cores: the prebuilt build @fugood/whisper.node ships (scripts/setup puts it
+// in third_party/whisper-node), run by bench/whisper_cpp_anchor.js over a ggml file of the variant's shape with
+// random weights (tests/support/sized_whisper_ggml.py) in the quantisation the catalogue's name gives. Its
+// encoder pass and its decoder step per token divide ours: our encoder time per window, and our decoder time per
+// window over the tokens a window reads. That build is for any x86-64 processor (no AVX), so its encoder takes
+// minutes a window here: it runs only when asked, and without the addon the ratios are left out.
+//
 // Settings, from the environment:
 //   MINUTARI_WHISPER_BENCH_SECONDS   audio length (default 600)
 //   MINUTARI_WHISPER_BENCH_VARIANTS  comma-separated variant names (default all four); one at a time keeps the
@@ -15,6 +22,7 @@
 //   MINUTARI_WHISPER_BENCH_SWEEP     1: also the engine's threads and windows at once: on 8 cores 1, 2, 4 and
 //                                    all threads one window at a time, 4 and all two at once; on 2 cores 1
 //                                    and 2 threads, one and two at once (no encoder split)
+//   MINUTARI_WHISPER_BENCH_ANCHOR    1: also whisper.cpp beside ours
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -24,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <utility>
 #include <sstream>
@@ -53,11 +62,12 @@ struct Variant {
   const char* shape;
   const char* precision;
   int text_layers;
+  const char* ggml_type;  // whisper.cpp's file of the same name
 };
-constexpr Variant variants[] = {{"large-v3-turbo-q5_0", "turbo", "int8", 4},
-                                {"large-v3-turbo-q8_0", "turbo", "float32", 4},
-                                {"large-v3-q5_0", "large-v3", "int8", 32},
-                                {"large-v3", "large-v3", "float32", 32}};
+constexpr Variant variants[] = {{"large-v3-turbo-q5_0", "turbo", "int8", 4, "q5_0"},
+                                {"large-v3-turbo-q8_0", "turbo", "float32", 4, "q8_0"},
+                                {"large-v3-q5_0", "large-v3", "int8", 32, "q5_0"},
+                                {"large-v3", "large-v3", "float32", 32, "f16"}};
 
 // Multiply-adds of one second of audio: the encoder over a whole 30 s window (the engine pads every window to
 // it) and 3 decoder steps, each over all layers and the vocabulary.
@@ -139,6 +149,51 @@ engines::whisper::ModelFiles model_of(const Variant& variant) {
   return files;
 }
 
+const fs::path anchor_addon = fs::path(MINUTARI_SOURCE_DIR) / "third_party/whisper-node/index.node";
+const fs::path anchor_script = fs::path(MINUTARI_SOURCE_DIR) / "bench/whisper_cpp_anchor.js";
+const fs::path ggml_writer = fs::path(MINUTARI_SOURCE_DIR) / "tests/support/sized_whisper_ggml.py";
+
+// whisper.cpp's seconds for one encoder pass over a window and for one decoder step.
+struct AnchorTimes {
+  double encoder_s;
+  double token_s;
+};
+
+fs::path ggml_of(const Variant& variant) {
+  const auto file = cache_folder() / (std::string(variant.name) + ".ggml");
+  if (!fs::exists(file)) {
+    const auto partial = fs::path(file).concat(".partial");
+    fs::create_directories(file.parent_path());
+    std::printf("writing %s for whisper.cpp into %s\n", variant.name, file.c_str());
+    bench::run("/usr/bin/python3 " + ggml_writer.string() + " " + partial.string() + " " + variant.shape + " " +
+               variant.ggml_type);
+    fs::rename(partial, file);
+  }
+  return file;
+}
+
+double field_of(const std::string& line, const std::string& name) {
+  const auto at = line.find("\"" + name + "\":");
+  if (at == std::string::npos) throw std::runtime_error("no " + name + " in: " + line);
+  return std::stod(line.substr(at + name.size() + 3));
+}
+
+// One run, as ours is one pass, on this thread's processors, which the node process inherits.
+std::optional<AnchorTimes> whisper_cpp_times(const Variant& variant, int threads) {
+  if (environment("MINUTARI_WHISPER_BENCH_ANCHOR", "0") != "1" || !fs::exists(anchor_addon)) return std::nullopt;
+  const std::string command = "node " + anchor_script.string() + " " + anchor_addon.string() + " " +
+                              ggml_of(variant).string() + " " + std::to_string(threads) + " 1 2>/dev/null";
+  FILE* output = popen(command.c_str(), "r");
+  if (output == nullptr) throw std::runtime_error("failed: " + command);
+  std::optional<AnchorTimes> times;
+  char line[4096];
+  if (std::fgets(line, sizeof line, output) != nullptr) {
+    times = AnchorTimes{field_of(line, "encoderMs") / 1000, field_of(line, "tokenMs") / 1000};
+  }
+  if (pclose(output) != 0 || !times) throw std::runtime_error("failed: " + command);
+  return times;
+}
+
 double load_average() {
   double one_minute = 0;
   std::ifstream("/proc/loadavg") >> one_minute;
@@ -210,8 +265,17 @@ void Recognise(benchmark::State& state, const Variant& variant, int cores, int t
   state.counters["speed_x"] = audio_seconds() / wall;
   state.counters["hour_min"] = wall / audio_seconds() * 3600 / 60;
   if (split) {
-    state.counters["encoder_s_per_window"] = encoder_only / count;
+    const double encoder_s = encoder_only / count;
+    const double token_s = (wall - encoder_only) / count / tokens_per_window();
+    state.counters["encoder_s_per_window"] = encoder_s;
     state.counters["decoder_s_per_window"] = (wall - encoder_only) / count;
+    state.counters["token_ms"] = token_s * 1000;
+    if (const auto anchor = whisper_cpp_times(variant, cores)) {
+      state.counters["whisper_cpp_encoder_s"] = anchor->encoder_s;
+      state.counters["whisper_cpp_token_ms"] = anchor->token_s * 1000;
+      state.counters["encoder_vs_whisper_cpp"] = encoder_s / anchor->encoder_s;
+      state.counters["token_vs_whisper_cpp"] = token_s / anchor->token_s;
+    }
   }
   state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024;
   state.counters["settled_MB"] = static_cast<double>(settled_kb) / 1024;

@@ -1,20 +1,19 @@
 #include "app/detail/TranscriptTextView.h"
 
 #include "app/detail/SpeakerColor.h"
+#include "app/detail/TranscriptChanges.h"
+#include "app/detail/TranscriptGeometry.h"
 #include "app/detail/TranscriptLinks.h"
-#include "app/platform/symbols/Symbols.h"
-#include "app/support/MenuText.h"
+#include "app/detail/TranscriptMenus.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -27,57 +26,6 @@ constexpr double highlightRadius = 3;
 constexpr double playingAlpha = 0.18;
 constexpr double bookmarkUnderlineWidth = 2;
 constexpr double reportedHeightTolerance = 0.5;
-constexpr int swatchSize = 12;
-
-bool sameRow(const Segment& a, const Segment& b) {
-  return a.id == b.id && a.speaker == b.speaker && a.text == b.text && a.startMs == b.startMs;
-}
-
-// Whether `rows` begins with exactly the rows of `prefix`.
-bool startsWithRows(const QList<Segment>& rows, const QList<Segment>& prefix) {
-  if (rows.size() < prefix.size()) return false;
-  return std::equal(prefix.begin(), prefix.end(), rows.begin(), sameRow);
-}
-
-bool sameRows(const QList<Segment>& a, const QList<Segment>& b) {
-  return a.isSharedWith(b) || (a.size() == b.size() && startsWithRows(a, b));
-}
-
-QString optionalText(const std::optional<int64_t>& value) { return QString::number(value.value_or(-1)); }
-
-QString bookmarkKey(const QList<Bookmark>& bookmarks) {
-  QStringList entries;
-  entries.reserve(bookmarks.size());
-  for (const Bookmark& bookmark : bookmarks) {
-    entries.append(QStringLiteral("%1|%2|%3|%4")
-                       .arg(QString::number(bookmark.id), optionalText(bookmark.segmentID),
-                            optionalText(bookmark.charStart), optionalText(bookmark.charEnd)));
-  }
-  return entries.join(QLatin1Char(';'));
-}
-
-BookmarkRanges rangesOf(const QList<Bookmark>& bookmarks) {
-  BookmarkRanges ranges;
-  for (const Bookmark& bookmark : bookmarks) {
-    if (!bookmark.segmentID || !bookmark.charStart || !bookmark.charEnd) continue;
-    if (*bookmark.charStart >= *bookmark.charEnd) continue;
-    ranges[*bookmark.segmentID].append({*bookmark.charStart, *bookmark.charEnd});
-  }
-  return ranges;
-}
-
-QIcon swatchIcon(const QString& hex) {
-  const auto colour = colorFromHex(hex);
-  if (!colour) return {};
-  QPixmap dot(swatchSize, swatchSize);
-  dot.fill(Qt::transparent);
-  QPainter painter(&dot);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(*colour);
-  painter.drawEllipse(QRectF(0, 0, swatchSize, swatchSize));
-  return QIcon(dot);
-}
 
 QColor playingColour(const QPalette& palette) {
   QColor colour = palette.color(QPalette::Highlight);
@@ -202,37 +150,8 @@ void TranscriptTextView::append(const QList<Segment>& added) {
   matchRanges_.clear();
 }
 
-// Qt lays a long text out lazily: what is painted or looked up first, the rest a step at a time after.
-// Its laid-out rows are a prefix of the text, found here without laying out any more.
-std::optional<QTextBlock> TranscriptTextView::lastLaidOutBlock() const {
-  const auto laidOut = [this](int number) {
-    const QTextLayout* lines = document()->findBlockByNumber(number).layout();
-    return lines != nullptr && lines->lineCount() > 0;
-  };
-  int low = 0;
-  int high = document()->blockCount() - 1;
-  if (!laidOut(low)) return std::nullopt;
-  while (low < high) {
-    const int middle = low + (high - low + 1) / 2;
-    if (laidOut(middle)) low = middle;
-    else high = middle - 1;
-  }
-  return document()->findBlockByNumber(low);
-}
-
-// The height of the whole text: exact once it is all laid out; before, the laid-out rows' height spread
-// over every row, refined at each step of the layout.
-double TranscriptTextView::textHeight() const {
-  const std::optional<QTextBlock> last = lastLaidOutBlock();
-  if (!last || !last->next().isValid()) return document()->size().height();
-  const QTextLayout* lines = last->layout();
-  const double bottom =
-      lines->position().y() + lines->boundingRect().height() + last->blockFormat().bottomMargin();
-  return bottom * document()->blockCount() / (last->blockNumber() + 1);
-}
-
 void TranscriptTextView::reportHeight() {
-  const double height = textHeight();
+  const double height = estimatedTextHeight(*document());
   if (!hooks_.contentHeight.set) return;
   QMetaObject::invokeMethod(
       this,
@@ -275,7 +194,7 @@ void TranscriptTextView::applyCurrentSegment(std::optional<int64_t> segmentID, b
     if (entry != segmentOffsets_.end()) index = entry - segmentOffsets_.begin();
   }
   const std::optional<TextRange> row = index ? rowRange(*index) : std::nullopt;
-  const std::optional<QRectF> rect = row ? boundingRect(*row) : std::nullopt;
+  const std::optional<QRectF> rect = row ? boundingRect(*document(), *row, scrolled()) : std::nullopt;
   if (rect != highlightRect_) {
     if (highlightRect_) viewport()->update(highlightRect_->toAlignedRect());
     if (rect) viewport()->update(rect->toAlignedRect());
@@ -296,36 +215,8 @@ std::optional<TextRange> TranscriptTextView::rowRange(qsizetype row) const {
   return TextRange{start, end - start};
 }
 
-QList<QRectF> TranscriptTextView::rangeRects(TextRange range) const {
-  QList<QRectF> rects;
-  const QPointF scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
-  const auto* layout = document()->documentLayout();
-  for (QTextBlock block = document()->findBlock(range.start); block.isValid() && block.position() <= range.end();
-       block = block.next()) {
-    const QTextLayout* lines = block.layout();
-    if (lines == nullptr) continue;
-    const QPointF origin = layout->blockBoundingRect(block).topLeft() - scrolled;
-    for (int i = 0; i < lines->lineCount(); ++i) {
-      const QTextLine line = lines->lineAt(i);
-      const int lineStart = block.position() + line.textStart();
-      const int from = std::max(range.start, lineStart);
-      const int to = std::min(range.end(), lineStart + line.textLength());
-      if (from > to || (from == to && range.length > 0)) continue;
-      const double left = line.cursorToX(from - block.position());
-      const double right = line.cursorToX(to - block.position());
-      rects.append(QRectF(left, line.y(), right - left, line.height()).translated(origin));
-    }
-    if (block.position() + block.length() > range.end()) break;
-  }
-  return rects;
-}
-
-std::optional<QRectF> TranscriptTextView::boundingRect(TextRange range) const {
-  const QList<QRectF> rects = rangeRects(range);
-  if (rects.isEmpty()) return std::nullopt;
-  QRectF united = rects.first();
-  for (const QRectF& rect : rects) united |= rect;
-  return united;
+QPointF TranscriptTextView::scrolled() const {
+  return {static_cast<double>(horizontalScrollBar()->value()), static_cast<double>(verticalScrollBar()->value())};
 }
 
 // After the current update: a text just built gets its new height first, and the detail's column is laid
@@ -347,7 +238,7 @@ void TranscriptTextView::scrollNow(TextRange range, bool onlyIfHidden) {
     QTextCursor at(document());
     at.setPosition(range.start);
     rect = cursorRect(at);
-  } else if (const auto bounds = boundingRect(range)) {
+  } else if (const auto bounds = boundingRect(*document(), range, scrolled())) {
     rect = *bounds;
   } else {
     return;
@@ -375,11 +266,11 @@ void TranscriptTextView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QColor underline = TranscriptColours::current().bookmarkUnderline;
   // Rows not laid out yet are not shown: their stretches are skipped rather than laid out for nothing.
-  const std::optional<QTextBlock> laidOut = lastLaidOutBlock();
+  const std::optional<QTextBlock> laidOut = lastLaidOutBlock(*document());
   const int laidOutEnd = laidOut ? laidOut->position() + laidOut->length() : 0;
   for (const TextRange& range : std::as_const(bookmarkRanges_)) {
     if (range.start >= laidOutEnd) continue;
-    for (const QRectF& line : rangeRects(range)) {
+    for (const QRectF& line : lineRects(*document(), range, scrolled())) {
       if (!line.intersects(event->rect())) continue;
       painter.fillRect(QRectF(line.left(), line.bottom() - bookmarkUnderlineWidth, line.width(), bookmarkUnderlineWidth),
                        underline);
@@ -389,7 +280,7 @@ void TranscriptTextView::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(TranscriptColours::current().bookmarkUnderline, 1.5));
     painter.setBrush(Qt::NoBrush);
-    for (const QRectF& line : rangeRects(*flash_)) painter.drawRoundedRect(line.adjusted(-2, -1, 2, 1), 3, 3);
+    for (const QRectF& line : lineRects(*document(), *flash_, scrolled())) painter.drawRoundedRect(line.adjusted(-2, -1, 2, 1), 3, 3);
   }
 }
 
@@ -409,47 +300,11 @@ QMenu* TranscriptTextView::menuAt(QPoint pos) {
   return createStandardContextMenu(pos);
 }
 
-QMenu* TranscriptTextView::speakerMenu(const QString& speaker) {
-  auto* menu = new QMenu(this);
-  menu->addAction(QStringLiteral("Rename…"), this, [this, speaker] {
-    if (hooks_.onSpeakerTap) hooks_.onSpeakerTap(speaker);
-  });
-  QMenu* colours = menu->addMenu(QStringLiteral("Change color"));
-  for (const SpeakerSwatch& swatch : SpeakerPalette::swatches) {
-    const QString hex = QString::fromLatin1(swatch.hex);
-    colours->addAction(swatchIcon(hex), QString::fromLatin1(swatch.name), this, [this, speaker, hex] {
-      if (hooks_.onRecolor) hooks_.onRecolor(speaker, hex);
-    });
-  }
-  menu->addSeparator();
-  menu->addAction(QStringLiteral("Reset color"), this, [this, speaker] {
-    if (hooks_.onResetColor) hooks_.onResetColor(speaker);
-  });
-  return menu;
-}
+QMenu* TranscriptTextView::speakerMenu(const QString& speaker) { return transcriptSpeakerMenu(this, speaker, hooks_); }
 
 QMenu* TranscriptTextView::bookmarkMenu(TextRange selection) {
   const std::optional<BookmarkDraft> draft = draftFor(selection);
-  if (!draft) return nullptr;
-  auto add = [this](const BookmarkDraft& proposal, std::optional<int64_t> folderID) {
-    if (hooks_.onAddBookmark) hooks_.onAddBookmark(proposal, folderID);
-  };
-  auto* menu = new QMenu(this);
-  menu->addAction(QStringLiteral("Copy"), QKeySequence::Copy, this, &QTextEdit::copy);
-  menu->addSeparator();
-  menu->addAction(symbols::icon(QStringLiteral("bookmark"), palette().color(QPalette::WindowText)),
-                  QStringLiteral("Bookmark"), this, [this, add, proposal = *draft] {
-                    add(proposal, hooks_.lastBookmarkFolderID ? hooks_.lastBookmarkFolderID() : std::nullopt);
-                  });
-  QMenu* folders = menu->addMenu(QStringLiteral("Bookmark to"));
-  folders->addAction(QStringLiteral("Unfiled"), this, [add, proposal = *draft] { add(proposal, std::nullopt); });
-  const QList<BookmarkFolder> listed = hooks_.bookmarkFolders ? hooks_.bookmarkFolders() : QList<BookmarkFolder>();
-  if (!listed.isEmpty()) folders->addSeparator();
-  for (const BookmarkFolder& folder : listed) {
-    folders->addAction(withoutMnemonic(folder.name), this,
-                       [add, proposal = *draft, id = folder.id] { add(proposal, id); });
-  }
-  return menu;
+  return draft ? transcriptBookmarkMenu(this, *draft, hooks_) : nullptr;
 }
 
 void TranscriptTextView::contextMenuEvent(QContextMenuEvent* event) {

@@ -104,13 +104,10 @@ class TranscriptTextView : public QTextBrowser {
   bool jumpToSegment(int64_t segmentID);
   void applyCurrentSegment(std::optional<int64_t> segmentID, bool autoScroll);
   std::optional<TextRange> rowRange(qsizetype row) const;
-  // The rectangles of the lines a range covers, in the view's coordinates.
-  QList<QRectF> rangeRects(TextRange range) const;
-  std::optional<QRectF> boundingRect(TextRange range) const;
+  // Where the document's origin stands in the view's coordinates, negated.
+  QPointF scrolled() const;
   void scrollIntoView(TextRange range, bool onlyIfHidden);
   void scrollNow(TextRange range, bool onlyIfHidden);
-  std::optional<QTextBlock> lastLaidOutBlock() const;
-  double textHeight() const;
   void reportHeight();
   bool isQuickBookmarkKey(const QKeyEvent* event) const;
   bool quickBookmark();
