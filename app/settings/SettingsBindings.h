@@ -1,8 +1,7 @@
 #pragma once
 
-// Ties the settings tabs' pickers and text fields to the model's values: a picker writes its choice and
-// saves when the user changes it; a field writes on every keystroke and saves on Return. Showing the
-// model's values never counts as a change.
+// Ties the settings tabs' pickers and text fields to the model's values: a picker or a field saves every
+// change the user makes as it is made. Showing the model's values never counts as a change.
 
 #include "app/settings/ModelChoices.h"
 #include "app/settings/SettingsModel.h"
@@ -45,18 +44,14 @@ void showChoice(QComboBox* picker, Choice choice) {
   picker->setCurrentIndex(static_cast<int>(allChoices<Choice>().indexOf(choice)));
 }
 
-// A text field over one text value. The value is saved when the typing ends, by Return or by leaving the
-// field, so that it is on disk before anything reads it; Return also runs `onReturn`, first.
+// A text field over one text value, saved with every edit, so that what the field shows is on disk even
+// when the application ends before the typing does; Return also runs `onReturn`.
 inline QLineEdit* valueField(SettingsModel& model, QString SettingsValues::*member, QWidget* parent,
                              std::function<void()> onReturn = {}) {
   auto* field = new QLineEdit(parent);
-  QObject::connect(field, &QLineEdit::textEdited, field, [&model, member](const QString& text) {
-    SettingsValues values = model.values();
-    values.*member = text;
-    model.setValues(values);
-  });
+  QObject::connect(field, &QLineEdit::textEdited, field,
+                   [&model, member](const QString& text) { saveValue(model, member, text); });
   if (onReturn) QObject::connect(field, &QLineEdit::returnPressed, field, onReturn);
-  QObject::connect(field, &QLineEdit::editingFinished, field, [&model] { model.save(); });
   return field;
 }
 

@@ -89,6 +89,16 @@ Status ensure_variant(uint8_t variant, const Progress& progress) {
   return {};
 }
 
+Status ensure_variant_for_use(uint8_t variant, const Progress& progress) {
+  return slot_for(variant).run_here({.kind = "whisper", .model_id = whisper_spec(variant).model_id},
+                                    [&](const Progress& slot_progress) {
+                                      return ensure_variant(variant, [&](float fraction) {
+                                        slot_progress(fraction);
+                                        progress(fraction);
+                                      });
+                                    });
+}
+
 void on_variant_ready(std::function<void(uint8_t variant)> listener) {
   const std::lock_guard guard(READY_LISTENER().mutex);
   READY_LISTENER().listener = std::move(listener);

@@ -37,6 +37,10 @@ std::vector<uint8_t> smaller_ready_variants(uint8_t variant);
 // bytes, each file weighted by its size. Tells the listener when it succeeds.
 Status ensure_variant(uint8_t variant, const Progress& progress);
 
+// `ensure_variant` for a job that needs the variant now, on the calling thread: while it runs and after it
+// failed, the variant's state says so, as for a download the user started.
+Status ensure_variant_for_use(uint8_t variant, const Progress& progress);
+
 // Called with the variant each time `ensure_variant` has made sure of it, on the thread that called that;
 // so whoever waits for a model learns it is there without this layer knowing who. One listener; a later one
 // replaces it.

@@ -81,7 +81,7 @@ Result<std::vector<float>> decode_track(const std::string& track) {
 Status ensure_whisper_model() {
   const Stopwatch time;
   const uint8_t variant = models::active_variant();
-  auto ensured = models::ensure_variant(
+  auto ensured = models::ensure_variant_for_use(
       variant, [](float fraction) { set_progress(std::clamp(0.05f * fraction, 0.0f, 1.0f)); });
   if (!ensured) return std::unexpected(std::move(ensured.error()).context("ensure model"));
   MINUTARI_LOG_INFO("⏱ ensure model: {:.2f}s", time.seconds());

@@ -150,6 +150,25 @@ TEST_F(ModelVariants, FailedDownloadKeepsItsMessageUntilTheNextStart) {
   EXPECT_EQ(variant_last_error(2), "");
 }
 
+TEST_F(ModelVariants, AJobThatNeedsTheVariantNowLeavesItsStateAsADownloadWould) {
+  // The host has none of variant 2's files: the job's failure is the variant's, with its reason.
+  const auto failed = ensure_variant_for_use(2, [](float) {});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(variant_status(2), variant_failed);
+  EXPECT_EQ(variant_last_error(2), "model HTTP status: 404 Not Found");
+
+  const auto& spec = whisper_models[0];
+  test::place_model_file(spec.encoder);
+  test::place_model_file(spec.decoder);
+  test::serve_model_file(host, spec.tokens);
+  float seen = 0.0F;
+  ASSERT_TRUE(ensure_variant_for_use(0, [&](float fraction) { seen = fraction; }));
+  EXPECT_EQ(seen, 1.0F);
+  EXPECT_EQ(variant_status(0), variant_ready);
+  EXPECT_EQ(variant_progress(0), 1.0F);
+  EXPECT_EQ(variant_last_error(0), "");
+}
+
 TEST_F(ModelVariants, ADownloadWhoseThreadCannotStartIsFailedWithTheReason) {
   // Nothing will ever finish such a download: it must not stay "downloading" or fall back to "absent".
   const auto probe = test::run_process({std::string(MINUTARI_PROBE_DIR) + "/model_spawn_probe"});

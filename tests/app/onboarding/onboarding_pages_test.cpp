@@ -245,7 +245,7 @@ TEST(OnboardingSummaryPage, ChoosingLmStudioProbesNothingUntilDetect) {
 }
 
 // The keys go into the test session's gnome-keyring under the application's own accounts.
-TEST(OnboardingSummaryPage, EnterInOneKeyFieldStoresBothKeysInTheKeyringAndAnEmptiedKeyIsRemoved) {
+TEST(OnboardingSummaryPage, TypingInOneKeyFieldStoresBothKeysInTheKeyringAndAnEmptiedKeyIsRemoved) {
   KeychainStore keyring;
   const QString anthropic = QStringLiteral("anthropic");
   const QString openai = QStringLiteral("openai");
@@ -265,15 +265,13 @@ TEST(OnboardingSummaryPage, EnterInOneKeyFieldStoresBothKeysInTheKeyringAndAnEmp
   QLineEdit* key = page.anthropicFields()->keyField();
   EXPECT_EQ(key->echoMode(), QLineEdit::Password);
   QTest::keyClicks(key, QStringLiteral("sk-ant-typed"));
-  EXPECT_EQ(keyring.get(anthropic).state, StoredKey::State::absent) << "typing alone stores nothing";
-  QTest::keyClick(key, Qt::Key_Return);
-  EXPECT_EQ(keyring.get(anthropic), (StoredKey{StoredKey::State::present, QStringLiteral("sk-ant-typed")}));
+  EXPECT_EQ(keyring.get(anthropic), (StoredKey{StoredKey::State::present, QStringLiteral("sk-ant-typed")}))
+      << "what is typed is stored as it is typed";
   EXPECT_EQ(keyring.get(openai), (StoredKey{StoredKey::State::present, QStringLiteral("sk-oa-held")}));
   EXPECT_EQ(bench.core.apiKey("anthropic"), "sk-ant-typed");
 
   key->selectAll();
   QTest::keyClick(key, Qt::Key_Backspace);
-  QTest::keyClick(key, Qt::Key_Return);
   EXPECT_EQ(keyring.get(anthropic).state, StoredKey::State::absent);
   EXPECT_EQ(bench.core.apiKey("anthropic"), "");
   EXPECT_EQ(keyring.get(openai).value, QStringLiteral("sk-oa-held"));

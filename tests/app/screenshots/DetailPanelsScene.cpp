@@ -120,7 +120,7 @@ Scene detailPanelScene(fake::FakeCore& core, DetailPanelScene which) {
       return panelScene(
           core,
           [](DetailServices& s) {
-            s.model.setLastSummaryError(QStringLiteral(
+            s.model.selected().setLastSummaryError(QStringLiteral(
                 "Local server at http://127.0.0.1:8080/v1: HTTP 500 Internal Server Error: model failed to load"));
             return new SummaryPanel(s.model, s.recording, s.reminders);
           },
@@ -133,7 +133,7 @@ Scene detailPanelScene(fake::FakeCore& core, DetailPanelScene which) {
                           false};
       };
       return panelScene(core, [](DetailServices& s) {
-        s.model.resummarize(QStringLiteral("demo"));
+        s.model.selected().resummarize(QStringLiteral("demo"));
         return new SummaryPanel(s.model, s.recording, s.reminders);
       });
     case DetailPanelScene::tags:

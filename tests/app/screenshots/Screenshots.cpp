@@ -16,6 +16,8 @@ const std::vector<Screenshot>& allScreenshots() {
       {"settings-summary-anthropic", [](fake::FakeCore& core) { return settingsScene(core, 2, 2); }},
       {"settings-summary-openai", [](fake::FakeCore& core) { return settingsScene(core, 2, 3); }},
       {"settings-summary-lmstudio", [](fake::FakeCore& core) { return settingsScene(core, 2, 4); }},
+      {"settings-summary-lmstudio-unreachable",
+       [](fake::FakeCore& core) { return settingsScene(core, 2, 4, unreachableLocalServer()); }},
       {"settings-integrations", [](fake::FakeCore& core) { return settingsScene(core, 3, 1); }},
       {"onboarding-welcome", [](fake::FakeCore& core) { return onboardingScene(core, OnboardingStep::welcome, PermissionAnswer::granted, 0); }},
       {"onboarding-microphone-unknown", [](fake::FakeCore& core) { return onboardingScene(core, OnboardingStep::microphone, PermissionAnswer::unknown, 0); }},

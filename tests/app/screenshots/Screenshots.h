@@ -40,6 +40,8 @@ using CoreAdjustment = std::function<void(fake::FakeCore&)>;
 extern const char* const offlineModelError;
 // The semantic-search model missing (`error` empty) or failed with `error`.
 CoreAdjustment semanticModel(uint8_t status, const char* error = "");
+// The local server's address names a host nothing answers at, and no server runs on this machine.
+CoreAdjustment unreachableLocalServer();
 
 // The settings window on its tab `tab`, with summaries made by `backend` (a SummaryBackend code), in the
 // user's library or the demo library.

@@ -23,6 +23,16 @@ CoreAdjustment semanticModel(uint8_t status, const char* error) {
   };
 }
 
+CoreAdjustment unreachableLocalServer() {
+  return [](fake::FakeCore& core) {
+    auto settings = core.settings();
+    settings.local_server_url = "http://lmstudio.invalid:1234/v1";
+    core.setSettings(settings);
+    core.handlers().local_server_list_models = [](const std::string&) { return std::vector<std::string>{}; };
+    core.handlers().local_server_autodetect = [] { return std::string(); };
+  };
+}
+
 namespace {
 
 // The settings of someone midway: one Whisper model ready and one downloading, a local model ready, the

@@ -259,7 +259,7 @@ TEST_F(SettingsWindowTest, ALocalModelIsChosenFromItsRowOnceItIsOnDisk) {
   EXPECT_EQ(model->values().qwenModel, QwenVariantChoice::gemma4B);
 }
 
-TEST_F(SettingsWindowTest, PickersSaveOnAChangeAndFieldsOnReturn) {
+TEST_F(SettingsWindowTest, PickersSaveOnAChangeAndFieldsOnEveryEdit) {
   window().show();
   SummarySection* summary = window().summary()->summary();
   summary->backendPicker()->setCurrentIndex(2);
@@ -272,10 +272,10 @@ TEST_F(SettingsWindowTest, PickersSaveOnAChangeAndFieldsOnReturn) {
   EXPECT_EQ(key->echoMode(), QLineEdit::Password);
   QTest::keyClicks(key, QStringLiteral("sk-typed"));
   EXPECT_EQ(model->values().anthropicKey, QStringLiteral("sk-typed"));
-  EXPECT_EQ(core.callCount("settings_set"), 1U);
-  QTest::keyClick(key, Qt::Key_Return);
-  EXPECT_EQ(core.callCount("settings_set"), 2U);
+  EXPECT_EQ(core.callCount("settings_set"), 9U) << "one save for each of the eight characters typed";
   EXPECT_EQ(keys.keys.value(QStringLiteral("anthropic")), QStringLiteral("sk-typed"));
+  QTest::keyClick(key, Qt::Key_Return);
+  EXPECT_EQ(core.callCount("settings_set"), 9U) << "Return changes nothing more";
 
   QComboBox* transcription = window().transcription()->backendPicker();
   transcription->setCurrentIndex(1);
@@ -338,7 +338,7 @@ TEST_F(SettingsWindowTest, TheSpeakerWarningFollowsTheKeyAsItIsTyped) {
   EXPECT_FALSE(shown(diarization->missingKeyWarning()));
   QTest::keyClick(window().transcription()->openaiFields()->keyField(), Qt::Key_Backspace);
   EXPECT_TRUE(shown(diarization->missingKeyWarning()));
-  EXPECT_EQ(core.callCount("settings_set"), saves);
+  EXPECT_EQ(core.callCount("settings_set"), saves + 2);
 }
 
 TEST_F(SettingsWindowTest, PromptEditorsShowTheDefaultAndStoreOnlyWhatDiffersFromIt) {
