@@ -172,6 +172,12 @@ void fill(RecordingSnapshotFfi& out, recording::RecordingSnapshot&& snapshot) {
   out.mic_replacement = snapshot.mic_loss ? std::move(snapshot.mic_loss->replacement) : std::string();
 }
 
+void fill(SavedTracksFfi& out, interface::SavedTracks&& tracks) {
+  out.outcome = CoreResult{std::move(tracks.outcome.message), tracks.outcome.ok};
+  out.mic_path = std::move(tracks.mic_path);
+  out.sys_path = std::move(tracks.sys_path);
+}
+
 void fill(DiskUsageStatsFfi& out, interface::DiskUsageStats&& stats) {
   out.audio_bytes = stats.audio_bytes;
   out.video_bytes = stats.video_bytes;

@@ -8,6 +8,7 @@
 #include "bridge/lists.hpp"
 #include "core/db/db.hpp"
 #include "core/interface/core_result.hpp"
+#include "core/interface/saved_tracks.hpp"
 #include "core/interface/storage.hpp"
 #include "core/recording/orchestrator.hpp"
 #include "core/settings.hpp"
@@ -39,6 +40,7 @@ void fill(CategorySuggestionFfi& out, db::CategorySuggestionRow&& row);
 void fill(MeetingAppFfi& out, db::MeetingAppRow&& row);
 void fill(RecordingHandleFfi& out, recording::RecordingHandle&& handle);
 void fill(RecordingSnapshotFfi& out, recording::RecordingSnapshot&& snapshot);
+void fill(SavedTracksFfi& out, interface::SavedTracks&& tracks);
 void fill(DiskUsageStatsFfi& out, interface::DiskUsageStats&& stats);
 void fill(SettingsFfi& out, settings::Settings&& stored);
 

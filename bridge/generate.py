@@ -361,7 +361,7 @@ extern "C" {{
     return "\n".join(out)
 
 
-def fallback(function):
+def fallback(function, records):
     """What a call answers when it is refused or an exception stops it."""
     result = function.result
     if result == "result":
@@ -376,6 +376,11 @@ def fallback(function):
         return f"{SCALARS[result]}{{}}"
     if result == "void":
         return None
+    # A record that carries an outcome says why, as a plain result would.
+    outcome = next((member for embedded, member in (item for item in records[result].fields if not isinstance(item, Field))
+                    if embedded == "CoreResult"), None)
+    if outcome:
+        return f"issue({result}{{.{outcome} = CoreResult{{why, false}}}})"
     return f"issue({result}{{}})"
 
 
@@ -403,7 +408,7 @@ def exported_head(function):
     return texts, lines, taken
 
 
-def functions_cpp(functions):
+def functions_cpp(records, functions):
     out = [f"""// {HEADER_NOTE}
 #include "bridge/convert.hpp"
 #include "bridge/handles.hpp"
@@ -418,7 +423,7 @@ extern "C" {{
         texts, lines, taken = exported_head(function)
         arguments = ", ".join(f"{name}_text.take()" if kind == "text" else name for kind, name in function.args)
         call = conversion(function, f"core::{function.name}({arguments})")
-        answer = fallback(function)
+        answer = fallback(function, records)
         if answer is None:
             lines.append(f'  guard_void("{function.name}", {taken}, [&] {{ {call}; }});')
         else:
@@ -620,7 +625,7 @@ void record_call(const char* function, std::vector<std::string> arguments);
 """
 
 
-def fake_functions_cpp(functions):
+def fake_functions_cpp(records, functions):
     out = [f"""// {HEADER_NOTE}
 #include "tests/app/fake_core/FakeHandOver.h"
 
@@ -638,7 +643,7 @@ extern "C" {{
         body.append(f'fake::record_call("{function.name}", {{{described}}});')
         body.append(f"auto& handler = fake::handlers().{function.name};")
         arguments = ", ".join(name for _, name in function.args)
-        answer = fallback(function)
+        answer = fallback(function, records)
         if answer is None:
             body.append(f"if (handler) handler({arguments});")
             lines.append(f'  guard_void("{function.name}", {taken}, [&] {{')
@@ -660,11 +665,11 @@ def outputs():
     records, functions = parse(BRIDGE / "interface.table")
     return {
         FAKE_DIR / "fake_handlers.hpp": fake_handlers_hpp(records, functions),
-        FAKE_DIR / "fake_functions.cpp": fake_functions_cpp(functions),
+        FAKE_DIR / "fake_functions.cpp": fake_functions_cpp(records, functions),
         BRIDGE / "include" / "minutari_core.h": c_header(records, functions),
         BRIDGE / "generated" / "record_types.hpp": record_types(records),
         BRIDGE / "generated" / "records.cpp": records_cpp(records),
-        BRIDGE / "generated" / "functions.cpp": functions_cpp(functions),
+        BRIDGE / "generated" / "functions.cpp": functions_cpp(records, functions),
         BRIDGE / "generated" / "exports.map": exports_map(records, functions),
         BRIDGE / "generated" / "symbols.inc": symbols_inc(records, functions),
         BRIDGE / "generated" / "minutari_core.hpp": wrapper_header(records, functions),

@@ -6,6 +6,7 @@
 #include "app/browser/UndoBar.h"
 #include "app/detail/DetailPanels.h"
 #include "app/detail/LibraryDetailView.h"
+#include "app/library/LibraryTransfer.h"
 #include "app/library/RemindersExporter.h"
 #include "app/shell/RecordingActivityStrip.h"
 
@@ -18,6 +19,7 @@ LibraryContainer::LibraryContainer(LibraryModel& model, PendingRemoval& removal,
                                    LibraryTransfer& transfer, const BrowserServices& services, QWidget* parent)
     : QWidget(parent),
       recording_(recording),
+      transferStatus_(transfer.status()),
       actions_(new MeetingActions(model, removal, recording, transfer, services, this)),
       split_(new QSplitter(Qt::Horizontal, this)),
       undoBar_(new UndoBar(removal, this)) {
@@ -51,7 +53,7 @@ LibraryContainer::LibraryContainer(LibraryModel& model, PendingRemoval& removal,
 void LibraryContainer::setStripVisible(bool visible) {
   if (visible == (strip_ != nullptr)) return;
   if (visible) {
-    strip_ = new RecordingActivityStrip(recording_, this);
+    strip_ = new RecordingActivityStrip(recording_, transferStatus_, this);
     layout()->addWidget(strip_);
   } else {
     delete strip_.data();

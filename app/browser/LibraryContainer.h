@@ -19,6 +19,7 @@ class MeetingsPane;
 class PendingRemoval;
 class UndoBar;
 class RecordingController;
+class TransferStatus;
 
 // The library window's content: the three panes (sidebar, middle list, meeting detail) side by side,
 // above the undo bar while a removal can be undone and the recording activity strip while the window is open.
@@ -48,6 +49,7 @@ class LibraryContainer : public QWidget {
 
  private:
   RecordingController& recording_;
+  TransferStatus& transferStatus_;
   MeetingActions* actions_;
   QSplitter* split_;
   LibrarySidebar* sidebar_;

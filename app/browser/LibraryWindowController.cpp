@@ -119,16 +119,16 @@ void LibraryWindowController::wireRecordingReactions(RecordingController& record
             if (recording_) onPhase(recording_->phase());
           },
           Qt::QueuedConnection);
-  connect(&recording, &RecordingController::transcribeStageChanged, this,
+  connect(&recording.processing(), &ProcessingMonitor::transcribeStageChanged, this,
           [this] {
-            if (recording_) onTranscribeStage(recording_->transcribeStage());
+            if (recording_) onTranscribeStage(recording_->processing().transcribeStage());
           },
           Qt::QueuedConnection);
   // Each recovered recording joins the list as it is saved.
-  connect(&recording, &RecordingController::recoveryStatusChanged, this, [this] { model_.refreshMeetings(); },
+  connect(&recording.processing(), &ProcessingMonitor::recoveryStatusChanged, this, [this] { model_.refreshMeetings(); },
           Qt::QueuedConnection);
   // Only the failed run's own meeting gets its error shown.
-  connect(&recording, &RecordingController::summaryFailed, this,
+  connect(&recording.processing(), &ProcessingMonitor::summaryFailed, this,
           [this](const QString& meetingID, const QString& reason) {
             if (meetingID == model_.list().selectedMeetingID() && !reason.isEmpty())
               model_.selected().setLastSummaryError(reason);
@@ -136,7 +136,7 @@ void LibraryWindowController::wireRecordingReactions(RecordingController& record
   QTimer::singleShot(0, this, [this] {
     if (!recording_) return;
     onPhase(recording_->phase());
-    onTranscribeStage(recording_->transcribeStage());
+    onTranscribeStage(recording_->processing().transcribeStage());
   });
 }
 

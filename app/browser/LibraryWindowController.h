@@ -42,6 +42,8 @@ class LibraryWindowController : public QObject, public LibraryWindows {
   QMainWindow* window() const { return window_.get(); }
   LibraryContainer* container() const { return container_; }
   LibraryToolbar* toolbar() const { return toolbar_; }
+  // Made by `attach`.
+  LibraryTransfer* transfer() const { return transfer_.get(); }
 
  private:
   void wireRecordingReactions(RecordingController& recording);

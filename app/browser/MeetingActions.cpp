@@ -43,7 +43,7 @@ MeetingActions::MeetingActions(LibraryModel& model, PendingRemoval& removal, Rec
 
 std::unique_ptr<QMenu> MeetingActions::menu(const Meeting& meeting) {
   auto menu = std::make_unique<QMenu>();
-  const bool exporting = recording_ && recording_->exportStatus().has_value();
+  const bool exporting = transfer_.status().exportStatus().has_value();
   menu->addAction(QStringLiteral("Rename…"), this, [this, meeting] { startRename(meeting); });
 
   QMenu* folders = menu->addMenu(QStringLiteral("Move to folder"));
@@ -75,7 +75,7 @@ std::unique_ptr<QMenu> MeetingActions::menu(const Meeting& meeting) {
 void MeetingActions::queueAgain(const Meeting& meeting, bool summaryOnly) {
   if (!summaryOnly && recording_) {
     // Through the controller, so that the detail follows the new run and says how it ended.
-    recording_->retryTranscription(meeting.id);
+    recording_->processing().retryTranscription(meeting.id);
     return;
   }
   if (summaryOnly) {
@@ -83,7 +83,7 @@ void MeetingActions::queueAgain(const Meeting& meeting, bool summaryOnly) {
   } else {
     model_.retranscribe(meeting.id);
   }
-  if (recording_ && !recording_->isTranscribePolling()) recording_->startTranscribePolling();
+  if (recording_ && !recording_->processing().isTranscribePolling()) recording_->processing().startTranscribePolling();
 }
 
 void MeetingActions::startRename(const Meeting& meeting) {
@@ -118,13 +118,12 @@ QString MeetingActions::bundleExportLabel(const Meeting& meeting) const {
 }
 
 void MeetingActions::exportMeeting(const Meeting& meeting) {
-  if (!recording_) return;
   const bool mp4 = ffi::meeting_can_export_mp4(meeting.id.toStdString());
   const QString extension = mp4 ? QStringLiteral(".mp4") : QStringLiteral(".mp3");
   const QString base = browser::sanitizedFileName(meeting.displayTitle(), extension);
   const std::optional<QString> path = services_.chooseExportFile(base + extension, mp4);
   if (!path || path->isEmpty()) return;
-  recording_->setExportStatus(QStringLiteral("Exporting “%1”…").arg(base));
+  transfer_.status().setExportStatus(QStringLiteral("Exporting “%1”…").arg(base));
   runOnPool(
       this,
       [id = meeting.id.toStdString(), destination = path->toStdString(), mp4] {
@@ -134,7 +133,7 @@ void MeetingActions::exportMeeting(const Meeting& meeting) {
 }
 
 void MeetingActions::finishExport(const QString& path, bool ok, const QString& message) {
-  if (recording_) recording_->setExportStatus(std::nullopt);
+  transfer_.status().setExportStatus(std::nullopt);
   if (ok) {
     services_.reveal(path);
   } else {

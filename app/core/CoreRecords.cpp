@@ -6,6 +6,12 @@ RecordingHandle valueOf(const ffi::RecordingHandleFfiRef& record) {
   return {.id = toQString(record.id()), .micPath = toQString(record.mic_path()), .sysPath = toQString(record.sys_path())};
 }
 
+SavedTracks valueOf(const ffi::SavedTracksFfiRef& record) {
+  return {.outcome = {.ok = record.ok(), .message = toQString(record.message())},
+          .micPath = toQString(record.mic_path()),
+          .sysPath = toQString(record.sys_path())};
+}
+
 RecordingSnapshot valueOf(const ffi::RecordingSnapshotFfiRef& record) {
   return {.micLevel = record.mic_level(),
           .durationSecs = record.duration_secs(),

@@ -17,6 +17,14 @@ struct RecordingHandle {
 };
 RecordingHandle valueOf(const ffi::RecordingHandleFfiRef& record);
 
+// A saved recording: `outcome` as for a changing call, and on success its two final tracks.
+struct SavedTracks {
+  CoreOutcome outcome;
+  QString micPath;
+  QString sysPath;
+};
+SavedTracks valueOf(const ffi::SavedTracksFfiRef& record);
+
 struct RecordingSnapshot {
   float micLevel = 0.0F;
   uint64_t durationSecs = 0;

@@ -18,7 +18,10 @@ CoreOutcome takeResult(ffi::CoreResult&& result) {
 std::string utf8(const QString& text) { return text.toStdString(); }
 
 CoreOutcome takeResult(ffi::CoreResult&& result, QStringView operation) {
-  CoreOutcome outcome = takeResult(std::move(result));
+  return logRefusal(takeResult(std::move(result)), operation);
+}
+
+CoreOutcome logRefusal(CoreOutcome outcome, QStringView operation) {
   if (!outcome.ok) qCWarning(lcCore).noquote() << QStringLiteral("%1 refused: %2").arg(operation, outcome.message);
   return outcome;
 }

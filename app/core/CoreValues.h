@@ -31,6 +31,8 @@ struct [[nodiscard]] CoreOutcome {
 CoreOutcome takeResult(ffi::CoreResult&& result);
 // The same, logging a refusal as "<operation> refused: <message>".
 CoreOutcome takeResult(ffi::CoreResult&& result, QStringView operation);
+// Logs `outcome` as above when it is a refusal, and hands it on.
+CoreOutcome logRefusal(CoreOutcome outcome, QStringView operation);
 
 QString takeText(ffi::CoreString&& text);
 std::optional<QString> takeText(std::optional<ffi::CoreString>&& text);

@@ -72,7 +72,7 @@ void SummaryPanel::summarize() {
   const auto meetingID = model_.list().selectedMeetingID();
   if (!meetingID) return;
   model_.selected().resummarize(*meetingID);
-  if (!recording_.isTranscribePolling()) recording_.startTranscribePolling();
+  if (!recording_.processing().isTranscribePolling()) recording_.processing().startTranscribePolling();
 }
 
 void SummaryPanel::refresh() {

@@ -39,7 +39,7 @@ LibraryTransfer::LibraryTransfer(LibraryModel& model, RecordingController& recor
       dialogs_(dialogs),
       reveal_(reveal ? std::move(reveal) : Reveal([](const QString& path) { revealInFileManager(path); })) {}
 
-void LibraryTransfer::setStatus(std::optional<QString> text) { recording_.setExportStatus(std::move(text)); }
+void LibraryTransfer::setStatus(std::optional<QString> text) { status_.setExportStatus(std::move(text)); }
 
 void LibraryTransfer::importRecording() {
   const std::optional<QString> path = dialogs_.chooseRecording();
@@ -59,7 +59,7 @@ void LibraryTransfer::importRecording() {
 
 void LibraryTransfer::finishRecordingImport(const QString& meetingID) {
   const CoreOutcome queued = takeResult(ffi::transcribe_meeting(meetingID.toStdString()));
-  if (!recording_.isTranscribePolling()) recording_.startTranscribePolling();
+  if (!recording_.processing().isTranscribePolling()) recording_.processing().startTranscribePolling();
   model_.refreshMeetings();
   model_.selectMeeting(meetingID);
   // The meeting is in the library either way; the user learns why it will not be transcribed.

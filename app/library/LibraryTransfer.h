@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/library/TransferDialogs.h"
+#include "app/library/TransferStatus.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,8 +15,7 @@ class RecordingController;
 
 // The three ways meetings move into and out of the library: a media file becomes a new meeting that is
 // transcribed and selected; meetings are written into one ".mnut" bundle; a bundle's meetings are
-// restored. Each asks for a file, shows its progress in the recording controller's `exportStatus`, does
-// the slow part on the pool and ends with an alert or, for an export, the file shown in the file manager.
+// restored. Each asks for a file, shows its progress in `status()`, does the slow part on the pool and ends with an alert or, for an export, the file shown in the file manager.
 class LibraryTransfer : public QObject {
   Q_OBJECT
 
@@ -29,6 +29,8 @@ class LibraryTransfer : public QObject {
   void importRecording();
   void exportBundle(const QStringList& ids);
   void importBundle();
+  // What the running transfer is doing; single exports of a meeting's audio or video write it too.
+  TransferStatus& status() { return status_; }
 
  private:
   void finishRecordingImport(const QString& meetingID);
@@ -38,6 +40,7 @@ class LibraryTransfer : public QObject {
   RecordingController& recording_;
   TransferDialogs& dialogs_;
   Reveal reveal_;
+  TransferStatus status_;
 };
 
 }  // namespace minutari::app

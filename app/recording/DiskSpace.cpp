@@ -46,4 +46,10 @@ QString lowWarning(int64_t freeBytes, int64_t bytesPerSecond) {
 
 QString fullReason() { return QStringLiteral("Recording stopped: the disk is full"); }
 
+QString writeFailureReason(const QString& folder, const QString& error) {
+  const auto free = freeBytes(folder);
+  if (free && *free < megabyte) return fullReason();
+  return QStringLiteral("Recording stopped: the system audio could not be written (%1)").arg(error);
+}
+
 }  // namespace minutari::app::DiskSpace

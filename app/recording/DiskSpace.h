@@ -29,6 +29,9 @@ bool runningLow(int64_t freeBytes, int64_t bytesPerSecond);
 // The texts shown while the disk runs low and when it ran full.
 QString lowWarning(int64_t freeBytes, int64_t bytesPerSecond);
 QString fullReason();
+// Why a recording whose system audio could not be written in `folder` stopped: a full disk when there is
+// less than a megabyte left, else the write's own `error`.
+QString writeFailureReason(const QString& folder, const QString& error);
 
 }  // namespace DiskSpace
 

@@ -2,6 +2,7 @@
 
 #include "app/core/CoreValues.h"
 #include "app/support/Logging.h"
+#include "app/support/Published.h"
 #include "app/support/UserDefaults.h"
 #include "app/window_capture/WindowChoiceMemory.h"
 
@@ -81,9 +82,16 @@ void MeetingWindowCapture::record(const QString& meetingID, const WindowCandidat
         self->capturedMeetingID_ = meetingID;
         // Named by its meeting from the first frame on, so that a video cut short by a crash is kept with it.
         storeWindowPath(meetingID, path);
-        Q_EMIT self->started(meetingID, title);
+        if (self->stillWanted_(meetingID)) self->show(true, title);
       },
       stillWanted);
+}
+
+void MeetingWindowCapture::hideCapture() { show(false, QString()); }
+
+void MeetingWindowCapture::show(bool active, const QString& title) {
+  publish(this, windowCaptureActive_, active, &MeetingWindowCapture::windowCaptureChanged);
+  publish(this, windowCaptureTitle_, title, &MeetingWindowCapture::windowCaptureChanged);
 }
 
 void MeetingWindowCapture::stop(bool keepVideo) {

@@ -17,8 +17,11 @@ class UserDefaults;
 // The window video of a recording: chooses the window (by itself, from the remembered choice or through
 // the picker), records it, and stores the finished video with the meeting it was started for. A capture
 // starts, also after a wait for the picker or for a previous stop, only while its recording still wants it.
+// Publishes whether a capture is shown as running, and its window's title.
 class MeetingWindowCapture : public QObject {
   Q_OBJECT
+  Q_PROPERTY(bool windowCaptureActive READ windowCaptureActive NOTIFY windowCaptureChanged)
+  Q_PROPERTY(QString windowCaptureTitle READ windowCaptureTitle NOTIFY windowCaptureChanged)
 
  public:
   using PresentPicker =
@@ -43,18 +46,26 @@ class MeetingWindowCapture : public QObject {
   // Ends the capture; with `keepVideo` the finished video is stored with the meeting it was recorded for.
   void stop(bool keepVideo);
   bool isRecording() const { return recorder_.recordingFlag(); }
+  // The views stop showing a capture from now on, ahead of its `stop`.
+  void hideCapture();
+
+  bool windowCaptureActive() const { return windowCaptureActive_; }
+  QString windowCaptureTitle() const { return windowCaptureTitle_; }
 
  Q_SIGNALS:
-  void started(const QString& meetingID, const QString& title);
+  void windowCaptureChanged();
 
  private:
   using LogFailure = void (*)(const QString& error);
   void record(const QString& meetingID, const WindowCandidate& window, const QString& path, LogFailure logFailure);
+  void show(bool active, const QString& title);
 
   Services services_;
   StillWanted stillWanted_;
   WindowRecorder recorder_;
   QString capturedMeetingID_;
+  bool windowCaptureActive_ = false;
+  QString windowCaptureTitle_;
 };
 
 }  // namespace minutari::app

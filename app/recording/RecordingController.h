@@ -1,34 +1,33 @@
 #pragma once
 
-#include "app/platform/pulse/AudioDevices.h"
+#include "app/recording/CaptureDevices.h"
 #include "app/recording/CaptureHealth.h"
 #include "app/recording/CaptureNotices.h"
 #include "app/recording/DiskReserve.h"
 #include "app/recording/MeetingWindowCapture.h"
+#include "app/recording/ModelPrefetch.h"
+#include "app/recording/ProcessingMonitor.h"
 #include "app/recording/RecordingClock.h"
 #include "app/recording/RecordingStates.h"
-#include "app/recording/TranscriptionOutcomes.h"
-#include "app/recording/WorkerJobTracker.h"
 #include "app/support/SerialQueue.h"
 #include "app/system_audio/SystemAudioRecorder.h"
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 #include <optional>
 
 namespace minutari::app {
 
-class DefaultOutputWatcher;
 class SystemTap;
 
-// Drives one recording from its start to a saved meeting, and follows the core's worker as it transcribes
-// and summarises. The core records the microphone; this controller captures the system output into the
-// file the core named, optionally records the meeting application's window, has both tracks converted to
-// Ogg Opus when the recording stops, and keeps the state the tray, the popover, the detector and the
-// library read. Lives on the GUI thread for the whole run; every published value is written there.
+// Drives one recording from its start to a saved meeting. The core records the microphone; this controller
+// captures the system output into the file the core named, optionally records the meeting application's
+// window, has both tracks converted to Ogg Opus when the recording stops, and keeps the state the tray, the
+// popover, the detector and the library read. Its parts publish the rest: the processing that follows
+// (`processing()`), the devices (`devices()`), the speech model's prefetch (`models()`) and the window video
+// (`windowCapture()`). Lives on the GUI thread for the whole run; every published value is written there.
 class RecordingController : public QObject {
   Q_OBJECT
   Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
@@ -40,35 +39,14 @@ class RecordingController : public QObject {
   Q_PROPERTY(std::optional<QString> micCaptureWarning READ micCaptureWarning NOTIFY captureWarningsChanged)
   Q_PROPERTY(std::optional<QString> diskWarning READ diskWarning NOTIFY diskWarningChanged)
   Q_PROPERTY(std::optional<QString> libraryProblem READ libraryProblem NOTIFY libraryProblemChanged)
-  Q_PROPERTY(QList<AudioOutputDevice> outputDevices READ outputDevices NOTIFY outputDevicesChanged)
-  Q_PROPERTY(uint32_t captureDeviceID READ captureDeviceID NOTIFY captureDeviceIDChanged)
-  Q_PROPERTY(QString meetingAppDeviceName READ meetingAppDeviceName NOTIFY meetingAppDeviceNameChanged)
-  Q_PROPERTY(QStringList micDevices READ micDevices NOTIFY micDevicesChanged)
-  Q_PROPERTY(QString selectedMicDevice READ selectedMicDevice NOTIFY selectedMicDeviceChanged)
-  Q_PROPERTY(bool windowCaptureActive READ windowCaptureActive NOTIFY windowCaptureChanged)
-  Q_PROPERTY(QString windowCaptureTitle READ windowCaptureTitle NOTIFY windowCaptureChanged)
   Q_PROPERTY(std::optional<QString> recordingId READ recordingId NOTIFY recordingIdChanged)
   Q_PROPERTY(std::optional<QString> lastSavedMic READ lastSavedMic NOTIFY lastSavedChanged)
   Q_PROPERTY(std::optional<QString> lastSavedSys READ lastSavedSys NOTIFY lastSavedChanged)
-  Q_PROPERTY(TranscribeStage transcribeStage READ transcribeStage NOTIFY transcribeStageChanged)
-  Q_PROPERTY(float transcribeProgress READ transcribeProgress NOTIFY transcribeProgressChanged)
-  Q_PROPERTY(quint64 transcribeQueueDepth READ transcribeQueueDepth NOTIFY transcribeQueueDepthChanged)
-  Q_PROPERTY(std::optional<QString> transcribeMeetingID READ transcribeMeetingID NOTIFY transcribeMeetingIDChanged)
-  Q_PROPERTY(QString transcribePhrase READ transcribePhrase NOTIFY transcribePhraseChanged)
-  Q_PROPERTY(qint64 transcribePositionMs READ transcribePositionMs NOTIFY transcribePositionChanged)
-  Q_PROPERTY(qint64 transcribeTrackTotalMs READ transcribeTrackTotalMs NOTIFY transcribePositionChanged)
-  Q_PROPERTY(ModelDownloadStatus modelDownloadStatus READ modelDownloadStatus NOTIFY modelDownloadChanged)
-  Q_PROPERTY(float modelDownloadProgress READ modelDownloadProgress NOTIFY modelDownloadChanged)
-  Q_PROPERTY(std::optional<QString> modelDownloadError READ modelDownloadError NOTIFY modelDownloadChanged)
-  Q_PROPERTY(std::optional<QString> exportStatus READ exportStatus WRITE setExportStatus NOTIFY exportStatusChanged)
-  Q_PROPERTY(std::optional<QString> recoveryStatus READ recoveryStatus WRITE setRecoveryStatus NOTIFY recoveryStatusChanged)
   Q_PROPERTY(float saveProgress READ saveProgress NOTIFY saveProgressChanged)
   Q_PROPERTY(double elapsedSinceStartSecs READ elapsedSinceStartSecs NOTIFY elapsedSinceStartSecsChanged)
 
  public:
   using Phase = minutari::app::Phase;
-  using TranscribeStage = minutari::app::TranscribeStage;
-  using ModelDownloadStatus = minutari::app::ModelDownloadStatus;
 
   struct Services {
     // Wall-clock time and Qt timers when none.
@@ -82,39 +60,29 @@ class RecordingController : public QObject {
   explicit RecordingController(Services services, QObject* parent = nullptr);
   ~RecordingController() override;
 
+  ProcessingMonitor& processing() { return processing_; }
+  const ProcessingMonitor& processing() const { return processing_; }
+  CaptureDevices& devices() { return devices_; }
+  const CaptureDevices& devices() const { return devices_; }
+  ModelPrefetch& models() { return models_; }
+  const ModelPrefetch& models() const { return models_; }
+  MeetingWindowCapture& windowCapture() { return windowCapture_; }
+  const MeetingWindowCapture& windowCapture() const { return windowCapture_; }
+
   // Life cycle of one recording.
   void preArm();
   void start();
+  // Never waits for a start still under way: then the capture is stopped behind it, so that none begins
+  // once its recording has stopped, and the saving goes on from there on the GUI thread.
   void stop();
   void acknowledgeFinished();
-
-  // Processing follow-up: (re)starts the poll of the core's worker.
-  void startTranscribePolling();
-  // Queues the transcription of a saved meeting, as after a recording's own stop.
-  void queueTranscription(const QString& meetingID);
-  // Takes up the work an earlier run left queued or running on the worker, and the steps after a
-  // transcription it had not made yet.
-  void resumeInterruptedWork();
-  bool isTranscribePolling() const { return transcribePoll_ != nullptr; }
-  // Queues the meeting's transcription again, as the detail's Retry does.
-  void retryTranscription(const QString& meetingID);
-  // What became of the meeting's transcription in this run; none when nothing was asked of it.
-  std::optional<TranscriptionOutcomes::Outcome> transcriptionOutcome(const QString& meetingID) const {
-    return transcriptions_.of(meetingID);
-  }
-
-  // Devices, models and the window video by hand.
-  void selectOutputDevice(uint32_t id);
-  void refreshMicDevices();
-  void prefetchModel();
+  // Records the meeting application's window by hand.
   void captureWindow();
 
   // Texts for the views.
   QString trayStatusLabel() const;
-  std::optional<QString> transcribeStageLabel() const;
   std::optional<QString> detailedStatusText() const;
-  std::optional<QString> transcribeTimecode() const;
-  std::optional<QString> transcribePreviewPhrase() const;
+  // The meeting is being saved or transcribed.
   bool isProcessing(const QString& meetingID) const;
 
   // The meeting application of the next start, set by the detector right before it calls `start`.
@@ -141,39 +109,16 @@ class RecordingController : public QObject {
   std::optional<QString> libraryProblem() const { return libraryProblem_; }
   // Asks the core again whether the library can be used.
   void checkLibraryAccess();
-  QList<AudioOutputDevice> outputDevices() const { return outputDevices_; }
-  uint32_t captureDeviceID() const { return captureDeviceID_; }
-  QString meetingAppDeviceName() const { return meetingAppDeviceName_; }
-  QStringList micDevices() const { return micDevices_; }
-  QString selectedMicDevice() const { return selectedMicDevice_; }
-  bool windowCaptureActive() const { return windowCaptureActive_; }
-  QString windowCaptureTitle() const { return windowCaptureTitle_; }
   std::optional<QString> currentVideoURL() const { return currentVideoURL_; }
   std::optional<QString> recordingId() const { return recordingId_; }
   std::optional<QString> lastSavedMic() const { return lastSavedMic_; }
   std::optional<QString> lastSavedSys() const { return lastSavedSys_; }
-  TranscribeStage transcribeStage() const { return transcribeStage_; }
-  float transcribeProgress() const { return transcribeProgress_; }
-  quint64 transcribeQueueDepth() const { return transcribeQueueDepth_; }
-  std::optional<QString> transcribeMeetingID() const { return transcribeMeetingID_; }
-  QString transcribePhrase() const { return transcribePhrase_; }
-  qint64 transcribePositionMs() const { return transcribePositionMs_; }
-  qint64 transcribeTrackTotalMs() const { return transcribeTrackTotalMs_; }
-  ModelDownloadStatus modelDownloadStatus() const { return modelDownloadStatus_; }
-  float modelDownloadProgress() const { return modelDownloadProgress_; }
-  std::optional<QString> modelDownloadError() const { return modelDownloadError_; }
-  std::optional<QString> exportStatus() const { return exportStatus_; }
-  // Written by the long library transfers, never by the controller itself.
-  void setExportStatus(std::optional<QString> status);
-  // What the recovery of interrupted recordings is doing; shown as the processing status while nothing else is.
-  std::optional<QString> recoveryStatus() const { return recoveryStatus_; }
-  void setRecoveryStatus(std::optional<QString> status);
   float saveProgress() const { return saveProgress_; }
   double elapsedSinceStartSecs() const { return elapsedSinceStartSecs_; }
   const SystemAudioRecorder& recorder() const { return recorder_; }
 
  Q_SIGNALS:
-  // Any published value changed.
+  // Any published value changed, of the controller or of one of its parts.
   void changed();
   void phaseChanged();
   void micLevelChanged();
@@ -183,45 +128,22 @@ class RecordingController : public QObject {
   void captureWarningsChanged();
   void diskWarningChanged();
   void libraryProblemChanged();
-  void outputDevicesChanged();
-  void captureDeviceIDChanged();
-  void meetingAppDeviceNameChanged();
-  void micDevicesChanged();
-  void selectedMicDeviceChanged();
-  void windowCaptureChanged();
   void recordingIdChanged();
   void lastSavedChanged();
-  void transcribeStageChanged();
-  void transcribeProgressChanged();
-  void transcribeQueueDepthChanged();
-  void transcribeMeetingIDChanged();
-  void transcribePhraseChanged();
-  void transcribePositionChanged();
-  void modelDownloadChanged();
-  void exportStatusChanged();
-  void recoveryStatusChanged();
   void saveProgressChanged();
   void elapsedSinceStartSecsChanged();
-  void transcriptionOutcomesChanged();
-  // A summary job of the worker failed; the reason names the service it used.
-  void summaryFailed(const QString& meetingID, const QString& reason);
 
  private:
-  // Sets a published value and announces it, only when it changes.
   template <class T, class U>
-  void publish(T& field, U&& value, void (RecordingController::*notify)()) {
-    if (field == value) return;
-    field = std::forward<U>(value);
-    Q_EMIT(this->*notify)();
-    Q_EMIT changed();
-  }
+  void publish(T& field, U&& value, void (RecordingController::*notify)());
 
-  // Life cycle.
   void startSystemCapture(const QString& meetingID, const QString& sysPath, uint32_t device,
                           std::shared_ptr<SystemTap> tap);
-  uint32_t chooseCaptureDevice(uint32_t meetingDevice, std::shared_ptr<SystemTap>& tap) const;
   void handleFirstSysBuffer();
   void followSystemCapture();
+  void tick();
+  // The start cannot go ahead: the recording fails at once with `reason`.
+  void refuseStart(const QString& reason);
   // Whether the library's disk has room to start; refuses the start with the reason when it has not.
   bool refuseStartForDiskSpace();
   void checkDiskSpace();
@@ -232,35 +154,18 @@ class RecordingController : public QObject {
   void stopWithReason(const QString& reason);
   // Stops both tracks and saves them, the reason stored with the meeting when there is one.
   void finishRecording(const std::optional<QString>& reason);
+  // The system capture is closed: the core ends the recording and its tracks are saved.
+  void saveStoppedRecording(const std::optional<QString>& reason);
   // The recording cannot go on: everything that runs for it stops and the core is told.
   void failCapture(const QString& error);
   // The core gave no handle: its reason, or `fallback` when it gives none, becomes the error.
   void failWithCoreReason(const QString& fallback);
   void finalizeOpus(const QString& meetingID, const QString& micPCM, const QString& sysPCM);
-  void completeOpus(const QString& meetingID, const QString& micPCM, const QString& sysPCM,
-                    const QString& micOpus, const QString& sysOpus, const QString& finalPaths);
+  void completeOpus(const QString& meetingID, const QString& finalMic, const QString& finalSys);
   void failOpus(const QString& meetingID, const QString& message);
   bool isCapturing(const QString& meetingID) const;
-  void setWindowCapture(bool active, const QString& title);
-
-  // Processing follow-up.
-  void startTranscribeIfEnabled(const QString& meetingID);
-  void tickTranscribe();
-  void onWorkerFinished(const QString& meetingID, bool wasSummaryJob);
-  void onJobEnded(const WorkerJobTracker::JobEnd& ended);
+  // A summary may have renamed the tracks after their topic; the popover lists the files as they are now.
   void followSavedFiles(const QString& meetingID);
-  void finishProcessing(const QString& justTranscribed);
-  void requestSummary(const QString& meetingID);
-
-  // Capture health, devices and models.
-  void startPolling();
-  void tick();
-  void refreshOutputDevices(uint32_t capture, uint32_t meetingApp);
-  void startOutputDeviceListener();
-  void stopOutputDeviceListener();
-  void handleDefaultOutputChanged();
-  void startModelPolling();
-  void readModelDownload();
 
   Services services_;
   Phase phase_ = Phase::idle;
@@ -269,32 +174,10 @@ class RecordingController : public QObject {
   quint64 durationSecs_ = 0;
   std::optional<QString> lastError_;
   CaptureHealth::Warnings warnings_;
-  QList<AudioOutputDevice> outputDevices_;
-  uint32_t captureDeviceID_ = 0;
-  QString meetingAppDeviceName_;
-  QStringList micDevices_;
-  QString selectedMicDevice_;
-  bool windowCaptureActive_ = false;
-  QString windowCaptureTitle_;
   std::optional<QString> currentVideoURL_;
   std::optional<QString> recordingId_;
   std::optional<QString> lastSavedMic_;
   std::optional<QString> lastSavedSys_;
-  TranscribeStage transcribeStage_ = TranscribeStage::idle;
-  float transcribeProgress_ = 0.0F;
-  quint64 transcribeQueueDepth_ = 0;
-  std::optional<QString> transcribeMeetingID_;
-  WorkerJobTracker workerJobs_;
-  TranscriptionOutcomes transcriptions_;
-  QString transcribePhrase_;
-  qint64 transcribePositionMs_ = 0;
-  qint64 transcribeTrackTotalMs_ = 0;
-  ModelDownloadStatus modelDownloadStatus_ = ModelDownloadStatus::idle;
-  float modelDownloadProgress_ = 0.0F;
-  std::optional<QString> modelDownloadError_;
-  bool prefetchInFlight_ = false;
-  std::optional<QString> exportStatus_;
-  std::optional<QString> recoveryStatus_;
   SystemAudioRecorder recorder_;
   std::unique_ptr<RecordingClock::Timer> pollTimer_;
   CaptureHealth health_;
@@ -305,21 +188,21 @@ class RecordingController : public QObject {
   int64_t recordingBytesPerSecond_ = 0;
   DiskReserve diskReserve_;
   std::unique_ptr<RecordingClock::Timer> diskPoll_;
-  bool followsDefaultOutput_ = true;
-  std::unique_ptr<DefaultOutputWatcher> outputListener_;
-  std::unique_ptr<RecordingClock::Timer> transcribePoll_;
   std::shared_ptr<SystemTap> preArmedTap_;
   float saveProgress_ = 0.0F;
   double elapsedSinceStartSecs_ = 0.0;
   std::optional<RecordingClock::Instant> startedAtClock_;
-  std::unique_ptr<RecordingClock::Timer> modelPoll_;
+  // A start asked for while the stop waits behind a start: it runs once the core has finished that recording.
+  bool startWhenStopped_ = false;
   std::optional<qint32> pendingTargetPID_;
   std::optional<QString> pendingTargetBundleID_;
   std::optional<QString> pendingTargetAppName_;
+  ProcessingMonitor processing_;
+  CaptureDevices devices_;
+  ModelPrefetch models_;
   MeetingWindowCapture windowCapture_;
-  // Last, so that they are destroyed first: what is still queued runs while everything else exists.
+  // Last, so that it is destroyed first: what is still queued runs while everything else exists.
   SerialQueue startQueue_{QStringLiteral("RecordingController.start")};
-  SerialQueue transcribeQueue_{QStringLiteral("RecordingController.transcribe")};
 };
 
 }  // namespace minutari::app

@@ -1,6 +1,6 @@
 #include "app/recording/RecordingRecovery.h"
 
-#include "app/core/CoreValues.h"
+#include "app/core/CoreRecords.h"
 #include "app/support/Logging.h"
 #include "app/support/PoolJob.h"
 
@@ -39,7 +39,7 @@ void RecordingRecovery::recoverNext() {
   runOnPool(
       this,
       [meetingID, transcribe = services_.transcribe] {
-        return takeResult(ffi::recording_recover_meeting(meetingID.toStdString(), transcribe),
+        return logRefusal(takeRecord(ffi::recording_recover_meeting(meetingID.toStdString(), transcribe)).outcome,
                           QStringLiteral("recording_recover_meeting(%1)").arg(meetingID));
       },
       [this, meetingID](const CoreOutcome& outcome) {

@@ -43,8 +43,8 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
       services_(std::move(services)),
       options_(LaunchOptions::read(services_.environment, *services_.defaults)),
       recording_(std::make_unique<RecordingController>(recordingServices(services_.recording, options_))),
-      recovery_({.showStatus = [this](std::optional<QString> status) { recording_->setRecoveryStatus(std::move(status)); },
-                 .recovered = [this](const QString& meetingID) { recording_->queueTranscription(meetingID); },
+      recovery_({.showStatus = [this](std::optional<QString> status) { recording_->processing().setRecoveryStatus(std::move(status)); },
+                 .recovered = [this](const QString& meetingID) { recording_->processing().queueTranscription(meetingID); },
                  .transcribe = !options_.noTranscribe}),
       desktopNotifications_(std::make_unique<DesktopNotifications>(services_.notificationBus)),
       notifications_(std::make_unique<NotificationHandler>(*desktopNotifications_)) {}
@@ -115,12 +115,12 @@ void AppDelegate::bootMainAppUI() {
   step(QStringLiteral("settings"));
   services_.settings->loadFromDisk();
   step(QStringLiteral("interrupted work"));
-  recording_->resumeInterruptedWork();
+  recording_->processing().resumeInterruptedWork();
   recovery_.start();
   startNotificationsAndDetector();
   if (!options_.noTranscribe) {
     step(QStringLiteral("model prefetch"));
-    recording_->prefetchModel();
+    recording_->models().prefetchModel();
   }
   step(QStringLiteral("demo shortcut"));
   qApp->installEventFilter(new DemoModeShortcut([this] { toggleDemoMode(); }, this));

@@ -45,7 +45,6 @@ struct ControllerState {
   std::optional<QString> detailedStatusText;
   std::optional<QString> transcribeTimecode;
   std::optional<QString> transcribePreviewPhrase;
-  std::optional<QString> exportStatus;
   ModelDownloadStatus modelDownloadStatus = ModelDownloadStatus::idle;
   float modelDownloadProgress = 0.0F;
   std::optional<QString> modelDownloadError;

@@ -20,11 +20,11 @@ void PopoverActions::connect(RecordingPopover& popover) const {
   // The core is asked again afterwards, so the picker shows the device the core really uses.
   QObject::connect(&popover, &RecordingPopover::micDeviceChosen, controller, [controller](const QString& name) {
     ffi::mic_select_input_device(name.toStdString());
-    controller->refreshMicDevices();
+    controller->devices().refreshMicDevices();
   });
-  QObject::connect(&popover, &RecordingPopover::outputDeviceChosen, controller, &RecordingController::selectOutputDevice);
+  QObject::connect(&popover, &RecordingPopover::outputDeviceChosen, &controller->devices(), &CaptureDevices::selectOutputDevice);
   QObject::connect(&popover, &RecordingPopover::captureWindowRequested, controller, &RecordingController::captureWindow);
-  QObject::connect(&popover, &RecordingPopover::retryModelRequested, controller, &RecordingController::prefetchModel);
+  QObject::connect(&popover, &RecordingPopover::retryModelRequested, &controller->models(), &ModelPrefetch::prefetchModel);
   LibraryWindows* libraryWindows = library;
   QObject::connect(&popover, &RecordingPopover::openLibraryRequested, &popover, [libraryWindows] { libraryWindows->showLibrary(); });
   SettingsWindows* settingsWindows = settings;

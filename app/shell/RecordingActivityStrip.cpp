@@ -1,5 +1,6 @@
 #include "app/shell/RecordingActivityStrip.h"
 
+#include "app/library/TransferStatus.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/ActivityTexts.h"
 #include "app/shell/PopoverWidgets.h"
@@ -23,8 +24,8 @@ QWidget* item(QWidget* parent, QHBoxLayout** layout) {
 
 }  // namespace
 
-RecordingActivityStrip::RecordingActivityStrip(RecordingController& recording, QWidget* parent)
-    : QFrame(parent), recording_(recording) {
+RecordingActivityStrip::RecordingActivityStrip(RecordingController& recording, TransferStatus& transfers, QWidget* parent)
+    : QFrame(parent), recording_(recording), transfers_(transfers) {
   setFrameShape(QFrame::NoFrame);
   setAutoFillBackground(true);
   auto* column = new QVBoxLayout(this);
@@ -67,13 +68,15 @@ RecordingActivityStrip::RecordingActivityStrip(RecordingController& recording, Q
   row->addStretch();
 
   connect(&recording, &RecordingController::changed, this, [this] { coalesced_.schedule(); });
+  connect(&transfers, &TransferStatus::exportStatusChanged, this, [this] { coalesced_.schedule(); });
   refresh();
 }
 
 void RecordingActivityStrip::refresh() {
   const ControllerState state = stateOf(recording_);
-  exportItem_->setVisible(state.exportStatus.has_value());
-  exportText_->setText(state.exportStatus.value_or(QString()));
+  const std::optional<QString> exportStatus = transfers_.exportStatus();
+  exportItem_->setVisible(exportStatus.has_value());
+  exportText_->setText(exportStatus.value_or(QString()));
 
   const auto phase = ActivityTexts::phaseText(state);
   phaseItem_->setVisible(phase.has_value());
@@ -90,7 +93,7 @@ void RecordingActivityStrip::refresh() {
   timecode_->setText(state.transcribeTimecode.value_or(QString()));
   showPreview(preview_, state.transcribePreviewPhrase);
 
-  hasContent_ = state.exportStatus || phase || transcribing;
+  hasContent_ = exportStatus || phase || transcribing;
   // With nothing to tell the strip takes no height in the window.
   setMaximumHeight(hasContent_ ? QWIDGETSIZE_MAX : 0);
 }

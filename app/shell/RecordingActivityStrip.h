@@ -11,12 +11,13 @@ namespace minutari::app {
 
 class ElidedLabel;
 class RecordingController;
+class TransferStatus;
 
 // One line at the foot of the library window telling what the application is doing right now: a running
 // export or import, the recording's phase, and the worker's stage with its progress. Empty when idle.
 class RecordingActivityStrip : public QFrame {
  public:
-  explicit RecordingActivityStrip(RecordingController& recording, QWidget* parent = nullptr);
+  RecordingActivityStrip(RecordingController& recording, TransferStatus& transfers, QWidget* parent = nullptr);
 
   bool hasContent() const { return hasContent_; }
   QWidget* exportItem() const { return exportItem_; }
@@ -32,6 +33,7 @@ class RecordingActivityStrip : public QFrame {
 
  private:
   RecordingController& recording_;
+  TransferStatus& transfers_;
   CoalescedRefresh coalesced_{this, [this] { refresh(); }};
   bool hasContent_ = false;
   QWidget* exportItem_;

@@ -11,10 +11,10 @@ RegenerateButton::RegenerateButton(RecordingController& recording, const QString
     : QPushButton(title, parent), recording_(recording) {
   setIcon(symbols::icon(symbol, palette().color(QPalette::ButtonText)));
   connect(this, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
-  connect(&recording, &RecordingController::transcribeStageChanged, this, &RegenerateButton::refresh);
+  connect(&recording.processing(), &ProcessingMonitor::transcribeStageChanged, this, &RegenerateButton::refresh);
   refresh();
 }
 
-void RegenerateButton::refresh() { setEnabled(ActivityTexts::regenerateEnabled(recording_.transcribeStage())); }
+void RegenerateButton::refresh() { setEnabled(ActivityTexts::regenerateEnabled(recording_.processing().transcribeStage())); }
 
 }  // namespace minutari::app

@@ -50,7 +50,7 @@ TranscriptEmptyState::TranscriptEmptyState(RecordingController& recording, const
   details_->setFont(small);
   column->addWidget(details_);
   column->addWidget(retry_, 0, Qt::AlignLeft);
-  connect(retry_, &QPushButton::clicked, this, [this] { recording_.retryTranscription(meetingID_); });
+  connect(retry_, &QPushButton::clicked, this, [this] { recording_.processing().retryTranscription(meetingID_); });
   connect(&recording, &RecordingController::changed, this, &TranscriptEmptyState::refresh);
   refresh();
 }
@@ -59,7 +59,7 @@ QString TranscriptEmptyState::text() const { return note_->text(); }
 
 void TranscriptEmptyState::refresh() {
   const ActivityTexts::TranscriptNote note = ActivityTexts::transcriptNote(
-      {recording_.isProcessing(meetingID_), status_, error_, recording_.transcriptionOutcome(meetingID_)});
+      {recording_.isProcessing(meetingID_), status_, error_, recording_.processing().transcriptionOutcome(meetingID_)});
   note_->setText(note.text);
   details_->setText(note.details);
   details_->setVisible(!note.details.isEmpty());

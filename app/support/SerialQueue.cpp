@@ -35,6 +35,11 @@ void SerialQueue::runAndWait(const std::function<void()>& job) {
   done.get_future().wait();
 }
 
+bool SerialQueue::isIdle() {
+  std::lock_guard lock(mutex_);
+  return jobs_.empty() && !running_;
+}
+
 void SerialQueue::loop() {
   // Linux keeps 15 bytes of a thread's name.
   pthread_setname_np(pthread_self(), name_.left(15).toUtf8().constData());
@@ -42,10 +47,12 @@ void SerialQueue::loop() {
     std::function<void()> job;
     {
       std::unique_lock lock(mutex_);
+      running_ = false;
       wake_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      running_ = true;
     }
     job();
   }

@@ -24,6 +24,8 @@ class SerialQueue {
   // thread it runs at once.
   void runAndWait(const std::function<void()>& job);
   bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+  // No job is waiting or running.
+  bool isIdle();
 
  private:
   void loop();
@@ -33,6 +35,7 @@ class SerialQueue {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool ending_ = false;
+  bool running_ = false;
   std::thread thread_;
 };
 

@@ -403,12 +403,12 @@ CoreResult *recording_convert_opus_track(CoreString *wav_path) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *recording_finalize_meeting(CoreString *meeting_id, CoreString *mic_opus_path, CoreString *sys_opus_path, bool transcribe) noexcept {
+SavedTracksFfi *recording_finalize_meeting(CoreString *meeting_id, CoreString *mic_opus_path, CoreString *sys_opus_path, bool transcribe) noexcept {
   TakenText meeting_id_text(meeting_id, "recording_finalize_meeting", "meeting_id");
   TakenText mic_opus_path_text(mic_opus_path, "recording_finalize_meeting", "mic_opus_path");
   TakenText sys_opus_path_text(sys_opus_path, "recording_finalize_meeting", "sys_opus_path");
-  return guard("recording_finalize_meeting", {&meeting_id_text, &mic_opus_path_text, &sys_opus_path_text}, [&] { return hand_over(core::recording_finalize_meeting(meeting_id_text.take(), mic_opus_path_text.take(), sys_opus_path_text.take(), transcribe)); },
-               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+  return guard("recording_finalize_meeting", {&meeting_id_text, &mic_opus_path_text, &sys_opus_path_text}, [&] { return hand_over_record<SavedTracksFfi>(core::recording_finalize_meeting(meeting_id_text.take(), mic_opus_path_text.take(), sys_opus_path_text.take(), transcribe)); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(SavedTracksFfi{.outcome = CoreResult{why, false}}); });
 }
 
 CoreString *recording_last_error(void) noexcept {
@@ -421,10 +421,10 @@ Vec_CoreString *recording_unfinished_meetings(void) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });
 }
 
-CoreResult *recording_recover_meeting(CoreString *meeting_id, bool transcribe) noexcept {
+SavedTracksFfi *recording_recover_meeting(CoreString *meeting_id, bool transcribe) noexcept {
   TakenText meeting_id_text(meeting_id, "recording_recover_meeting", "meeting_id");
-  return guard("recording_recover_meeting", {&meeting_id_text}, [&] { return hand_over(core::recording_recover_meeting(meeting_id_text.take(), transcribe)); },
-               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+  return guard("recording_recover_meeting", {&meeting_id_text}, [&] { return hand_over_record<SavedTracksFfi>(core::recording_recover_meeting(meeting_id_text.take(), transcribe)); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(SavedTracksFfi{.outcome = CoreResult{why, false}}); });
 }
 
 CoreString *mic_input_devices(void) noexcept {

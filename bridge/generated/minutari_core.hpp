@@ -1286,6 +1286,63 @@ struct ListOps<RecordingHandleFfi> {
   static Element* pop(List* list) { return ::Vec_RecordingHandleFfi_pop(list); }
 };
 
+// SavedTracksFfi: the view, the mutable view (records have no setters) and the owner.
+class SavedTracksFfiRef {
+ public:
+  explicit SavedTracksFfiRef(const ::SavedTracksFfi* handle) : handle_(handle) {}
+  const ::SavedTracksFfi* handle() const { return handle_; }
+  CoreString message() const { return CoreString(expect(::SavedTracksFfi_message(handle_), "SavedTracksFfi_message")); }
+  bool ok() const { return ::SavedTracksFfi_ok(handle_); }
+  CoreString mic_path() const { return CoreString(expect(::SavedTracksFfi_mic_path(handle_), "SavedTracksFfi_mic_path")); }
+  CoreString sys_path() const { return CoreString(expect(::SavedTracksFfi_sys_path(handle_), "SavedTracksFfi_sys_path")); }
+
+ protected:
+  const ::SavedTracksFfi* handle_;
+};
+class SavedTracksFfiRefMut : public SavedTracksFfiRef {
+ public:
+  explicit SavedTracksFfiRefMut(::SavedTracksFfi* handle) : SavedTracksFfiRef(handle) {}
+};
+class SavedTracksFfi : public SavedTracksFfiRefMut {
+ public:
+  explicit SavedTracksFfi(::SavedTracksFfi* handle) : SavedTracksFfiRefMut(handle) {}
+  SavedTracksFfi(SavedTracksFfi&& other) noexcept : SavedTracksFfiRefMut(other.release()) {}
+  SavedTracksFfi& operator=(SavedTracksFfi&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = other.release();
+    }
+    return *this;
+  }
+  SavedTracksFfi(const SavedTracksFfi&) = delete;
+  SavedTracksFfi& operator=(const SavedTracksFfi&) = delete;
+  ~SavedTracksFfi() { reset(); }
+  bool isOwned() const { return handle_ != nullptr; }
+  // Gives the handle up: this object will not release it.
+  ::SavedTracksFfi* release() { return const_cast<::SavedTracksFfi*>(std::exchange(handle_, nullptr)); }
+
+ private:
+  void reset() {
+    if (handle_ != nullptr) ::SavedTracksFfi_free(release());
+  }
+};
+template <>
+struct ListOps<SavedTracksFfi> {
+  using List = ::Vec_SavedTracksFfi;
+  using Element = ::SavedTracksFfi;
+  using View = SavedTracksFfiRef;
+  using MutView = SavedTracksFfiRefMut;
+  using Owned = SavedTracksFfi;
+  static List* make() { return ::Vec_SavedTracksFfi_new(); }
+  static void free(List* list) { ::Vec_SavedTracksFfi_drop(list); }
+  static std::size_t len(const List* list) { return ::Vec_SavedTracksFfi_len(list); }
+  static const Element* get(const List* list, std::size_t index) { return ::Vec_SavedTracksFfi_get(list, index); }
+  static Element* get_mut(List* list, std::size_t index) { return ::Vec_SavedTracksFfi_get_mut(list, index); }
+  static const Element* as_ptr(const List* list) { return ::Vec_SavedTracksFfi_as_ptr(list); }
+  static void push(List* list, Owned&& element) { ::Vec_SavedTracksFfi_push(list, element.release()); }
+  static Element* pop(List* list) { return ::Vec_SavedTracksFfi_pop(list); }
+};
+
 // RecordingSnapshotFfi: the view, the mutable view (records have no setters) and the owner.
 class RecordingSnapshotFfiRef {
  public:
@@ -1645,10 +1702,10 @@ inline void recording_mark_failed(TextArg message) { ::recording_mark_failed(mes
 inline void recording_note_stop_reason(TextArg reason) { ::recording_note_stop_reason(reason.hand_over()); }
 inline void recording_fail_meeting(TextArg meeting_id, TextArg message) { ::recording_fail_meeting(meeting_id.hand_over(), message.hand_over()); }
 inline CoreResult recording_convert_opus_track(TextArg wav_path) { return CoreResult(expect(::recording_convert_opus_track(wav_path.hand_over()), "recording_convert_opus_track")); }
-inline CoreResult recording_finalize_meeting(TextArg meeting_id, TextArg mic_opus_path, TextArg sys_opus_path, bool transcribe) { return CoreResult(expect(::recording_finalize_meeting(meeting_id.hand_over(), mic_opus_path.hand_over(), sys_opus_path.hand_over(), transcribe), "recording_finalize_meeting")); }
+inline SavedTracksFfi recording_finalize_meeting(TextArg meeting_id, TextArg mic_opus_path, TextArg sys_opus_path, bool transcribe) { return SavedTracksFfi(expect(::recording_finalize_meeting(meeting_id.hand_over(), mic_opus_path.hand_over(), sys_opus_path.hand_over(), transcribe), "recording_finalize_meeting")); }
 inline CoreString recording_last_error() { return CoreString(expect(::recording_last_error(), "recording_last_error")); }
 inline CoreVec<CoreString> recording_unfinished_meetings() { return CoreVec<CoreString>(expect(::recording_unfinished_meetings(), "recording_unfinished_meetings")); }
-inline CoreResult recording_recover_meeting(TextArg meeting_id, bool transcribe) { return CoreResult(expect(::recording_recover_meeting(meeting_id.hand_over(), transcribe), "recording_recover_meeting")); }
+inline SavedTracksFfi recording_recover_meeting(TextArg meeting_id, bool transcribe) { return SavedTracksFfi(expect(::recording_recover_meeting(meeting_id.hand_over(), transcribe), "recording_recover_meeting")); }
 inline CoreString mic_input_devices() { return CoreString(expect(::mic_input_devices(), "mic_input_devices")); }
 inline void mic_select_input_device(TextArg name) { ::mic_select_input_device(name.hand_over()); }
 inline CoreString mic_selected_input_device() { return CoreString(expect(::mic_selected_input_device(), "mic_selected_input_device")); }

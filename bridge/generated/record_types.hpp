@@ -224,6 +224,15 @@ struct Vec_RecordingHandleFfi {
   std::vector<RecordingHandleFfi> items;
 };
 
+struct SavedTracksFfi {
+  CoreResult outcome;
+  std::string mic_path;
+  std::string sys_path;
+};
+struct Vec_SavedTracksFfi {
+  std::vector<SavedTracksFfi> items;
+};
+
 struct RecordingSnapshotFfi {
   std::string id;
   uint8_t status = 0;

@@ -556,6 +556,28 @@ const RecordingHandleFfi *Vec_RecordingHandleFfi_as_ptr(const Vec_RecordingHandl
 void Vec_RecordingHandleFfi_push(Vec_RecordingHandleFfi *list, RecordingHandleFfi *element) noexcept { list_push(list, element, "Vec_RecordingHandleFfi_push"); }
 RecordingHandleFfi *Vec_RecordingHandleFfi_pop(Vec_RecordingHandleFfi *list) noexcept { return list_pop(list, "Vec_RecordingHandleFfi_pop"); }
 
+CoreString *SavedTracksFfi_message(const SavedTracksFfi *record) noexcept {
+  return read_text(record, "SavedTracksFfi_message", [](const SavedTracksFfi& record) { return record.outcome.message; });
+}
+bool SavedTracksFfi_ok(const SavedTracksFfi *record) noexcept {
+  return read_value(record, "SavedTracksFfi_ok", [](const SavedTracksFfi& record) { return record.outcome.ok; });
+}
+CoreString *SavedTracksFfi_mic_path(const SavedTracksFfi *record) noexcept {
+  return read_path(record, "SavedTracksFfi_mic_path", [](const SavedTracksFfi& record) { return record.mic_path; });
+}
+CoreString *SavedTracksFfi_sys_path(const SavedTracksFfi *record) noexcept {
+  return read_path(record, "SavedTracksFfi_sys_path", [](const SavedTracksFfi& record) { return record.sys_path; });
+}
+void SavedTracksFfi_free(SavedTracksFfi *record) noexcept { release(record, "SavedTracksFfi_free"); }
+Vec_SavedTracksFfi *Vec_SavedTracksFfi_new(void) noexcept { return list_new<Vec_SavedTracksFfi>(); }
+void Vec_SavedTracksFfi_drop(Vec_SavedTracksFfi *list) noexcept { list_release(list, "Vec_SavedTracksFfi_drop"); }
+size_t Vec_SavedTracksFfi_len(const Vec_SavedTracksFfi *list) noexcept { return list_len(list, "Vec_SavedTracksFfi_len"); }
+const SavedTracksFfi *Vec_SavedTracksFfi_get(const Vec_SavedTracksFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_SavedTracksFfi_get"); }
+SavedTracksFfi *Vec_SavedTracksFfi_get_mut(Vec_SavedTracksFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_SavedTracksFfi_get_mut"); }
+const SavedTracksFfi *Vec_SavedTracksFfi_as_ptr(const Vec_SavedTracksFfi *list) noexcept { return list_as_ptr(list, "Vec_SavedTracksFfi_as_ptr"); }
+void Vec_SavedTracksFfi_push(Vec_SavedTracksFfi *list, SavedTracksFfi *element) noexcept { list_push(list, element, "Vec_SavedTracksFfi_push"); }
+SavedTracksFfi *Vec_SavedTracksFfi_pop(Vec_SavedTracksFfi *list) noexcept { return list_pop(list, "Vec_SavedTracksFfi_pop"); }
+
 CoreString *RecordingSnapshotFfi_id(const RecordingSnapshotFfi *record) noexcept {
   return read_text(record, "RecordingSnapshotFfi_id", [](const RecordingSnapshotFfi& record) { return record.id; });
 }

@@ -82,6 +82,8 @@ typedef struct MeetingAppFfi MeetingAppFfi;
 typedef struct Vec_MeetingAppFfi Vec_MeetingAppFfi;
 typedef struct RecordingHandleFfi RecordingHandleFfi;
 typedef struct Vec_RecordingHandleFfi Vec_RecordingHandleFfi;
+typedef struct SavedTracksFfi SavedTracksFfi;
+typedef struct Vec_SavedTracksFfi Vec_SavedTracksFfi;
 typedef struct RecordingSnapshotFfi RecordingSnapshotFfi;
 typedef struct Vec_RecordingSnapshotFfi Vec_RecordingSnapshotFfi;
 typedef struct DiskUsageStatsFfi DiskUsageStatsFfi;
@@ -480,6 +482,23 @@ const RecordingHandleFfi *Vec_RecordingHandleFfi_as_ptr(const Vec_RecordingHandl
 void Vec_RecordingHandleFfi_push(Vec_RecordingHandleFfi *list, RecordingHandleFfi *element) MINUTARI_NOEXCEPT;
 RecordingHandleFfi *Vec_RecordingHandleFfi_pop(Vec_RecordingHandleFfi *list) MINUTARI_NOEXCEPT;
 
+/* SavedTracksFfi: getters and release */
+CoreString *SavedTracksFfi_message(const SavedTracksFfi *record) MINUTARI_NOEXCEPT;
+bool SavedTracksFfi_ok(const SavedTracksFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SavedTracksFfi_mic_path(const SavedTracksFfi *record) MINUTARI_NOEXCEPT;
+CoreString *SavedTracksFfi_sys_path(const SavedTracksFfi *record) MINUTARI_NOEXCEPT;
+void SavedTracksFfi_free(SavedTracksFfi *record) MINUTARI_NOEXCEPT;
+
+/* Lists of SavedTracksFfi */
+Vec_SavedTracksFfi *Vec_SavedTracksFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_SavedTracksFfi_drop(Vec_SavedTracksFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_SavedTracksFfi_len(const Vec_SavedTracksFfi *list) MINUTARI_NOEXCEPT;
+const SavedTracksFfi *Vec_SavedTracksFfi_get(const Vec_SavedTracksFfi *list, size_t index) MINUTARI_NOEXCEPT;
+SavedTracksFfi *Vec_SavedTracksFfi_get_mut(Vec_SavedTracksFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const SavedTracksFfi *Vec_SavedTracksFfi_as_ptr(const Vec_SavedTracksFfi *list) MINUTARI_NOEXCEPT;
+void Vec_SavedTracksFfi_push(Vec_SavedTracksFfi *list, SavedTracksFfi *element) MINUTARI_NOEXCEPT;
+SavedTracksFfi *Vec_SavedTracksFfi_pop(Vec_SavedTracksFfi *list) MINUTARI_NOEXCEPT;
+
 /* RecordingSnapshotFfi: getters and release */
 CoreString *RecordingSnapshotFfi_id(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
 uint8_t RecordingSnapshotFfi_status(const RecordingSnapshotFfi *record) MINUTARI_NOEXCEPT;
@@ -621,10 +640,10 @@ void recording_mark_failed(CoreString *message) MINUTARI_NOEXCEPT;
 void recording_note_stop_reason(CoreString *reason) MINUTARI_NOEXCEPT;
 void recording_fail_meeting(CoreString *meeting_id, CoreString *message) MINUTARI_NOEXCEPT;
 CoreResult *recording_convert_opus_track(CoreString *wav_path) MINUTARI_NOEXCEPT;
-CoreResult *recording_finalize_meeting(CoreString *meeting_id, CoreString *mic_opus_path, CoreString *sys_opus_path, bool transcribe) MINUTARI_NOEXCEPT;
+SavedTracksFfi *recording_finalize_meeting(CoreString *meeting_id, CoreString *mic_opus_path, CoreString *sys_opus_path, bool transcribe) MINUTARI_NOEXCEPT;
 CoreString *recording_last_error(void) MINUTARI_NOEXCEPT;
 Vec_CoreString *recording_unfinished_meetings(void) MINUTARI_NOEXCEPT;
-CoreResult *recording_recover_meeting(CoreString *meeting_id, bool transcribe) MINUTARI_NOEXCEPT;
+SavedTracksFfi *recording_recover_meeting(CoreString *meeting_id, bool transcribe) MINUTARI_NOEXCEPT;
 CoreString *mic_input_devices(void) MINUTARI_NOEXCEPT;
 void mic_select_input_device(CoreString *name) MINUTARI_NOEXCEPT;
 CoreString *mic_selected_input_device(void) MINUTARI_NOEXCEPT;

@@ -88,11 +88,10 @@ CoreResult recording_convert_opus_track(std::string_view wav_path) {
   return core_result(recording::recording_convert_opus_track(wav_path), as_is);
 }
 
-CoreResult recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
-                                      std::string_view sys_opus_path, bool transcribe) {
-  return core_result(recording::recording_finalize_meeting(meeting_id, mic_opus_path, sys_opus_path,
-                                                           recording::after_saving(transcribe)),
-                     [](const recording::FinalTracks& tracks) { return tracks.mic + "\n" + tracks.sys; });
+SavedTracks recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
+                                       std::string_view sys_opus_path, bool transcribe) {
+  return saved_tracks(recording::recording_finalize_meeting(meeting_id, mic_opus_path, sys_opus_path,
+                                                            recording::after_saving(transcribe)));
 }
 
 void recording_fail_meeting(std::string_view meeting_id, std::string_view message) {

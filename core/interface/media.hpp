@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/interface/core_result.hpp"
+#include "core/interface/saved_tracks.hpp"
 
 #include <cstdint>
 #include <string>
@@ -11,9 +12,8 @@ namespace minutari::interface {
 
 // Payload: the Ogg Opus track written beside the WAV.
 CoreResult recording_convert_opus_track(std::string_view wav_path);
-// Payload: the final microphone track, "\n", the final system track. With `transcribe`, the meeting is kept as
-// waiting for its transcription from the moment it is stored.
-CoreResult recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
+// With `transcribe`, the meeting is kept as waiting for its transcription from the moment it is stored.
+SavedTracks recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
                                       std::string_view sys_opus_path, bool transcribe);
 // A database failure is only logged.
 void recording_fail_meeting(std::string_view meeting_id, std::string_view message);

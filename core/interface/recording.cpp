@@ -96,9 +96,8 @@ std::vector<std::string> recording_unfinished_meetings() {
   return std::move(*ids);
 }
 
-CoreResult recording_recover_meeting(std::string_view meeting_id, bool transcribe) {
-  return core_result(recording::recover_meeting(meeting_id, recording::after_saving(transcribe)),
-                     [](const recording::FinalTracks& tracks) { return tracks.mic + "\n" + tracks.sys; });
+SavedTracks recording_recover_meeting(std::string_view meeting_id, bool transcribe) {
+  return saved_tracks(recording::recover_meeting(meeting_id, recording::after_saving(transcribe)));
 }
 
 }  // namespace minutari::interface

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/interface/core_result.hpp"
+#include "core/interface/saved_tracks.hpp"
 #include "core/recording/orchestrator.hpp"
 
 #include <optional>
@@ -28,9 +29,8 @@ void recording_note_stop_reason(const std::string& reason);
 
 // Meetings an earlier run left unfinished, oldest first; empty without a database.
 std::vector<std::string> recording_unfinished_meetings();
-// Saves one of them as a normal stop would have (`transcribe` as for finalising). Payload: the final
-// microphone track, "\n", the system one.
-CoreResult recording_recover_meeting(std::string_view meeting_id, bool transcribe);
+// Saves one of them as a normal stop would have (`transcribe` as for finalising).
+SavedTracks recording_recover_meeting(std::string_view meeting_id, bool transcribe);
 
 // Stores the application's system-audio level, clamped to 0..1 (not a number counts as silence).
 void recording_update_sys_level(float level);

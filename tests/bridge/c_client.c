@@ -12,6 +12,7 @@
 #include <time.h>
 
 #include <ftw.h>
+#include <sys/stat.h>
 
 static int failures = 0;
 
@@ -50,6 +51,11 @@ static char *payload(CoreResult *result, const char *what) {
   free(message);
   ++failures;
   return NULL;
+}
+
+static int is_file(const char *path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 /* Whether the live recording reaches `seconds` within a minute, its system level fed meanwhile. The core offers
@@ -132,10 +138,17 @@ static char *record_two_seconds(void) {
   char *mic_opus = payload(recording_convert_opus_track(text(mic_wav)), "convert mic");
   char *sys_opus = payload(recording_convert_opus_track(text(sys_wav)), "convert sys");
   if (mic_opus != NULL && sys_opus != NULL) {
-    char *final_paths =
-        payload(recording_finalize_meeting(text(id), text(mic_opus), text(sys_opus), false), "recording_finalize_meeting");
-    CHECK(final_paths != NULL && strchr(final_paths, '\n') != NULL, "finalised paths");
-    free(final_paths);
+    SavedTracksFfi *saved = recording_finalize_meeting(text(id), text(mic_opus), text(sys_opus), false);
+    char *message = take(SavedTracksFfi_message(saved));
+    char *mic_final = take(SavedTracksFfi_mic_path(saved));
+    char *sys_final = take(SavedTracksFfi_sys_path(saved));
+    CHECK(SavedTracksFfi_ok(saved), "recording_finalize_meeting: %s", message);
+    SavedTracksFfi_free(saved);
+    CHECK(is_file(mic_final) && is_file(sys_final) && strcmp(mic_final, sys_final) != 0, "finalised paths: %s, %s",
+          mic_final, sys_final);
+    free(message);
+    free(mic_final);
+    free(sys_final);
   }
   free(mic_wav);
   free(sys_wav);

@@ -123,17 +123,26 @@ TEST_F(FrameTest, BadHandlesAreRefusedWithAClearErrorNeverACrash) {
   Vec_CoreString_drop(list);
 
   CoreResult* refused = library_create_folder(nullptr, 0);
+  // A record carrying an outcome is refused the same way, with no paths.
+  SavedTracksFfi* unsaved = recording_finalize_meeting(nullptr, CoreString_new_with_str(str("a.mic.opus")),
+                                                       CoreString_new_with_str(str("a.sys.opus")), false);
   const std::string written = ::testing::internal::GetCapturedStderr();
 
   EXPECT_FALSE(CoreResult_ok(refused));
   EXPECT_EQ(take(CoreResult_message(refused)), "invalid text handle for argument name");
   CoreResult_free(refused);
+  EXPECT_FALSE(SavedTracksFfi_ok(unsaved));
+  EXPECT_EQ(take(SavedTracksFfi_message(unsaved)), "invalid text handle for argument meeting_id");
+  EXPECT_EQ(take(SavedTracksFfi_mic_path(unsaved)), "");
+  EXPECT_EQ(take(SavedTracksFfi_sys_path(unsaved)), "");
+  SavedTracksFfi_free(unsaved);
   for (std::string_view line : {"minutari: CoreString_free: null handle",
                                 "minutari: MeetingFfi_title: null handle",
                                 "minutari: CoreString_free: not a live handle (released already, or borrowed)",
                                 "minutari: Vec_CoreString_push: element is not a live handle",
                                 "minutari: Vec_CoreString_drop: not a live handle (released already, or borrowed)",
-                                "minutari: library_create_folder: argument name: null handle"}) {
+                                "minutari: library_create_folder: argument name: null handle",
+                                "minutari: recording_finalize_meeting: argument meeting_id: null handle"}) {
     EXPECT_NE(written.find(line), std::string::npos) << line << "\nnot in:\n" << written;
   }
 }

@@ -63,7 +63,7 @@ QString exportAndImport(const UserSession& user, const QString& meeting, const Q
 
   app::LibraryModel model;
   app::RecordingController controller;
-  app::test::ScriptedTransferDialogs dialogs(controller);
+  app::test::ScriptedTransferDialogs dialogs;
   dialogs.destination = scratch.filePath(QStringLiteral("meeting.mnut"));
   dialogs.bundle = dialogs.destination;
   QString revealed;

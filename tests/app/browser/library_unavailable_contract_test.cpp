@@ -60,7 +60,7 @@ TEST(LibraryUnavailable, AReadOnlyLibraryRefusesRecordingAndSaysWhyInThePopoverA
 
   QTemporaryDir files;
   UserDefaults defaults(files.filePath(QStringLiteral("defaults.ini")));
-  test::ScriptedTransferDialogs dialogs{recording};
+  test::ScriptedTransferDialogs dialogs;
   BrowserServices services;
   services.dialogs = &dialogs;
   services.defaults = &defaults;

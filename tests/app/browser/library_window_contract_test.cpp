@@ -67,6 +67,7 @@ class LibraryWindowOnRealCore : public ::testing::Test {
     };
     controller = std::make_unique<LibraryWindowController>(services);
     controller->attach(recording);
+    dialogs.status = &controller->transfer()->status();
     controller->showLibrary();
   }
   void TearDown() override {
@@ -107,7 +108,7 @@ class LibraryWindowOnRealCore : public ::testing::Test {
   QTemporaryDir files;
   std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(files.filePath(QStringLiteral("defaults.ini")));
   RecordingController recording;
-  test::ScriptedTransferDialogs dialogs{recording};
+  test::ScriptedTransferDialogs dialogs;
   std::optional<QString> proposed;
   std::function<void()> beforeExport;
   std::unique_ptr<LibraryWindowController> controller;
@@ -127,9 +128,9 @@ TEST_F(LibraryWindowOnRealCore, AudioExportIsShownInTheFileManager) {
                                    QStringLiteral("sync.wav"), QStringLiteral("Weekly sync"));
   exportFromMenu(id);
   EXPECT_EQ(proposed, QStringLiteral("Weekly sync.mp3"));
-  EXPECT_EQ(recording.exportStatus(), QStringLiteral("Exporting “Weekly sync”…"));
+  EXPECT_EQ(controller->transfer()->status().exportStatus(), QStringLiteral("Exporting “Weekly sync”…"));
   ASSERT_TRUE(QTest::qWaitFor([] { return fileManagerWasAsked(); }, 60000));
-  EXPECT_EQ(recording.exportStatus(), std::nullopt);
+  EXPECT_EQ(controller->transfer()->status().exportStatus(), std::nullopt);
   EXPECT_TRUE(dialogs.alerts.empty());
   EXPECT_TRUE(run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), files.filePath(QStringLiteral("out.mp3"))}));
 }

@@ -209,7 +209,7 @@ class RecordingReactionsTest : public BrowserTest {
 
   void publishStage(uint8_t next) {
     stage = next;
-    if (!recording->isTranscribePolling()) recording->startTranscribePolling();
+    if (!recording->processing().isTranscribePolling()) recording->processing().startTranscribePolling();
     clock->fire(500ms);
     settle();
   }

@@ -11,6 +11,7 @@
 #include "app/browser/SearchResultsView.h"
 #include "app/browser/TextSheet.h"
 #include "app/browser/UndoBar.h"
+#include "app/library/LibraryTransfer.h"
 #include "app/shell/PopoverWidgets.h"
 #include "app/support/DateTexts.h"
 #include "tests/app/support/BrowserFixture.h"
@@ -220,10 +221,10 @@ TEST_F(MeetingsPaneTest, MenuEnablingFollowsStatusAndRunningExports) {
   for (const char* live : {"preparing", "recording", "stopping", "finalizing"}) {
     EXPECT_EQ(menuTexts(*actions().menu(meeting(live)), true), (QStringList{all[0], all[1], all[5]})) << live;
   }
-  recording->setExportStatus(QStringLiteral("Exporting meeting…"));
+  controller->transfer()->status().setExportStatus(QStringLiteral("Exporting meeting…"));
   EXPECT_EQ(menuTexts(*actions().menu(meeting("done")), true),
             (QStringList{all[0], all[1], all[2], all[3], all[6]}));
-  recording->setExportStatus(std::nullopt);
+  controller->transfer()->status().setExportStatus(std::nullopt);
 
   auto menu = actions().menu(meeting("done"));
   QMenu* folders = menu->actions().at(1)->menu();
@@ -357,16 +358,16 @@ TEST_F(MeetingsPaneTest, ExportShowsItsStatusThenRevealsOrAlerts) {
   std::optional<QString> statusDuringExport;
   core.handlers().meeting_can_export_mp4 = [](const std::string&) { return false; };
   core.handlers().export_meeting_mp3 = [this, &statusDuringExport](const std::string&, const std::string& path) {
-    statusDuringExport = recording->exportStatus();
+    statusDuringExport = controller->transfer()->status().exportStatus();
     return path.ends_with("fail.mp3") ? CoreResult{"disk full", false} : CoreResult{"", true};
   };
   open();
   exportFile = dir.filePath(QStringLiteral("out.mp3"));
   actions().exportMeeting(meeting("A"));
-  EXPECT_EQ(recording->exportStatus(), QStringLiteral("Exporting “Weekly sync”…"));
+  EXPECT_EQ(controller->transfer()->status().exportStatus(), QStringLiteral("Exporting “Weekly sync”…"));
   settle();
   EXPECT_EQ(proposedExportNames, QStringList{QStringLiteral("Weekly sync.mp3")});
-  EXPECT_EQ(recording->exportStatus(), std::nullopt);
+  EXPECT_EQ(controller->transfer()->status().exportStatus(), std::nullopt);
   EXPECT_EQ(revealed, QStringList{*exportFile});
 
   exportFile = dir.filePath(QStringLiteral("fail.mp3"));
@@ -379,7 +380,7 @@ TEST_F(MeetingsPaneTest, ExportShowsItsStatusThenRevealsOrAlerts) {
 
   exportFile.reset();
   actions().exportMeeting(meeting("A"));
-  EXPECT_EQ(recording->exportStatus(), std::nullopt);
+  EXPECT_EQ(controller->transfer()->status().exportStatus(), std::nullopt);
 }
 
 TEST_F(MeetingsPaneTest, ChoosingAHitOpensItsMeetingAtTheSegmentAndAHeaderOnlyTheMeeting) {

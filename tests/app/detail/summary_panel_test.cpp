@@ -91,7 +91,7 @@ TEST_F(SummaryPanelTest, TheRequestQueuesASummaryAndStartsOnlyOnePoll) {
   ASSERT_TRUE(shown(panel_.generateButton(), panel_));
   panel_.generateButton()->click();
   EXPECT_EQ(core_.callCount("library_summarize"), 1U);
-  EXPECT_TRUE(recording_.isTranscribePolling());
+  EXPECT_TRUE(recording_.processing().isTranscribePolling());
   EXPECT_EQ(clock_->started, 1);
   EXPECT_TRUE(model_->selected().lastSummaryError().isEmpty());
 
@@ -108,7 +108,7 @@ TEST_F(SummaryPanelTest, ButtonsWaitWhileTheWorkerIsBusy) {
   MeetingFfi meeting = test::listedMeeting("m1", "done");
   meeting.summary = "Short";
   select(meeting);
-  recording_.startTranscribePolling();
+  recording_.processing().startTranscribePolling();
   for (uint8_t stage : {1, 2, 3, 4, 5, 6, 9, 0, 7, 8}) {
     core_.setStage(stage, 0.5F);
     clock_->clock->fire(500ms);

@@ -3,7 +3,7 @@
 // Panels and alerts of the library's transfers as a test scripts them.
 
 #include "app/library/TransferDialogs.h"
-#include "app/recording/RecordingController.h"
+#include "app/library/TransferStatus.h"
 
 #include <optional>
 #include <vector>
@@ -18,10 +18,9 @@ struct Alert {
   std::optional<QString> status;
 };
 
-// Panels answer what the test set; every alert is noted with the status line it was shown under.
+// Panels answer what the test set; every alert is noted with the status line of `status` it was shown under.
 class ScriptedTransferDialogs : public TransferDialogs {
  public:
-  explicit ScriptedTransferDialogs(const RecordingController& recording) : recording_(recording) {}
 
   std::optional<QString> chooseRecording() override { return answer(recording); }
   std::optional<QString> chooseBundleDestination(const QString& proposedName) override {
@@ -30,19 +29,21 @@ class ScriptedTransferDialogs : public TransferDialogs {
   }
   std::optional<QString> chooseBundle() override { return answer(bundle); }
   void warn(const QString& title, const QString& text) override {
-    alerts.push_back({QStringLiteral("warning"), title, text, recording_.exportStatus()});
+    alerts.push_back({QStringLiteral("warning"), title, text, statusLine()});
   }
   void inform(const QString& title, const QString& text) override {
-    alerts.push_back({QStringLiteral("information"), title, text, recording_.exportStatus()});
+    alerts.push_back({QStringLiteral("information"), title, text, statusLine()});
   }
 
   // Every question is noted as an alert of kind "removal"; the answer is `removalAnswer`.
   bool confirmRemoval(const QString& title, const QString& text, const QString& action) override {
     alerts.push_back({QStringLiteral("removal"), title, text + QStringLiteral(" [") + action + QStringLiteral("]"),
-                      recording_.exportStatus()});
+                      statusLine()});
     return removalAnswer;
   }
 
+  // The transfers' status line, once they exist.
+  const TransferStatus* status = nullptr;
   bool removalAnswer = true;
   std::optional<QString> recording;
   std::optional<QString> destination;
@@ -56,7 +57,7 @@ class ScriptedTransferDialogs : public TransferDialogs {
     ++panels;
     return chosen;
   }
-  const RecordingController& recording_;
+  std::optional<QString> statusLine() const { return status ? status->exportStatus() : std::nullopt; }
 };
 
 }  // namespace minutari::app::test

@@ -3,6 +3,7 @@
 #include "app/library/LibraryModel.h"
 #include "app/library/LibraryReads.h"
 #include "app/library/LibraryTransfer.h"
+#include "app/recording/RecordingController.h"
 #include "tests/app/library/ScriptedTransferDialogs.h"
 #include "tests/app/support/QtPrinting.h"
 
@@ -33,7 +34,7 @@ TEST(LibraryTransferOnRealCore, ImportedRecordingsTravelThroughABundleAndBack) {
   LibraryModel model;
   model.list().setShowAllStatuses(true);
   RecordingController controller;
-  test::ScriptedTransferDialogs dialogs(controller);
+  test::ScriptedTransferDialogs dialogs;
   QStringList revealed;
   LibraryTransfer transfer(model, controller, dialogs, [&](const QString& path) { revealed.append(path); });
 
@@ -54,7 +55,7 @@ TEST(LibraryTransferOnRealCore, ImportedRecordingsTravelThroughABundleAndBack) {
   ASSERT_TRUE(meeting);
   EXPECT_EQ(meeting->title, QStringLiteral("Team sync"));
   EXPECT_EQ(meeting->durationSecs, 3);
-  EXPECT_EQ(controller.exportStatus(), std::nullopt);
+  EXPECT_EQ(transfer.status().exportStatus(), std::nullopt);
 
   const QString bundle = files.filePath(QStringLiteral("both.mnut"));
   dialogs.destination = bundle;

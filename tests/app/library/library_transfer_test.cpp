@@ -24,8 +24,9 @@ namespace {
 class Transfer : public test::LibraryModelTest {
  protected:
   Transfer() {
-    QObject::connect(&recording, &RecordingController::exportStatusChanged, &recording,
-                     [this] { statuses.push_back(recording.exportStatus()); });
+    dialogs.status = &transfer->status();
+    QObject::connect(&transfer->status(), &TransferStatus::exportStatusChanged, &transfer->status(),
+                     [this] { statuses.push_back(transfer->status().exportStatus()); });
   }
   void TearDown() override {
     transfer.reset();
@@ -45,13 +46,13 @@ class Transfer : public test::LibraryModelTest {
     return QTest::qWaitFor([&] { return dialogs.alerts.size() >= count; }, 30000);
   }
   bool waitForStatusCleared() {
-    return QTest::qWaitFor([&] { return statuses.size() >= 2 && !recording.exportStatus(); }, 30000);
+    return QTest::qWaitFor([&] { return statuses.size() >= 2 && !transfer->status().exportStatus(); }, 30000);
   }
 
   QTemporaryDir dir;
   std::shared_ptr<minutari::test::ManualClock> clock = std::make_shared<minutari::test::ManualClock>();
   RecordingController recording{{.clock = clock}};
-  test::ScriptedTransferDialogs dialogs{recording};
+  test::ScriptedTransferDialogs dialogs;
   std::vector<QString> revealed;
   std::unique_ptr<LibraryTransfer> transfer = std::make_unique<LibraryTransfer>(
       *model_, recording, dialogs, [this](const QString& path) { revealed.push_back(path); });
@@ -83,11 +84,11 @@ TEST_F(Transfer, AnImportedRecordingIsQueuedListedAndSelected) {
   };
   dialogs.recording = soundFile("Team sync.wav");
   transfer->importRecording();
-  EXPECT_EQ(recording.exportStatus(), QStringLiteral("Importing “Team sync”…"));
+  EXPECT_EQ(transfer->status().exportStatus(), QStringLiteral("Importing “Team sync”…"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return model_->list().selectedMeetingID() == QStringLiteral("new"); }, 30000));
   test::settleBackgroundReads();
 
-  EXPECT_EQ(recording.exportStatus(), std::nullopt);
+  EXPECT_EQ(transfer->status().exportStatus(), std::nullopt);
   EXPECT_TRUE(dialogs.alerts.empty());
   ASSERT_EQ(importArguments.size(), 4U);
   EXPECT_TRUE(scratchExisted);
@@ -98,7 +99,7 @@ TEST_F(Transfer, AnImportedRecordingIsQueuedListedAndSelected) {
   ASSERT_EQ(model_->list().meetings().size(), 1);
   EXPECT_EQ(model_->list().meetings().first().id, QStringLiteral("new"));
   EXPECT_EQ(core_.callCount("transcribe_meeting"), 1U);
-  EXPECT_TRUE(recording.isTranscribePolling());
+  EXPECT_TRUE(recording.processing().isTranscribePolling());
 }
 
 TEST_F(Transfer, ImportFailuresClearTheStatusBeforeTheAlertAndLeaveNoScratchFile) {
@@ -223,7 +224,7 @@ TEST_F(Transfer, ABundleImportReportsTheRestoredCountAfterReloadingTheFourLists)
     statuses.clear();
     const auto before = core_.calls().size();
     transfer->importBundle();
-    EXPECT_EQ(recording.exportStatus(), QStringLiteral("Importing meetings…"));
+    EXPECT_EQ(transfer->status().exportStatus(), QStringLiteral("Importing meetings…"));
     ASSERT_TRUE(waitForAlerts(1));
     EXPECT_EQ(dialogs.alerts.front().kind, QStringLiteral("information"));
     EXPECT_EQ(dialogs.alerts.front().title, QStringLiteral("Import complete"));

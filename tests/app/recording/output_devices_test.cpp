@@ -22,10 +22,10 @@ class OutputDevices : public ::testing::Test {
   // Makes `sink` the default output and returns once the controller has handled the change: it reads the list
   // of outputs afresh then, so a sink added just before shows in its list.
   bool makeDefaultAndWaitForTheController(const test::NullSink& sink) {
-    const auto known = scene_.controller.outputDevices().size();
+    const auto known = scene_.controller.devices().outputDevices().size();
     marks_.push_back(std::make_unique<test::NullSink>("Mark", 48000, false));
     makeDefault(sink);
-    return waitFor([&] { return scene_.controller.outputDevices().size() > known; });
+    return waitFor([&] { return scene_.controller.devices().outputDevices().size() > known; });
   }
   // Makes `sink` the default output and returns once the server has announced it to its listeners, this one
   // of the test's as well as any of the controller's, and the announcement's events here have been handled.
@@ -48,42 +48,42 @@ TEST_F(OutputDevices, TheCaptureFollowsTheDefaultOutputToSoundCardsOnly) {
   auto& controller = scene_.controller;
   ASSERT_TRUE(scene_.startRecording());
   const uint32_t speakers = scene_.audio.speakers().deviceId();
-  EXPECT_EQ(controller.captureDeviceID(), speakers);
-  EXPECT_EQ(controller.outputDevices().size(), 4);
+  EXPECT_EQ(controller.devices().captureDeviceID(), speakers);
+  EXPECT_EQ(controller.devices().outputDevices().size(), 4);
 
   ASSERT_TRUE(makeDefaultAndWaitForTheController(loopback_));
-  EXPECT_EQ(controller.captureDeviceID(), speakers);
+  EXPECT_EQ(controller.devices().captureDeviceID(), speakers);
   EXPECT_EQ(tapDevice(), speakers);
 
   makeDefault(headset_);
-  ASSERT_TRUE(waitFor([&] { return controller.captureDeviceID() == headset_.deviceId() && tapDevice() == headset_.deviceId(); }));
+  ASSERT_TRUE(waitFor([&] { return controller.devices().captureDeviceID() == headset_.deviceId() && tapDevice() == headset_.deviceId(); }));
 
   // After the stop the listener is gone.
   ASSERT_TRUE(scene_.stopRecording());
   ASSERT_TRUE(makeDefaultAndWaitForTheServer(dock_));
-  EXPECT_EQ(controller.captureDeviceID(), headset_.deviceId());
+  EXPECT_EQ(controller.devices().captureDeviceID(), headset_.deviceId());
 }
 
 TEST_F(OutputDevices, APickedDeviceHoldsUntilTheNextRecording) {
   auto& controller = scene_.controller;
   ASSERT_TRUE(scene_.startRecording());
-  controller.selectOutputDevice(headset_.deviceId());
-  EXPECT_EQ(controller.captureDeviceID(), headset_.deviceId());
+  controller.devices().selectOutputDevice(headset_.deviceId());
+  EXPECT_EQ(controller.devices().captureDeviceID(), headset_.deviceId());
   ASSERT_TRUE(waitFor([&] { return tapDevice() == headset_.deviceId(); }));
 
   ASSERT_TRUE(makeDefaultAndWaitForTheController(dock_));
-  EXPECT_EQ(controller.captureDeviceID(), headset_.deviceId());
+  EXPECT_EQ(controller.devices().captureDeviceID(), headset_.deviceId());
   EXPECT_EQ(tapDevice(), headset_.deviceId());
   ASSERT_TRUE(scene_.stopRecording());
 
   // Outside a recording a choice is only noted.
-  controller.selectOutputDevice(scene_.audio.speakers().deviceId());
-  EXPECT_EQ(controller.captureDeviceID(), scene_.audio.speakers().deviceId());
+  controller.devices().selectOutputDevice(scene_.audio.speakers().deviceId());
+  EXPECT_EQ(controller.devices().captureDeviceID(), scene_.audio.speakers().deviceId());
   EXPECT_FALSE(controller.recorder().isRecording());
 
   // The next recording follows the default output again.
   ASSERT_TRUE(scene_.startRecording());
-  EXPECT_EQ(controller.captureDeviceID(), dock_.deviceId());
+  EXPECT_EQ(controller.devices().captureDeviceID(), dock_.deviceId());
   makeDefault(headset_);
   ASSERT_TRUE(waitFor([&] { return tapDevice() == headset_.deviceId(); }));
   ASSERT_TRUE(scene_.stopRecording());
@@ -93,14 +93,14 @@ TEST_F(OutputDevices, MicrophonesAreTheCoresNonEmptyLines) {
   auto& handlers = scene_.saving.core.handlers();
   handlers.mic_input_devices = [] { return std::string("Built-in Microphone\n\nUSB Headset\n"); };
   handlers.mic_selected_input_device = [] { return std::string("USB Headset"); };
-  scene_.controller.refreshMicDevices();
-  EXPECT_EQ(scene_.controller.micDevices(), (QStringList{QStringLiteral("Built-in Microphone"), QStringLiteral("USB Headset")}));
-  EXPECT_EQ(scene_.controller.selectedMicDevice(), QStringLiteral("USB Headset"));
+  scene_.controller.devices().refreshMicDevices();
+  EXPECT_EQ(scene_.controller.devices().micDevices(), (QStringList{QStringLiteral("Built-in Microphone"), QStringLiteral("USB Headset")}));
+  EXPECT_EQ(scene_.controller.devices().selectedMicDevice(), QStringLiteral("USB Headset"));
   handlers.mic_input_devices = [] { return std::string(); };
   handlers.mic_selected_input_device = [] { return std::string(); };
-  scene_.controller.refreshMicDevices();
-  EXPECT_TRUE(scene_.controller.micDevices().isEmpty());
-  EXPECT_EQ(scene_.controller.selectedMicDevice(), QString());
+  scene_.controller.devices().refreshMicDevices();
+  EXPECT_TRUE(scene_.controller.devices().micDevices().isEmpty());
+  EXPECT_EQ(scene_.controller.devices().selectedMicDevice(), QString());
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(RecordingFaults, ARemovedOutputDeviceIsReplacedByTheDefaultAndTheWarningN
 
   headset.unload();
   ASSERT_TRUE(waitFor([&] { return controller.sysCaptureWarning().has_value(); }));
-  ASSERT_TRUE(waitFor([&] { return controller.captureDeviceID() == loopback.deviceId(); }));
+  ASSERT_TRUE(waitFor([&] { return controller.devices().captureDeviceID() == loopback.deviceId(); }));
   EXPECT_EQ(controller.sysCaptureWarning(), QStringLiteral("Output device disconnected — recording from Loopback"));
   EXPECT_EQ(controller.phase(), Phase::recording);
   ASSERT_TRUE(scene_.stopRecording());

@@ -13,9 +13,14 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace minutari::app {
 namespace {
@@ -71,7 +76,7 @@ TEST(RecordingLifeCycle, ARecordingIsCapturedSavedAsOpusAndQueuedForTranscriptio
 
   ASSERT_TRUE(scene.startRecording());
   const QString id = *controller.recordingId();
-  EXPECT_EQ(controller.captureDeviceID(), scene.audio.speakers().deviceId());
+  EXPECT_EQ(controller.devices().captureDeviceID(), scene.audio.speakers().deviceId());
   EXPECT_EQ(controller.currentVideoURL(), QStringLiteral("%1/%2.window.mp4").arg(QString::fromStdString(scene.saving.core.audioDir()), id));
   // The tick hands the system level to the core and publishes it.
   ASSERT_TRUE(waitFor([&] {
@@ -99,7 +104,7 @@ TEST(RecordingLifeCycle, ARecordingIsCapturedSavedAsOpusAndQueuedForTranscriptio
   EXPECT_EQ(lastCall(scene.saving.core, "transcribe_meeting")->arguments, std::vector{id.toStdString()});
   // Started by hand, the recording has no meeting application.
   EXPECT_EQ(scene.saving.core.callCount("library_set_meeting_app"), 0U);
-  EXPECT_TRUE(controller.isTranscribePolling());
+  EXPECT_TRUE(controller.processing().isTranscribePolling());
   EXPECT_FALSE(scene.clock->isRunning(50ms)) << "the tick ends with the recording";
   // The recording's phase stays until the user has seen it.
   controller.stop();
@@ -138,7 +143,7 @@ TEST(RecordingLifeCycle, ASavedRecordingLeftUnqueuedStartsNoPoll) {
       if (call.function == "recording_finalize_meeting") kept.push_back(call.arguments.at(3));
     EXPECT_EQ(kept, std::vector<std::string>{row.transcriptionOff ? "false" : "true"});
     EXPECT_EQ(scene.controller.lastError(), row.error);
-    EXPECT_FALSE(scene.controller.isTranscribePolling());
+    EXPECT_FALSE(scene.controller.processing().isTranscribePolling());
   }
 }
 
@@ -209,7 +214,7 @@ TEST(RecordingLifeCycle, EachFailureEndsTheRecordingWithItsMessage) {
       {"the meeting cannot be finalised",
        [](fake::FakeCore& core) {
          core.handlers().recording_finalize_meeting = [](const std::string&, const std::string&, const std::string&, bool) {
-           return CoreResult{"rename failed", false};
+           return SavedTracksFfi{CoreResult{"rename failed", false}, "", ""};
          };
        },
        true, QStringLiteral("opus: rename failed"), "recording_fail_meeting"},
@@ -234,7 +239,7 @@ TEST(RecordingLifeCycle, EachFailureEndsTheRecordingWithItsMessage) {
     // Nothing of the recording runs on.
     EXPECT_FALSE(scene.clock->isRunning(50ms));
     EXPECT_FALSE(controller.recorder().isRecording());
-    EXPECT_FALSE(controller.isTranscribePolling());
+    EXPECT_FALSE(controller.processing().isTranscribePolling());
   }
 }
 
@@ -273,24 +278,26 @@ TEST(RecordingLifeCycle, AFailedSavingKeepsTheWavFiles) {
   EXPECT_EQ(scene.saving.core.meeting(meeting.id)->status, "failed");
 }
 
-TEST(RecordingLifeCycle, TheFinalisationMessageNamesTheFinalTracksWhereItHasThem) {
+TEST(RecordingLifeCycle, TheSavedTracksAreTheOnesTheCoreNamedWhereItNamedThem) {
   struct Row {
-    std::string message;
+    std::string finalMic;
+    std::string finalSys;
     const char* mic;  // "opus" for the converted track's own path
     const char* sys;
   };
   const Row rows[] = {
-      {"/final/a.mic.opus\n/final/a.sys.opus", "/final/a.mic.opus", "/final/a.sys.opus"},
-      {"/final/a.mic.opus", "/final/a.mic.opus", "opus"},
-      {"/final/a.mic.opus\n", "/final/a.mic.opus", "opus"},
-      {"\n/final/a.sys.opus", "opus", "/final/a.sys.opus"},
-      {"", "opus", "opus"},
-      {"/final/a.mic.opus\n/final/a.sys.opus\nmore", "/final/a.mic.opus", "/final/a.sys.opus\nmore"},
+      {"/final/a.mic.opus", "/final/a.sys.opus", "/final/a.mic.opus", "/final/a.sys.opus"},
+      {"/final/a.mic.opus", "", "/final/a.mic.opus", "opus"},
+      {"", "/final/a.sys.opus", "opus", "/final/a.sys.opus"},
+      {"", "", "opus", "opus"},
+      // A line break is part of a file's name like any other character.
+      {"/final/a\nb.mic.opus", "/final/a\nb.sys.opus", "/final/a\nb.mic.opus", "/final/a\nb.sys.opus"},
   };
   test::RecordingScene scene;
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.message);
-    scene.saving.finalPaths = row.message;
+    SCOPED_TRACE(row.finalMic + " | " + row.finalSys);
+    scene.saving.finalMic = row.finalMic;
+    scene.saving.finalSys = row.finalSys;
     ASSERT_TRUE(scene.startRecording());
     const auto meeting = *scene.saving.core.meeting(scene.controller.recordingId()->toStdString());
     const auto opus = [](const std::string& wav) { return QString::fromStdString(wav).replace(QStringLiteral(".wav"), QStringLiteral(".opus")); };
@@ -309,7 +316,7 @@ TEST(RecordingLifeCycle, ASecondRecordingStartedBeforeTheFirstIsSavedKeepsItsOwn
   const auto first = *scene.saving.core.meeting(controller.recordingId()->toStdString());
   touch(QString::fromStdString(first.mic_path));
   controller.stop();
-  EXPECT_EQ(controller.phase(), Phase::finalizing);
+  ASSERT_TRUE(waitFor([&] { return controller.phase() == Phase::finalizing; }));
 
   ASSERT_TRUE(scene.startRecording());
   const QString second = *controller.recordingId();
@@ -343,16 +350,75 @@ TEST(RecordingLifeCycle, AStartDuringARecordingLeavesItRunningAndStoppable) {
   EXPECT_EQ(controller.phase(), Phase::done);
 }
 
+// The core hears of the stop only once the system capture is closed, whatever the start was doing.
 TEST(RecordingLifeCycle, AStopRightAfterTheStartLeavesNoCaptureRunning) {
   test::RecordingScene scene;
   auto& controller = scene.controller;
+  std::optional<bool> capturingAtFinish;
+  scene.saving.core.handlers().recording_finish = [&, finish = scene.saving.core.handlers().recording_finish] {
+    capturingAtFinish = controller.recorder().isRecording();
+    return finish();
+  };
   controller.start();
   controller.stop();
-  EXPECT_FALSE(controller.recorder().isRecording());
   // What the start sent back arrived before the saving ended.
   ASSERT_TRUE(scene.waitUntilSaved());
+  EXPECT_EQ(capturingAtFinish, false);
   EXPECT_FALSE(controller.recorder().isRecording());
   EXPECT_EQ(controller.phase(), Phase::done);
+}
+
+// A start still opening its system track (here a pipe that nobody reads yet, so that opening it to write
+// waits) holds the stop back, not the GUI thread: the stop returns at once, and the recording reaches the
+// core's finish once the start has let go. A start asked for meanwhile follows that finish.
+TEST(RecordingLifeCycle, AStopBehindAStartStillUnderWayLeavesTheGuiThreadFree) {
+  test::RecordingScene scene;
+  auto& controller = scene.controller;
+  auto& core = scene.saving.core;
+  std::string sysTrack;
+  core.handlers().recording_start = [&sysTrack, start = core.handlers().recording_start] {
+    auto handle = start();
+    if (handle && sysTrack.empty() && mkfifo(handle->sys_path.c_str(), 0600) == 0) sysTrack = handle->sys_path;
+    return handle;
+  };
+  std::atomic<bool> stopReturned = false;
+  std::thread reader([&] {
+    // Bounded, so that a stop that waits for the start fails this test instead of hanging it.
+    test::wait_until([&] { return stopReturned.load(); });
+    QFile pipe(QString::fromStdString(sysTrack));
+    if (pipe.open(QIODevice::ReadOnly)) pipe.readAll();
+  });
+
+  controller.start();
+  ASSERT_FALSE(sysTrack.empty());
+  const QString first = *controller.recordingId();
+  controller.stop();
+  const Phase afterStop = controller.phase();
+  const std::size_t finishesAfterStop = core.callCount("recording_finish");
+  controller.start();
+  const std::size_t startsDuringStop = core.callCount("recording_start");
+  stopReturned = true;
+  const bool secondStarted = waitFor([&] { return controller.phase() == Phase::recording; });
+  reader.join();
+
+  EXPECT_EQ(afterStop, Phase::stopping);
+  EXPECT_EQ(finishesAfterStop, 0U);
+  EXPECT_EQ(startsDuringStop, 1U);
+  ASSERT_TRUE(secondStarted);
+  EXPECT_NE(controller.recordingId(), first);
+  std::vector<std::string> order;
+  for (const auto& call : core.calls())
+    if (call.function == "recording_start" || call.function == "recording_finish") order.push_back(call.function);
+  EXPECT_EQ(order, (std::vector<std::string>{"recording_start", "recording_finish", "recording_start"}));
+  ASSERT_TRUE(scene.stopRecording());
+  // Both were saved and queued for their transcription.
+  std::vector<std::string> queued;
+  for (const auto& call : core.calls())
+    if (call.function == "transcribe_meeting") queued.push_back(call.arguments.at(0));
+  std::vector<std::string> both{first.toStdString(), controller.recordingId()->toStdString()};
+  std::ranges::sort(queued);
+  std::ranges::sort(both);
+  EXPECT_EQ(queued, both);
 }
 
 TEST(RecordingLifeCycle, AFailedStartKeepsTheMeetingApplicationForTheNextTry) {
@@ -392,7 +458,7 @@ TEST(RecordingLifeCycle, APreArmedTapIsTakenOverOnlyWhenItListensToTheCapturedDe
     EXPECT_FALSE(controller.preArmedTap());
     EXPECT_EQ(controller.recorder().tap() == tap, !defaultMoves);
     EXPECT_EQ(tap->activated(), !defaultMoves);
-    EXPECT_EQ(controller.captureDeviceID(), defaultMoves ? headset.deviceId() : scene.audio.speakers().deviceId());
+    EXPECT_EQ(controller.devices().captureDeviceID(), defaultMoves ? headset.deviceId() : scene.audio.speakers().deviceId());
     // No pre-arming during a recording: none is armed once it has ended, when the stop has let everything
     // queued for the capture before it run.
     controller.preArm();
@@ -421,10 +487,10 @@ TEST(RecordingLifeCycle, TheMeetingApplicationsOwnSoundCardIsCapturedButNotAVirt
 
     ASSERT_TRUE(scene.startRecording());
     const uint32_t expected = plays == Plays::soundCard ? headset.deviceId() : scene.audio.speakers().deviceId();
-    EXPECT_EQ(controller.captureDeviceID(), expected);
+    EXPECT_EQ(controller.devices().captureDeviceID(), expected);
     EXPECT_EQ(controller.recorder().tap()->wrappedOutputDevice(), expected);
     const char* deviceName = plays == Plays::soundCard ? "Headset" : plays == Plays::virtualSink ? "Loopback" : "";
-    EXPECT_EQ(controller.meetingAppDeviceName(), QString::fromUtf8(deviceName));
+    EXPECT_EQ(controller.devices().meetingAppDeviceName(), QString::fromUtf8(deviceName));
     EXPECT_FALSE(controller.pendingTargetPID());
     EXPECT_FALSE(controller.pendingTargetBundleID());
     const auto stored = lastCall(scene.saving.core, "library_set_meeting_app");

@@ -55,35 +55,35 @@ TEST(ModelPrefetch, OnePrefetchRunsAtATimeAndItsOutcomeIsPublished) {
   handlers.model_download_status = [&] { return status.load(); };
   handlers.model_download_progress = [&] { return progress.load(); };
 
-  controller.prefetchModel();
-  controller.prefetchModel();
+  controller.models().prefetchModel();
+  controller.models().prefetchModel();
   status = 2;
   progress = 0.4F;
   scene.clock->fire(500ms);
-  EXPECT_EQ(controller.modelDownloadStatus(), ModelDownloadStatus::downloading);
-  EXPECT_EQ(controller.modelDownloadProgress(), 0.4F);
-  controller.prefetchModel();
+  EXPECT_EQ(controller.models().modelDownloadStatus(), ModelDownloadStatus::downloading);
+  EXPECT_EQ(controller.models().modelDownloadProgress(), 0.4F);
+  controller.models().prefetchModel();
   // A code the controller does not know leaves the status as it was.
   status = 9;
   scene.clock->fire(500ms);
-  EXPECT_EQ(controller.modelDownloadStatus(), ModelDownloadStatus::downloading);
+  EXPECT_EQ(controller.models().modelDownloadStatus(), ModelDownloadStatus::downloading);
 
   status = 4;
   progress = 1.0F;
   gate.open();
   ASSERT_TRUE(waitFor([&] { return !scene.clock->isRunning(500ms); }));
   EXPECT_EQ(scene.saving.core.callCount("model_prefetch_default"), 1U);
-  EXPECT_EQ(controller.modelDownloadStatus(), ModelDownloadStatus::done);
-  EXPECT_EQ(controller.modelDownloadProgress(), 1.0F);
-  EXPECT_FALSE(controller.modelDownloadError());
+  EXPECT_EQ(controller.models().modelDownloadStatus(), ModelDownloadStatus::done);
+  EXPECT_EQ(controller.models().modelDownloadProgress(), 1.0F);
+  EXPECT_FALSE(controller.models().modelDownloadError());
 
   // Once it has returned, a new prefetch may start; its failure is published.
   status = 5;
   outcome = CoreResult{"no network", false};
-  controller.prefetchModel();
-  ASSERT_TRUE(waitFor([&] { return controller.modelDownloadError().has_value(); }));
-  EXPECT_EQ(controller.modelDownloadError(), QStringLiteral("no network"));
-  EXPECT_EQ(controller.modelDownloadStatus(), ModelDownloadStatus::failed);
+  controller.models().prefetchModel();
+  ASSERT_TRUE(waitFor([&] { return controller.models().modelDownloadError().has_value(); }));
+  EXPECT_EQ(controller.models().modelDownloadError(), QStringLiteral("no network"));
+  EXPECT_EQ(controller.models().modelDownloadStatus(), ModelDownloadStatus::failed);
   EXPECT_EQ(scene.saving.core.callCount("model_prefetch_default"), 2U);
 }
 

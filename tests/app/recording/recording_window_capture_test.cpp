@@ -120,8 +120,8 @@ TEST_F(RecordingWindowCapture, TheOnlyWindowIsRecordedWithoutAskingAndStoredWith
   const auto& window = openWindow(QStringLiteral("Weekly sync"));
   ASSERT_TRUE(startForProbe(window));
   auto& controller = scene_.controller;
-  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
-  EXPECT_EQ(controller.windowCaptureTitle(), QStringLiteral("Weekly sync"));
+  ASSERT_TRUE(waitFor([&] { return controller.windowCapture().windowCaptureActive(); }));
+  EXPECT_EQ(controller.windowCapture().windowCaptureTitle(), QStringLiteral("Weekly sync"));
   EXPECT_TRUE(picker_.shown.isEmpty());
   // Named by its meeting from the start, so that a crash keeps it.
   EXPECT_EQ(storedVideo(), (std::vector<std::string>{controller.recordingId()->toStdString(),
@@ -135,7 +135,7 @@ TEST_F(RecordingWindowCapture, TheOnlyWindowIsRecordedWithoutAskingAndStoredWith
   EXPECT_EQ(app->arguments, (std::vector<std::string>{id.toStdString(), probeApp.toStdString(), "Probe", "Weekly sync"}));
 
   ASSERT_TRUE(stopAndWaitForVideo());
-  EXPECT_FALSE(controller.windowCaptureActive());
+  EXPECT_FALSE(controller.windowCapture().windowCaptureActive());
   const auto stored = *storedVideo();
   EXPECT_EQ(stored[0], id.toStdString());
   EXPECT_EQ(QString::fromStdString(stored[1]), *controller.currentVideoURL());
@@ -147,8 +147,8 @@ TEST_F(RecordingWindowCapture, OfSeveralWindowsTheRememberedOneIsRecorded) {
   openWindow(QStringLiteral("Chat"));
   WindowChoiceMemory::remember(QStringLiteral("chat"), probeApp, defaults_);
   ASSERT_TRUE(startForProbe(meeting));
-  ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCaptureActive(); }));
-  EXPECT_EQ(scene_.controller.windowCaptureTitle(), QStringLiteral("Chat"));
+  ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCapture().windowCaptureActive(); }));
+  EXPECT_EQ(scene_.controller.windowCapture().windowCaptureTitle(), QStringLiteral("Chat"));
   EXPECT_TRUE(picker_.shown.isEmpty());
   ASSERT_TRUE(stopAndWaitForVideo());
 }
@@ -161,15 +161,15 @@ TEST_F(RecordingWindowCapture, OfSeveralWindowsThePickedOneIsRecordedAndRemember
   EXPECT_EQ(picker_.shown.last().size(), 2);
   EXPECT_EQ(picker_.shownFor.last(), QStringLiteral("Probe"));
   picker_.choose(QStringLiteral("Meeting"));
-  ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCaptureActive(); }));
-  EXPECT_EQ(scene_.controller.windowCaptureTitle(), QStringLiteral("Meeting"));
+  ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCapture().windowCaptureActive(); }));
+  EXPECT_EQ(scene_.controller.windowCapture().windowCaptureTitle(), QStringLiteral("Meeting"));
   ASSERT_TRUE(stopAndWaitForVideo());
 
   // The next recording takes the same window by itself.
   scene_.controller.acknowledgeFinished();
   ASSERT_TRUE(startForProbe(chat));
-  ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCaptureActive(); }));
-  EXPECT_EQ(scene_.controller.windowCaptureTitle(), QStringLiteral("Meeting"));
+  ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCapture().windowCaptureActive(); }));
+  EXPECT_EQ(scene_.controller.windowCapture().windowCaptureTitle(), QStringLiteral("Meeting"));
   EXPECT_EQ(picker_.shown.size(), 1);
   ASSERT_TRUE(scene_.stopRecording());
 }
@@ -182,7 +182,7 @@ TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
   ASSERT_TRUE(scene_.stopRecording());
   picker_.choose(QStringLiteral("Chat"));
   test::settleEvents();
-  EXPECT_FALSE(scene_.controller.windowCaptureActive());
+  EXPECT_FALSE(scene_.controller.windowCapture().windowCaptureActive());
   EXPECT_FALSE(QFileInfo::exists(*scene_.controller.currentVideoURL()));
   EXPECT_FALSE(storedVideo());
 
@@ -197,7 +197,7 @@ TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
   ASSERT_TRUE(bool(picker_.answer));
   ASSERT_TRUE(scene_.stopRecording());
   picker_.choose(QStringLiteral("Chat"));
-  EXPECT_FALSE(scene_.controller.windowCaptureActive());
+  EXPECT_FALSE(scene_.controller.windowCapture().windowCaptureActive());
   EXPECT_FALSE(QFileInfo::exists(*scene_.controller.currentVideoURL()));
   EXPECT_FALSE(storedVideo());
 }
@@ -206,14 +206,14 @@ TEST_F(RecordingWindowCapture, BackToBackRecordingsEachStoreTheirOwnVideo) {
   const auto& window = openWindow(QStringLiteral("Standup"));
   auto& controller = scene_.controller;
   ASSERT_TRUE(startForProbe(window));
-  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
+  ASSERT_TRUE(waitFor([&] { return controller.windowCapture().windowCaptureActive(); }));
   test::letTheCaptureTakeFrames();
   const QString first = *controller.recordingId();
   const QString firstVideo = *controller.currentVideoURL();
   // The next recording starts while the first one's video may still be finishing.
   ASSERT_TRUE(scene_.stopRecording());
   ASSERT_TRUE(startForProbe(window));
-  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
+  ASSERT_TRUE(waitFor([&] { return controller.windowCapture().windowCaptureActive(); }));
   const QString second = *controller.recordingId();
   const QString secondVideo = *controller.currentVideoURL();
   ASSERT_TRUE(stopAndWaitForVideo());
@@ -237,7 +237,7 @@ TEST_F(RecordingWindowCapture, AVideoIsReportedSavedOnlyWhenTheLibraryTookItsPat
       return libraryAccepts ? CoreResult{"", true} : CoreResult{"database is locked", false};
     };
     ASSERT_TRUE(startForProbe(window));
-    ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCaptureActive(); }));
+    ASSERT_TRUE(waitFor([&] { return scene_.controller.windowCapture().windowCaptureActive(); }));
     ASSERT_TRUE(stopAndWaitForVideo());
     EXPECT_EQ(logged.contains(QStringLiteral("window capture saved")), libraryAccepts);
     EXPECT_EQ(logged.contains(QStringLiteral("library_set_window_path refused: database is locked")), !libraryAccepts);
@@ -252,7 +252,7 @@ TEST_F(RecordingWindowCapture, ACaptureWaitingForThePreviousVideoIsDroppedWhenIt
   ASSERT_TRUE(scene_.startRecording());
   controller.captureWindow();
   picker_.choose(QStringLiteral("Standup"));
-  ASSERT_TRUE(controller.windowCaptureActive());
+  ASSERT_TRUE(controller.windowCapture().windowCaptureActive());
   test::letTheCaptureTakeFrames();
   const std::vector firstStored{controller.recordingId()->toStdString(), controller.currentVideoURL()->toStdString()};
 
@@ -269,7 +269,7 @@ TEST_F(RecordingWindowCapture, ACaptureWaitingForThePreviousVideoIsDroppedWhenIt
   EXPECT_EQ(logged.count(QStringLiteral("WindowRecorder: capturing")), 1) << "the second capture began";
   EXPECT_FALSE(QFileInfo::exists(secondVideo));
   ASSERT_TRUE(scene_.waitUntilSaved());
-  EXPECT_FALSE(controller.windowCaptureActive());
+  EXPECT_FALSE(controller.windowCapture().windowCaptureActive());
   EXPECT_EQ(storedVideos(), std::vector<std::vector<std::string>>{firstStored});
 }
 
@@ -285,19 +285,19 @@ TEST_F(RecordingWindowCapture, AMicrophoneThatCannotStartEndsTheWindowCaptureWit
   controller.start();
   controller.captureWindow();
   picker_.choose(QStringLiteral("Notes"));
-  ASSERT_TRUE(controller.windowCaptureActive());
+  ASSERT_TRUE(controller.windowCapture().windowCaptureActive());
   ASSERT_TRUE(scene_.waitUntilSaved());
   EXPECT_EQ(controller.lastError(), QStringLiteral("mark_sys_started failed: mic busy"));
-  EXPECT_FALSE(controller.windowCaptureActive());
+  EXPECT_FALSE(controller.windowCapture().windowCaptureActive());
 
   // Nor does the default output's listener run on.
-  const auto devices = controller.outputDevices().size();
+  const auto devices = controller.devices().outputDevices().size();
   test::NullSink headset("Headset", 48000, true);
   DefaultOutputWatcher defaultOutput;
   test::pactl({"set-default-sink", headset.name()});
   ASSERT_TRUE(waitFor([&] { return defaultOutput.defaultOutput() == headset.deviceId(); }));
   QCoreApplication::processEvents();
-  EXPECT_EQ(controller.outputDevices().size(), devices);
+  EXPECT_EQ(controller.devices().outputDevices().size(), devices);
 
   // The next capture by hand is offered, and begins once the failed one has ended without storing its video.
   controller.acknowledgeFinished();
@@ -307,7 +307,7 @@ TEST_F(RecordingWindowCapture, AMicrophoneThatCannotStartEndsTheWindowCaptureWit
     return picker_.shown.size() == 2;
   })) << "the failed recording's capture still runs";
   picker_.choose(QStringLiteral("Notes"));
-  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }, 30000));
+  ASSERT_TRUE(waitFor([&] { return controller.windowCapture().windowCaptureActive(); }, 30000));
   // The failed recording's video was taken back; only the new one is held.
   ASSERT_EQ(storedVideos().size(), 1U);
   EXPECT_EQ(storedVideo()->front(), controller.recordingId()->toStdString());
@@ -325,7 +325,7 @@ TEST_F(RecordingWindowCapture, ADiskThatFillsStopsTheRecordingWithItsVideoKept) 
   const auto& window = openWindow(QStringLiteral("Weekly sync"));
   ASSERT_TRUE(startForProbe(window));
   auto& controller = scene_.controller;
-  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
+  ASSERT_TRUE(waitFor([&] { return controller.windowCapture().windowCaptureActive(); }));
   const QString video = *controller.currentVideoURL();
   ASSERT_TRUE(waitFor([&] { return test::probeVideo(video).frames >= 1; }, 30000)) << "a first fragment on disk";
 
@@ -338,7 +338,7 @@ TEST_F(RecordingWindowCapture, ADiskThatFillsStopsTheRecordingWithItsVideoKept) 
     return call.function == "recording_note_stop_reason" &&
            call.arguments == std::vector<std::string>{"Recording stopped: the disk is full"};
   }));
-  ASSERT_TRUE(waitFor([&] { return !controller.windowCaptureActive() && stores().size() >= 2; }, 30000));
+  ASSERT_TRUE(waitFor([&] { return !controller.windowCapture().windowCaptureActive() && stores().size() >= 2; }, 30000));
   EXPECT_EQ(storedVideo(), (std::vector<std::string>{controller.recordingId()->toStdString(), video.toStdString()}));
   EXPECT_GE(test::probeVideo(video).frames, 1);
 }
@@ -352,8 +352,8 @@ TEST_F(RecordingWindowCapture, ByHandAnyWindowIsOfferedAndTheChoiceIsNotRemember
   ASSERT_TRUE(bool(picker_.answer));
   EXPECT_EQ(picker_.shownFor.last(), QString());
   picker_.choose(QStringLiteral("Notes"));
-  ASSERT_TRUE(waitFor([&] { return controller.windowCaptureActive(); }));
-  EXPECT_EQ(controller.windowCaptureTitle(), QStringLiteral("Notes"));
+  ASSERT_TRUE(waitFor([&] { return controller.windowCapture().windowCaptureActive(); }));
+  EXPECT_EQ(controller.windowCapture().windowCaptureTitle(), QStringLiteral("Notes"));
   EXPECT_FALSE(WindowChoiceMemory::match({{other.id(), QStringLiteral("Notes"), {}}}, QString(), defaults_));
   // While a window is recorded, another capture by hand does nothing.
   controller.captureWindow();

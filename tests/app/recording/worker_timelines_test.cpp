@@ -41,7 +41,7 @@ class Timeline {
     for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
       if (step.startsWith(QLatin1Char('q'))) {
         ASSERT_TRUE(takeResult(ffi::transcribe_meeting(step.mid(1).toStdString())).ok) << step.toStdString();
-        if (!controller.isTranscribePolling()) controller.startTranscribePolling();
+        if (!controller.processing().isTranscribePolling()) controller.processing().startTranscribePolling();
       } else if (step == QStringLiteral("start")) {
         core.startNextJob();
       } else if (step == QStringLiteral("take")) {
@@ -107,7 +107,7 @@ TEST(WorkerTimeline, EachJobEndIsSeenOnceAndOnlyATranscriptionAsksForASummary) {
     timeline.play(QString::fromUtf8(row.steps));
     EXPECT_EQ(timeline.namesUpdated, row.namesUpdated);
     EXPECT_EQ(timeline.core.callCount("library_summarize"), row.summaryRequests);
-    EXPECT_EQ(timeline.controller.isTranscribePolling(), row.stillPolling);
+    EXPECT_EQ(timeline.controller.processing().isTranscribePolling(), row.stillPolling);
   }
 }
 
@@ -119,21 +119,21 @@ TEST(WorkerTimeline, EachMeetingKeepsHowItsTranscriptionEndedAndASummaryFailureI
   Timeline timeline;
   auto& controller = timeline.controller;
   const QString a = QStringLiteral("A");
-  QSignalSpy summaryFailed(&controller, &RecordingController::summaryFailed);
-  EXPECT_FALSE(controller.transcriptionOutcome(a));
-  controller.retryTranscription(a);
-  EXPECT_EQ(controller.transcriptionOutcome(a), (Outcome{Kind::queued, {}}));
+  QSignalSpy summaryFailed(&controller.processing(), &ProcessingMonitor::summaryFailed);
+  EXPECT_FALSE(controller.processing().transcriptionOutcome(a));
+  controller.processing().retryTranscription(a);
+  EXPECT_EQ(controller.processing().transcriptionOutcome(a), (Outcome{Kind::queued, {}}));
 
   // Over before any poll saw it run: still the awaited transcription's failure, not a summary's.
   timeline.play(QStringLiteral("start fail poll"));
-  EXPECT_EQ(controller.transcriptionOutcome(a), (Outcome{Kind::failed, QStringLiteral("decoder broke")}));
+  EXPECT_EQ(controller.processing().transcriptionOutcome(a), (Outcome{Kind::failed, QStringLiteral("decoder broke")}));
   EXPECT_TRUE(summaryFailed.isEmpty());
   EXPECT_FALSE(controller.lastError());
 
-  controller.retryTranscription(a);
-  EXPECT_EQ(controller.transcriptionOutcome(a), (Outcome{Kind::queued, {}}));
+  controller.processing().retryTranscription(a);
+  EXPECT_EQ(controller.processing().transcriptionOutcome(a), (Outcome{Kind::queued, {}}));
   timeline.play(QStringLiteral("start s3 poll finish poll"));
-  EXPECT_EQ(controller.transcriptionOutcome(a), (Outcome{Kind::finished, {}}));
+  EXPECT_EQ(controller.processing().transcriptionOutcome(a), (Outcome{Kind::finished, {}}));
 
   // The finished transcription asked for A's summary; its failure leaves the transcript's outcome alone.
   EXPECT_EQ(timeline.core.callCount("library_summarize"), 1U);
@@ -141,12 +141,12 @@ TEST(WorkerTimeline, EachMeetingKeepsHowItsTranscriptionEndedAndASummaryFailureI
   ASSERT_EQ(summaryFailed.size(), 1);
   EXPECT_EQ(summaryFailed.at(0).at(0).toString(), a);
   EXPECT_EQ(summaryFailed.at(0).at(1).toString(), QStringLiteral("decoder broke"));
-  EXPECT_EQ(controller.transcriptionOutcome(a), (Outcome{Kind::finished, {}}));
+  EXPECT_EQ(controller.processing().transcriptionOutcome(a), (Outcome{Kind::finished, {}}));
 
   // A refused queueing is the meeting's failure too.
   timeline.core.handlers().transcribe_meeting = [](const std::string&) { return CoreResult{"queue is full", false}; };
-  controller.retryTranscription(a);
-  EXPECT_EQ(controller.transcriptionOutcome(a), (Outcome{Kind::failed, QStringLiteral("queue is full")}));
+  controller.processing().retryTranscription(a);
+  EXPECT_EQ(controller.processing().transcriptionOutcome(a), (Outcome{Kind::failed, QStringLiteral("queue is full")}));
 }
 
 TEST(WorkerTimeline, PollPublishesTheWorkersStateAndKeepsItWhenStopped) {
@@ -157,15 +157,15 @@ TEST(WorkerTimeline, PollPublishesTheWorkersStateAndKeepsItWhenStopped) {
   timeline.core.handlers().transcribe_track_total_ms = [] { return int64_t{600000}; };
 
   timeline.play(QStringLiteral("qA qB poll"));
-  EXPECT_EQ(controller.transcribeQueueDepth(), 2U);
-  EXPECT_FALSE(controller.transcribeMeetingID());
+  EXPECT_EQ(controller.processing().transcribeQueueDepth(), 2U);
+  EXPECT_FALSE(controller.processing().transcribeMeetingID());
 
   timeline.play(QStringLiteral("start s3 poll"));
-  EXPECT_EQ(controller.transcribeMeetingID(), QStringLiteral("A"));
-  EXPECT_EQ(controller.transcribeStage(), TranscribeStage::transcribingMic);
-  EXPECT_EQ(controller.transcribeProgress(), 0.5F);
-  EXPECT_EQ(controller.transcribePreviewPhrase(), QStringLiteral("so we agreed"));
-  EXPECT_EQ(controller.transcribeTimecode(), QStringLiteral("1:23 / 10:00"));
+  EXPECT_EQ(controller.processing().transcribeMeetingID(), QStringLiteral("A"));
+  EXPECT_EQ(controller.processing().transcribeStage(), TranscribeStage::transcribingMic);
+  EXPECT_EQ(controller.processing().transcribeProgress(), 0.5F);
+  EXPECT_EQ(controller.processing().transcribePreviewPhrase(), QStringLiteral("so we agreed"));
+  EXPECT_EQ(controller.processing().transcribeTimecode(), QStringLiteral("1:23 / 10:00"));
   EXPECT_EQ(controller.detailedStatusText(), QStringLiteral("Transcribing your microphone — 50%"));
   EXPECT_EQ(controller.trayStatusLabel(), QStringLiteral("Mic"));
   EXPECT_TRUE(controller.isProcessing(QStringLiteral("A")));
@@ -173,24 +173,24 @@ TEST(WorkerTimeline, PollPublishesTheWorkersStateAndKeepsItWhenStopped) {
 
   // An unknown stage leaves the published one as it was.
   timeline.play(QStringLiteral("s12 poll"));
-  EXPECT_EQ(controller.transcribeStage(), TranscribeStage::transcribingMic);
+  EXPECT_EQ(controller.processing().transcribeStage(), TranscribeStage::transcribingMic);
 
   // Out of recognition the phrase empties; position and length stay.
   timeline.play(QStringLiteral("s5 poll"));
-  EXPECT_EQ(controller.transcribePhrase(), QString());
-  EXPECT_EQ(controller.transcribePositionMs(), 83500);
+  EXPECT_EQ(controller.processing().transcribePhrase(), QString());
+  EXPECT_EQ(controller.processing().transcribePositionMs(), 83500);
   EXPECT_EQ(controller.detailedStatusText(), QStringLiteral("Writing transcript to library…"));
 
   // A failed transcription is the meeting's, not the recording's: it never reaches lastError.
   timeline.core.handlers().library_summarize = [](const std::string&) { return CoreResult{"summaries are off", false}; };
   timeline.play(QStringLiteral("fail poll start s3 finish poll poll poll"));
-  EXPECT_EQ(controller.transcriptionOutcome(QStringLiteral("A")),
+  EXPECT_EQ(controller.processing().transcriptionOutcome(QStringLiteral("A")),
             (TranscriptionOutcomes::Outcome{TranscriptionOutcomes::Kind::failed, QStringLiteral("decoder broke")}));
   EXPECT_FALSE(controller.lastError());
-  EXPECT_EQ(controller.transcribeStage(), TranscribeStage::done);
-  EXPECT_FALSE(controller.isTranscribePolling());
-  EXPECT_FALSE(controller.transcribeMeetingID());
-  EXPECT_EQ(controller.transcribeProgress(), 1.0F);
+  EXPECT_EQ(controller.processing().transcribeStage(), TranscribeStage::done);
+  EXPECT_FALSE(controller.processing().isTranscribePolling());
+  EXPECT_FALSE(controller.processing().transcribeMeetingID());
+  EXPECT_EQ(controller.processing().transcribeProgress(), 1.0F);
   EXPECT_FALSE(controller.isProcessing(QStringLiteral("B")));
   // A refused summary is still followed by the notice; the failed transcription asked for no summary.
   EXPECT_EQ(timeline.namesUpdated, (QMap<QString, int>{{QStringLiteral("B"), 1}}));

@@ -126,7 +126,7 @@ Scene emptyTranscriptScene(fake::FakeCore& core, EmptyTranscript why) {
     };
   }
   if (why == EmptyTranscript::queued || why == EmptyTranscript::failed)
-    stage->recording.retryTranscription(QStringLiteral("quiet"));
+    stage->recording.processing().retryTranscription(QStringLiteral("quiet"));
   stage->view = std::make_unique<LibraryDetailView>(stage->model, stage->recording,
                                                     LibraryDetailView::Services{stage->clock.factory(), &stage->defaults});
   installDetailPanels(*stage->view, stage->model, stage->recording, stage->reminders);

@@ -1,5 +1,6 @@
 // The library window's status views: the activity strip's texts, the processing panel of one meeting,
 // the re-run button and the transcript placeholder.
+#include "app/library/TransferStatus.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/ActivityTexts.h"
 #include "app/shell/RecordingActivityStrip.h"
@@ -169,7 +170,7 @@ TEST(ActivityViews, AFailedTranscriptionOffersARetryThatQueuesItAgain) {
   EXPECT_EQ(placeholder.text(), QStringLiteral("No transcript yet — was the audio silent?"));
   EXPECT_FALSE(placeholder.retryButton()->isVisibleTo(&placeholder));
 
-  controller.retryTranscription(meeting.id);
+  controller.processing().retryTranscription(meeting.id);
   EXPECT_EQ(placeholder.text(), QStringLiteral("Transcription failed: the worker is busy"));
   EXPECT_TRUE(placeholder.retryButton()->isVisibleTo(&placeholder));
   EXPECT_FALSE(placeholder.details()->isVisibleTo(&placeholder));
@@ -206,9 +207,10 @@ TEST(ActivityViews, AStoredTranscriptionFailureIsShownAndARecordingsStopReasonIs
 TEST(ActivityViews, StripIsEmptyWhenIdleAndShowsAnExport) {
   fake::FakeCore core;
   RecordingController controller;
-  RecordingActivityStrip strip(controller);
+  TransferStatus transfers;
+  RecordingActivityStrip strip(controller, transfers);
   EXPECT_FALSE(strip.hasContent());
-  controller.setExportStatus(QStringLiteral("Exporting 3 meetings…"));
+  transfers.setExportStatus(QStringLiteral("Exporting 3 meetings…"));
   QCoreApplication::processEvents();
   EXPECT_TRUE(strip.hasContent());
   EXPECT_TRUE(strip.exportItem()->isVisibleTo(&strip));

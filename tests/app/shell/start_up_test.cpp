@@ -227,14 +227,14 @@ TEST_F(StartUp, RecordingsLeftUnfinishedAreRecoveredAtBootAndQueued) {
   core.handlers().recording_recover_meeting = [&](const std::string& id, bool transcribe) {
     EXPECT_TRUE(transcribe);
     recovering.push_back(id);
-    if (id == "empty") return CoreResult{"Nothing was recorded before Minutari stopped", false};
-    return CoreResult{"/a/x.mic.opus\n/a/x.sys.opus", true};
+    if (id == "empty") return SavedTracksFfi{CoreResult{"Nothing was recorded before Minutari stopped", false}, "", ""};
+    return SavedTracksFfi{CoreResult{"", true}, "/a/x.mic.opus", "/a/x.sys.opus"};
   };
   auto delegate = launch(environmentWith({}));
-  QObject::connect(&delegate->recording(), &RecordingController::recoveryStatusChanged, [&] {
+  QObject::connect(&delegate->recording().processing(), &ProcessingMonitor::recoveryStatusChanged, [&] {
     statuses.append(delegate->recording().detailedStatusText().value_or(QStringLiteral("-")));
   });
-  ASSERT_TRUE(test::waitFor([&] { return recovering.size() == 2 && !delegate->recording().recoveryStatus(); }));
+  ASSERT_TRUE(test::waitFor([&] { return recovering.size() == 2 && !delegate->recording().processing().recoveryStatus(); }));
   EXPECT_EQ(statuses, (QStringList{QStringLiteral("Recovering 2 interrupted recordings…"),
                                    QStringLiteral("Recovering an interrupted recording…"), QStringLiteral("-")}));
   std::vector<std::string> queued;

@@ -75,7 +75,7 @@ TEST_F(Tray, AClickOnTheItemThatClosedThePopupAcknowledges) {
 TEST_F(Tray, ABurstOfChangesRefreshesOnce) {
   QCoreApplication::processEvents();
   QSignalSpy refreshed(&tray, &TrayItem::refreshed);
-  for (int i = 0; i < 5; ++i) controller.setExportStatus(QStringLiteral("Exporting %1").arg(i));
+  for (int i = 0; i < 5; ++i) controller.processing().setRecoveryStatus(QStringLiteral("Recovering %1").arg(i));
   QCoreApplication::processEvents();
   EXPECT_EQ(refreshed.size(), 1);
 }

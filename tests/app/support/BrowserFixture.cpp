@@ -1,5 +1,6 @@
 #include "tests/app/support/BrowserFixture.h"
 
+#include "app/library/LibraryTransfer.h"
 #include "app/support/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,7 @@ namespace minutari::app::test {
 BrowserTest::BrowserTest() {
   recording = std::make_unique<RecordingController>(RecordingController::Services{clock, {}});
   defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.ini")));
-  dialogs = std::make_unique<ScriptedTransferDialogs>(*recording);
+  dialogs = std::make_unique<ScriptedTransferDialogs>();
 }
 
 BrowserTest::~BrowserTest() {
@@ -29,6 +30,7 @@ void BrowserTest::makeWindow() {
   services.reveal = [this](const QString& path) { revealed.append(path); };
   controller = std::make_unique<LibraryWindowController>(services);
   controller->attach(*recording);
+  dialogs->status = &controller->transfer()->status();
   settle();
 }
 

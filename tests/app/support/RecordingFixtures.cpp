@@ -19,7 +19,7 @@ SavingCore::SavingCore() {
     return CoreResult{opus, true};
   };
   core.handlers().recording_finalize_meeting = [this](const std::string&, const std::string& mic, const std::string& sys, bool) {
-    return CoreResult{finalPaths.value_or(mic + "\n" + sys), true};
+    return SavedTracksFfi{CoreResult{"", true}, finalMic.value_or(mic), finalSys.value_or(sys)};
   };
 }
 

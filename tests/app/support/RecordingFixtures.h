@@ -27,13 +27,14 @@ class OwnAudioServer {
 };
 
 // The stand-in core scripted to save recordings: each WAV becomes an ".opus" file beside it, and the
-// finalisation answers `finalPaths` (by default the two Opus paths, one a line).
+// finalisation names the tracks `finalMic` and `finalSys` (by default the two Opus paths).
 class SavingCore {
  public:
   SavingCore();
 
   fake::FakeCore core;
-  std::optional<std::string> finalPaths;
+  std::optional<std::string> finalMic;
+  std::optional<std::string> finalSys;
 };
 
 // A controller over the stand-in core and the test's own audio server, with a fresh library folder and a

@@ -730,19 +730,19 @@ CoreResult *recording_convert_opus_track(CoreString *wav_path) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
-CoreResult *recording_finalize_meeting(CoreString *meeting_id, CoreString *mic_opus_path, CoreString *sys_opus_path, bool transcribe) noexcept {
+SavedTracksFfi *recording_finalize_meeting(CoreString *meeting_id, CoreString *mic_opus_path, CoreString *sys_opus_path, bool transcribe) noexcept {
   TakenText meeting_id_text(meeting_id, "recording_finalize_meeting", "meeting_id");
   TakenText mic_opus_path_text(mic_opus_path, "recording_finalize_meeting", "mic_opus_path");
   TakenText sys_opus_path_text(sys_opus_path, "recording_finalize_meeting", "sys_opus_path");
-  return guard("recording_finalize_meeting", {&meeting_id_text, &mic_opus_path_text, &sys_opus_path_text}, [&]() -> CoreResult * {
+  return guard("recording_finalize_meeting", {&meeting_id_text, &mic_opus_path_text, &sys_opus_path_text}, [&]() -> SavedTracksFfi * {
     std::string meeting_id = meeting_id_text.take();
     std::string mic_opus_path = mic_opus_path_text.take();
     std::string sys_opus_path = sys_opus_path_text.take();
     fake::record_call("recording_finalize_meeting", {fake::describe(meeting_id), fake::describe(mic_opus_path), fake::describe(sys_opus_path), fake::describe(transcribe)});
     auto& handler = fake::handlers().recording_finalize_meeting;
     [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
-    return handler ? fake::hand_over(handler(meeting_id, mic_opus_path, sys_opus_path, transcribe)) : failed_result(why);
-  }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+    return handler ? fake::hand_over(handler(meeting_id, mic_opus_path, sys_opus_path, transcribe)) : issue(SavedTracksFfi{.outcome = CoreResult{why, false}});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(SavedTracksFfi{.outcome = CoreResult{why, false}}); });
 }
 
 CoreString *recording_last_error(void) noexcept {
@@ -763,15 +763,15 @@ Vec_CoreString *recording_unfinished_meetings(void) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });
 }
 
-CoreResult *recording_recover_meeting(CoreString *meeting_id, bool transcribe) noexcept {
+SavedTracksFfi *recording_recover_meeting(CoreString *meeting_id, bool transcribe) noexcept {
   TakenText meeting_id_text(meeting_id, "recording_recover_meeting", "meeting_id");
-  return guard("recording_recover_meeting", {&meeting_id_text}, [&]() -> CoreResult * {
+  return guard("recording_recover_meeting", {&meeting_id_text}, [&]() -> SavedTracksFfi * {
     std::string meeting_id = meeting_id_text.take();
     fake::record_call("recording_recover_meeting", {fake::describe(meeting_id), fake::describe(transcribe)});
     auto& handler = fake::handlers().recording_recover_meeting;
     [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
-    return handler ? fake::hand_over(handler(meeting_id, transcribe)) : failed_result(why);
-  }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+    return handler ? fake::hand_over(handler(meeting_id, transcribe)) : issue(SavedTracksFfi{.outcome = CoreResult{why, false}});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(SavedTracksFfi{.outcome = CoreResult{why, false}}); });
 }
 
 CoreString *mic_input_devices(void) noexcept {

@@ -94,6 +94,10 @@ struct ListOf<RecordingHandleFfi> {
   using type = Vec_RecordingHandleFfi;
 };
 template <>
+struct ListOf<SavedTracksFfi> {
+  using type = Vec_SavedTracksFfi;
+};
+template <>
 struct ListOf<RecordingSnapshotFfi> {
   using type = Vec_RecordingSnapshotFfi;
 };
@@ -178,10 +182,10 @@ struct Handlers {
   std::function<void(std::string reason)> recording_note_stop_reason;
   std::function<void(std::string meeting_id, std::string message)> recording_fail_meeting;
   std::function<CoreResult(std::string wav_path)> recording_convert_opus_track;
-  std::function<CoreResult(std::string meeting_id, std::string mic_opus_path, std::string sys_opus_path, bool transcribe)> recording_finalize_meeting;
+  std::function<SavedTracksFfi(std::string meeting_id, std::string mic_opus_path, std::string sys_opus_path, bool transcribe)> recording_finalize_meeting;
   std::function<std::string()> recording_last_error;
   std::function<std::vector<std::string>()> recording_unfinished_meetings;
-  std::function<CoreResult(std::string meeting_id, bool transcribe)> recording_recover_meeting;
+  std::function<SavedTracksFfi(std::string meeting_id, bool transcribe)> recording_recover_meeting;
   std::function<std::string()> mic_input_devices;
   std::function<void(std::string name)> mic_select_input_device;
   std::function<std::string()> mic_selected_input_device;

@@ -1,0 +1,53 @@
+#include "app/recording/ModelPrefetch.h"
+
+#include "app/core/CoreValues.h"
+#include "app/support/GuiThread.h"
+#include "app/support/Logging.h"
+#include "app/support/Published.h"
+
+namespace minutari::app {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto modelPollInterval = 500ms;
+
+}  // namespace
+
+ModelPrefetch::ModelPrefetch(std::shared_ptr<RecordingClock> clock, QObject* parent)
+    : QObject(parent), clock_(std::move(clock)) {}
+
+ModelPrefetch::~ModelPrefetch() = default;
+
+void ModelPrefetch::prefetchModel() {
+  // Also while a prefetch is on its way and the core does not report it yet.
+  if (prefetchInFlight_ || modelDownloadStatus_ == ModelDownloadStatus::checking ||
+      modelDownloadStatus_ == ModelDownloadStatus::downloading)
+    return;
+  prefetchInFlight_ = true;
+  modelPoll_ = clock_->repeat(modelPollInterval, [this] { readModelDownload(); });
+  queue_.post([this] {
+    const auto prefetched = takeResult(ffi::model_prefetch_default(), u"model_prefetch_default");
+    postTo(this, [this, prefetched] {
+      prefetchInFlight_ = false;
+      readModelDownload();
+      modelPoll_.reset();
+      if (prefetched.ok) {
+        publishAndAnnounce(this, modelDownloadError_, std::nullopt, &ModelPrefetch::modelDownloadChanged);
+        qCInfo(lcRecordingController).noquote() << QStringLiteral("model ready at %1").arg(prefetched.message);
+      } else {
+        publishAndAnnounce(this, modelDownloadError_, prefetched.message, &ModelPrefetch::modelDownloadChanged);
+        qCWarning(lcRecordingController).noquote() << QStringLiteral("model prefetch failed: %1").arg(prefetched.message);
+      }
+    });
+  });
+}
+
+void ModelPrefetch::readModelDownload() {
+  publishAndAnnounce(this, modelDownloadProgress_, ffi::model_download_progress(), &ModelPrefetch::modelDownloadChanged);
+  if (auto status = modelDownloadStatusFromRaw(ffi::model_download_status()))
+    publishAndAnnounce(this, modelDownloadStatus_, *status, &ModelPrefetch::modelDownloadChanged);
+}
+
+}  // namespace minutari::app

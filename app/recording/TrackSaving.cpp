@@ -1,0 +1,49 @@
+#include "app/recording/TrackSaving.h"
+
+#include "app/core/CoreRecords.h"
+#include "app/support/GuiThread.h"
+#include "app/support/Logging.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <future>
+
+namespace minutari::app {
+
+void saveTracks(QObject* receiver, const QString& meetingID, const QString& micPCM, const QString& sysPCM,
+                bool transcribe, TrackSaving steps) {
+  // One job, in sequence; its steps reach the GUI thread in the order they were posted.
+  QPointer<QObject> guard(receiver);
+  QThreadPool::globalInstance()->start([guard, meetingID, micPCM, sysPCM, transcribe, steps = std::move(steps)] {
+    const auto onGuiThread = [guard](auto step) {
+      if (guard) postTo(guard.data(), std::move(step));
+    };
+    const auto fail = [&](const QString& message) { onGuiThread([failed = steps.failed, message] { failed(message); }); };
+    // The two tracks are encoded at once, so that saving takes about one track's time.
+    auto micConversion = std::async(std::launch::async, [micPCM] {
+      return takeResult(ffi::recording_convert_opus_track(utf8(micPCM)), u"recording_convert_opus_track");
+    });
+    const auto sys = takeResult(ffi::recording_convert_opus_track(utf8(sysPCM)), u"recording_convert_opus_track");
+    onGuiThread([progress = steps.progress] { progress(0.5F); });
+    const auto mic = micConversion.get();
+    if (!mic.ok) return fail(mic.message);
+    if (!sys.ok) return fail(sys.message);
+    onGuiThread([progress = steps.progress] { progress(1.0F); });
+    const SavedTracks saved =
+        takeRecord(ffi::recording_finalize_meeting(utf8(meetingID), utf8(mic.message), utf8(sys.message), transcribe));
+    if (!saved.outcome.ok) return fail(saved.outcome.message);
+    // A track the core did not name keeps the name it was converted under.
+    const QString finalMic = saved.micPath.isEmpty() ? mic.message : saved.micPath;
+    const QString finalSys = saved.sysPath.isEmpty() ? sys.message : saved.sysPath;
+    for (const QString& raw : {micPCM, sysPCM}) {
+      // Kept, the raw track only costs space; the meeting is saved either way.
+      if (!QFile::remove(raw) && QFile::exists(raw))
+        qCWarning(lcRecordingController).noquote() << QStringLiteral("raw track not removed: %1").arg(raw);
+    }
+    onGuiThread([done = steps.saved, finalMic, finalSys] { done(finalMic, finalSys); });
+  });
+}
+
+}  // namespace minutari::app
