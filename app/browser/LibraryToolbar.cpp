@@ -33,8 +33,10 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* pa
   search_->setMaximumWidth(320);
   QAction* magnifier = search_->addAction(
       symbols::icon(QStringLiteral("magnifyingglass"), palette().color(QPalette::PlaceholderText)), QLineEdit::LeadingPosition);
-  // The field shows its icons as buttons, which a screen reader reads out by their actions' texts.
+  // The field shows its icons as buttons, which a screen reader reads out by their actions' texts; pressed,
+  // this one leads to the field it marks rather than doing nothing.
   magnifier->setText(search_->placeholderText());
+  connect(magnifier, &QAction::triggered, search_, [this] { search_->setFocus(Qt::OtherFocusReason); });
   addWidget(search_);
   auto* spacer = new QWidget(this);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

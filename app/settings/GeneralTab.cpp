@@ -205,6 +205,9 @@ void GeneralTab::showMeetingApps() {
   for (qsizetype i = 0; i < apps.size(); ++i) {
     const AppRow& row = appRows_.at(i);
     row.name->setText(apps.at(i).name);
+    // Every row's boxes read the same; a screen reader, which reads a box without its row, needs the app too.
+    row.detect->setAccessibleName(QStringLiteral("Detect %1").arg(apps.at(i).name));
+    row.autoRecord->setAccessibleName(QStringLiteral("Auto-record %1").arg(apps.at(i).name));
     row.id->setText(apps.at(i).bundleId);
     row.detect->setChecked(apps.at(i).enabled);
     row.autoRecord->setChecked(apps.at(i).autoRecord);

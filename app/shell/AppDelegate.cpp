@@ -195,7 +195,6 @@ MeetingDetector& AppDelegate::detector() {
 
 void AppDelegate::showWithoutTray() {
   popover_->setWindowFlags(Qt::Window);
-  popover_->setWindowTitle(QStringLiteral("Minutari"));
   const QScreen* screen = QGuiApplication::primaryScreen();
   tray_->showPopover(screen ? QRect(screen->availableGeometry().center(), QSize(1, 1)) : QRect());
   popover_->raise();

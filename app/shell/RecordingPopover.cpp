@@ -50,6 +50,8 @@ QString fileName(const std::optional<QString>& path) { return path ? QFileInfo(*
 }  // namespace
 
 RecordingPopover::RecordingPopover(QWidget* parent) : QFrame(parent) {
+  // A popup window has no title bar to show it, but a screen reader announces the window by it.
+  setWindowTitle(QStringLiteral("Minutari"));
   setFrameShape(QFrame::StyledPanel);
   setFixedWidth(contentWidth);
   layout_ = new QVBoxLayout(this);

@@ -97,6 +97,18 @@ QStringList AccessibleNode::actions() const {
   return names;
 }
 
+QRect AccessibleNode::extents() const {
+  const auto component = interfaceOf(atspi_accessible_get_component_iface(accessible(handle_)));
+  if (!component) return {};
+  GError* error = nullptr;
+  AtspiRect* rect = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, &error);
+  if (error) g_error_free(error);
+  if (!rect) return {};
+  const QRect extents(rect->x, rect->y, rect->width, rect->height);
+  g_free(rect);
+  return extents;
+}
+
 std::vector<AccessibleNode> AccessibleNode::children() const {
   std::vector<AccessibleNode> found;
   GError* error = nullptr;
@@ -132,6 +144,15 @@ bool AccessibleNode::act(const QString& action) const {
   return succeeded(done, error) || busyWithWhatItOpened;
 }
 
+bool AccessibleNode::click(int button) const {
+  const QRect place = extents();
+  if (place.isEmpty()) return false;
+  const QByteArray kind = QStringLiteral("b%1c").arg(button).toLatin1();
+  GError* error = nullptr;
+  const gboolean done = atspi_generate_mouse_event(place.center().x(), place.center().y(), kind.constData(), &error);
+  return succeeded(done, error);
+}
+
 bool AccessibleNode::setText(const QString& text) const {
   const auto editableText = interfaceOf(atspi_accessible_get_editable_text_iface(accessible(handle_)));
   if (!editableText) return false;
@@ -159,6 +180,29 @@ std::optional<AccessibleNode> AccessibleNode::find(const std::function<bool(cons
 
 std::optional<AccessibleNode> AccessibleNode::find(const QString& role, const QString& name) const {
   return find([&](const AccessibleNode& node) { return node.role() == role && node.name() == name; });
+}
+
+QStringList namesOf(const AccessibleNode& root, const QString& role) {
+  QStringList names;
+  root.walk([&](const AccessibleNode& node) {
+    if (node.role() == role) names.append(node.name());
+  });
+  return names;
+}
+
+bool isControl(const AccessibleNode& node) {
+  static const QStringList roles{
+      QStringLiteral("push button"), QStringLiteral("toggle button"), QStringLiteral("radio button"),
+      QStringLiteral("check box"),   QStringLiteral("menu item"),     QStringLiteral("check menu item"),
+      QStringLiteral("radio menu item"), QStringLiteral("combo box"), QStringLiteral("list item"),
+      QStringLiteral("tree item"),   QStringLiteral("page tab"),      QStringLiteral("slider"),
+      QStringLiteral("spin button"), QStringLiteral("link")};
+  const QString role = node.role();
+  // A text is one only where it can be edited.
+  if (role == QStringLiteral("text") || role == QStringLiteral("entry") || role == QStringLiteral("password text")) {
+    return node.editable();
+  }
+  return roles.contains(role);
 }
 
 std::optional<AccessibleNode> waitForObject(const AccessibleNode& root, const std::function<bool(const AccessibleNode&)>& match,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,8 @@ class AccessibleNode {
   bool selected() const;
   bool editable() const;
   QStringList actions() const;
+  // Where it shows on the screen; empty when it has no place there.
+  QRect extents() const;
   std::vector<AccessibleNode> children() const;
   std::optional<AccessibleNode> parent() const;
   // Whether both stand for the same object of the application.
@@ -42,6 +45,8 @@ class AccessibleNode {
   // Runs the action named `action` ("Press", "Toggle", "SetFocus", …), else the first one the object has.
   // True also when the application is still busy with what the action opened (a menu, a dialog).
   bool act(const QString& action = {}) const;
+  // A click of the mouse button `button` (1 the left, 3 the right) at its middle, as a person clicks it.
+  bool click(int button = 1) const;
   // Replaces the content of an editable text.
   bool setText(const QString& text) const;
 
@@ -54,6 +59,12 @@ class AccessibleNode {
  private:
   std::shared_ptr<void> handle_;
 };
+
+// The names of the showing objects of `role` below `root`, depth first.
+QStringList namesOf(const AccessibleNode& root, const QString& role);
+
+// Whether a person works the object: a button, a box, a field they can type in, an item of a list, a link.
+bool isControl(const AccessibleNode& node);
 
 // Waits until a showing object below `root` matches, as a person waits for a window or a button to show.
 std::optional<AccessibleNode> waitForObject(const AccessibleNode& root, const std::function<bool(const AccessibleNode&)>& match,

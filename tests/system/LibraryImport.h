@@ -1,18 +1,13 @@
 #pragma once
 
 #include "tests/system/ScreenUser.h"
+#include "tests/system/ShownDialogs.h"
 
 #include <QString>
 
 #include <optional>
 
 namespace minutari::system_test {
-
-// A message box the application showed: its title and its text.
-struct ShownAlert {
-  QString title;
-  QString text;
-};
 
 // Imports `file` the way a user does: the library window's "Import" menu, its item `menuItem` ("Import
 // Recording…", "Import Meeting Bundle…"), the path typed into the file dialog and "Import". Returns the

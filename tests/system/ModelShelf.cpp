@@ -98,6 +98,15 @@ void ModelShelf::stock(const QString& libraryDir) const {
   }
 }
 
+QJsonObject ModelShelf::transcribingSettings() {
+  return {{QStringLiteral("whisper_model"), QString::fromLatin1(whisperSetting())},
+          {QStringLiteral("diarization_model"), QString::fromLatin1(speakerSetting())}};
+}
+
+QString ModelShelf::fetchingHere() const {
+  return QStringLiteral("MINUTARI_MODEL_BASE_URL=") + QString::fromStdString(baseUrl());
+}
+
 void ModelShelf::holdSpeakerModel() { host_.hold(speakerPath_); }
 
 int ModelShelf::downloads() {

@@ -3,8 +3,8 @@
 #include "core/models/catalogue.hpp"
 #include "tests/support/model_host.hpp"
 
+#include <QJsonObject>
 #include <QString>
-
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -27,6 +27,11 @@ class ModelShelf {
   // The settings' names of the Whisper variant and speaker model served.
   static const char* whisperSetting() { return "turbo-q5"; }
   static const char* speakerSetting() { return "campplus-common"; }
+  // The settings that transcribe with the models served here.
+  static QJsonObject transcribingSettings();
+  // The environment entry ("NAME=value") that has the application fetch its models here, so that no start
+  // reaches for a model host outside the test.
+  QString fetchingHere() const;
   // Files the host has sent in full.
   int downloads();
   // Puts the models into the models folder of the library at `libraryDir` as finished downloads leave them,

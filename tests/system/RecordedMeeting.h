@@ -1,14 +1,35 @@
 #pragma once
 
+#include "tests/system/ModelShelf.h"
+#include "tests/system/ScreenUser.h"
 #include "tests/system/UserSession.h"
+
+#include <gtest/gtest.h>
 
 #include <QString>
 
+#include <memory>
+
 namespace minutari::system_test {
 
-// Leaves one saved meeting in the user's library the way a user makes one: the application started with
-// onboarding done, "Record" and then "Stop" in the popover after a few seconds, and "Quit". An empty text
-// when it went well, else what went wrong and what the application said.
-QString recordShortMeeting(const UserSession& user);
+// Leaves one saved and transcribed meeting in the user's library the way a user makes one: the application
+// started with onboarding done and the shelf's models in the library as a user who fetched them before has
+// them, "Record" and then "Stop" in the popover after a few seconds, the transcription waited for, and
+// "Quit". Later starts find nothing left to do. An empty text when it went well, else what went wrong and
+// what the application said.
+QString recordShortMeeting(const UserSession& user, const ModelShelf& shelf);
+
+// A library holding one meeting made by recordShortMeeting, and the application started on it again, seen
+// on the accessibility bus.
+class OneMeetingLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  std::string log() const { return run ? run->log().toStdString() : std::string(); }
+
+  UserSession user;
+  const ModelShelf shelf;
+  std::unique_ptr<MinutariRun> run;
+  std::unique_ptr<ScreenUser> screen;
+};
 
 }  // namespace minutari::system_test

@@ -49,6 +49,13 @@ std::optional<AccessibleNode> ScreenUser::openLibrary() const {
   return window(QStringLiteral("Library"));
 }
 
+std::optional<AccessibleNode> ScreenUser::openSettings() const {
+  const auto popover = openPopover();
+  const auto settings = popover ? popover->find(control(QStringLiteral("push button"), QStringLiteral("Settings"))) : std::nullopt;
+  if (!settings || !settings->act()) return std::nullopt;
+  return window(QStringLiteral("Settings"));
+}
+
 bool ScreenUser::quitThroughPopover(MinutariRun& run) const {
   const auto popover = openPopover();
   if (!popover) return false;

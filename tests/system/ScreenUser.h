@@ -27,6 +27,8 @@ class ScreenUser {
   std::optional<AccessibleNode> openPopover() const;
   // The library window, opened with "Open Library" in the popover.
   std::optional<AccessibleNode> openLibrary() const;
+  // The settings window, opened with "Settings" in the popover.
+  std::optional<AccessibleNode> openSettings() const;
   // "Quit" in the popover, and the application's end: true once it has ended with exit code 0.
   bool quitThroughPopover(MinutariRun& run) const;
 

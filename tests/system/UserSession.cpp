@@ -69,8 +69,6 @@ bool waitUntil(const std::function<bool()>& condition, int limitMs) {
   return test::waitFor(condition, limitMs, std::chrono::milliseconds(250));
 }
 
-QStringList quietStart() { return {QStringLiteral("MNUTA_NO_TRANSCRIBE"), QStringLiteral("MNUTA_NO_DETECTOR")}; }
-
 bool writeSettings(const UserSession& user, const QJsonObject& settings) {
   QFile file(user.libraryDir() + QStringLiteral("/settings.json"));
   const QByteArray json = QJsonDocument(settings).toJson();

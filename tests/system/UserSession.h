@@ -64,10 +64,6 @@ class MinutariRun {
 // or read the database.
 bool waitUntil(const std::function<bool()>& condition, int limitMs);
 
-// The flags of a start that does no more than start up: no meeting detector, no transcription after a
-// recording.
-QStringList quietStart();
-
 // Writes the application's settings file before it starts, as a user who set these settings earlier left it.
 bool writeSettings(const UserSession& user, const QJsonObject& settings);
 

@@ -6,6 +6,7 @@
 #include "tests/system/RecordedMeeting.h"
 #include "tests/system/ScreenUser.h"
 #include "tests/system/UserSession.h"
+#include "tests/system/WindowTour.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +15,11 @@ namespace {
 
 constexpr int minute = 60'000;
 
-// Roles of the controls a person works; a text is one only where it can be edited.
-bool actionable(const AccessibleNode& node) {
-  static const QStringList roles{
-      QStringLiteral("push button"), QStringLiteral("toggle button"), QStringLiteral("radio button"),
-      QStringLiteral("check box"),   QStringLiteral("menu item"),     QStringLiteral("check menu item"),
-      QStringLiteral("radio menu item"), QStringLiteral("combo box"), QStringLiteral("list item"),
-      QStringLiteral("tree item"),   QStringLiteral("page tab"),      QStringLiteral("slider"),
-      QStringLiteral("spin button"), QStringLiteral("link")};
-  const QString role = node.role();
-  if (role == QStringLiteral("text") || role == QStringLiteral("entry") || role == QStringLiteral("password text")) {
-    return node.editable();
-  }
-  return roles.contains(role);
-}
-
 // The controls of `window` without a name, each as "<where>: <role> (<tooltip>)".
 QStringList unnamedControls(const AccessibleNode& window, const QString& where) {
   QStringList unnamed;
   window.walk([&](const AccessibleNode& node) {
-    if (!actionable(node) || !node.name().trimmed().isEmpty()) return;
+    if (!isControl(node) || !node.name().trimmed().isEmpty()) return;
     unnamed.append(QStringLiteral("%1: %2 (%3)").arg(where, node.role(), node.description()));
   });
   return unnamed;
@@ -41,46 +27,26 @@ QStringList unnamedControls(const AccessibleNode& window, const QString& where) 
 
 TEST(AccessibleNames, EveryControlOfThePopoverLibrarySettingsAndOnboardingHasAName) {
   UserSession user;
-  ASSERT_EQ(recordShortMeeting(user), QString());
+  const ModelShelf shelf;
+  ASSERT_EQ(recordShortMeeting(user, shelf), QString());
   QStringList unnamed;
   {
-    MinutariRun run(user, quietStart());
+    MinutariRun run(user, {shelf.fetchingHere()});
     const ScreenUser screen(run);
     ASSERT_TRUE(screen.ready()) << run.log().toStdString();
-    const auto popover = screen.openPopover();
-    ASSERT_TRUE(popover) << run.log().toStdString();
-    unnamed << unnamedControls(*popover, QStringLiteral("popover"));
-
-    ASSERT_TRUE(screen.press(QStringLiteral("push button"), QStringLiteral("Open Library")));
-    const auto library = screen.window(QStringLiteral("Library"));
-    ASSERT_TRUE(library) << run.log().toStdString();
-    const auto meetingRow = waitForObject(*library, [](const AccessibleNode& node) { return node.role() == QStringLiteral("list item"); }, minute);
-    ASSERT_TRUE(meetingRow) << run.log().toStdString();
-    // A row's one action toggles its selection.
-    if (!meetingRow->selected()) {
-      ASSERT_TRUE(meetingRow->act(QStringLiteral("Toggle")));
-    }
-    ASSERT_TRUE(waitForObject(*library, [](const AccessibleNode& node) { return node.name() == QStringLiteral("Copy transcript"); }, minute));
-    unnamed << unnamedControls(*library, QStringLiteral("library"));
-
-    ASSERT_TRUE(screen.openPopover());
-    ASSERT_TRUE(screen.press(QStringLiteral("push button"), QStringLiteral("Settings")));
-    const auto settings = screen.window(QStringLiteral("Settings"));
-    ASSERT_TRUE(settings) << run.log().toStdString();
-    QStringList tabs;
-    settings->walk([&](const AccessibleNode& node) {
-      if (node.role() == QStringLiteral("page tab")) tabs.append(node.name());
+    const QString toured = tourWindows(screen, [&](const AccessibleNode& window, const QString& where) {
+      // The popover's window too: a screen reader names the window the focus moves into.
+      if (where == QStringLiteral("popover")) {
+        EXPECT_EQ(window.name(), QStringLiteral("Minutari"));
+      }
+      unnamed << unnamedControls(window, where);
     });
-    ASSERT_FALSE(tabs.isEmpty());
-    for (const QString& tab : tabs) {
-      ASSERT_TRUE(screen.press(QStringLiteral("page tab"), tab)) << tab.toStdString();
-      unnamed << unnamedControls(*settings, QStringLiteral("settings, ") + tab);
-    }
+    ASSERT_EQ(toured, QString()) << run.log().toStdString();
   }
   {
     // A first start: the onboarding, page by page.
     ASSERT_TRUE(writeSettings(user, {}));
-    MinutariRun run(user, quietStart());
+    MinutariRun run(user, {shelf.fetchingHere()});
     const ScreenUser screen(run);
     ASSERT_TRUE(screen.ready()) << run.log().toStdString();
     const auto onboarding = screen.window(QStringLiteral("Welcome to Minutari"));

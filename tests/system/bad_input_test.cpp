@@ -28,14 +28,15 @@ bool writeFile(const QString& path, const QByteArray& content) {
 
 TEST(BadInput, CorruptSettingsFileIsReportedAndKeptWhileTheApplicationRunsOnDefaults) {
   UserSession user;
-  ASSERT_EQ(recordShortMeeting(user), QString());
+  const ModelShelf shelf;
+  ASSERT_EQ(recordShortMeeting(user, shelf), QString());
   const QString settings = user.libraryDir() + QStringLiteral("/settings.json");
   const QByteArray corrupt = "{\"summary_backend\": \"local_server\", \"whisper_model\": ";
   ASSERT_TRUE(writeFile(settings, corrupt));
   const QStringList before = librarySnapshot(user.libraryDir());
 
   // The model prefetch at start-up reads the settings for the model to fetch.
-  MinutariRun run(user, {QStringLiteral("MNUTA_NO_DETECTOR")});
+  MinutariRun run(user, {shelf.fetchingHere()});
   EXPECT_TRUE(QTest::qWaitFor([&] { return run.log().contains(QStringLiteral("settings.json parse failed")); }, 60000))
       << run.log().toStdString();
   EXPECT_TRUE(run.running()) << run.log().toStdString();
@@ -48,7 +49,12 @@ TEST(BadInput, CorruptSettingsFileIsReportedAndKeptWhileTheApplicationRunsOnDefa
 
 TEST(BadInput, ModelHostAnsweringGarbageFailsTheDownloadAndKeepsNothing) {
   UserSession user;
-  ASSERT_EQ(recordShortMeeting(user), QString());
+  {
+    const ModelShelf shelf;
+    ASSERT_EQ(recordShortMeeting(user, shelf), QString());
+  }
+  // The models gone again, so that the next start fetches them.
+  ASSERT_TRUE(QDir(user.libraryDir() + QStringLiteral("/models")).removeRecursively());
   const QStringList before = librarySnapshot(user.libraryDir());
   test::LoopbackServer host;
   host.server().Get(".*", [](const httplib::Request&, httplib::Response& response) {
@@ -56,7 +62,7 @@ TEST(BadInput, ModelHostAnsweringGarbageFailsTheDownloadAndKeepsNothing) {
   });
   host.start();
 
-  MinutariRun run(user, {QStringLiteral("MNUTA_NO_DETECTOR"), QStringLiteral("MINUTARI_MODEL_BASE_URL=") + QString::fromStdString(host.base_url())});
+  MinutariRun run(user, {QStringLiteral("MINUTARI_MODEL_BASE_URL=") + QString::fromStdString(host.base_url())});
   EXPECT_TRUE(QTest::qWaitFor([&] { return run.log().contains(QStringLiteral("model prefetch failed")); }, 60000))
       << run.log().toStdString();
   EXPECT_TRUE(run.running()) << run.log().toStdString();
@@ -69,14 +75,14 @@ TEST(BadInput, ModelHostAnsweringGarbageFailsTheDownloadAndKeepsNothing) {
 class ImportIntoLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(recordShortMeeting(user), QString());
+    ASSERT_EQ(recordShortMeeting(user, shelf), QString());
     library = user.libraryDir();
     before = librarySnapshot(library);
   }
 
   // Imports `input` through the library window's `menuItem`, and quits; the message box it answered with.
   ShownAlert importing(const QString& menuItem) {
-    MinutariRun run(user, quietStart());
+    MinutariRun run(user, {shelf.fetchingHere()});
     const ScreenUser screen(run);
     EXPECT_TRUE(screen.ready()) << run.log().toStdString();
     const std::optional<ShownAlert> alert = importThroughLibrary(screen, menuItem, input);
@@ -86,6 +92,7 @@ class ImportIntoLibrary : public ::testing::Test {
   }
 
   UserSession user;
+  const ModelShelf shelf;
   QTemporaryDir outside;
   QString library;
   QString input;

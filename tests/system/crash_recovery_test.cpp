@@ -33,16 +33,6 @@ namespace {
 
 constexpr int minute = 60'000;
 
-// Settings that transcribe with the models a ModelShelf serves.
-QJsonObject transcribedByTheShelf() {
-  return {{QStringLiteral("whisper_model"), QString::fromLatin1(ModelShelf::whisperSetting())},
-          {QStringLiteral("diarization_model"), QString::fromLatin1(ModelShelf::speakerSetting())}};
-}
-
-QStringList fetchingFrom(const ModelShelf& shelf) {
-  return {QStringLiteral("MINUTARI_MODEL_BASE_URL=") + QString::fromStdString(shelf.baseUrl())};
-}
-
 // A user whose library records Zoom's calls by itself, window included; `settings` and `environment` add to
 // the settings file and to every start's environment. With `stockedFrom`, the library holds that shelf's
 // models from the start, as for a user who fetched them before.
@@ -94,7 +84,7 @@ class AutoRecordingUser {
 class TranscribingUser : public AutoRecordingUser {
  public:
   explicit TranscribingUser(const ModelShelf& shelf)
-      : AutoRecordingUser(transcribedByTheShelf(), fetchingFrom(shelf), &shelf) {}
+      : AutoRecordingUser(ModelShelf::transcribingSettings(), {shelf.fetchingHere()}, &shelf) {}
 };
 
 // Zoom in a call: its microphone taken, the other side playing (silence, or the raw speech at `speech`), its
@@ -270,7 +260,7 @@ TEST_F(CrashRecovery, TerminationSignalSavesTheRecordingBeforeExiting) {
 
 // Settings that send a recording on to the models a ModelShelf serves and its summary to `chat`.
 QJsonObject processedBy(const test::ChatServer& chat) {
-  QJsonObject settings = transcribedByTheShelf();
+  QJsonObject settings = ModelShelf::transcribingSettings();
   settings.insert(QStringLiteral("summary_backend"), QStringLiteral("local-server"));
   settings.insert(QStringLiteral("local_server_url"), QString::fromStdString(chat.base_url() + "/v1"));
   settings.insert(QStringLiteral("local_server_model"), QStringLiteral("test-model"));
@@ -294,7 +284,7 @@ TEST_F(CrashRecovery, KillsDuringTheTranscriptionAndTheSummaryAreResumedByTheNex
                    R"({"title": "Launch planning", "summary": "The team went through the launch checklist.",)"
                    R"( "action_points": [], "speakers": [], "tags": [], "folder": ""})"),
                .hang = summaryAnswer.gate});
-  AutoRecordingUser person(processedBy(chat), fetchingFrom(shelf));
+  AutoRecordingUser person(processedBy(chat), {shelf.fetchingHere()});
   QString meeting;
   {
     auto app = person.start();

@@ -14,17 +14,14 @@ namespace {
 
 constexpr int minute = 60'000;
 
-TEST(MeetingRename, TitleTypedInTheDetailAndConfirmedWithReturnIsKept) {
-  UserSession user;
-  ASSERT_EQ(recordShortMeeting(user), QString());
-  MinutariRun run(user, quietStart());
-  const ScreenUser screen(run);
-  ASSERT_TRUE(screen.ready()) << run.log().toStdString();
-  const auto library = screen.openLibrary();
-  ASSERT_TRUE(library) << run.log().toStdString();
+using MeetingRename = OneMeetingLibraryTest;
 
-  ASSERT_TRUE(screen.press(QStringLiteral("push button"), QStringLiteral("Edit title")));
-  const auto field = screen.waitFor(QStringLiteral("text"), QStringLiteral("Title"));
+TEST_F(MeetingRename, TitleTypedInTheDetailAndConfirmedWithReturnIsKept) {
+  const auto library = screen->openLibrary();
+  ASSERT_TRUE(library) << log();
+
+  ASSERT_TRUE(screen->press(QStringLiteral("push button"), QStringLiteral("Edit title")));
+  const auto field = screen->waitFor(QStringLiteral("text"), QStringLiteral("Title"));
   ASSERT_TRUE(field);
   ASSERT_TRUE(waitUntil([&] { return field->focused(); }, minute));
   ASSERT_TRUE(pressKey(QStringLiteral("Control+a")));
@@ -35,8 +32,8 @@ TEST(MeetingRename, TitleTypedInTheDetailAndConfirmedWithReturnIsKept) {
                                      QStringList{QStringLiteral("Budget review")}; },
                         minute))
       << queryRows(user.databasePath(), QStringLiteral("SELECT title FROM meetings")).join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(screen.waitFor(QStringLiteral("label"), QStringLiteral("Budget review")));
-  EXPECT_TRUE(screen.quitThroughPopover(run)) << run.log().toStdString();
+  EXPECT_TRUE(screen->waitFor(QStringLiteral("label"), QStringLiteral("Budget review")));
+  EXPECT_TRUE(screen->quitThroughPopover(*run)) << log();
 }
 
 }  // namespace

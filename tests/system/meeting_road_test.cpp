@@ -2,22 +2,23 @@
 // under Zoom's name, speech into the speakers and input from a microphone of its own, with a window) starts a
 // call; the application asks through a desktop notification, the user answers "Record"; the call ends; the
 // application finalises the tracks, fetches the models from the model host, transcribes, separates the
-// speakers and summarises through the chat server; the library then holds the meeting. It goes out as an MP3
-// file and a bundle, the bundle comes back in, and started again the application keeps all of it.
-#include "app/core/CoreValues.h"
-#include "app/library/LibraryModel.h"
-#include "app/library/LibraryTransfer.h"
-#include "app/recording/RecordingController.h"
-#include "tests/app/library/ScriptedTransferDialogs.h"
+// speakers and summarises through the chat server; the library then holds the meeting. In the library window
+// the user sends it out as a file of its own and as a bundle, brings the bundle back in, tags it and searches;
+// started again, the application keeps all of it.
 #include "tests/app/support/MeetingAppStream.h"
 #include "tests/app/support/NotificationBus.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/TestWindow.h"
 #include "tests/support/chat_server.hpp"
 #include "tests/support/pulse_fixtures.hpp"
+#include "tests/system/AccessibilityBus.h"
 #include "tests/system/Conversation.h"
+#include "tests/system/DesktopFileManager.h"
+#include "tests/system/LibraryExport.h"
 #include "tests/system/LibraryFiles.h"
+#include "tests/system/LibraryImport.h"
 #include "tests/system/ModelShelf.h"
+#include "tests/system/ScreenUser.h"
 #include "tests/system/UserSession.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <functional>
 
@@ -51,33 +51,22 @@ QStringList meetingContent(const UserSession& user, const QString& id) {
          queryRows(db, QStringLiteral("SELECT text, assignee, done FROM action_points WHERE meeting_id = '%1'").arg(id));
 }
 
-// The meeting written to an MP3 file and to a bundle, and the bundle brought back in as a second meeting,
-// by the library's own export and import run in this process on the user's library while the application
-// is not running: the library window offers no way to them from outside. The imported meeting's identifier.
-QString exportAndImport(const UserSession& user, const QString& meeting, const QTemporaryDir& scratch) {
-  qputenv("XDG_DATA_HOME", QDir(user.home()).filePath(QStringLiteral("data")).toUtf8());
-  const QString mp3 = scratch.filePath(QStringLiteral("meeting.mp3"));
-  const app::CoreOutcome mp3Export = app::takeResult(ffi::export_meeting_mp3(meeting.toStdString(), mp3.toStdString()));
-  EXPECT_TRUE(mp3Export.ok) << mp3Export.message.toStdString();
-  EXPECT_GT(decodedSeconds(mp3), 6.0);
+// The showing objects below `root` for which `match` holds.
+int countShown(const AccessibleNode& root, const std::function<bool(const AccessibleNode&)>& match) {
+  int count = 0;
+  root.walk([&](const AccessibleNode& node) { count += match(node) ? 1 : 0; });
+  return count;
+}
 
-  app::LibraryModel model;
-  app::RecordingController controller;
-  app::test::ScriptedTransferDialogs dialogs;
-  dialogs.destination = scratch.filePath(QStringLiteral("meeting.mnut"));
-  dialogs.bundle = dialogs.destination;
-  QString revealed;
-  app::LibraryTransfer transfer(model, controller, dialogs, [&](const QString& path) { revealed = path; });
-  transfer.exportBundle({meeting});
-  if (!QTest::qWaitFor([&] { return !revealed.isEmpty() || !dialogs.alerts.empty(); }, minute) || revealed.isEmpty()) {
-    ADD_FAILURE() << "the bundle was not written: " << (dialogs.alerts.empty() ? "" : dialogs.alerts.front().text.toStdString());
-    return {};
-  }
-  transfer.importBundle();
-  if (!QTest::qWaitFor([&] { return !dialogs.alerts.empty(); }, minute)) return {};
-  EXPECT_EQ(dialogs.alerts.front().title + QStringLiteral(": ") + dialogs.alerts.front().text,
-            QStringLiteral("Import complete: Restored 1 meeting."));
-  return queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE id <> '%1'").arg(meeting)).value_or(QString());
+std::function<bool(const AccessibleNode&)> listItemNamed(const QString& name) {
+  return [name](const AccessibleNode& node) { return node.role() == QStringLiteral("list item") && node.name() == name; };
+}
+
+// Focuses the control as a click into it does, once it shows.
+std::optional<AccessibleNode> focusOn(const ScreenUser& screen, const QString& role, const QString& name) {
+  const auto control = screen.waitFor(role, name);
+  if (!control || !control->act(QStringLiteral("SetFocus")) || !waitUntil([&] { return control->focused(); }, minute)) return std::nullopt;
+  return control;
 }
 
 TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossARestart) {
@@ -93,6 +82,8 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   const test::PulseModule callInput({"module-null-source", "source_name=call_in"});
   test::NotificationBus desktop;
   ASSERT_TRUE(desktop.startServer(QStringLiteral("body actions sound")));
+  const AccessibilityBusAnnouncer accessibility(desktop.bus());
+  ASSERT_TRUE(accessibility.running());
   QTemporaryDir scratch;
   const QString speech = conversation(scratch);
   ASSERT_FALSE(speech.isEmpty());
@@ -112,7 +103,7 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
                      .toJson());
   settings.close();
   const QStringList desktopSession{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + desktop.address(),
-                                   QStringLiteral("MINUTARI_MODEL_BASE_URL=") + QString::fromStdString(shelf.baseUrl())};
+                                   shelf.fetchingHere()};
 
   const qint64 prepared = road.elapsed();
   auto app = std::make_unique<MinutariRun>(user, desktopSession);
@@ -199,26 +190,71 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   }
   EXPECT_GE(shelf.downloads(), 4);
 
-  // Quit (the application runs no clean-up, so the process just ends).
-  app.reset();
-  const QString copy = exportAndImport(user, meeting, scratch);
+  // In the library window: the meeting out as a file of its own (with its window's video, a movie) and as a
+  // bundle, each shown in the file manager once written; the bundle back in as a second meeting.
+  const ScreenUser screen(*app);
+  ASSERT_TRUE(screen.ready()) << app->log().toStdString();
+  const DesktopFileManager files(desktop.bus());
+  ASSERT_TRUE(files.running());
+  const auto library = screen.openLibrary();
+  ASSERT_TRUE(library) << app->log().toStdString();
+  const QString title = QStringLiteral("Launch planning");
+  const QString movie = scratch.filePath(QStringLiteral("Launch planning.mp4"));
+  ASSERT_TRUE(waitForObject(*library, listItemNamed(title), minute)) << app->log().toStdString();
+  ASSERT_TRUE(exportFirstMeeting(screen, *library, movie)) << app->log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return files.shownFiles().contains(movie); }, minute)) << app->log().toStdString();
+  EXPECT_GT(decodedSeconds(movie), 6.0);
+  EXPECT_TRUE(hasVideoStream(movie));
+  const QString bundle = scratch.filePath(QStringLiteral("meeting.mnut"));
+  ASSERT_TRUE(exportSelectedAsBundle(screen, *library, bundle)) << app->log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return files.shownFiles().contains(bundle); }, minute)) << app->log().toStdString();
+  const auto imported = importThroughLibrary(screen, QStringLiteral("Import Meeting Bundle…"), bundle);
+  ASSERT_TRUE(imported) << app->log().toStdString();
+  EXPECT_EQ(imported->title + QStringLiteral(": ") + imported->text, QStringLiteral("Import complete: Restored 1 meeting."));
+  const QString copy =
+      queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE id <> '%1'").arg(meeting)).value_or(QString());
   ASSERT_FALSE(copy.isEmpty());
   EXPECT_EQ(meetingContent(user, copy), meetingContent(user, meeting));
   EXPECT_TRUE(hasVideoStream(meetingField(user.databasePath(), copy, QStringLiteral("window_path"))));
+  EXPECT_TRUE(waitUntil([&] { return countShown(*library, listItemNamed(title)) == 2; }, minute));
+
+  // A tag typed into the detail's tag field: stored for the meeting shown, shown on it and listed in the sidebar.
+  ASSERT_TRUE(focusOn(screen, QStringLiteral("text"), QStringLiteral("Add tag…")));
+  ASSERT_TRUE(typeText(QStringLiteral("Roadmap")));
+  ASSERT_TRUE(pressKey(QStringLiteral("Return")));
+  const QString taggedMeetings = QStringLiteral(
+      "SELECT meeting_id FROM meeting_tags JOIN tags ON tags.id = tag_id WHERE tags.name = 'Roadmap'");
+  EXPECT_TRUE(waitUntil([&] { return queryRows(user.databasePath(), taggedMeetings).size() == 1; }, minute));
+  EXPECT_TRUE(screen.waitFor(QStringLiteral("push button"), QStringLiteral("Roadmap")));
+  EXPECT_TRUE(screen.waitFor(QStringLiteral("table cell"), QStringLiteral("Roadmap")));
+
+  // A word of the transcript searched for: both meetings are found.
+  ASSERT_TRUE(focusOn(screen, QStringLiteral("text"), QStringLiteral("Search meetings")));
+  ASSERT_TRUE(typeText(QStringLiteral("world")));
+  ASSERT_TRUE(pressKey(QStringLiteral("Return")));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return countShown(*library, [](const AccessibleNode& node) {
+                 return node.role() == QStringLiteral("list item") && node.name().contains(QStringLiteral("world"), Qt::CaseInsensitive);
+               }) >= 2;
+      },
+      minute));
+
+  ASSERT_TRUE(screen.quitThroughPopover(*app)) << app->log().toStdString();
 
   // Started again, the application keeps both meetings as they are.
-  const QStringList library = librarySnapshot(user.libraryDir());
+  const QStringList kept = librarySnapshot(user.libraryDir());
   app = std::make_unique<MinutariRun>(user, desktopSession);
   ASSERT_TRUE(waitUntil([&] { return app->log().contains(QStringLiteral("detector started")) || !app->running(); }, minute))
       << app->log().toStdString();
   EXPECT_TRUE(app->running()) << app->log().toStdString();
   app.reset();
-  EXPECT_EQ(librarySnapshot(user.libraryDir()), library);
+  EXPECT_EQ(librarySnapshot(user.libraryDir()), kept);
   EXPECT_EQ(integrityCheck(user.databasePath()), QStringLiteral("ok"));
   EXPECT_EQ(queryRows(user.databasePath(), QStringLiteral("SELECT count(*) FROM meetings WHERE status = 'done'")),
             QStringList{QStringLiteral("2")});
   std::printf("meeting road (s): models and servers %.1f, start-up %.1f, call to recording %.1f, recording %.1f, "
-              "finalising to summary %.1f, export, import and restart %.1f; whole %.1f\n",
+              "finalising to summary %.1f, the library window and restart %.1f; whole %.1f\n",
               prepared / 1e3, (started - prepared) / 1e3, (recording - started) / 1e3, (ended - recording) / 1e3,
               (summarised - ended) / 1e3, (road.elapsed() - summarised) / 1e3, road.elapsed() / 1e3);
 }

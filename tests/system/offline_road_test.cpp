@@ -73,8 +73,7 @@ TEST(OfflineRoad, TheConnectionFailureIsSaidOnceInThePopoverTheDetailAndTheModel
   ASSERT_NE(refusing.port(), 0);
   UserSession user;
   ASSERT_TRUE(writeSettings(user, {{QStringLiteral("onboarding_complete"), true}}));
-  MinutariRun run(user, {QStringLiteral("MNUTA_NO_DETECTOR"),
-                         QStringLiteral("MINUTARI_MODEL_BASE_URL=http://127.0.0.1:%1").arg(refusing.port())});
+  MinutariRun run(user, {QStringLiteral("MINUTARI_MODEL_BASE_URL=http://127.0.0.1:%1").arg(refusing.port())});
   const ScreenUser screen(run);
   ASSERT_TRUE(screen.ready()) << run.log().toStdString();
   ASSERT_TRUE(screen.openPopover()) << run.log().toStdString();

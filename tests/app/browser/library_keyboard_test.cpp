@@ -3,6 +3,7 @@
 #include "app/browser/BookmarksPane.h"
 #include "app/browser/LibraryContainer.h"
 #include "app/browser/LibraryToolbar.h"
+#include "app/browser/MeetingsList.h"
 #include "app/browser/MeetingsPane.h"
 #include "app/browser/SearchResultsModel.h"
 #include "app/browser/SearchResultsView.h"
@@ -12,6 +13,7 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QTest>
+#include <QToolButton>
 
 namespace minutari::app::test {
 namespace {
@@ -97,6 +99,21 @@ TEST_F(LibraryKeyboardTest, CtrlGStepsThroughMatchesWhileTheSearchFieldHasTheFoc
   QTest::keyClick(field, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(model().search().transcriptMatchIndex(), start);
   EXPECT_EQ(field->text(), QStringLiteral("plan")) << "the keys typed nothing";
+}
+
+TEST_F(LibraryKeyboardTest, TheMagnifierInTheSearchFieldLeadsToTheField) {
+  library.addMeeting("A", "Weekly");
+  openActive();
+  pane()->meetingsList()->setFocus();
+  QLineEdit* field = controller->toolbar()->searchField();
+  ASSERT_FALSE(field->hasFocus());
+  QToolButton* magnifier = nullptr;
+  for (QToolButton* button : field->findChildren<QToolButton*>()) {
+    if (button->defaultAction() && button->defaultAction()->text() == field->placeholderText()) magnifier = button;
+  }
+  ASSERT_NE(magnifier, nullptr);
+  magnifier->click();
+  EXPECT_TRUE(field->hasFocus());
 }
 
 }  // namespace

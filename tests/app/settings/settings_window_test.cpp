@@ -172,6 +172,10 @@ TEST_F(SettingsWindowTest, MeetingAppRowsShowTheListAndItsChanges) {
   EXPECT_FALSE(rows[0].autoRecord->isEnabled());
   EXPECT_TRUE(rows[0].autoRecord->isChecked());
   EXPECT_EQ(rows[1].autoRecord->toolTip(), QStringLiteral("Record without asking when a call starts in this app"));
+  EXPECT_EQ(QStringList({rows[0].detect->accessibleName(), rows[0].autoRecord->accessibleName(),
+                         rows[1].detect->accessibleName(), rows[1].autoRecord->accessibleName()}),
+            QStringList({QStringLiteral("Detect Slack"), QStringLiteral("Auto-record Slack"), QStringLiteral("Detect Zoom"),
+                         QStringLiteral("Auto-record Zoom")}));
 
   rows[1].detect->click();
   EXPECT_FALSE(rows[1].detect->isChecked());

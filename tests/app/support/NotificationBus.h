@@ -20,6 +20,8 @@ class NotificationBus {
 
   QDBusConnection connection() const;
   QString address() const { return bus_.address(); }
+  // The bus itself, for other desktop services mocked beside the notification daemon.
+  const PrivateBus& bus() const { return bus_; }
 
   // Starts the notification daemon with these capabilities ("body actions sound"); false when it does
   // not come up.
