@@ -160,6 +160,9 @@ std::filesystem::path PrivatePulseServer::launch_pipewire_daemons() {
 // PipeWire's PulseAudio server takes no modules on its command line: they are loaded once it is up, and
 // WirePlumber, which chooses the defaults there, is given the time to see them.
 void PrivatePulseServer::load_pipewire_modules() {
+  // Like a PulseAudio desktop's, PipeWire's PulseAudio server keeps a stand-in "Dummy Output" while there is no
+  // sink; the private daemon started without its start-up script has none, so neither has this server.
+  run_process({"/usr/bin/pactl", "unload-module", "module-always-sink"});
   bool sink = false;
   bool source = false;
   for (const auto& module : modules_) {
@@ -175,8 +178,10 @@ void PrivatePulseServer::load_pipewire_modules() {
   const bool settled = wait_until([&] {
     const auto default_sink = chosen("get-default-sink");
     const auto default_source = chosen("get-default-source");
-    if (default_sink.starts_with("@DEFAULT") || default_source.starts_with("@DEFAULT")) return false;
-    return (!sink || !default_sink.starts_with("auto_null")) && (!source || default_source.find(".monitor") == std::string::npos);
+    // Until then, the placeholder "@DEFAULT_…@" names a default of a kind there is a device of.
+    const bool sink_chosen = !default_sink.starts_with("@DEFAULT") && !default_sink.starts_with("auto_null");
+    const bool source_chosen = !default_source.starts_with("@DEFAULT") && default_source.find(".monitor") == std::string::npos;
+    return (!sink || sink_chosen) && (!source || source_chosen);
   });
   if (!settled) throw std::runtime_error("WirePlumber chose no default devices on the private PipeWire");
 }
@@ -203,6 +208,8 @@ CapturedStdout::~CapturedStdout() {
   std::fflush(stdout);
   dup2(saved_, STDOUT_FILENO);
   close(saved_);
+  // The test framework reports failures on standard output too: what was caught is shown after all.
+  std::fputs(text().c_str(), stdout);
 }
 
 std::string CapturedStdout::text() const {
