@@ -84,8 +84,8 @@ start_pulse() {
 
 # PipeWire with its PulseAudio server and WirePlumber, the audio stack of most Linux desktops, set up as
 # start_pulse sets up the PulseAudio daemon: a null sink "ci_sink" as default output and a 48 kHz sine source
-# "ci_sine" as microphone. It runs beside that daemon, under a runtime folder of its own and on the run's
-# session bus (WirePlumber ends at once without one); the tests labelled "pipewire" reach it through MINUTARI_PIPEWIRE_SERVER
+# "ci_sine" as microphone. It runs under a runtime folder of its own (beside that daemon or alone) and on the
+# run's session bus (WirePlumber ends at once without one); the tests labelled "pipewire" reach it through MINUTARI_PIPEWIRE_SERVER
 # (the PulseAudio socket) and MINUTARI_PIPEWIRE_RUNTIME (PipeWire's own, for pw-cli).
 start_pipewire() {
   [[ "${session_env[*]}" == *DBUS_SESSION_BUS_ADDRESS=* ]] || start_session_bus || return 1
@@ -106,6 +106,8 @@ start_pipewire() {
     channels=1 rate=48000 "source_properties='device.description=\"Sine source at 440 Hz\"'" >/dev/null || return 1
   spawn_service "$runtime/ci_sine.log" /usr/bin/python3 "$services_root/../tests/support/sine_feeder.py" \
     "$runtime/ci_sine" 48000
+  # Until its tone is in, the pipe source plays silence.
+  wait_until "the sine source's tone" "$runtime/ci_sine.log" grep -q playing "$runtime/ci_sine.log" || return 1
   # WirePlumber, not the PulseAudio server, chooses the defaults: the only sink and the only source that is
   # no monitor, once it has seen them.
   wait_until "WirePlumber's default devices" "$runtime/wireplumber.log" sh -c \

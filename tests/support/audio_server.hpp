@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,13 @@ void unload_device(const LoadedDevice& device);
 void release_device(const LoadedDevice& device);
 
 // PipeWire, WirePlumber and PipeWire's PulseAudio server on a session bus of their own, all under
-// `runtime`, each ending with the test process. Returns their pids; the PulseAudio socket is
-// `runtime`/pulse/native.
-std::vector<pid_t> launch_pipewire(const std::filesystem::path& runtime);
+// `runtime`, each ending with the test process; the PulseAudio socket is `runtime`/pulse/native. The server
+// loads `modules` ("module-null-sink sink_name=x", PulseAudio's names) at its start, before any client.
+struct LaunchedPipeWire {
+  std::vector<pid_t> pids;
+  // Once the server answers: feeds its sine sources their tone. What it returns goes with the server.
+  std::function<std::vector<LoadedDevice>()> start_tones;
+};
+LaunchedPipeWire launch_pipewire(const std::filesystem::path& runtime, const std::vector<std::string>& modules);
 
 }  // namespace minutari::test

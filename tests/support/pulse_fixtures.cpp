@@ -153,21 +153,20 @@ std::filesystem::path PrivatePulseServer::launch_pulse_daemon() {
 }
 
 std::filesystem::path PrivatePulseServer::launch_pipewire_daemons() {
-  pids_ = launch_pipewire(dir_.path());
+  auto launched = launch_pipewire(dir_.path(), modules_);
+  pids_ = std::move(launched.pids);
+  start_tones_ = std::move(launched.start_tones);
   return dir_ / "pulse" / "native";
 }
 
-// PipeWire's PulseAudio server takes no modules on its command line: they are loaded once it is up, and
-// WirePlumber, which chooses the defaults there, is given the time to see them.
+// The devices are there from the server's start; WirePlumber, which chooses the defaults there, is given the
+// time to see them.
 void PrivatePulseServer::load_pipewire_modules() {
+  pipewire_devices_ = start_tones_();
   bool sink = false;
   bool source = false;
   for (const auto& module : modules_) {
-    const auto space = module.find(' ');
-    const auto name = module.substr(0, space);
-    std::vector<std::string> arguments{name};
-    if (space != std::string::npos) arguments.push_back(module.substr(space + 1));
-    pipewire_devices_.push_back(load_device(arguments));
+    const auto name = module.substr(0, module.find(' '));
     sink = sink || name == "module-null-sink";
     source = source || name.ends_with("-source");
   }
@@ -175,8 +174,10 @@ void PrivatePulseServer::load_pipewire_modules() {
   const bool settled = wait_until([&] {
     const auto default_sink = chosen("get-default-sink");
     const auto default_source = chosen("get-default-source");
-    if (default_sink.starts_with("@DEFAULT") || default_source.starts_with("@DEFAULT")) return false;
-    return (!sink || !default_sink.starts_with("auto_null")) && (!source || default_source.find(".monitor") == std::string::npos);
+    // Until then, the placeholder "@DEFAULT_…@" names a default of a kind there is a device of.
+    const bool sink_chosen = !default_sink.starts_with("@DEFAULT");
+    const bool source_chosen = !default_source.starts_with("@DEFAULT") && default_source.find(".monitor") == std::string::npos;
+    return (!sink || sink_chosen) && (!source || source_chosen);
   });
   if (!settled) throw std::runtime_error("WirePlumber chose no default devices on the private PipeWire");
 }
@@ -203,6 +204,8 @@ CapturedStdout::~CapturedStdout() {
   std::fflush(stdout);
   dup2(saved_, STDOUT_FILENO);
   close(saved_);
+  // The test framework reports failures on standard output too: what was caught is shown after all.
+  std::fputs(text().c_str(), stdout);
 }
 
 std::string CapturedStdout::text() const {

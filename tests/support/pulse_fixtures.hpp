@@ -105,6 +105,7 @@ class PrivatePulseServer {
   std::vector<std::string> modules_;
   TempDir dir_;
   std::vector<pid_t> pids_;
+  std::function<std::vector<LoadedDevice>()> start_tones_;
   std::vector<LoadedDevice> pipewire_devices_;
   std::optional<ScopedEnv> server_env_;
   std::optional<ScopedEnv> pipewire_env_;

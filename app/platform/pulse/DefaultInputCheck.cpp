@@ -1,6 +1,7 @@
 #include "app/platform/pulse/DefaultInputCheck.h"
 
 #include "app/platform/pulse/PulseConnection.h"
+#include "app/platform/pulse/SinkQueries.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -21,8 +22,7 @@ std::expected<QString, QString> defaultSourceName(PulseConnection& connection) {
           connection.context(),
           [](pa_context*, const pa_server_info* info, void* userdata) {
             auto* request = static_cast<InfoRequest*>(userdata);
-            if (info != nullptr && info->default_source_name != nullptr)
-              request->defaultSource = QString::fromUtf8(info->default_source_name);
+            if (info != nullptr) request->defaultSource = pulse::namedDefault(info->default_source_name);
             request->connection->signal();
           },
           &request),

@@ -44,6 +44,12 @@ std::expected<OutputDeviceDetail, QString> single(std::expected<void, QString> w
 
 }  // namespace
 
+QString namedDefault(const char* reported) {
+  const QString name = QString::fromUtf8(reported != nullptr ? reported : "");
+  if (name == QLatin1StringView("@DEFAULT_SINK@") || name == QLatin1StringView("@DEFAULT_SOURCE@")) return {};
+  return name;
+}
+
 std::expected<QList<OutputDeviceDetail>, QString> listSinks(PulseConnection& connection) {
   SinkRequest request{.connection = &connection, .sinks = {}};
   auto waited = connection.wait(pa_context_get_sink_info_list(connection.context(), &onSink, &request),
@@ -78,8 +84,7 @@ std::expected<QString, QString> defaultSinkName(PulseConnection& connection) {
           connection.context(),
           [](pa_context*, const pa_server_info* info, void* userdata) {
             auto* request = static_cast<Request*>(userdata);
-            if (info != nullptr && info->default_sink_name != nullptr)
-              request->name = QString::fromUtf8(info->default_sink_name);
+            if (info != nullptr) request->name = namedDefault(info->default_sink_name);
             request->connection->signal();
           },
           &request),
