@@ -73,8 +73,8 @@ bool PrivateBus::startMock(OwnedProcess& process, const QString& service, const 
   environment.remove(QStringLiteral("DISPLAY"));
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-m"), QStringLiteral("dbusmock")} + arguments);
-  // Python starts slowly on a busy machine.
-  return waitFor([&] { return connection().interface()->isServiceRegistered(service).value(); }, 30000);
+  // Python starts slowly on a busy machine: on two busy cores it took longer than half a minute.
+  return waitFor([&] { return connection().interface()->isServiceRegistered(service).value(); });
 }
 
 QDBusMessage PrivateBus::callMock(const QString& service, const QString& path, const QString& method,
