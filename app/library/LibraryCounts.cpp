@@ -61,9 +61,7 @@ MeetingCountShare readCountShare(const Meeting& meeting) {
   if (meeting.status != QLatin1String("done")) return share;
   share.folderID = ffi::library_meeting_folder_id(meeting.id.toStdString());
   for (const Tag& tag : fetchTags(meeting.id)) share.tagIDs.append(tag.id);
-  for (const Segment& segment : fetchSegments(meeting.id)) {
-    if (!segment.speaker.isEmpty() && !share.speakers.contains(segment.speaker)) share.speakers.append(segment.speaker);
-  }
+  share.speakers = takeTexts(ffi::library_meeting_speakers(meeting.id.toStdString()));
   return share;
 }
 

@@ -100,6 +100,12 @@ Vec_SpeakerCountFfi *library_list_speakers(void) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_SpeakerCountFfi{}); });
 }
 
+Vec_CoreString *library_meeting_speakers(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_meeting_speakers", "meeting_id");
+  return guard("library_meeting_speakers", {&meeting_id_text}, [&] { return hand_over_list<Vec_CoreString>(core::library_meeting_speakers(meeting_id_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });
+}
+
 DiskUsageStatsFfi *library_disk_usage(void) noexcept {
   return guard("library_disk_usage", {}, [&] { return hand_over_record<DiskUsageStatsFfi>(core::library_disk_usage()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(DiskUsageStatsFfi{}); });

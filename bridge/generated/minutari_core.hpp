@@ -1648,6 +1648,7 @@ inline int64_t library_failed_count() { return ::library_failed_count(); }
 inline CoreVec<FolderCountFfi> library_folder_counts() { return CoreVec<FolderCountFfi>(expect(::library_folder_counts(), "library_folder_counts")); }
 inline CoreVec<TagCountFfi> library_tag_counts() { return CoreVec<TagCountFfi>(expect(::library_tag_counts(), "library_tag_counts")); }
 inline CoreVec<SpeakerCountFfi> library_list_speakers() { return CoreVec<SpeakerCountFfi>(expect(::library_list_speakers(), "library_list_speakers")); }
+inline CoreVec<CoreString> library_meeting_speakers(TextArg meeting_id) { return CoreVec<CoreString>(expect(::library_meeting_speakers(meeting_id.hand_over()), "library_meeting_speakers")); }
 inline DiskUsageStatsFfi library_disk_usage() { return DiskUsageStatsFfi(expect(::library_disk_usage(), "library_disk_usage")); }
 inline CoreVec<FolderFfi> library_list_folders() { return CoreVec<FolderFfi>(expect(::library_list_folders(), "library_list_folders")); }
 inline CoreResult library_create_folder(TextArg name, int64_t parent_id) { return CoreResult(expect(::library_create_folder(name.hand_over(), parent_id), "library_create_folder")); }

@@ -586,6 +586,7 @@ int64_t library_failed_count(void) MINUTARI_NOEXCEPT;
 Vec_FolderCountFfi *library_folder_counts(void) MINUTARI_NOEXCEPT;
 Vec_TagCountFfi *library_tag_counts(void) MINUTARI_NOEXCEPT;
 Vec_SpeakerCountFfi *library_list_speakers(void) MINUTARI_NOEXCEPT;
+Vec_CoreString *library_meeting_speakers(CoreString *meeting_id) MINUTARI_NOEXCEPT;
 DiskUsageStatsFfi *library_disk_usage(void) MINUTARI_NOEXCEPT;
 Vec_FolderFfi *library_list_folders(void) MINUTARI_NOEXCEPT;
 CoreResult *library_create_folder(CoreString *name, int64_t parent_id) MINUTARI_NOEXCEPT;

@@ -178,6 +178,8 @@ class Db {
   // Labels (neither NULL nor empty) with the number of done meetings using each, most used first, equal
   // counts in byte order.
   Result<std::vector<SpeakerCount>> list_speakers();
+  // The meeting's labels (neither NULL nor empty), each once, in the order they first speak.
+  Result<std::vector<std::string>> meeting_speakers(std::string_view meeting_id);
   Result<int64_t> count_segments();
   // The new segment's id.
   Result<int64_t> insert_segment(std::string_view meeting_id, int64_t start_ms, int64_t end_ms,

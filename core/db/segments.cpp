@@ -32,6 +32,11 @@ Result<std::vector<SpeakerCount>> Db::list_speakers() {
   });
 }
 
+Result<std::vector<std::string>> Db::meeting_speakers(std::string_view meeting_id) {
+  return locked("meeting speakers",
+                [&](sqlite::Connection& c) { return meeting_speaker_labels(c, meeting_id); });
+}
+
 Result<int64_t> Db::count_segments() {
   return locked("count segments",
                 [](sqlite::Connection& c) { return c.query_value<int64_t>("SELECT COUNT(*) FROM segments"); });

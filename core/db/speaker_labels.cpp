@@ -27,6 +27,13 @@ END;
 
 }  // namespace
 
+Result<std::vector<std::string>> meeting_speaker_labels(sqlite::Connection& connection, std::string_view meeting_id) {
+  return connection.query(
+      "SELECT speaker FROM segments WHERE meeting_id = ?1 AND speaker IS NOT NULL AND speaker <> '' "
+      "GROUP BY speaker ORDER BY MIN(start_ms), speaker",
+      sqlite::first_column<std::string>, meeting_id);
+}
+
 uint32_t SpeakerLabels::meeting_index(std::string_view meeting_id) {
   auto [entry, added] = meeting_indexes_.try_emplace(std::string(meeting_id), static_cast<uint32_t>(meeting_ids_.size()));
   if (added) meeting_ids_.push_back(entry->first);
@@ -93,9 +100,7 @@ Status SpeakerLabels::apply_changes(sqlite::Connection& connection) {
       const auto at = std::ranges::lower_bound(label.meetings, meeting);
       if (at != label.meetings.end() && *at == meeting) label.meetings.erase(at);
     }
-    auto speakers = connection.query(
-        "SELECT DISTINCT speaker FROM segments WHERE meeting_id = ?1 AND speaker IS NOT NULL AND speaker <> ''",
-        sqlite::first_column<std::string>, meeting_id);
+    auto speakers = meeting_speaker_labels(connection, meeting_id);
     if (!speakers) return std::unexpected(std::move(speakers.error()));
     for (const auto& speaker : *speakers) {
       add_use(meeting, speaker);

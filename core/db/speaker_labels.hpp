@@ -15,6 +15,9 @@
 
 namespace minutari::db {
 
+// The distinct labels (neither NULL nor empty) of one meeting's segments, in the order they first speak.
+Result<std::vector<std::string>> meeting_speaker_labels(sqlite::Connection& connection, std::string_view meeting_id);
+
 // The distinct speaker labels of the segments, each with the meetings that use it, kept between meeting
 // searches and speaker lists: reading every segment costs far more than a search or a sidebar refresh may
 // take. Temporary triggers record the meetings whose segments changed through this connection, and only their

@@ -86,6 +86,10 @@ std::vector<db::SpeakerCount> library_list_speakers() {
   return read_or_empty([](db::Db& db) { return db.list_speakers(); });
 }
 
+std::vector<std::string> library_meeting_speakers(std::string_view meeting_id) {
+  return read_or_empty([&](db::Db& db) { return db.meeting_speakers(meeting_id); });
+}
+
 std::vector<db::FolderRow> library_list_folders() {
   return read_or_empty([](db::Db& db) { return db.list_folders(); });
 }

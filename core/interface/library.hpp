@@ -30,6 +30,8 @@ int64_t library_failed_count();
 std::vector<db::FolderCount> library_folder_counts();
 std::vector<db::TagCount> library_tag_counts();
 std::vector<db::SpeakerCount> library_list_speakers();
+// The meeting's speaker labels, each once, in the order they first speak; empty when it cannot be read.
+std::vector<std::string> library_meeting_speakers(std::string_view meeting_id);
 
 std::vector<db::FolderRow> library_list_folders();
 // Payload: the new folder's id.

@@ -104,6 +104,22 @@ TEST_F(Segments, SpeakerListFollowsEveryChange) {
   EXPECT_THAT(ok(db_.list_speakers()), ElementsAre(SpeakerCount{"Maria", 2}));
 }
 
+TEST_F(Segments, MeetingSpeakersAreItsLabelsOnceInTheOrderTheyFirstSpeak) {
+  add_meeting("m");
+  add_meeting("other");
+  insert("m", 3000, "Bob");
+  insert("m", 1000, "Ann");
+  insert("m", 2000, std::nullopt);
+  insert("m", 4000, "");
+  insert("m", 5000, "Ann");
+  insert("m", 6000, "ann");
+  insert("other", 0, "Carl");
+  EXPECT_THAT(ok(db_.meeting_speakers("m")), ElementsAre("Ann", "Bob", "ann"));
+  ASSERT_TRUE(db_.rename_speaker("m", "Bob", "Ann"));
+  EXPECT_THAT(ok(db_.meeting_speakers("m")), ElementsAre("Ann", "ann"));
+  EXPECT_THAT(ok(db_.meeting_speakers("no such meeting")), IsEmpty());
+}
+
 TEST_F(Segments, RenameSpeakerStaysInItsMeetingAndMerges) {
   add_meeting("m1");
   add_meeting("m2");

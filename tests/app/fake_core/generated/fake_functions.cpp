@@ -173,6 +173,17 @@ Vec_SpeakerCountFfi *library_list_speakers(void) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_SpeakerCountFfi{}); });
 }
 
+Vec_CoreString *library_meeting_speakers(CoreString *meeting_id) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_meeting_speakers", "meeting_id");
+  return guard("library_meeting_speakers", {&meeting_id_text}, [&]() -> Vec_CoreString * {
+    std::string meeting_id = meeting_id_text.take();
+    fake::record_call("library_meeting_speakers", {fake::describe(meeting_id)});
+    auto& handler = fake::handlers().library_meeting_speakers;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(meeting_id)) : issue(Vec_CoreString{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });
+}
+
 DiskUsageStatsFfi *library_disk_usage(void) noexcept {
   return guard("library_disk_usage", {}, [&]() -> DiskUsageStatsFfi * {
     fake::record_call("library_disk_usage", {});

@@ -128,6 +128,7 @@ struct Handlers {
   std::function<std::vector<FolderCountFfi>()> library_folder_counts;
   std::function<std::vector<TagCountFfi>()> library_tag_counts;
   std::function<std::vector<SpeakerCountFfi>()> library_list_speakers;
+  std::function<std::vector<std::string>(std::string meeting_id)> library_meeting_speakers;
   std::function<DiskUsageStatsFfi()> library_disk_usage;
   std::function<std::vector<FolderFfi>()> library_list_folders;
   std::function<CoreResult(std::string name, int64_t parent_id)> library_create_folder;
