@@ -59,6 +59,11 @@ struct MicRecorder::Shared {
   }
 
   void mark_lost() {
+    // The meter falls silent with the input: it must not hold the lost input's last level while the track
+    // gets silence, and a replacement shows a level only once its first buffer is written. (On PipeWire a
+    // new stream is ready some time before its first buffer: a held level claimed the replacement recorded
+    // before it did.)
+    level.store(0.0F, std::memory_order_relaxed);
     {
       std::lock_guard lock(loss_mutex);
       if (lost) return;

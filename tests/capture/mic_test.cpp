@@ -356,6 +356,8 @@ TEST_F(MicCapture, LostInputIsFollowedToTheNextMicrophoneAndNeverToAMonitor) {
   // Only the speakers' monitor is left, and the server makes it the default source.
   headset->unplug();
   ASSERT_TRUE(wait_until([&] { return mic.loss().has_value(); }));
+  // Nothing is recorded now, so the meter shows nothing; the level further down is the next microphone's.
+  EXPECT_EQ(mic.level(), 0.0F);
   ASSERT_TRUE(wait_until([&] { return test::pactl({"get-default-source"}).starts_with("speakers.monitor"); }));
   EXPECT_EQ(mic.loss(), MicRecorder::Loss{});
 
