@@ -124,6 +124,8 @@ void LibraryWindowController::wireRecordingReactions(RecordingController& record
             if (recording_) onTranscribeStage(recording_->processing().transcribeStage());
           },
           Qt::QueuedConnection);
+  // A window video may be stored, with what ended it early, after its recording was saved.
+  connect(&recording.windowCapture(), &MeetingWindowCapture::videoSaved, this, [this] { model_.refreshMeetings(); });
   // Each recovered recording joins the list as it is saved.
   connect(&recording.processing(), &ProcessingMonitor::recoveryStatusChanged, this, [this] { model_.refreshMeetings(); },
           Qt::QueuedConnection);

@@ -34,6 +34,7 @@ MeetingHeader::MeetingHeader(LibraryModel& model, QWidget* parent)
 void MeetingHeader::setMeeting(const Meeting& meeting) {
   titleRow_->setMeeting(meeting);
   copy_->setMeeting(meeting);
+  showEndNote(meeting);
   if (shown_ == meeting) return;
   shown_ = meeting;
   QList<std::pair<QString, QString>> when{{QStringLiteral("calendar"), mediumDateShortTime(meeting.startedAt)},
@@ -44,6 +45,10 @@ void MeetingHeader::setMeeting(const Meeting& meeting) {
   if (meeting.videoBytes >= 1) sizes.append({QStringLiteral("film"), formatByteCount(meeting.videoBytes)});
   sizes.append({QStringLiteral("internaldrive"), formatByteCount(meeting.cacheBytes)});
   fill(sizes_, sizes);
+}
+
+// Read on every showing: a note may be added to a saved meeting, such as its window video ending early.
+void MeetingHeader::showEndNote(const Meeting& meeting) {
   // A failed meeting says what failed elsewhere; a saved one keeps here how it was saved when that was not
   // the normal way, and why it ended early.
   QStringList notes;

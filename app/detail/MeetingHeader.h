@@ -33,6 +33,7 @@ class MeetingHeader : public QWidget {
   QString endNote() const;
 
  private:
+  void showEndNote(const Meeting& meeting);
   static void fill(QHBoxLayout* row, const QList<std::pair<QString, QString>>& items);
   static QStringList textsOf(const QHBoxLayout* row);
 

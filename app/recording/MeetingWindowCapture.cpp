@@ -24,6 +24,12 @@ bool storeWindowPath(const QString& meetingID, const QString& path) {
       .ok;
 }
 
+// The video is kept as far as it was written; the meeting's detail says why it ends early.
+void noteVideoCutShort(const QString& meetingID, const QString& writeFailure) {
+  const QString note = QStringLiteral("Window video ends early: it could not be written (%1)").arg(writeFailure);
+  (void)takeResult(ffi::library_add_recording_note(meetingID.toStdString(), note.toStdString()), u"library_add_recording_note");
+}
+
 void logFailedByHand(const QString& error) {
   qCWarning(lcRecordingController).noquote() << QStringLiteral("window capture failed (%1)").arg(error);
 }
@@ -94,15 +100,20 @@ void MeetingWindowCapture::show(bool active, const QString& title) {
   publish(this, windowCaptureTitle_, title, &MeetingWindowCapture::windowCaptureChanged);
 }
 
-void MeetingWindowCapture::stop(bool keepVideo) {
+void MeetingWindowCapture::stop(bool keepVideo, bool diskFull) {
   if (!isRecording()) return;
-  recorder_.stop([meetingID = capturedMeetingID_, keepVideo](std::optional<QString> path) {
+  QPointer<MeetingWindowCapture> self(this);
+  recorder_.stop([self, meetingID = capturedMeetingID_, keepVideo, diskFull](std::optional<QString> path,
+                                                                          std::optional<QString> writeFailure) {
     if (!path || !keepVideo) {
       storeWindowPath(meetingID, QString());
       return;
     }
+    // A recording stopped for a full disk says so already; its video ends there for the same reason.
+    if (writeFailure && !diskFull) noteVideoCutShort(meetingID, *writeFailure);
     if (!storeWindowPath(meetingID, *path)) return;
     qCInfo(lcRecordingController).noquote() << QStringLiteral("window capture saved: %1").arg(QFileInfo(*path).fileName());
+    if (self) Q_EMIT self->videoSaved(meetingID);
   });
 }
 

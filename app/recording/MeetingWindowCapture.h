@@ -43,8 +43,10 @@ class MeetingWindowCapture : public QObject {
   void startAutomatic(const QString& meetingID, const QString& bundleID, const QString& appName, const QString& path);
   // Any titled window, always through the picker, for a capture the user asked for.
   void startByHand(const QString& meetingID, const QString& path);
-  // Ends the capture; with `keepVideo` the finished video is stored with the meeting it was recorded for.
-  void stop(bool keepVideo);
+  // Ends the capture; with `keepVideo` the finished video is stored with the meeting it was recorded for,
+  // and a video whose writing failed is noted in that meeting's detail, unless `diskFull` stopped the
+  // recording: its reason says so already.
+  void stop(bool keepVideo, bool diskFull = false);
   bool isRecording() const { return recorder_.recordingFlag(); }
   // The views stop showing a capture from now on, ahead of its `stop`.
   void hideCapture();
@@ -54,6 +56,8 @@ class MeetingWindowCapture : public QObject {
 
  Q_SIGNALS:
   void windowCaptureChanged();
+  // A finished video, and what the meeting's detail says of it, are stored with its meeting.
+  void videoSaved(const QString& meetingID);
 
  private:
   using LogFailure = void (*)(const QString& error);

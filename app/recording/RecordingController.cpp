@@ -312,7 +312,7 @@ void RecordingController::saveStoppedRecording(const std::optional<QString>& rea
   // The room held for saving is given back once the system track is closed, before anything of the
   // saving is written: the window video's end, the reason, the row's end, the Opus tracks.
   diskReserve_.release();
-  if (recordingId_) windowCapture_.stop(true);
+  if (recordingId_) windowCapture_.stop(true, reason == DiskSpace::fullReason());
   if (reason) ffi::recording_note_stop_reason(utf8(*reason));
   auto handle = takeRecord(ffi::recording_finish());
   if (!handle) {

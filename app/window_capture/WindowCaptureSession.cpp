@@ -43,9 +43,9 @@ void WindowCaptureSession::stopCapture() {
   if (capture_.joinable()) capture_.join();
 }
 
-bool WindowCaptureSession::finish() {
+FinishedVideo WindowCaptureSession::finish() {
   stopCapture();
-  bool kept = false;
+  FinishedVideo finished;
   encoder_.runAndWait([&] {
     if (writer_->framesWritten() == 0) {
       qCInfo(lcWindowRecorder) << "WindowRecorder: no frames captured, discarding";
@@ -53,18 +53,20 @@ bool WindowCaptureSession::finish() {
     }
     // The fragments already on disk play without the file's end, as after a crash: the video is kept up to
     // where its writing failed.
-    kept = true;
-    if (writeFailed_) {
+    finished.kept = true;
+    if (writeFailure_) {
       qCWarning(lcWindowRecorder) << "WindowRecorder: video kept up to its last fragment written";
+      finished.writeFailure = writeFailure_;
       return;
     }
     const auto done = writer_->finish();
     if (!done) {
       qCWarning(lcWindowRecorder).noquote()
           << QStringLiteral("WindowRecorder: finishWriting failed: %1; video kept up to its last fragment written").arg(done.error());
+      finished.writeFailure = done.error();
     }
   });
-  return kept;
+  return finished;
 }
 
 CaptureStatistics WindowCaptureSession::statistics() const { return {dropped_, encodeMicros_}; }
@@ -95,13 +97,13 @@ void WindowCaptureSession::captureLoop() {
     QByteArray pixels(reinterpret_cast<const char*>(picture.bgra), qsizetype{picture.stride} * picture.size.height());
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(due - *first).count();
     encoder_.post([this, pixels = std::move(pixels), stride = picture.stride, size = picture.size, micros] {
-      if (!writeFailed_) {
+      if (!writeFailure_) {
         const auto began = Clock::now();
         const auto written = writer_->write(reinterpret_cast<const uchar*>(pixels.constData()), stride, size, micros);
         encodeMicros_.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began).count());
         if (!written) {
           qCWarning(lcWindowRecorder).noquote() << QStringLiteral("WindowRecorder: frame not written: %1").arg(written.error());
-          writeFailed_ = true;
+          writeFailure_ = written.error();
         }
       }
       encoderBusy_ = false;

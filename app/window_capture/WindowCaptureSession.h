@@ -10,6 +10,7 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,12 @@ namespace minutari::app {
 struct CaptureStatistics {
   int dropped = 0;                   // complete pictures dropped while the encoder was busy
   std::vector<qint64> encodeMicros;  // the time each written picture took to scale and encode
+};
+
+// How a capture's video ended: whether a file is kept, and what stopped its writing short when something did.
+struct FinishedVideo {
+  bool kept = false;
+  std::optional<QString> writeFailure;
 };
 
 class HevcFileWriter;
@@ -34,10 +41,10 @@ class WindowCaptureSession {
   WindowCaptureSession(const WindowCaptureSession&) = delete;
   WindowCaptureSession& operator=(const WindowCaptureSession&) = delete;
 
-  // Ends the capture and finishes the file; false when no picture was written. A file whose writing failed
-  // is kept as far as it was written.
+  // Ends the capture and finishes the file; none is kept when no picture was written. A file whose writing
+  // failed is kept as far as it was written, with the failure.
   // Blocks until the encoder is done, so it runs off the GUI thread.
-  bool finish();
+  FinishedVideo finish();
   // Complete once `finish` has returned.
   CaptureStatistics statistics() const;
 
@@ -50,7 +57,8 @@ class WindowCaptureSession {
   std::shared_ptr<HevcFileWriter> writer_;
   SerialQueue encoder_{QStringLiteral("WindowRecorder.encoder")};
   std::atomic<bool> encoderBusy_ = false;
-  std::atomic<bool> writeFailed_ = false;
+  // What stopped the writing, after which no picture is written; on the encoder queue only.
+  std::optional<QString> writeFailure_;
   std::atomic<int> dropped_ = 0;
   std::vector<qint64> encodeMicros_;  // on the encoder queue only
   std::mutex mutex_;

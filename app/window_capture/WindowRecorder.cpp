@@ -54,7 +54,7 @@ std::optional<QString> WindowRecorder::startNow(const WindowCandidate& candidate
 
 void WindowRecorder::stop(StopDone done) {
   if (!session_) {
-    done(std::nullopt);
+    done(std::nullopt, std::nullopt);
     return;
   }
   setRecordingFlag(false);
@@ -63,14 +63,14 @@ void WindowRecorder::stop(StopDone done) {
   const QString path = std::exchange(outputPath_, QString());
   runOnPool(
       this, [session] { return session->finish(); },
-      [this, path, done = std::move(done)](bool finished) {
-        if (finished) {
+      [this, path, done = std::move(done)](const FinishedVideo& finished) {
+        if (finished.kept) {
           qCInfo(lcWindowRecorder).noquote() << QStringLiteral("WindowRecorder: finalized %1").arg(QFileInfo(path).fileName());
         } else {
           QFile::remove(path);
         }
         --stopsFinishing_;
-        done(finished ? std::optional(path) : std::nullopt);
+        done(finished.kept ? std::optional(path) : std::nullopt, finished.writeFailure);
         if (stopsFinishing_ == 0) {
           for (const auto& start : std::exchange(afterStops_, {})) start();
         }

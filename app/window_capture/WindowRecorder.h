@@ -21,8 +21,9 @@ class WindowRecorder : public QObject {
  public:
   // The error text when starting failed, none when the recording runs.
   using StartDone = std::function<void(std::optional<QString> error)>;
-  // The finished file, none when nothing was recording or no usable file came out.
-  using StopDone = std::function<void(std::optional<QString> path)>;
+  // The finished file, none when nothing was recording or no usable file came out; and what stopped its
+  // writing short, when something did.
+  using StopDone = std::function<void(std::optional<QString> path, std::optional<QString> writeFailure)>;
   // Whether a start that waited for a stop is still to be made, asked right before it is.
   using StillWanted = std::function<bool()>;
 

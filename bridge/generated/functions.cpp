@@ -348,6 +348,13 @@ CoreResult *library_set_window_path(CoreString *meeting_id, CoreString *window_p
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
+CoreResult *library_add_recording_note(CoreString *meeting_id, CoreString *note) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_add_recording_note", "meeting_id");
+  TakenText note_text(note, "library_add_recording_note", "note");
+  return guard("library_add_recording_note", {&meeting_id_text, &note_text}, [&] { return hand_over(core::library_add_recording_note(meeting_id_text.take(), note_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 CoreResult *library_delete_meeting(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_delete_meeting", "meeting_id");
   return guard("library_delete_meeting", {&meeting_id_text}, [&] { return hand_over(core::library_delete_meeting(meeting_id_text.take())); },

@@ -629,6 +629,7 @@ CoreResult *library_action_point_set_reminder(int64_t action_point_id, CoreStrin
 CoreResult *library_rename_meeting(CoreString *meeting_id, CoreString *title) MINUTARI_NOEXCEPT;
 CoreResult *library_set_meeting_app(CoreString *meeting_id, CoreString *bundle_id, CoreString *app_name, CoreString *window_title) MINUTARI_NOEXCEPT;
 CoreResult *library_set_window_path(CoreString *meeting_id, CoreString *window_path) MINUTARI_NOEXCEPT;
+CoreResult *library_add_recording_note(CoreString *meeting_id, CoreString *note) MINUTARI_NOEXCEPT;
 CoreResult *library_delete_meeting(CoreString *meeting_id) MINUTARI_NOEXCEPT;
 CoreResult *library_delete_failed_meetings(void) MINUTARI_NOEXCEPT;
 RecordingHandleFfi *recording_start(void) MINUTARI_NOEXCEPT;

@@ -93,6 +93,9 @@ class Db {
   // Empty notes for a meeting without any.
   Result<MeetingNotes> meeting_notes(std::string_view meeting_id);
   Status set_recovery_note(std::string_view meeting_id, std::string_view note);
+  // Adds a line to the recovery note: something of the recording that was not saved the normal way. A meeting
+  // without a row gets none.
+  Status add_recording_note(std::string_view meeting_id, std::string_view note);
   // None clears it. A meeting without a row gets none.
   Status set_transcribe_error(std::string_view meeting_id, std::optional<std::string_view> error);
   // Work queued or running on a meeting, kept until it ends (pending_kind). A meeting without a row gets none;

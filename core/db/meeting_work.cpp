@@ -46,6 +46,18 @@ Status Db::set_recovery_note(std::string_view meeting_id, std::string_view note)
   });
 }
 
+Status Db::add_recording_note(std::string_view meeting_id, std::string_view note) {
+  return locked("add recording note", [&](sqlite::Connection& c) {
+    return c.execute(
+        "INSERT INTO meeting_notes (meeting_id, recovery_note) SELECT ?1, ?2 WHERE EXISTS "
+        "(SELECT 1 FROM meetings WHERE id = ?1) "
+        "ON CONFLICT (meeting_id) DO UPDATE SET recovery_note = "
+        "CASE WHEN coalesce(recovery_note, '') = '' THEN excluded.recovery_note "
+        "ELSE recovery_note || char(10) || excluded.recovery_note END",
+        meeting_id, note);
+  });
+}
+
 Status Db::set_transcribe_error(std::string_view meeting_id, std::optional<std::string_view> error) {
   return locked("set transcription error", [&](sqlite::Connection& c) {
     return c.execute(

@@ -265,4 +265,8 @@ CoreResult library_set_window_path(std::string_view meeting_id, std::string_view
   return change([&](db::Db& db) { return db.set_meeting_window_path(meeting_id, window_path); });
 }
 
+CoreResult library_add_recording_note(std::string_view meeting_id, std::string_view note) {
+  return change([&](db::Db& db) { return db.add_recording_note(meeting_id, note); });
+}
+
 }  // namespace minutari::interface

@@ -91,5 +91,7 @@ CoreResult library_rename_meeting(std::string_view meeting_id, std::string_view 
 CoreResult library_set_meeting_app(std::string_view meeting_id, std::string_view bundle_id,
                                    std::string_view app_name, std::string_view window_title);
 CoreResult library_set_window_path(std::string_view meeting_id, std::string_view window_path);
+// Adds `note` to what the meeting's detail says of how its recording was saved (library_recovery_note).
+CoreResult library_add_recording_note(std::string_view meeting_id, std::string_view note);
 
 }  // namespace minutari::interface

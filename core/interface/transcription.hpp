@@ -31,7 +31,7 @@ std::vector<std::string> transcribe_resume_interrupted();
 void transcribe_follow_up_done(std::string_view meeting_id);
 // Empty when the meeting's last transcription did not fail.
 std::string library_transcribe_error(std::string_view meeting_id);
-// Empty unless the meeting's recording was recovered.
+// Empty unless the meeting's recording was recovered or part of it was not saved the normal way.
 std::string library_recovery_note(std::string_view meeting_id);
 
 }  // namespace minutari::interface

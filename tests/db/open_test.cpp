@@ -285,6 +285,13 @@ TEST(DbOpen, PendingJobsAndNotesBelongToTheirMeeting) {
   EXPECT_EQ(db.meeting_notes("a"), (db::MeetingNotes{"recovered", "model missing"}));
   ASSERT_TRUE(db.set_transcribe_error("a", std::nullopt));
   EXPECT_EQ(db.meeting_notes("a"), (db::MeetingNotes{"recovered", std::nullopt}));
+  // A note of the recording goes below what the note says already, or stands alone.
+  ASSERT_TRUE(db.add_recording_note("a", "video cut short"));
+  ASSERT_TRUE(db.add_recording_note("b", "video cut short"));
+  ASSERT_TRUE(db.add_recording_note("ghost", "video cut short"));
+  EXPECT_EQ(db.meeting_notes("a"), (db::MeetingNotes{"recovered\nvideo cut short", std::nullopt}));
+  EXPECT_EQ(db.meeting_notes("b"), (db::MeetingNotes{"video cut short", std::nullopt}));
+  EXPECT_EQ(db.meeting_notes("ghost"), db::MeetingNotes{});
 
   auto jobs = db.pending_jobs();
   ASSERT_TRUE(jobs);

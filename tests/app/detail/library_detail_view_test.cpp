@@ -49,6 +49,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 namespace minutari::app {
 namespace {
 
@@ -185,9 +188,9 @@ TEST_F(LibraryDetailViewTest, TheHeaderAndThePlayerGiveTheSameLength) {
 
 TEST_F(LibraryDetailViewTest, ARecoveredRecordingSaysSoUnderItsCaptions) {
   const QString note = QStringLiteral("Recovered after Minutari stopped during the recording");
-  core.handlers().library_recovery_note = [note](const std::string& id) {
-    return id == "recovered" ? note.toStdString() : std::string();
-  };
+  const auto notes = std::make_shared<std::map<std::string, std::string>>();
+  (*notes)["recovered"] = note.toStdString();
+  core.handlers().library_recovery_note = [notes](const std::string& id) { return (*notes)[id]; };
   MeetingHeader header(model);
   Meeting meeting;
   meeting.id = QStringLiteral("recovered");
@@ -196,6 +199,12 @@ TEST_F(LibraryDetailViewTest, ARecoveredRecordingSaysSoUnderItsCaptions) {
   meeting.id = QStringLiteral("plain");
   header.setMeeting(meeting);
   EXPECT_EQ(header.endNote(), QString());
+  // A note added once the meeting is on screen, as when its window video is stored after the recording,
+  // shows the next time the meeting is shown.
+  const QString late = QStringLiteral("Window video ends early: it could not be written (File too large)");
+  (*notes)["plain"] = late.toStdString();
+  header.setMeeting(meeting);
+  EXPECT_EQ(header.endNote(), late);
 }
 
 TEST_F(LibraryDetailViewTest, TheHeaderSaysWhyASavedRecordingEndedEarly) {

@@ -1,8 +1,14 @@
 // A whole recording on the core the application ships with, against a private audio server with a sound
 // card and a microphone: what the stand-in core's scenarios promise holds for the real one.
 #include "app/core/CoreRecords.h"
+#include "app/detail/MeetingHeader.h"
+#include "app/library/LibraryModel.h"
 #include "app/recording/RecordingController.h"
+#include "app/support/UserDefaults.h"
+#include "tests/app/support/LoggedMessages.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/TestWindow.h"
+#include "tests/app/support/VideoProbe.h"
 #include "tests/support/env.hpp"
 #include "tests/support/pulse_fixtures.hpp"
 #include "tests/support/small_disk.hpp"
@@ -13,9 +19,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 namespace minutari::app {
@@ -124,6 +135,105 @@ TEST(RecordingOnTheRealCore, ARecordingThatFillsTheDiskIsSavedDoneWithItsTracksA
   }
   EXPECT_GT(durationSeconds(meeting->micPath), 1.0);
   expectNoWavLeft();
+}
+
+// A file of another file system seen at `target` for the scope (a bind mount, which needs the right to
+// mount): what is written to `target` lands on that file system.
+class BoundFile {
+ public:
+  BoundFile(const QString& source, const QString& target) : target_(target.toStdString()) {
+    for (const QString& path : {source, target}) QFile(path).open(QIODevice::WriteOnly);
+    bound_ = ::mount(source.toStdString().c_str(), target_.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    if (!bound_) why_ = std::string("bind mount: ") + std::strerror(errno);
+  }
+  ~BoundFile() {
+    if (bound_) ::umount2(target_.c_str(), MNT_DETACH);
+  }
+  BoundFile(const BoundFile&) = delete;
+  BoundFile& operator=(const BoundFile&) = delete;
+
+  bool bound() const { return bound_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string target_;
+  bool bound_ = false;
+  std::string why_;
+};
+
+qint64 sizeOf(const QString& path) { return QFileInfo(path).size(); }
+
+// The window video's file can no longer be written midway while the recording's own disk has room (the
+// video's file lies on a disk of its own that fills): the recording goes on and is saved done with both
+// tracks, the video is kept as far as it was written, and the meeting's detail says why it ends early.
+TEST(RecordingOnTheRealCore, AWindowVideoThatCannotBeWrittenIsKeptAndItsDetailSaysWhyItEndsEarly) {
+  RecordingHome home;
+  test::SmallDisk videoDisk((home.folder.path() + QStringLiteral("/video-disk")).toStdString(), 64 * 1000 * 1000);
+  if (!videoDisk.mounted()) GTEST_SKIP() << videoDisk.why();
+  const auto audio = audioServerWithMicrophone();
+  const TestWindow window(QStringLiteral("Video cut short"), 640, 480, {QStringLiteral("--animate")});
+  QTemporaryDir settings;
+  UserDefaults defaults(settings.filePath(QStringLiteral("defaults.ini")));
+  std::optional<WindowCandidate> offered;
+  WindowPicker::Done answer;
+  RecordingController controller(
+      {.windows = {.presentPicker =
+                       [&](const QList<WindowCandidate>& candidates, const QString&, WindowPicker::Done done) {
+                         for (const auto& candidate : candidates) {
+                           if (candidate.title == QStringLiteral("Video cut short")) offered = candidate;
+                         }
+                         answer = std::move(done);
+                       },
+                   .defaults = &defaults},
+       .transcribe = false});
+  QSignalSpy videoSaved(&controller.windowCapture(), &MeetingWindowCapture::videoSaved);
+  ASSERT_TRUE(startsRecording(controller));
+  const QString video = *controller.currentVideoURL();
+  const BoundFile videoFile(home.folder.path() + QStringLiteral("/video-disk/window.mp4"), video);
+  ASSERT_TRUE(videoFile.bound()) << videoFile.why();
+
+  controller.captureWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return offered.has_value(); }, 15000)) << "the window is not offered";
+  answer(offered);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return test::probeVideo(video).frames >= 1; }, 30000)) << "a first fragment on disk";
+  test::LoggedMessages logged;
+  videoDisk.fill_leaving(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return logged.contains(QStringLiteral("WindowRecorder: frame not written: ")); }, 30000));
+  // Both tracks go on being written after the video's failure.
+  const QString micWav = QFileInfo(video).dir().filePath(*controller.recordingId() + QStringLiteral(".mic.wav"));
+  const QString sysWav = QFileInfo(video).dir().filePath(*controller.recordingId() + QStringLiteral(".sys.wav"));
+  const qint64 micAtFailure = sizeOf(micWav);
+  const qint64 sysAtFailure = sizeOf(sysWav);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(micWav) > micAtFailure && sizeOf(sysWav) > sysAtFailure; }, 30000));
+  EXPECT_EQ(controller.phase(), Phase::recording);
+
+  controller.stop();
+  ASSERT_TRUE(savingEnds(controller));
+  ASSERT_EQ(controller.phase(), Phase::done) << controller.lastError().value_or(QString()).toStdString();
+  EXPECT_EQ(controller.lastError(), std::nullopt);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return videoSaved.count() == 1; }, 30000)) << "the video is not stored";
+  const QString id = *controller.recordingId();
+  const auto meeting = takeRecord(ffi::library_get_meeting(id.toStdString()));
+  ASSERT_TRUE(meeting);
+  EXPECT_EQ(meeting->status, QStringLiteral("done"));
+  EXPECT_EQ(meeting->error, QString());
+  EXPECT_EQ(meeting->windowPath, video);
+  EXPECT_GE(test::probeVideo(video).frames, 1);
+  for (const QString& track : {meeting->micPath, meeting->sysPath}) {
+    EXPECT_TRUE(track.endsWith(QStringLiteral(".opus"))) << track.toStdString();
+    EXPECT_TRUE(playsThrough(track)) << track.toStdString();
+  }
+
+  const QString note = takeText(ffi::library_recovery_note(id.toStdString()));
+  EXPECT_TRUE(note.startsWith(QStringLiteral("Window video ends early: it could not be written ("))) << note.toStdString();
+  EXPECT_TRUE(note.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << note.toStdString();
+  LibraryModel library;
+  library.refreshMeetings();
+  const std::optional<Meeting> listed = library.meeting(id);
+  ASSERT_TRUE(listed);
+  MeetingHeader header(library);
+  header.setMeeting(*listed);
+  EXPECT_EQ(header.endNote(), note);
 }
 
 // Unloads the module loaded with this argument, as unplugging its device does.

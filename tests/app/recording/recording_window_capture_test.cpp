@@ -341,6 +341,7 @@ TEST_F(RecordingWindowCapture, ADiskThatFillsStopsTheRecordingWithItsVideoKept) 
   ASSERT_TRUE(waitFor([&] { return !controller.windowCapture().windowCaptureActive() && stores().size() >= 2; }, 30000));
   EXPECT_EQ(storedVideo(), (std::vector<std::string>{controller.recordingId()->toStdString(), video.toStdString()}));
   EXPECT_GE(test::probeVideo(video).frames, 1);
+  EXPECT_EQ(scene_.saving.core.callCount("library_add_recording_note"), 0U) << "the full disk is said once";
 }
 
 TEST_F(RecordingWindowCapture, ByHandAnyWindowIsOfferedAndTheChoiceIsNotRemembered) {

@@ -119,6 +119,10 @@ Scene emptyTranscriptScene(fake::FakeCore& core, EmptyTranscript why) {
       return std::vector<CategorySuggestionFfi>{{1, id, "folder", 0, std::string(300, 'F'), 0.9F}};
     };
     h.library_list_tags_for_meeting = [](const std::string&) { return std::vector<TagFfi>{{1, std::string(300, 'T')}}; };
+    // The note under the captions, with a reason as long as the system's own.
+    h.library_recovery_note = [](const std::string&) {
+      return std::string("Window video ends early: it could not be written (write frame: File too large)");
+    };
   }
   if (why == EmptyTranscript::failed) {
     h.transcribe_meeting = [](const std::string&) {

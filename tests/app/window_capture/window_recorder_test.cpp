@@ -12,15 +12,45 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <vector>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 namespace minutari::app {
 namespace {
 
 using test::probeVideo;
+
+// Files of this process may not grow past `bytes` while it lives: a write past it fails with EFBIG (the
+// signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(qint64 bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous_;
+    limited.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+};
 
 class WindowRecorderTest : public ::testing::Test {
  protected:
@@ -39,10 +69,16 @@ class WindowRecorderTest : public ::testing::Test {
 
   std::optional<QString> stop() {
     std::optional<std::optional<QString>> path;
-    recorder.stop([&](std::optional<QString> result) { path = std::move(result); });
+    recorder.stop([&](std::optional<QString> result, std::optional<QString> failure) {
+      path = std::move(result);
+      writeFailure = std::move(failure);
+    });
     EXPECT_TRUE(test::waitFor([&] { return path.has_value(); }, 30000));
     return path.value_or(std::nullopt);
   }
+
+  // What the last stop said stopped the video's writing short.
+  std::optional<QString> writeFailure;
 };
 
 TEST_F(WindowRecorderTest, RecordsAnHevcVideoTheExportAccepts) {
@@ -116,6 +152,25 @@ TEST_F(WindowRecorderTest, AVideoWhoseDiskFillsIsKeptAsFarAsItWasWritten) {
   ASSERT_TRUE(test::waitFor([&] { return logged.contains(QStringLiteral("WindowRecorder: frame not written: ")); }, 30000));
   EXPECT_EQ(stop(), file);
   EXPECT_GE(probeVideo(file).frames, 1);
+  EXPECT_TRUE(writeFailure) << "the stop says why the video ends early";
+}
+
+// A write refused for another reason than a full disk (here the process's file size limit, EFBIG): the
+// video is kept as far as it was written, and the stop says what failed.
+TEST_F(WindowRecorderTest, AVideoWhoseWritingIsRefusedIsKeptWithTheReason) {
+  test::LoggedMessages logged;
+  TestWindow window(QStringLiteral("Animated"), 640, 480, {QStringLiteral("--animate")});
+  const QString file = path("meeting.window.mp4");
+  ASSERT_EQ(start(window, file), std::nullopt);
+  ASSERT_TRUE(test::waitFor([&] { return probeVideo(file).frames >= 1; }, 30000)) << "a first fragment on disk";
+  {
+    const FileSizeLimit limit(QFileInfo(file).size());
+    ASSERT_TRUE(test::waitFor([&] { return logged.contains(QStringLiteral("WindowRecorder: frame not written: ")); }, 30000));
+    EXPECT_EQ(stop(), file);
+  }
+  EXPECT_GE(probeVideo(file).frames, 1);
+  ASSERT_TRUE(writeFailure);
+  EXPECT_TRUE(writeFailure->contains(QString::fromLocal8Bit(strerror(EFBIG)))) << writeFailure->toStdString();
 }
 
 TEST_F(WindowRecorderTest, AFailedStartLeavesNoFileAndReleasesTheWindow) {
@@ -139,7 +194,9 @@ TEST_F(WindowRecorderTest, AStartDuringAStopWaitsForIt) {
   ASSERT_EQ(start(window, path("first.mp4")), std::nullopt);
   test::letTheCaptureTakeFrames();
   QStringList order;
-  recorder.stop([&](std::optional<QString> file) { order.append(file ? QStringLiteral("stopped") : QStringLiteral("lost")); });
+  recorder.stop([&](std::optional<QString> file, std::optional<QString>) {
+    order.append(file ? QStringLiteral("stopped") : QStringLiteral("lost"));
+  });
   recorder.start({window.id(), QStringLiteral("Twice"), QSizeF(640, 480)}, path("second.mp4"),
                  [&](std::optional<QString> error) { order.append(error ? *error : QStringLiteral("started")); });
   ASSERT_TRUE(test::waitFor([&] { return order.size() == 2; }, 30000));
