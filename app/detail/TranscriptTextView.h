@@ -97,6 +97,8 @@ class TranscriptTextView : public QTextBrowser {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // The menu for the link `href` at `pos`, a selection's bookmark menu first.
+  QMenu* menuFor(const QString& href, QPoint pos);
   void rebuildIfChanged(const Inputs& inputs);
   void rebuild(const Inputs& inputs, const BookmarkRanges& ranges);
   void append(const QList<Segment>& added);
