@@ -365,7 +365,23 @@ void TranscriptTextView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  const int before = textCursor().position();
   QTextBrowser::keyPressEvent(event);
+  followCaret(before);
+}
+
+bool TranscriptTextView::focusNextPrevChild(bool next) {
+  // Tab steps from link to link inside the text before it leaves it.
+  const int before = textCursor().position();
+  const bool stayed = QTextBrowser::focusNextPrevChild(next);
+  if (stayed) followCaret(before);
+  return stayed;
+}
+
+// The detail's scroll area, not the view, shows the part of the text the caret is in.
+void TranscriptTextView::followCaret(int before) {
+  const int position = textCursor().position();
+  if (position != before) scrollIntoView({position, 0}, true);
 }
 
 bool TranscriptTextView::activateLink(const QString& href) {

@@ -231,7 +231,7 @@ TEST_F(TranscriptTextViewTest, APendingScrollWaitsForTheTranscriptAndIsThenClear
   EXPECT_EQ(matchIndex, view->appliedMatchIndex());
 }
 
-TEST_F(TranscriptTextViewTest, PlaybackScrollsOnlyOntoTheNextRow) {
+TEST_F(TranscriptTextViewTest, PlaybackAndTheKeyboardCaretScrollTheirRowIntoView) {
   QScrollArea area;
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
@@ -266,6 +266,27 @@ TEST_F(TranscriptTextViewTest, PlaybackScrollsOnlyOntoTheNextRow) {
   inputs.currentSegmentID.reset();
   redraw();
   EXPECT_FALSE(view->playingHighlight());
+
+  // The caret moved by the keyboard brings its row into view, both ways, with the keys or with Tab.
+  const auto caretShown = [&] {
+    const QRect caret = view->cursorRect();
+    return area.viewport()->rect().contains(QRect(view->viewport()->mapTo(area.viewport(), caret.topLeft()), caret.size()));
+  };
+  bar->setValue(0);
+  QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_FALSE(caretShown());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(caretShown());
+  QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(caretShown());
+  QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  bar->setValue(0);
+  QTest::keyClick(view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("Speaker 2")) << "the last row's name";
+  EXPECT_TRUE(caretShown());
   // The fixture keeps the view; the scroll area goes first.
   view->setParent(nullptr);
 }
