@@ -5,9 +5,11 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -158,6 +160,25 @@ TranscriptBuild writeTranscript(QTextCursor& cursor, const QList<Segment>& segme
   cursor.endEditBlock();
   std::ranges::stable_sort(built.matchRanges, std::less<>(), &TextRange::start);
   return built;
+}
+
+QString linkAtCursor(const QTextCursor& cursor) {
+  // A cursor's format is that of the character before its position.
+  const auto hrefBefore = [&](int position) {
+    QTextCursor probe(cursor.document());
+    probe.setPosition(position);
+    return probe.charFormat().anchorHref();
+  };
+  if (!cursor.hasSelection()) {
+    QTextCursor after(cursor.document());
+    after.setPosition(cursor.position());
+    return after.movePosition(QTextCursor::NextCharacter) ? after.charFormat().anchorHref() : QString();
+  }
+  // A row holds each link once; the same speaker's link in two rows is two links.
+  const QTextDocument& document = *cursor.document();
+  if (document.findBlock(cursor.selectionStart()) != document.findBlock(cursor.selectionEnd())) return {};
+  const QString first = hrefBefore(cursor.selectionStart() + 1);
+  return first == hrefBefore(cursor.selectionEnd()) ? first : QString();
 }
 
 }  // namespace minutari::app

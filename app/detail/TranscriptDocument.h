@@ -71,6 +71,10 @@ TranscriptBuild writeTranscript(QTextCursor& cursor, const QList<Segment>& segme
                                 bool leadingNewline, const BookmarkRanges& bookmarkRanges,
                                 const TranscriptColours& colours = TranscriptColours::current());
 
+// The link a keyboard user stands on: that of a selection lying within one link (as Tab selects a link
+// whole), or of the character after the caret; empty when there is none.
+QString linkAtCursor(const QTextCursor& cursor);
+
 // "[62:05]": minutes without a leading zero and not split into hours, seconds always with two digits.
 QString transcriptTimestamp(int64_t startMs);
 

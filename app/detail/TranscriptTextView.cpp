@@ -38,6 +38,10 @@ QColor playingColour(const QPalette& palette) {
 TranscriptTextView::TranscriptTextView(Hooks hooks, QWidget* parent) : QTextBrowser(parent), hooks_(std::move(hooks)) {
   if (!hooks_.speakerColor) hooks_.speakerColor = derivedSpeakerColor;
   setReadOnly(true);
+  // Read-only, the text still takes a caret and a selection from the keyboard: a keyboard or screen-reader
+  // user selects words to bookmark them, and reads the rows with the caret.
+  setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+  setAccessibleName(QStringLiteral("Transcript"));
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setUndoRedoEnabled(false);
@@ -294,9 +298,11 @@ std::optional<BookmarkDraft> TranscriptTextView::draftFor(TextRange selection) c
   return bookmarkDraft(selection, document()->toPlainText(), segmentOffsets_, inputs_.segments);
 }
 
-QMenu* TranscriptTextView::menuAt(QPoint pos) {
+QMenu* TranscriptTextView::menuAt(QPoint pos) { return menuFor(anchorAt(pos), pos); }
+
+QMenu* TranscriptTextView::menuFor(const QString& href, QPoint pos) {
   if (QMenu* menu = bookmarkMenu(selection())) return menu;
-  if (const auto speaker = TranscriptLinks::renameTarget(anchorAt(pos))) return speakerMenu(*speaker);
+  if (const auto speaker = TranscriptLinks::renameTarget(href)) return speakerMenu(*speaker);
   return createStandardContextMenu(pos);
 }
 
@@ -308,7 +314,9 @@ QMenu* TranscriptTextView::bookmarkMenu(TextRange selection) {
 }
 
 void TranscriptTextView::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu* menu = menuAt(event->pos());
+  // From the keyboard the menu is that of the caret's place, wherever the pointer rests.
+  const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+  QMenu* menu = fromKeyboard ? menuFor(linkAtCursor(textCursor()), event->pos()) : menuAt(event->pos());
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
 }
@@ -343,7 +351,37 @@ void TranscriptTextView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // Return on a link reached with Tab does what a click on it does.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && event->modifiers() == Qt::NoModifier && activateLink(linkAtCursor(textCursor()))) {
+    event->accept();
+    return;
+  }
+  // Shift+F10, as the Menu key: the menu at the caret.
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    const QPoint caret = cursorRect().center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, caret, viewport()->mapToGlobal(caret));
+    contextMenuEvent(&menuEvent);
+    event->accept();
+    return;
+  }
+  const int before = textCursor().position();
   QTextBrowser::keyPressEvent(event);
+  followCaret(before);
+}
+
+bool TranscriptTextView::focusNextPrevChild(bool next) {
+  // Tab steps from link to link inside the text before it leaves it.
+  const int before = textCursor().position();
+  const bool stayed = QTextBrowser::focusNextPrevChild(next);
+  if (stayed) followCaret(before);
+  return stayed;
+}
+
+// The detail's scroll area, not the view, shows the part of the text the caret is in.
+void TranscriptTextView::followCaret(int before) {
+  const int position = textCursor().position();
+  if (position != before) scrollIntoView({position, 0}, true);
 }
 
 bool TranscriptTextView::activateLink(const QString& href) {

@@ -91,12 +91,15 @@ class TranscriptTextView : public QTextBrowser {
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   // The detail's scroll area scrolls the transcript; the view has nothing of its own to scroll.
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // The menu for the link `href` at `pos`, a selection's bookmark menu first.
+  QMenu* menuFor(const QString& href, QPoint pos);
   void rebuildIfChanged(const Inputs& inputs);
   void rebuild(const Inputs& inputs, const BookmarkRanges& ranges);
   void append(const QList<Segment>& added);
@@ -109,6 +112,7 @@ class TranscriptTextView : public QTextBrowser {
   void scrollIntoView(TextRange range, bool onlyIfHidden);
   void scrollNow(TextRange range, bool onlyIfHidden);
   void reportHeight();
+  void followCaret(int before);
   bool isQuickBookmarkKey(const QKeyEvent* event) const;
   bool quickBookmark();
   TextRange selection() const;

@@ -3,7 +3,8 @@
 // call; the application asks through a desktop notification, the user answers "Record"; the call ends; the
 // application finalises the tracks, fetches the models from the model host, transcribes, separates the
 // speakers and summarises through the chat server; the library then holds the meeting. In the library window
-// the user sends it out as a file of its own and as a bundle, brings the bundle back in, tags it and searches;
+// the user sends it out as a file of its own and as a bundle, brings the bundle back in, tags it, searches,
+// reads its transcript and bookmarks a row of it;
 // started again, the application keeps all of it.
 #include "tests/app/support/MeetingAppStream.h"
 #include "tests/app/support/NotificationBus.h"
@@ -30,6 +31,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -240,6 +242,26 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
       },
       minute));
 
+  // The transcript read as a screen reader reads it, and its first row bookmarked with the keyboard alone:
+  // the caret to the start, the row selected, the Menu key's "Bookmark". The bookmark is stored with the
+  // row's words. Read-only, the transcript shows as a label with a text and a caret.
+  const auto transcript = focusOn(screen, QStringLiteral("label"), QStringLiteral("Transcript"));
+  ASSERT_TRUE(transcript) << app->log().toStdString();
+  const QString transcriptText = transcript->text();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[0:\\d\\d\\]  Speaker 1: Hello world\\.$"), QRegularExpression::MultilineOption)
+                  .match(transcriptText)
+                  .hasMatch())
+      << transcriptText.toStdString();
+  ASSERT_TRUE(pressKey(QStringLiteral("Control+Home")));
+  ASSERT_TRUE(pressKey(QStringLiteral("Shift+End")));
+  ASSERT_TRUE(pressKey(QStringLiteral("Menu")));
+  ASSERT_TRUE(screen.press(QStringLiteral("menu item"), QStringLiteral("Bookmark"))) << app->log().toStdString();
+  const QString firstWords =
+      queryValue(user.databasePath(), QStringLiteral("SELECT text FROM segments WHERE meeting_id = '%1' ORDER BY start_ms LIMIT 1").arg(meeting))
+          .value_or(QString());
+  EXPECT_TRUE(waitUntil([&] { return queryRows(user.databasePath(), QStringLiteral("SELECT quote FROM bookmarks")) == QStringList{firstWords}; },
+                        minute))
+      << queryRows(user.databasePath(), QStringLiteral("SELECT quote FROM bookmarks")).join(QLatin1Char('\n')).toStdString();
   ASSERT_TRUE(screen.quitThroughPopover(*app)) << app->log().toStdString();
 
   // Started again, the application keeps both meetings as they are.

@@ -5,9 +5,11 @@
 #include "tests/app/detail/TranscriptSegments.h"
 #include "tests/app/support/QtPrinting.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -229,7 +231,7 @@ TEST_F(TranscriptTextViewTest, APendingScrollWaitsForTheTranscriptAndIsThenClear
   EXPECT_EQ(matchIndex, view->appliedMatchIndex());
 }
 
-TEST_F(TranscriptTextViewTest, PlaybackScrollsOnlyOntoTheNextRow) {
+TEST_F(TranscriptTextViewTest, PlaybackAndTheKeyboardCaretScrollTheirRowIntoView) {
   QScrollArea area;
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
@@ -264,6 +266,27 @@ TEST_F(TranscriptTextViewTest, PlaybackScrollsOnlyOntoTheNextRow) {
   inputs.currentSegmentID.reset();
   redraw();
   EXPECT_FALSE(view->playingHighlight());
+
+  // The caret moved by the keyboard brings its row into view, both ways, with the keys or with Tab.
+  const auto caretShown = [&] {
+    const QRect caret = view->cursorRect();
+    return area.viewport()->rect().contains(QRect(view->viewport()->mapTo(area.viewport(), caret.topLeft()), caret.size()));
+  };
+  bar->setValue(0);
+  QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_FALSE(caretShown());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(caretShown());
+  QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(caretShown());
+  QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  bar->setValue(0);
+  QTest::keyClick(view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("Speaker 2")) << "the last row's name";
+  EXPECT_TRUE(caretShown());
   // The fixture keeps the view; the scroll area goes first.
   view->setParent(nullptr);
 }
@@ -411,6 +434,85 @@ TEST_F(TranscriptTextViewTest, CtrlDBookmarksTheSelectionIntoTheLastFolder) {
   ASSERT_EQ(added.size(), 1U);
   EXPECT_EQ(added[0].second, 9);
   EXPECT_EQ(added[0].first.quote, QStringLiteral("plan"));
+}
+
+// The menu the keyboard opened, closed again when the test is done with it.
+std::unique_ptr<QMenu> openedMenu() {
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (menu != nullptr) menu->setAttribute(Qt::WA_DeleteOnClose, false);
+  return std::unique_ptr<QMenu>(menu);
+}
+
+TEST_F(TranscriptTextViewTest, AScreenReaderReadsTheRowsAndSelectsThroughTheTextInterface) {
+  inputs.segments = {segment(1, 62000, QStringLiteral("Ann"), QStringLiteral("we plan")),
+                     segment(2, 65000, QString(), QStringLiteral("next step"))};
+  redraw();
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view.get());
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Transcript"));
+  EXPECT_TRUE(accessible->state().readOnly);
+  EXPECT_FALSE(accessible->state().invisible);
+  QAccessibleTextInterface* text = accessible->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("[1:02]  Ann: we plan\n[1:05]  next step"));
+  int start = 0;
+  int end = 0;
+  EXPECT_EQ(text->textAtOffset(positionOf(QStringLiteral("next")), QAccessible::LineBoundary, &start, &end).trimmed(),
+            QStringLiteral("[1:05]  next step"));
+
+  text->setCursorPosition(positionOf(QStringLiteral("plan")));
+  EXPECT_EQ(view->textCursor().position(), positionOf(QStringLiteral("plan")));
+  EXPECT_EQ(text->cursorPosition(), positionOf(QStringLiteral("plan")));
+  const int word = positionOf(QStringLiteral("step"));
+  text->setSelection(0, word, word + 4);
+  EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("step"));
+  lastFolder = 3;
+  QTest::keyClick(view.get(), Qt::Key_F10, Qt::ShiftModifier);
+  const std::unique_ptr<QMenu> menu = openedMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(titles(menu.get()).contains(QStringLiteral("Bookmark"))) << titles(menu.get()).join(QLatin1Char(',')).toStdString();
+  action(menu.get(), QStringLiteral("Bookmark"))->trigger();
+  ASSERT_EQ(added.size(), 1U);
+  EXPECT_EQ(added[0].first, (BookmarkDraft{QStringLiteral("m1"), 2, 65000, 5, 9, QString(), QStringLiteral("step")}));
+  EXPECT_EQ(added[0].second, 3);
+}
+
+// What a mouse user does at a row, done with the keyboard alone: a selection bookmarked through the menu
+// key's menu, a time stamp reached with Tab and followed with Return, a speaker's menu at the caret.
+TEST_F(TranscriptTextViewTest, TheKeyboardAloneSelectsBookmarksSeeksAndOpensTheSpeakerMenu) {
+  inputs.segments = {segment(1, 62000, QStringLiteral("Ann"), QStringLiteral("we plan")),
+                     segment(2, 65000, QStringLiteral("Bo"), QStringLiteral("next step"))};
+  redraw();
+  QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(view.get(), Qt::Key_End, Qt::ShiftModifier);
+  QTest::keyClick(view.get(), Qt::Key_F10, Qt::ShiftModifier);
+  std::unique_ptr<QMenu> menu = openedMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(titles(menu.get()).contains(QStringLiteral("Bookmark"))) << titles(menu.get()).join(QLatin1Char(',')).toStdString();
+  action(menu.get(), QStringLiteral("Bookmark"))->trigger();
+  menu.reset();
+  ASSERT_EQ(added.size(), 1U);
+  EXPECT_EQ(added[0].first.quote, QStringLiteral("we plan")) << "the row's time stamp and name are left out";
+
+  QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(view.get(), Qt::Key_Tab);
+  QTest::keyClick(view.get(), Qt::Key_Return);
+  EXPECT_EQ(seeks, std::vector<int64_t>{62000});
+  QTest::keyClick(view.get(), Qt::Key_Tab);
+  EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("Ann"));
+  // The Menu key, as the window system delivers it: to the focused widget, at its caret, which stands just
+  // past the name.
+  const QPoint caret = view->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, caret, view->mapToGlobal(caret));
+  QCoreApplication::sendEvent(view.get(), &menuKey);
+  menu = openedMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(titles(menu.get()).contains(QStringLiteral("Rename\u2026"))) << titles(menu.get()).join(QLatin1Char(',')).toStdString();
+  action(menu.get(), QStringLiteral("Rename\u2026"))->trigger();
+  EXPECT_EQ(taps, QStringList{QStringLiteral("Ann")});
+  QTest::keyClick(view.get(), Qt::Key_Return);
+  EXPECT_EQ(taps, (QStringList{QStringLiteral("Ann"), QStringLiteral("Ann")}));
+  EXPECT_EQ(seeks.size(), 1U);
 }
 
 }  // namespace
