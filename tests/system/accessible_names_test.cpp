@@ -45,15 +45,10 @@ TEST_F(AccessibleNames, EveryControlOfThePopoverLibrarySettingsAndOnboardingHasA
     ASSERT_TRUE(screen.ready()) << run.log().toStdString();
     const auto onboarding = screen.window(QStringLiteral("Welcome to Minutari"));
     ASSERT_TRUE(onboarding) << run.log().toStdString();
-    for (int page = 1; page <= 12; ++page) {
-      unnamed << unnamedControls(*onboarding, QStringLiteral("onboarding page %1").arg(page));
-      const auto forward = onboarding->find([](const AccessibleNode& node) {
-        return node.role() == QStringLiteral("push button") &&
-               (node.name() == QStringLiteral("Get started") || node.name() == QStringLiteral("Continue"));
-      });
-      if (!forward || !forward->enabled()) break;
-      ASSERT_TRUE(forward->act());
-    }
+    const QString toured = tourOnboarding(*onboarding, [&](const AccessibleNode& window, const QString& where) {
+      unnamed << unnamedControls(window, where);
+    });
+    ASSERT_EQ(toured, QString()) << run.log().toStdString();
   }
   EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char('\n')).toStdString();
 }

@@ -71,6 +71,12 @@ struct TabRound {
   QStringList focusUnseen;
   // Each control the focus came to, as "<where>: <role> \"<name>\"".
   QStringList reached;
+
+  void add(const TabRound& other) {
+    unreached << other.unreached;
+    focusUnseen << other.focusUnseen;
+    reached << other.reached;
+  }
 };
 
 // The object with the focus. A widget shows itself focused while the one it hands the focus to has it: a tab
@@ -143,6 +149,12 @@ TabRound tabThrough(const AccessibleNode& window, const QString& where) {
   return round;
 }
 
+void expectEveryStopReachedAndShown(const TabRound& all) {
+  EXPECT_TRUE(all.unreached.isEmpty()) << "not reached by Tab:\n" << all.unreached.join(QLatin1Char('\n')).toStdString()
+                                       << "\nreached:\n" << all.reached.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(all.focusUnseen.isEmpty()) << "focus not shown:\n" << all.focusUnseen.join(QLatin1Char('\n')).toStdString();
+}
+
 // Controls each round must come to, whatever else the windows hold: those Tab once passed by or stopped
 // short of.
 const QStringList mustReach{
@@ -160,17 +172,13 @@ TEST_F(KeyboardReach, TabReachesEveryControlOfEveryWindowAndShowsWhereTheFocusIs
   TabRound all;
   const QString toured = tourWindows(*screen, [&](const AccessibleNode& window, const QString& where) {
     const TabRound round = tabThrough(window, where);
-    all.unreached << round.unreached;
-    all.focusUnseen << round.focusUnseen;
-    all.reached << round.reached;
+    all.add(round);
   });
   ASSERT_EQ(toured, QString()) << log();
   for (const QString& control : mustReach) {
     if (!all.reached.contains(control)) all.unreached.append(control);
   }
-  EXPECT_TRUE(all.unreached.isEmpty()) << "not reached by Tab:\n" << all.unreached.join(QLatin1Char('\n')).toStdString()
-                                       << "\nreached:\n" << all.reached.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(all.focusUnseen.isEmpty()) << "focus not shown:\n" << all.focusUnseen.join(QLatin1Char('\n')).toStdString();
+  expectEveryStopReachedAndShown(all);
 }
 
 }  // namespace
