@@ -35,6 +35,7 @@ LibrarySidebar::LibrarySidebar(LibraryModel& model, PendingRemoval& removal, Use
       dialogs_(dialogs),
       rows_(new SidebarModel(model, defaults, this)) {
   setObjectName(QStringLiteral("librarySidebar"));
+  setAccessibleName(QStringLiteral("Sidebar"));
   setModel(rows_);
   setHeaderHidden(true);
   setRootIsDecorated(false);

@@ -12,6 +12,7 @@ namespace minutari::app {
 MeetingsList::MeetingsList(LibraryModel& model, MeetingActions& actions, QWidget* parent)
     : QListView(parent), model_(model), actions_(actions), meetings_(new MeetingListModel(model, this)) {
   setObjectName(QStringLiteral("meetingsList"));
+  setAccessibleName(QStringLiteral("Meetings"));
   setModel(meetings_);
   setItemDelegate(new MeetingRowDelegate(this));
   setUniformItemSizes(true);

@@ -1,11 +1,14 @@
 #include "app/browser/RowPainting.h"
 
+#include "app/support/FocusRing.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
 
 namespace minutari::app::RowPainting {
+
 
 QFont headline(const QFont& base) {
   QFont font = base;
@@ -40,6 +43,11 @@ void background(QPainter& painter, const QStyleOptionViewItem& option) {
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
   style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
+  // The platform style rings no row painted by hand.
+  if (option.state.testFlag(QStyle::State_HasFocus)) {
+    FocusRing::paint(painter, QRectF(option.rect).adjusted(1, 1, -1, -1), 4,
+                     FocusRing::colour(option.palette, option.state.testFlag(QStyle::State_Selected)));
+  }
 }
 
 int text(QPainter& painter, const QString& text, int x, int top, int right, const QFont& font, const QColor& colour) {

@@ -15,7 +15,7 @@ QFont caption(const QFont& base);
 QFont smallCaption(const QFont& base);
 QColor secondary(const QStyleOptionViewItem& option);
 QColor primary(const QStyleOptionViewItem& option);
-// The platform's row background, selection included.
+// The platform's row background, selection and keyboard focus included.
 void background(QPainter& painter, const QStyleOptionViewItem& option);
 // Draws `text` from `x` on the baseline row at `top`, elided to `right`; returns where it ended.
 int text(QPainter& painter, const QString& text, int x, int top, int right, const QFont& font, const QColor& colour);

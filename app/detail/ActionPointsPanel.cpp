@@ -83,6 +83,7 @@ QWidget* ActionPointsPanel::makeRow(const ActionPoint& point) {
 
   auto* done = new QToolButton;
   done->setObjectName(QStringLiteral("done"));
+  done->setAccessibleName(point.done ? QStringLiteral("Mark as not done") : QStringLiteral("Mark as done"));
   done->setAutoRaise(true);
   done->setCheckable(false);
   done->setIcon(point.done ? symbols::icon(QStringLiteral("checkmark.circle.fill"), systemGreen())

@@ -82,6 +82,8 @@ QWidget* LibraryDetailView::makeDetail(UserDefaults& defaults) {
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Tab goes to the controls inside, and the area scrolls to each; the area itself is nothing to work.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   auto* content = new QWidget(scroll_);
   column_ = new QVBoxLayout(content);
   column_->setContentsMargins(16, 16, 16, 16);

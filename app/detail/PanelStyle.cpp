@@ -1,6 +1,7 @@
 #include "app/detail/PanelStyle.h"
 
 #include "app/platform/symbols/Symbols.h"
+#include "app/support/FocusRing.h"
 #include "app/support/MenuText.h"
 
 #include <QHBoxLayout>
@@ -146,6 +147,7 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
   const int symbolSide = QFontMetrics(styledFont(*this, TextStyle::caption2)).height() * 3 / 4;
   symbols::icon(symbol_, palette().color(QPalette::WindowText))
       .paint(&painter, QRect(6 + textWidth + capsuleGap, (height() - symbolSide) / 2, symbolSide, symbolSide));
+  if (hasFocus()) FocusRing::paint(painter, QRectF(rect()), height() / 2.0, FocusRing::colour(palette()));
 }
 
 ClampedLabel::ClampedLabel(int maxLines, QWidget* parent) : QLabel(parent), maxLines_(maxLines) {

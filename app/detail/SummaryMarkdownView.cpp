@@ -2,6 +2,7 @@
 
 #include "app/detail/PanelStyle.h"
 #include "app/detail/SummaryMarkdown.h"
+#include "app/support/FocusRing.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -45,6 +46,7 @@ SummaryMarkdownView::SummaryMarkdownView(QWidget* parent) : QTextBrowser(parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   viewport()->setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+  FocusRing::showOnText(*this);
   document()->setDocumentMargin(0);
   connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
           &SummaryMarkdownView::fitHeight);
@@ -59,7 +61,9 @@ void SummaryMarkdownView::resizeEvent(QResizeEvent* event) {
 // The document lays itself out in steps; its size is final only once asked for as a whole.
 void SummaryMarkdownView::fitHeight() {
   document()->setTextWidth(viewport()->width());
-  setFixedHeight(static_cast<int>(std::ceil(document()->size().height())));
+  // The focus ring's room around the text is the difference between the view and its viewport.
+  const int ringRoom = height() - viewport()->height();
+  setFixedHeight(static_cast<int>(std::ceil(document()->size().height())) + ringRoom);
 }
 
 void SummaryMarkdownView::setText(const QString& text) {

@@ -94,6 +94,8 @@ QScrollArea* scrollingTab(QWidget* content) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Tab goes to the controls inside, and the area scrolls to each; the area itself is nothing to work.
+  scroll->setFocusPolicy(Qt::NoFocus);
   return scroll;
 }
 

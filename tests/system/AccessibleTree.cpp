@@ -76,10 +76,21 @@ QString AccessibleNode::text() const {
   return taken(text, error);
 }
 
+int AccessibleNode::caretOffset() const {
+  const auto content = interfaceOf(atspi_accessible_get_text_iface(accessible(handle_)));
+  if (!content) return -1;
+  GError* error = nullptr;
+  const gint offset = atspi_text_get_caret_offset(content.get(), &error);
+  if (!error) return offset;
+  g_error_free(error);
+  return -1;
+}
+
 bool AccessibleNode::showing() const { return hasState(accessible(handle_), ATSPI_STATE_SHOWING); }
 bool AccessibleNode::enabled() const { return hasState(accessible(handle_), ATSPI_STATE_ENABLED); }
 bool AccessibleNode::focused() const { return hasState(accessible(handle_), ATSPI_STATE_FOCUSED); }
 bool AccessibleNode::selected() const { return hasState(accessible(handle_), ATSPI_STATE_SELECTED); }
+bool AccessibleNode::checked() const { return hasState(accessible(handle_), ATSPI_STATE_CHECKED); }
 bool AccessibleNode::editable() const { return hasState(accessible(handle_), ATSPI_STATE_EDITABLE); }
 
 QStringList AccessibleNode::actions() const {
@@ -196,7 +207,8 @@ bool isControl(const AccessibleNode& node) {
       QStringLiteral("check box"),   QStringLiteral("menu item"),     QStringLiteral("check menu item"),
       QStringLiteral("radio menu item"), QStringLiteral("combo box"), QStringLiteral("list item"),
       QStringLiteral("tree item"),   QStringLiteral("page tab"),      QStringLiteral("slider"),
-      QStringLiteral("spin button"), QStringLiteral("link")};
+      QStringLiteral("spin button"), QStringLiteral("link"),        QStringLiteral("list"),
+      QStringLiteral("tree"),        QStringLiteral("table"),       QStringLiteral("tree table")};
   const QString role = node.role();
   // A text is one only where it can be edited.
   if (role == QStringLiteral("text") || role == QStringLiteral("entry") || role == QStringLiteral("password text")) {

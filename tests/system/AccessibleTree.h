@@ -29,10 +29,13 @@ class AccessibleNode {
   QString description() const;
   // The text of a text field or label; the name for anything without a text.
   QString text() const;
+  // Where the caret of a text is; -1 for anything without a text.
+  int caretOffset() const;
   bool showing() const;
   bool enabled() const;
   bool focused() const;
   bool selected() const;
+  bool checked() const;
   bool editable() const;
   QStringList actions() const;
   // Where it shows on the screen; empty when it has no place there.
@@ -63,7 +66,7 @@ class AccessibleNode {
 // The names of the showing objects of `role` below `root`, depth first.
 QStringList namesOf(const AccessibleNode& root, const QString& role);
 
-// Whether a person works the object: a button, a box, a field they can type in, an item of a list, a link.
+// Whether a person works the object: a button, a box, a field they can type in, a list or an item of one, a link.
 bool isControl(const AccessibleNode& node);
 
 // Waits until a showing object below `root` matches, as a person waits for a window or a button to show.

@@ -5,7 +5,7 @@
 
 namespace minutari::system_test {
 
-QByteArray screenPixels(const QRect& area) {
+QImage screenPixels(const QRect& area) {
   // One connection for the test process, never closed: every look goes to the same display.
   static Display* const display = XOpenDisplay(nullptr);
   if (!display || area.isEmpty()) return {};
@@ -15,7 +15,12 @@ QByteArray screenPixels(const QRect& area) {
   XImage* image = XGetImage(display, DefaultRootWindow(display), shown.x(), shown.y(), static_cast<unsigned>(shown.width()),
                             static_cast<unsigned>(shown.height()), AllPlanes, ZPixmap);
   if (!image) return {};
-  const QByteArray pixels(image->data, static_cast<qsizetype>(image->bytes_per_line) * image->height);
+  // The test display's depth 24 comes as 32 bits a pixel, which is what RGB32 holds.
+  const QImage pixels = image->bits_per_pixel == 32
+                            ? QImage(reinterpret_cast<const uchar*>(image->data), image->width, image->height,
+                                     image->bytes_per_line, QImage::Format_RGB32)
+                                  .copy()
+                            : QImage();
   XDestroyImage(image);
   return pixels;
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSettings>
 #include <QTest>
 
 #include <signal.h>
@@ -73,6 +74,13 @@ bool writeSettings(const UserSession& user, const QJsonObject& settings) {
   QFile file(user.libraryDir() + QStringLiteral("/settings.json"));
   const QByteArray json = QJsonDocument(settings).toJson();
   return QDir().mkpath(user.libraryDir()) && file.open(QIODevice::WriteOnly) && file.write(json) == json.size();
+}
+
+bool writeUserDefaults(const UserSession& user, const QVariantMap& defaults) {
+  QSettings file(QDir(user.home()).filePath(QStringLiteral("config/Minutari/Minutari.conf")), QSettings::IniFormat);
+  for (auto entry = defaults.cbegin(); entry != defaults.cend(); ++entry) file.setValue(entry.key(), entry.value());
+  file.sync();
+  return file.status() == QSettings::NoError;
 }
 
 }  // namespace minutari::system_test

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -66,5 +67,8 @@ bool waitUntil(const std::function<bool()>& condition, int limitMs);
 
 // Writes the application's settings file before it starts, as a user who set these settings earlier left it.
 bool writeSettings(const UserSession& user, const QJsonObject& settings);
+// Writes the application's small preferences (its QSettings file) before it starts, as a user who set them
+// earlier left them.
+bool writeUserDefaults(const UserSession& user, const QVariantMap& defaults);
 
 }  // namespace minutari::system_test

@@ -34,4 +34,19 @@ QString tourWindows(const ScreenUser& screen, const std::function<void(const Acc
   return {};
 }
 
+QString tourOnboarding(const AccessibleNode& onboarding,
+                       const std::function<void(const AccessibleNode& window, const QString& where)>& visit) {
+  constexpr int mostPages = 12;
+  for (int page = 1; page <= mostPages; ++page) {
+    visit(onboarding, QStringLiteral("onboarding page %1").arg(page));
+    const auto forward = onboarding.find([](const AccessibleNode& node) {
+      return node.role() == QStringLiteral("push button") &&
+             (node.name() == QStringLiteral("Get started") || node.name() == QStringLiteral("Continue"));
+    });
+    if (!forward || !forward->enabled()) return {};
+    if (!forward->act()) return QStringLiteral("onboarding page %1 did not lead on").arg(page);
+  }
+  return {};
+}
+
 }  // namespace minutari::system_test

@@ -14,4 +14,10 @@ namespace minutari::system_test {
 // opened, else which did not.
 QString tourWindows(const ScreenUser& screen, const std::function<void(const AccessibleNode& window, const QString& where)>& visit);
 
+// Goes through the pages of the onboarding window of a first start, from the first on with "Get started" and
+// "Continue", and hands each to `visit` while it shows ("onboarding page 1", …), up to the page without a
+// way on. An empty text when every way on was taken, else which was not.
+QString tourOnboarding(const AccessibleNode& onboarding,
+                       const std::function<void(const AccessibleNode& window, const QString& where)>& visit);
+
 }  // namespace minutari::system_test

@@ -3,7 +3,8 @@
 // walked over the accessibility bus as a screen reader walks them.
 #include "tests/app/support/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
-#include "tests/system/RecordedMeeting.h"
+#include "tests/system/DemoLibrary.h"
+#include "tests/system/ModelShelf.h"
 #include "tests/system/ScreenUser.h"
 #include "tests/system/UserSession.h"
 #include "tests/system/WindowTour.h"
@@ -12,8 +13,6 @@
 
 namespace minutari::system_test {
 namespace {
-
-constexpr int minute = 60'000;
 
 // The controls of `window` without a name, each as "<where>: <role> (<tooltip>)".
 QStringList unnamedControls(const AccessibleNode& window, const QString& where) {
@@ -25,41 +24,31 @@ QStringList unnamedControls(const AccessibleNode& window, const QString& where) 
   return unnamed;
 }
 
-TEST(AccessibleNames, EveryControlOfThePopoverLibrarySettingsAndOnboardingHasAName) {
-  UserSession user;
-  const ModelShelf shelf;
-  ASSERT_EQ(recordShortMeeting(user, shelf), QString());
+using AccessibleNames = DemoLibraryTest;
+
+TEST_F(AccessibleNames, EveryControlOfThePopoverLibrarySettingsAndOnboardingHasAName) {
   QStringList unnamed;
+  const QString toured = tourWindows(*screen, [&](const AccessibleNode& window, const QString& where) {
+    // The popover's window too: a screen reader names the window the focus moves into.
+    if (where == QStringLiteral("popover")) {
+      EXPECT_EQ(window.name(), QStringLiteral("Minutari"));
+    }
+    unnamed << unnamedControls(window, where);
+  });
+  ASSERT_EQ(toured, QString()) << log();
   {
-    MinutariRun run(user, {shelf.fetchingHere()});
-    const ScreenUser screen(run);
-    ASSERT_TRUE(screen.ready()) << run.log().toStdString();
-    const QString toured = tourWindows(screen, [&](const AccessibleNode& window, const QString& where) {
-      // The popover's window too: a screen reader names the window the focus moves into.
-      if (where == QStringLiteral("popover")) {
-        EXPECT_EQ(window.name(), QStringLiteral("Minutari"));
-      }
-      unnamed << unnamedControls(window, where);
-    });
-    ASSERT_EQ(toured, QString()) << run.log().toStdString();
-  }
-  {
-    // A first start: the onboarding, page by page.
-    ASSERT_TRUE(writeSettings(user, {}));
-    MinutariRun run(user, {shelf.fetchingHere()});
+    // A first start of another user: the onboarding, page by page.
+    const UserSession newcomer;
+    const ModelShelf shelf;
+    MinutariRun run(newcomer, {shelf.fetchingHere()});
     const ScreenUser screen(run);
     ASSERT_TRUE(screen.ready()) << run.log().toStdString();
     const auto onboarding = screen.window(QStringLiteral("Welcome to Minutari"));
     ASSERT_TRUE(onboarding) << run.log().toStdString();
-    for (int page = 1; page <= 12; ++page) {
-      unnamed << unnamedControls(*onboarding, QStringLiteral("onboarding page %1").arg(page));
-      const auto forward = onboarding->find([](const AccessibleNode& node) {
-        return node.role() == QStringLiteral("push button") &&
-               (node.name() == QStringLiteral("Get started") || node.name() == QStringLiteral("Continue"));
-      });
-      if (!forward || !forward->enabled()) break;
-      ASSERT_TRUE(forward->act());
-    }
+    const QString toured = tourOnboarding(*onboarding, [&](const AccessibleNode& window, const QString& where) {
+      unnamed << unnamedControls(window, where);
+    });
+    ASSERT_EQ(toured, QString()) << run.log().toStdString();
   }
   EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char('\n')).toStdString();
 }
