@@ -26,6 +26,10 @@ constexpr double highlightRadius = 3;
 constexpr double playingAlpha = 0.18;
 constexpr double bookmarkUnderlineWidth = 2;
 constexpr double reportedHeightTolerance = 0.5;
+// More rows than any screen shows, written before another meeting's transcript is first painted.
+constexpr qsizetype firstRows = 200;
+// Rows written in one idle step after them: a few milliseconds of work.
+constexpr qsizetype rowsPerStep = 1000;
 
 QColor playingColour(const QPalette& palette) {
   QColor colour = palette.color(QPalette::Highlight);
@@ -57,6 +61,9 @@ TranscriptTextView::TranscriptTextView(Hooks hooks, QWidget* parent) : QTextBrow
   });
   connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
           &TranscriptTextView::reportHeight);
+  writeStep_.setSingleShot(true);
+  writeStep_.setInterval(0);
+  connect(&writeStep_, &QTimer::timeout, this, &TranscriptTextView::writeNextStep);
 }
 
 template <class T>
@@ -77,7 +84,7 @@ void TranscriptTextView::apply(const Inputs& inputs) {
     // A request made before the transcript arrived waits for it; one for a segment it lacks is dropped.
     const bool found = jumpToSegment(*inputs.pendingScrollSegmentID);
     if (!inputs.segments.isEmpty() || found) queueWrite(hooks_.pendingScrollSegmentID, std::optional<int64_t>());
-  } else if (!matchRanges_.isEmpty() && appliedMatchIndex_ != inputs.currentMatchIndex) {
+  } else if (!plan_.matchRanges.isEmpty() && appliedMatchIndex_ != inputs.currentMatchIndex) {
     jump(inputs.currentMatchIndex);
   }
   applyCurrentSegment(inputs.currentSegmentID, inputs.autoScroll);
@@ -108,7 +115,7 @@ void TranscriptTextView::rebuildIfChanged(const Inputs& inputs) {
   if (highlightRect_) viewport()->update(highlightRect_->toAlignedRect());
   highlightRect_.reset();
   reportHeight();
-  queueWrite(hooks_.matchCount, static_cast<int>(matchRanges_.size()));
+  queueWrite(hooks_.matchCount, static_cast<int>(plan_.matchRanges.size()));
 }
 
 void TranscriptTextView::rebuild(const Inputs& inputs, const BookmarkRanges& ranges) {
@@ -116,17 +123,12 @@ void TranscriptTextView::rebuild(const Inputs& inputs, const BookmarkRanges& ran
   const bool sameMeeting = !inputs.segments.isEmpty() && !lastSegments_.isEmpty() &&
                            inputs.segments.first().meetingID == lastSegments_.first().meetingID;
   const TextRange kept = sameMeeting ? selection() : TextRange{0, 0};
-  // Written without a page, the text is not laid out as it grows, nor where the cursor moves; given its
-  // page back, it is laid out lazily: what is shown or looked up first, the rest a step at a time.
-  const QSizeF page = document()->pageSize();
-  document()->setPageSize(QSizeF(0, 0));
+  writeStep_.stop();
   document()->clear();
-  QTextCursor cursor(document());
-  TranscriptBuild built =
-      writeTranscript(cursor, inputs.segments, hooks_.speakerColor, inputs.highlightTerms, false, ranges);
-  matchRanges_ = std::move(built.matchRanges);
-  segmentOffsets_ = std::move(built.segmentOffsets);
-  bookmarkRanges_ = std::move(built.bookmarkRanges);
+  plan_ = planTranscript(inputs.segments, inputs.highlightTerms, false, ranges);
+  writtenRows_ = 0;
+  // The same meeting's text built again is written whole, so that no row in view goes blank for a moment.
+  writeRowsUpTo(sameMeeting ? plan_.segmentOffsets.size() : firstRows);
   // Within one meeting the selection survives, cut to the new text.
   const int length = document()->characterCount() - 1;
   const int start = std::min(kept.start, length);
@@ -134,10 +136,36 @@ void TranscriptTextView::rebuild(const Inputs& inputs, const BookmarkRanges& ran
   selected.setPosition(start);
   selected.setPosition(start + std::max(0, std::min(kept.length, length - start)), QTextCursor::KeepAnchor);
   setTextCursor(selected);
-  document()->setPageSize(page);
 }
 
+void TranscriptTextView::writeRowsUpTo(qsizetype rows) {
+  const qsizetype last = std::min(rows, plan_.segmentOffsets.size());
+  if (last <= writtenRows_) return;
+  // Written without a page, the text is not laid out as it grows, nor where the cursor moves; given its
+  // page back, it is laid out lazily: what is shown or looked up first, the rest a step at a time.
+  const QSizeF page = document()->pageSize();
+  document()->setPageSize(QSizeF(0, 0));
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  writeRows(cursor, inputs_.segments, plan_, writtenRows_, last, 0, hooks_.speakerColor);
+  writtenRows_ = last;
+  document()->setPageSize(page);
+  if (isWhole()) {
+    writeStep_.stop();
+  } else {
+    writeStep_.start();
+  }
+}
+
+void TranscriptTextView::writeThrough(int position) {
+  const auto after = std::ranges::upper_bound(plan_.segmentOffsets, position, std::less<>(), &SegmentOffset::offset);
+  writeRowsUpTo(after - plan_.segmentOffsets.begin() + 1);
+}
+
+void TranscriptTextView::writeNextStep() { writeRowsUpTo(writtenRows_ + rowsPerStep); }
+
 void TranscriptTextView::append(const QList<Segment>& added) {
+  writeRowsUpTo(plan_.segmentOffsets.size());
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
   const int shift = cursor.position();
@@ -145,13 +173,14 @@ void TranscriptTextView::append(const QList<Segment>& added) {
   for (SegmentOffset entry : built.segmentOffsets) {
     entry.offset += shift;
     entry.textOffset += shift;
-    segmentOffsets_.append(entry);
+    plan_.segmentOffsets.append(entry);
   }
-  matchRanges_.clear();
+  writtenRows_ = plan_.segmentOffsets.size();
+  plan_.matchRanges.clear();
 }
 
 void TranscriptTextView::reportHeight() {
-  const double height = estimatedTextHeight(*document());
+  const double height = estimatedTextHeight(*document(), static_cast<int>(plan_.segmentOffsets.size() - writtenRows_));
   if (!hooks_.contentHeight.set) return;
   QMetaObject::invokeMethod(
       this,
@@ -162,10 +191,10 @@ void TranscriptTextView::reportHeight() {
 }
 
 void TranscriptTextView::jump(int index) {
-  if (matchRanges_.isEmpty()) return;
-  const auto count = static_cast<int>(matchRanges_.size());
+  if (plan_.matchRanges.isEmpty()) return;
+  const auto count = static_cast<int>(plan_.matchRanges.size());
   const int wrapped = ((index % count) + count) % count;
-  const TextRange match = matchRanges_[wrapped];
+  const TextRange match = plan_.matchRanges[wrapped];
   scrollIntoView(match, false);
   flash_ = match;
   flashTimer_.start();
@@ -175,24 +204,26 @@ void TranscriptTextView::jump(int index) {
 }
 
 bool TranscriptTextView::jumpToSegment(int64_t segmentID) {
-  const auto entry = std::ranges::find(segmentOffsets_, segmentID, &SegmentOffset::segmentID);
-  if (entry == segmentOffsets_.end()) return false;
-  const auto match = std::ranges::find_if(matchRanges_, [&](const TextRange& range) { return range.start >= entry->offset; });
-  if (match != matchRanges_.end()) {
-    jump(static_cast<int>(match - matchRanges_.begin()));
+  const auto entry = std::ranges::find(plan_.segmentOffsets, segmentID, &SegmentOffset::segmentID);
+  if (entry == plan_.segmentOffsets.end()) return false;
+  const auto match = std::ranges::find_if(plan_.matchRanges, [&](const TextRange& range) { return range.start >= entry->offset; });
+  if (match != plan_.matchRanges.end()) {
+    jump(static_cast<int>(match - plan_.matchRanges.begin()));
   } else {
+    writeThrough(entry->offset);
     scrollIntoView({std::min(entry->offset, document()->characterCount() - 1), 0}, false);
   }
   return true;
 }
 
 void TranscriptTextView::applyCurrentSegment(std::optional<int64_t> segmentID, bool autoScroll) {
-  if (segmentID == appliedSegmentID_ || segmentOffsets_.isEmpty()) return;
+  if (segmentID == appliedSegmentID_ || plan_.segmentOffsets.isEmpty()) return;
   std::optional<qsizetype> index;
   if (segmentID) {
-    const auto entry = std::ranges::find(segmentOffsets_, *segmentID, &SegmentOffset::segmentID);
-    if (entry != segmentOffsets_.end()) index = entry - segmentOffsets_.begin();
+    const auto entry = std::ranges::find(plan_.segmentOffsets, *segmentID, &SegmentOffset::segmentID);
+    if (entry != plan_.segmentOffsets.end()) index = entry - plan_.segmentOffsets.begin();
   }
+  if (index) writeThrough(plan_.segmentOffsets[*index].offset);
   const std::optional<TextRange> row = index ? rowRange(*index) : std::nullopt;
   const std::optional<QRectF> rect = row ? boundingRect(*document(), *row, scrolled()) : std::nullopt;
   if (rect != highlightRect_) {
@@ -209,8 +240,8 @@ void TranscriptTextView::applyCurrentSegment(std::optional<int64_t> segmentID, b
 
 std::optional<TextRange> TranscriptTextView::rowRange(qsizetype row) const {
   const int length = document()->characterCount() - 1;
-  const int start = segmentOffsets_[row].offset;
-  const int end = row + 1 < segmentOffsets_.size() ? segmentOffsets_[row + 1].offset : length;
+  const int start = plan_.segmentOffsets[row].offset;
+  const int end = row + 1 < plan_.segmentOffsets.size() ? plan_.segmentOffsets[row + 1].offset : length;
   if (start < 0 || start >= end || end > length) return std::nullopt;
   return TextRange{start, end - start};
 }
@@ -222,6 +253,7 @@ QPointF TranscriptTextView::scrolled() const {
 // After the current update: a text just built gets its new height first, and the detail's column is laid
 // out again, so the place scrolled to is where the range now stands.
 void TranscriptTextView::scrollIntoView(TextRange range, bool onlyIfHidden) {
+  writeThrough(range.end());
   QMetaObject::invokeMethod(
       this,
       [this, range, onlyIfHidden] {
@@ -268,7 +300,7 @@ void TranscriptTextView::paintEvent(QPaintEvent* event) {
   // Rows not laid out yet are not shown: their stretches are skipped rather than laid out for nothing.
   const std::optional<QTextBlock> laidOut = lastLaidOutBlock(*document());
   const int laidOutEnd = laidOut ? laidOut->position() + laidOut->length() : 0;
-  for (const TextRange& range : std::as_const(bookmarkRanges_)) {
+  for (const TextRange& range : std::as_const(plan_.bookmarkRanges)) {
     if (range.start >= laidOutEnd) continue;
     for (const QRectF& line : lineRects(*document(), range, scrolled())) {
       if (!line.intersects(event->rect())) continue;
@@ -291,7 +323,7 @@ TextRange TranscriptTextView::selection() const {
 
 std::optional<BookmarkDraft> TranscriptTextView::draftFor(TextRange selection) const {
   if (selection.length <= 0) return std::nullopt;
-  return bookmarkDraft(selection, document()->toPlainText(), segmentOffsets_, inputs_.segments);
+  return bookmarkDraft(selection, document()->toPlainText(), plan_.segmentOffsets, inputs_.segments);
 }
 
 QMenu* TranscriptTextView::menuAt(QPoint pos) {
