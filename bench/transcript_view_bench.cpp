@@ -78,6 +78,7 @@ void chooseMeetings(benchmark::State& state, bool whole) {
     state.ResumeTiming();
   }
   state.counters["target_ms"] = 300;
+  state.counters["characters"] = view->document()->characterCount();
 }
 
 void BM_BuildAndLayout(benchmark::State& state) { chooseMeetings(state, false); }

@@ -2,6 +2,7 @@
 
 #include "app/detail/BookmarkDraft.h"
 #include "app/detail/TranscriptDocument.h"
+#include "app/detail/TranscriptWriter.h"
 #include "app/library/LibraryTypes.h"
 
 #include <QTextBlock>
@@ -78,9 +79,9 @@ class TranscriptTextView : public QTextBrowser {
   // A link under the pointer handled as a click: true when it was one of the transcript's own.
   bool activateLink(const QString& href);
 
-  const QList<TextRange>& matchRanges() const { return plan_.matchRanges; }
-  const QList<SegmentOffset>& segmentOffsets() const { return plan_.segmentOffsets; }
-  const QList<TextRange>& bookmarkRanges() const { return plan_.bookmarkRanges; }
+  const QList<TextRange>& matchRanges() const { return writer_.plan().matchRanges; }
+  const QList<SegmentOffset>& segmentOffsets() const { return writer_.plan().segmentOffsets; }
+  const QList<TextRange>& bookmarkRanges() const { return writer_.plan().bookmarkRanges; }
   int appliedMatchIndex() const { return appliedMatchIndex_; }
   // The rectangle behind the playing segment, in the view's coordinates.
   std::optional<QRectF> playingHighlight() const { return highlightRect_; }
@@ -88,7 +89,7 @@ class TranscriptTextView : public QTextBrowser {
   // How often the text was built anew or extended; for the tests and the benchmark.
   int builds() const { return builds_; }
   // Whether every row is written into the text.
-  bool isWhole() const { return writtenRows_ == plan_.segmentOffsets.size(); }
+  bool isWhole() const { return writer_.isWhole(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -103,12 +104,6 @@ class TranscriptTextView : public QTextBrowser {
  private:
   void rebuildIfChanged(const Inputs& inputs);
   void rebuild(const Inputs& inputs, const BookmarkRanges& ranges);
-  void append(const QList<Segment>& added);
-  // Writes the rows up to `rows` that are not written yet.
-  void writeRowsUpTo(qsizetype rows);
-  // Writes the rows up to the one holding `position`, and the one after it.
-  void writeThrough(int position);
-  void writeNextStep();
   void jump(int index);
   bool jumpToSegment(int64_t segmentID);
   void applyCurrentSegment(std::optional<int64_t> segmentID, bool autoScroll);
@@ -130,17 +125,13 @@ class TranscriptTextView : public QTextBrowser {
   QString lastTermsKey_;
   QString lastColorKey_;
   QString lastBookmarkKey_;
-  // Where the rows of `inputs_.segments` stand in the text, written or not.
-  TranscriptBuild plan_;
   int appliedMatchIndex_ = -1;
   std::optional<int64_t> appliedSegmentID_;
   std::optional<qsizetype> appliedSegmentIndex_;
   std::optional<QRectF> highlightRect_;
   std::optional<TextRange> flash_;
   QTimer flashTimer_;
-  // How many of the plan's rows are written.
-  qsizetype writtenRows_ = 0;
-  QTimer writeStep_;
+  TranscriptWriter writer_;
   QString pressedHref_;
   int builds_ = 0;
 };
