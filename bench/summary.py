@@ -116,6 +116,9 @@ FIGURES = [
     for count in (2000, 5000, 20000)
     for target in [(AT_MOST, bound) if count in bounded else None]
 ] + [
+    ("transcript: every row written, 20,000 segments", "transcript_view_bench", r"BM_BuildWhole/20000", None, "time", "ms",
+     None),
+] + [
     (f"recognition, {label}, {cores} cores, {what}", "whisper_speed_bench", rf"Recognise/{variant}/cores:{cores}", None,
      field, unit, None)
     for variant, label in (("large-v3-turbo-q5_0", "turbo int8"), ("large-v3-turbo-q8_0", "turbo float32"),

@@ -1,5 +1,6 @@
-// The meeting detail's transcript, offscreen: building the text of 2,000 segments and painting what is
-// shown, the rest laid out later (target 300 ms; also 5,000 and 20,000), a redraw while playback moves to the next row (target 2 ms),
+// The meeting detail's transcript, offscreen: choosing a meeting of 2,000 segments until what is shown is
+// painted, the rest written and laid out later (target 300 ms; also 5,000 and 20,000); the same until every
+// row is written; a redraw while playback moves to the next row (target 2 ms),
 // and a redraw that changes nothing. A redraw includes the panel's own share: the colour key and the
 // playing segment.
 #include "app/detail/TranscriptPanel.h"
@@ -31,11 +32,11 @@ QApplication& application() {
 }
 
 // Segments of a long meeting: four speakers taking turns, sentences of a dozen words.
-QList<Segment> meeting(int count) {
+QList<Segment> meeting(int count, const QString& meetingID = QStringLiteral("m")) {
   QList<Segment> segments;
   segments.reserve(count);
   for (int i = 0; i < count; ++i) {
-    segments.append({i + 1, QStringLiteral("m"), i * 4000LL, i * 4000LL + 3500, QStringLiteral("Speaker %1").arg(i % 4 + 1),
+    segments.append({i + 1, meetingID, i * 4000LL, i * 4000LL + 3500, QStringLiteral("Speaker %1").arg(i % 4 + 1),
                      QStringLiteral("so we move the launch to the second week of March and review it again (%1)").arg(i)});
   }
   return segments;
@@ -59,22 +60,32 @@ void redraw(TranscriptTextView& view, TranscriptTextView::Inputs& inputs, int64_
   view.apply(inputs);
 }
 
-void BM_BuildAndLayout(benchmark::State& state) {
+// Each round chooses another meeting. With `whole`, the round lasts until every row is written.
+void chooseMeetings(benchmark::State& state, bool whole) {
   const auto view = shownView();
   TranscriptTextView::Inputs inputs;
   int round = 0;
   for (auto _ : state) {
-    // Rows differing in their first text each round, so every round builds everything anew.
     state.PauseTiming();
-    inputs.segments = meeting(static_cast<int>(state.range(0)));
-    inputs.segments[0].text += QString::number(++round);
+    inputs.segments = meeting(static_cast<int>(state.range(0)), QString::number(++round));
     state.ResumeTiming();
     redraw(*view, inputs, 0);
     view->viewport()->repaint();
+    while (whole && !view->isWhole()) QCoreApplication::processEvents();
+    state.PauseTiming();
+    // The rest of this meeting's text is written before the next is chosen, out of the time measured.
+    while (!view->isWhole()) QCoreApplication::processEvents();
+    state.ResumeTiming();
   }
   state.counters["target_ms"] = 300;
+  state.counters["characters"] = view->document()->characterCount();
 }
+
+void BM_BuildAndLayout(benchmark::State& state) { chooseMeetings(state, false); }
 BENCHMARK(BM_BuildAndLayout)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_BuildWhole(benchmark::State& state) { chooseMeetings(state, true); }
+BENCHMARK(BM_BuildWhole)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_PlayingRowUpdate(benchmark::State& state) {
   const auto view = shownView();

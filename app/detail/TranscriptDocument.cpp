@@ -12,6 +12,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <climits>
+#include <ranges>
 
 namespace minutari::app {
 
@@ -80,6 +82,20 @@ void findMatches(const QString& text, const QStringList& terms, int textStart, Q
   }
 }
 
+const QString afterTime = QStringLiteral("  ");
+const QString afterName = QStringLiteral(": ");
+
+// The positions a text takes once written: a line break written as "\r\n" becomes one block break.
+int writtenLength(const QString& text) {
+  return static_cast<int>(text.size() - text.count(QStringLiteral("\r\n")));
+}
+
+// The positions before the row's spoken text: its time stamp, and its speaker when it has one.
+int headLength(const Segment& segment) {
+  const qsizetype name = segment.speaker.isEmpty() ? 0 : segment.speaker.size() + afterName.size();
+  return static_cast<int>(transcriptTimestamp(segment.startMs).size() + afterTime.size() + name);
+}
+
 void markRange(QTextCursor& cursor, TextRange range, const QTextCharFormat& format) {
   const int end = cursor.position();
   cursor.setPosition(range.start);
@@ -104,62 +120,78 @@ QString transcriptTimestamp(int64_t startMs) {
   return QStringLiteral("[%1:%2]").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
 }
 
-TranscriptBuild writeTranscript(QTextCursor& cursor, const QList<Segment>& segments,
-                                const SpeakerColorFunction& speakerColor, const QStringList& highlightTerms,
-                                bool leadingNewline, const BookmarkRanges& bookmarkRanges,
-                                const TranscriptColours& colours) {
-  const RowFormats formats = rowFormats(colours);
-  QTextCharFormat searchMark;
-  searchMark.setBackground(colours.searchHighlight);
-  QTextCharFormat bookmarkMark;
-  bookmarkMark.setProperty(bookmarkedProperty, true);
+TranscriptBuild planTranscript(const QList<Segment>& segments, const QStringList& highlightTerms,
+                               bool leadingNewline, const BookmarkRanges& bookmarkRanges) {
+  TranscriptBuild plan;
+  plan.segmentOffsets.reserve(segments.size());
+  int rowStart = leadingNewline ? 1 : 0;
+  for (const Segment& segment : segments) {
+    const int textStart = rowStart + headLength(segment);
+    plan.segmentOffsets.append({segment.id, rowStart, textStart});
+    findMatches(segment.text, highlightTerms, textStart, plan.matchRanges);
+    const auto length = static_cast<int64_t>(segment.text.size());
+    for (const auto& [start, end] : bookmarkRanges.value(segment.id)) {
+      const int64_t lo = std::clamp<int64_t>(start, 0, length);
+      const int64_t hi = std::clamp<int64_t>(end, 0, length);
+      if (lo < hi) plan.bookmarkRanges.append({textStart + static_cast<int>(lo), static_cast<int>(hi - lo)});
+    }
+    // The line break that ends the row.
+    rowStart = textStart + writtenLength(segment.text) + 1;
+  }
+  std::ranges::stable_sort(plan.matchRanges, std::less<>(), &TextRange::start);
+  return plan;
+}
 
-  const int origin = cursor.position();
-  TranscriptBuild built;
-  built.segmentOffsets.reserve(segments.size());
-  QList<TextRange> textMarks;
+void writeRows(QTextCursor& cursor, const QList<Segment>& segments, const TranscriptBuild& plan, qsizetype first,
+               qsizetype last, int origin, const SpeakerColorFunction& speakerColor,
+               const TranscriptColours& colours) {
+  if (first >= last) return;
+  const RowFormats formats = rowFormats(colours);
   // A meeting has few speakers and many rows: each speaker's format is made once.
   QHash<QString, QTextCharFormat> nameFormats;
   cursor.beginEditBlock();
   cursor.setBlockFormat(formats.block);
-  for (qsizetype i = 0; i < segments.size(); ++i) {
+  for (qsizetype i = first; i < last; ++i) {
     const Segment& segment = segments[i];
-    if (i == 0 && leadingNewline) cursor.insertBlock(formats.block, formats.base);
-    const int rowStart = cursor.position();
+    // Every row but the first begins after a line break, and the first too when the plan puts it past the origin.
+    if (i > 0 || cursor.position() - origin < plan.segmentOffsets[0].offset)
+      cursor.insertBlock(formats.block, i == 0 ? formats.base : formats.text);
     QTextCharFormat time = formats.time;
     time.setAnchor(true);
     time.setAnchorHref(TranscriptLinks::seek(segment.startMs));
     cursor.insertText(transcriptTimestamp(segment.startMs), time);
-    cursor.insertText(QStringLiteral("  "), formats.base);
+    cursor.insertText(afterTime, formats.base);
     if (!segment.speaker.isEmpty()) {
       auto name = nameFormats.constFind(segment.speaker);
       if (name == nameFormats.cend())
         name = nameFormats.insert(segment.speaker, nameFormat(formats.name, segment.speaker, speakerColor));
       cursor.insertText(segment.speaker, *name);
-      cursor.insertText(QStringLiteral(": "), formats.colon);
+      cursor.insertText(afterName, formats.colon);
     }
-    const int textStart = cursor.position();
     cursor.insertText(segment.text, formats.text);
-    built.segmentOffsets.append({segment.id, rowStart - origin, textStart - origin});
-
-    const auto length = static_cast<int64_t>(segment.text.size());
-    findMatches(segment.text, highlightTerms, textStart, textMarks);
-    for (const TextRange& match : std::as_const(textMarks)) markRange(cursor, match, searchMark);
-    for (const TextRange& match : std::as_const(textMarks)) built.matchRanges.append({match.start - origin, match.length});
-    textMarks.clear();
-    for (const auto& [start, end] : bookmarkRanges.value(segment.id)) {
-      const int64_t lo = std::clamp<int64_t>(start, 0, length);
-      const int64_t hi = std::clamp<int64_t>(end, 0, length);
-      if (lo >= hi) continue;
-      const TextRange range{textStart + static_cast<int>(lo), static_cast<int>(hi - lo)};
-      markRange(cursor, range, bookmarkMark);
-      built.bookmarkRanges.append({range.start - origin, range.length});
-    }
-    if (i + 1 < segments.size()) cursor.insertBlock(formats.block, formats.text);
   }
+  const int from = plan.segmentOffsets[first].offset;
+  const int to = last < plan.segmentOffsets.size() ? plan.segmentOffsets[last].offset : INT_MAX;
+  const auto within = [from, to](const TextRange& range) { return range.start >= from && range.start < to; };
+  QTextCharFormat searchMark;
+  searchMark.setBackground(colours.searchHighlight);
+  for (const TextRange& match : plan.matchRanges | std::views::filter(within))
+    markRange(cursor, {origin + match.start, match.length}, searchMark);
+  QTextCharFormat bookmarkMark;
+  bookmarkMark.setProperty(bookmarkedProperty, true);
+  for (const TextRange& range : plan.bookmarkRanges | std::views::filter(within))
+    markRange(cursor, {origin + range.start, range.length}, bookmarkMark);
   cursor.endEditBlock();
-  std::ranges::stable_sort(built.matchRanges, std::less<>(), &TextRange::start);
-  return built;
+}
+
+TranscriptBuild writeTranscript(QTextCursor& cursor, const QList<Segment>& segments,
+                                const SpeakerColorFunction& speakerColor, const QStringList& highlightTerms,
+                                bool leadingNewline, const BookmarkRanges& bookmarkRanges,
+                                const TranscriptColours& colours) {
+  const int origin = cursor.position();
+  TranscriptBuild plan = planTranscript(segments, highlightTerms, leadingNewline, bookmarkRanges);
+  writeRows(cursor, segments, plan, 0, segments.size(), origin, speakerColor, colours);
+  return plan;
 }
 
 QString linkAtCursor(const QTextCursor& cursor) {

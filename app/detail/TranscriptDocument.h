@@ -75,6 +75,17 @@ TranscriptBuild writeTranscript(QTextCursor& cursor, const QList<Segment>& segme
 // whole), or of the character after the caret; empty when there is none.
 QString linkAtCursor(const QTextCursor& cursor);
 
+// Where writeTranscript will put each row, search hit and bookmarked stretch, from the segments alone:
+// nothing is written. Lets a long text be written a part at a time while its positions are known at once.
+TranscriptBuild planTranscript(const QList<Segment>& segments, const QStringList& highlightTerms,
+                               bool leadingNewline, const BookmarkRanges& bookmarkRanges);
+
+// Writes the rows from `first` up to `last` of a plan made for `segments`, with the hits and stretches the
+// plan puts in them, at the cursor: the end of the rows before `first`, written from `origin` on.
+void writeRows(QTextCursor& cursor, const QList<Segment>& segments, const TranscriptBuild& plan, qsizetype first,
+               qsizetype last, int origin, const SpeakerColorFunction& speakerColor,
+               const TranscriptColours& colours = TranscriptColours::current());
+
 // "[62:05]": minutes without a leading zero and not split into hours, seconds always with two digits.
 QString transcriptTimestamp(int64_t startMs);
 

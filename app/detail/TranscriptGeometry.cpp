@@ -24,12 +24,12 @@ std::optional<QTextBlock> lastLaidOutBlock(const QTextDocument& document) {
   return document.findBlockByNumber(low);
 }
 
-double estimatedTextHeight(const QTextDocument& document) {
+double estimatedTextHeight(const QTextDocument& document, int rowsToCome) {
   const std::optional<QTextBlock> last = lastLaidOutBlock(document);
-  if (!last || !last->next().isValid()) return document.size().height();
+  if (!last || (!last->next().isValid() && rowsToCome == 0)) return document.size().height();
   const QTextLayout* lines = last->layout();
   const double bottom = lines->position().y() + lines->boundingRect().height() + last->blockFormat().bottomMargin();
-  return bottom * document.blockCount() / (last->blockNumber() + 1);
+  return bottom * (document.blockCount() + rowsToCome) / (last->blockNumber() + 1);
 }
 
 QList<QRectF> lineRects(const QTextDocument& document, TextRange range, QPointF scrolled) {

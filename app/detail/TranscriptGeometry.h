@@ -18,9 +18,9 @@ namespace minutari::app {
 
 // The last row laid out; the laid-out rows are a prefix of the text. None before the first is laid out.
 std::optional<QTextBlock> lastLaidOutBlock(const QTextDocument& document);
-// The height of the whole text: exact once it is all laid out; before, the laid-out rows' height spread
-// over every row, refined at each step of the layout.
-double estimatedTextHeight(const QTextDocument& document);
+// The height of the whole text, with `rowsToCome` rows still to be written after it: exact once it is all
+// written and laid out; before, the laid-out rows' height spread over every row, refined at each step.
+double estimatedTextHeight(const QTextDocument& document, int rowsToCome);
 // The rectangles of the laid-out lines a range covers, in the document's coordinates less `scrolled`.
 QList<QRectF> lineRects(const QTextDocument& document, TextRange range, QPointF scrolled);
 // The union of the range's line rectangles; none when no line of it is laid out.

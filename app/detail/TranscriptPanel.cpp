@@ -77,8 +77,6 @@ TranscriptPanel::TranscriptPanel(LibraryModel& model, RecordingController& recor
                                   [this](std::optional<int64_t> id) { model_.search().setPendingScrollSegmentID(id); }};
   text_ = new TranscriptTextView(std::move(hooks), this);
   text_->setFixedHeight(1);
-  // The caret shows a keyboard user where the focus is, and reads the text to a screen reader.
-  text_->setTextInteractionFlags(text_->textInteractionFlags() | Qt::TextSelectableByKeyboard);
   column->addWidget(text_);
 }
 

@@ -26,6 +26,8 @@ constexpr double highlightRadius = 3;
 constexpr double playingAlpha = 0.18;
 constexpr double bookmarkUnderlineWidth = 2;
 constexpr double reportedHeightTolerance = 0.5;
+// More rows than any screen shows, written before another meeting's transcript is first painted.
+constexpr qsizetype firstRows = 200;
 
 QColor playingColour(const QPalette& palette) {
   QColor colour = palette.color(QPalette::Highlight);
@@ -35,7 +37,10 @@ QColor playingColour(const QPalette& palette) {
 
 }  // namespace
 
-TranscriptTextView::TranscriptTextView(Hooks hooks, QWidget* parent) : QTextBrowser(parent), hooks_(std::move(hooks)) {
+TranscriptTextView::TranscriptTextView(Hooks hooks, QWidget* parent)
+    : QTextBrowser(parent),
+      hooks_(std::move(hooks)),
+      writer_(*document(), hooks_.speakerColor ? hooks_.speakerColor : derivedSpeakerColor) {
   if (!hooks_.speakerColor) hooks_.speakerColor = derivedSpeakerColor;
   setReadOnly(true);
   // Read-only, the text still takes a caret and a selection from the keyboard: a keyboard or screen-reader
@@ -81,7 +86,7 @@ void TranscriptTextView::apply(const Inputs& inputs) {
     // A request made before the transcript arrived waits for it; one for a segment it lacks is dropped.
     const bool found = jumpToSegment(*inputs.pendingScrollSegmentID);
     if (!inputs.segments.isEmpty() || found) queueWrite(hooks_.pendingScrollSegmentID, std::optional<int64_t>());
-  } else if (!matchRanges_.isEmpty() && appliedMatchIndex_ != inputs.currentMatchIndex) {
+  } else if (!writer_.plan().matchRanges.isEmpty() && appliedMatchIndex_ != inputs.currentMatchIndex) {
     jump(inputs.currentMatchIndex);
   }
   applyCurrentSegment(inputs.currentSegmentID, inputs.autoScroll);
@@ -97,7 +102,7 @@ void TranscriptTextView::rebuildIfChanged(const Inputs& inputs) {
                         !lastSegments_.isEmpty() && lastSegments_.size() < inputs.segments.size() &&
                         startsWithRows(inputs.segments, lastSegments_);
   if (grewOnly) {
-    append(inputs.segments.mid(lastSegments_.size()));
+    writer_.append(inputs.segments.mid(lastSegments_.size()));
   } else {
     rebuild(inputs, rangesOf(inputs.bookmarks));
   }
@@ -112,7 +117,7 @@ void TranscriptTextView::rebuildIfChanged(const Inputs& inputs) {
   if (highlightRect_) viewport()->update(highlightRect_->toAlignedRect());
   highlightRect_.reset();
   reportHeight();
-  queueWrite(hooks_.matchCount, static_cast<int>(matchRanges_.size()));
+  queueWrite(hooks_.matchCount, static_cast<int>(writer_.plan().matchRanges.size()));
 }
 
 void TranscriptTextView::rebuild(const Inputs& inputs, const BookmarkRanges& ranges) {
@@ -120,17 +125,8 @@ void TranscriptTextView::rebuild(const Inputs& inputs, const BookmarkRanges& ran
   const bool sameMeeting = !inputs.segments.isEmpty() && !lastSegments_.isEmpty() &&
                            inputs.segments.first().meetingID == lastSegments_.first().meetingID;
   const TextRange kept = sameMeeting ? selection() : TextRange{0, 0};
-  // Written without a page, the text is not laid out as it grows, nor where the cursor moves; given its
-  // page back, it is laid out lazily: what is shown or looked up first, the rest a step at a time.
-  const QSizeF page = document()->pageSize();
-  document()->setPageSize(QSizeF(0, 0));
-  document()->clear();
-  QTextCursor cursor(document());
-  TranscriptBuild built =
-      writeTranscript(cursor, inputs.segments, hooks_.speakerColor, inputs.highlightTerms, false, ranges);
-  matchRanges_ = std::move(built.matchRanges);
-  segmentOffsets_ = std::move(built.segmentOffsets);
-  bookmarkRanges_ = std::move(built.bookmarkRanges);
+  // The same meeting's text built again is written whole, so that no row in view goes blank for a moment.
+  writer_.start(inputs.segments, inputs.highlightTerms, ranges, sameMeeting ? inputs.segments.size() : firstRows);
   // Within one meeting the selection survives, cut to the new text.
   const int length = document()->characterCount() - 1;
   const int start = std::min(kept.start, length);
@@ -138,24 +134,10 @@ void TranscriptTextView::rebuild(const Inputs& inputs, const BookmarkRanges& ran
   selected.setPosition(start);
   selected.setPosition(start + std::max(0, std::min(kept.length, length - start)), QTextCursor::KeepAnchor);
   setTextCursor(selected);
-  document()->setPageSize(page);
-}
-
-void TranscriptTextView::append(const QList<Segment>& added) {
-  QTextCursor cursor(document());
-  cursor.movePosition(QTextCursor::End);
-  const int shift = cursor.position();
-  const TranscriptBuild built = writeTranscript(cursor, added, hooks_.speakerColor, {}, true, {});
-  for (SegmentOffset entry : built.segmentOffsets) {
-    entry.offset += shift;
-    entry.textOffset += shift;
-    segmentOffsets_.append(entry);
-  }
-  matchRanges_.clear();
 }
 
 void TranscriptTextView::reportHeight() {
-  const double height = estimatedTextHeight(*document());
+  const double height = estimatedTextHeight(*document(), static_cast<int>(writer_.rowsToCome()));
   if (!hooks_.contentHeight.set) return;
   QMetaObject::invokeMethod(
       this,
@@ -166,10 +148,10 @@ void TranscriptTextView::reportHeight() {
 }
 
 void TranscriptTextView::jump(int index) {
-  if (matchRanges_.isEmpty()) return;
-  const auto count = static_cast<int>(matchRanges_.size());
+  if (writer_.plan().matchRanges.isEmpty()) return;
+  const auto count = static_cast<int>(writer_.plan().matchRanges.size());
   const int wrapped = ((index % count) + count) % count;
-  const TextRange match = matchRanges_[wrapped];
+  const TextRange match = writer_.plan().matchRanges[wrapped];
   scrollIntoView(match, false);
   flash_ = match;
   flashTimer_.start();
@@ -179,24 +161,26 @@ void TranscriptTextView::jump(int index) {
 }
 
 bool TranscriptTextView::jumpToSegment(int64_t segmentID) {
-  const auto entry = std::ranges::find(segmentOffsets_, segmentID, &SegmentOffset::segmentID);
-  if (entry == segmentOffsets_.end()) return false;
-  const auto match = std::ranges::find_if(matchRanges_, [&](const TextRange& range) { return range.start >= entry->offset; });
-  if (match != matchRanges_.end()) {
-    jump(static_cast<int>(match - matchRanges_.begin()));
+  const auto entry = std::ranges::find(writer_.plan().segmentOffsets, segmentID, &SegmentOffset::segmentID);
+  if (entry == writer_.plan().segmentOffsets.end()) return false;
+  const auto match = std::ranges::find_if(writer_.plan().matchRanges, [&](const TextRange& range) { return range.start >= entry->offset; });
+  if (match != writer_.plan().matchRanges.end()) {
+    jump(static_cast<int>(match - writer_.plan().matchRanges.begin()));
   } else {
+    writer_.writeThrough(entry->offset);
     scrollIntoView({std::min(entry->offset, document()->characterCount() - 1), 0}, false);
   }
   return true;
 }
 
 void TranscriptTextView::applyCurrentSegment(std::optional<int64_t> segmentID, bool autoScroll) {
-  if (segmentID == appliedSegmentID_ || segmentOffsets_.isEmpty()) return;
+  if (segmentID == appliedSegmentID_ || writer_.plan().segmentOffsets.isEmpty()) return;
   std::optional<qsizetype> index;
   if (segmentID) {
-    const auto entry = std::ranges::find(segmentOffsets_, *segmentID, &SegmentOffset::segmentID);
-    if (entry != segmentOffsets_.end()) index = entry - segmentOffsets_.begin();
+    const auto entry = std::ranges::find(writer_.plan().segmentOffsets, *segmentID, &SegmentOffset::segmentID);
+    if (entry != writer_.plan().segmentOffsets.end()) index = entry - writer_.plan().segmentOffsets.begin();
   }
+  if (index) writer_.writeThrough(writer_.plan().segmentOffsets[*index].offset);
   const std::optional<TextRange> row = index ? rowRange(*index) : std::nullopt;
   const std::optional<QRectF> rect = row ? boundingRect(*document(), *row, scrolled()) : std::nullopt;
   if (rect != highlightRect_) {
@@ -213,8 +197,8 @@ void TranscriptTextView::applyCurrentSegment(std::optional<int64_t> segmentID, b
 
 std::optional<TextRange> TranscriptTextView::rowRange(qsizetype row) const {
   const int length = document()->characterCount() - 1;
-  const int start = segmentOffsets_[row].offset;
-  const int end = row + 1 < segmentOffsets_.size() ? segmentOffsets_[row + 1].offset : length;
+  const int start = writer_.plan().segmentOffsets[row].offset;
+  const int end = row + 1 < writer_.plan().segmentOffsets.size() ? writer_.plan().segmentOffsets[row + 1].offset : length;
   if (start < 0 || start >= end || end > length) return std::nullopt;
   return TextRange{start, end - start};
 }
@@ -226,6 +210,7 @@ QPointF TranscriptTextView::scrolled() const {
 // After the current update: a text just built gets its new height first, and the detail's column is laid
 // out again, so the place scrolled to is where the range now stands.
 void TranscriptTextView::scrollIntoView(TextRange range, bool onlyIfHidden) {
+  writer_.writeThrough(range.end());
   QMetaObject::invokeMethod(
       this,
       [this, range, onlyIfHidden] {
@@ -272,7 +257,7 @@ void TranscriptTextView::paintEvent(QPaintEvent* event) {
   // Rows not laid out yet are not shown: their stretches are skipped rather than laid out for nothing.
   const std::optional<QTextBlock> laidOut = lastLaidOutBlock(*document());
   const int laidOutEnd = laidOut ? laidOut->position() + laidOut->length() : 0;
-  for (const TextRange& range : std::as_const(bookmarkRanges_)) {
+  for (const TextRange& range : std::as_const(writer_.plan().bookmarkRanges)) {
     if (range.start >= laidOutEnd) continue;
     for (const QRectF& line : lineRects(*document(), range, scrolled())) {
       if (!line.intersects(event->rect())) continue;
@@ -295,7 +280,7 @@ TextRange TranscriptTextView::selection() const {
 
 std::optional<BookmarkDraft> TranscriptTextView::draftFor(TextRange selection) const {
   if (selection.length <= 0) return std::nullopt;
-  return bookmarkDraft(selection, document()->toPlainText(), segmentOffsets_, inputs_.segments);
+  return bookmarkDraft(selection, document()->toPlainText(), writer_.plan().segmentOffsets, inputs_.segments);
 }
 
 QMenu* TranscriptTextView::menuAt(QPoint pos) { return menuFor(anchorAt(pos), pos); }

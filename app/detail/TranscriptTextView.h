@@ -2,6 +2,7 @@
 
 #include "app/detail/BookmarkDraft.h"
 #include "app/detail/TranscriptDocument.h"
+#include "app/detail/TranscriptWriter.h"
 #include "app/library/LibraryTypes.h"
 
 #include <QTextBlock>
@@ -25,8 +26,10 @@ struct Binding {
 
 // The meeting's transcript as one read-only text, as tall as its rows so the detail scrolls it with
 // everything else: time stamps that seek, speaker names that open the rename sheet, search hits to step
-// through, bookmarked stretches underlined and a highlight behind the segment that is playing. Rows are
-// laid out as they are shown and the rest afterwards; until then the height is an estimate.
+// through, bookmarked stretches underlined and a highlight behind the segment that is playing. Another
+// meeting's rows are written as far as a screen shows at once and the rest in idle steps, sooner where a
+// place further on is looked up; rows are laid out as they are shown and the rest afterwards; until then
+// the height is an estimate.
 // `apply` is called with the current inputs on every redraw of the detail; it rebuilds the text only
 // when the segments, the search terms, the speaker colours or the bookmarks changed, and appends rows
 // when the transcript only grew.
@@ -76,15 +79,17 @@ class TranscriptTextView : public QTextBrowser {
   // A link under the pointer handled as a click: true when it was one of the transcript's own.
   bool activateLink(const QString& href);
 
-  const QList<TextRange>& matchRanges() const { return matchRanges_; }
-  const QList<SegmentOffset>& segmentOffsets() const { return segmentOffsets_; }
-  const QList<TextRange>& bookmarkRanges() const { return bookmarkRanges_; }
+  const QList<TextRange>& matchRanges() const { return writer_.plan().matchRanges; }
+  const QList<SegmentOffset>& segmentOffsets() const { return writer_.plan().segmentOffsets; }
+  const QList<TextRange>& bookmarkRanges() const { return writer_.plan().bookmarkRanges; }
   int appliedMatchIndex() const { return appliedMatchIndex_; }
   // The rectangle behind the playing segment, in the view's coordinates.
   std::optional<QRectF> playingHighlight() const { return highlightRect_; }
   std::optional<TextRange> flashedRange() const { return flash_; }
   // How often the text was built anew or extended; for the tests and the benchmark.
   int builds() const { return builds_; }
+  // Whether every row is written into the text.
+  bool isWhole() const { return writer_.isWhole(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -102,7 +107,6 @@ class TranscriptTextView : public QTextBrowser {
   QMenu* menuFor(const QString& href, QPoint pos);
   void rebuildIfChanged(const Inputs& inputs);
   void rebuild(const Inputs& inputs, const BookmarkRanges& ranges);
-  void append(const QList<Segment>& added);
   void jump(int index);
   bool jumpToSegment(int64_t segmentID);
   void applyCurrentSegment(std::optional<int64_t> segmentID, bool autoScroll);
@@ -125,15 +129,13 @@ class TranscriptTextView : public QTextBrowser {
   QString lastTermsKey_;
   QString lastColorKey_;
   QString lastBookmarkKey_;
-  QList<TextRange> matchRanges_;
-  QList<SegmentOffset> segmentOffsets_;
-  QList<TextRange> bookmarkRanges_;
   int appliedMatchIndex_ = -1;
   std::optional<int64_t> appliedSegmentID_;
   std::optional<qsizetype> appliedSegmentIndex_;
   std::optional<QRectF> highlightRect_;
   std::optional<TextRange> flash_;
   QTimer flashTimer_;
+  TranscriptWriter writer_;
   QString pressedHref_;
   int builds_ = 0;
 };

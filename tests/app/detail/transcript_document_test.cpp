@@ -26,13 +26,13 @@ struct Written {
   }
 };
 
+QColor colourOf(const QString& label) { return label == QLatin1String("Me") ? QColor(Qt::red) : QColor(Qt::blue); }
+
 std::unique_ptr<Written> write(const QList<Segment>& segments, const QStringList& terms = {},
                                bool leadingNewline = false, const BookmarkRanges& bookmarks = {}) {
   auto written = std::make_unique<Written>();
   QTextCursor cursor(&written->document);
-  written->built = writeTranscript(
-      cursor, segments, [](const QString& label) { return label == QLatin1String("Me") ? QColor(Qt::red) : QColor(Qt::blue); },
-      terms, leadingNewline, bookmarks);
+  written->built = writeTranscript(cursor, segments, colourOf, terms, leadingNewline, bookmarks);
   return written;
 }
 
@@ -89,6 +89,39 @@ TEST(TranscriptDocument, BookmarkedStretchesAreClampedToTheirText) {
   EXPECT_EQ(written->built.bookmarkRanges, expected);
   EXPECT_TRUE(written->formatAt(text).property(bookmarkedProperty).toBool());
   EXPECT_FALSE(written->formatAt(text + 2).property(bookmarkedProperty).toBool());
+}
+
+// The plan knows every position before a row is written, and rows written a few at a time after other text
+// read and look exactly as the rows written in one go: line breaks, links, hits and bookmarked stretches.
+TEST(TranscriptDocument, RowsWrittenInPartsMatchThePlanAndTheWholeWriting) {
+  const QList<Segment> rows{segment(1, 0, QStringLiteral("Me"), QStringLiteral("plan one")),
+                            segment(2, 1000, QString(), QStringLiteral("plan in two lines\r\nof it")),
+                            segment(3, 2000, QStringLiteral("Anna"), QStringLiteral("PLAN three")),
+                            segment(4, 3000, QStringLiteral("Me"), QStringLiteral("four")),
+                            segment(5, 4000, QStringLiteral("Bo"), QStringLiteral("the plan, five"))};
+  const QStringList terms{QStringLiteral("plan")};
+  const BookmarkRanges bookmarks{{2, {{0, 3}}}, {5, {{4, 8}}}};
+  for (const bool leadingNewline : {false, true}) {
+    SCOPED_TRACE(leadingNewline);
+    const auto whole = write(rows, terms, leadingNewline, bookmarks);
+    const TranscriptBuild plan = planTranscript(rows, terms, leadingNewline, bookmarks);
+    EXPECT_EQ(plan.segmentOffsets, whole->built.segmentOffsets);
+    EXPECT_EQ(plan.matchRanges, whole->built.matchRanges);
+    EXPECT_EQ(plan.bookmarkRanges, whole->built.bookmarkRanges);
+    for (const SegmentOffset& row : plan.segmentOffsets) EXPECT_EQ(whole->text().at(row.offset), QLatin1Char('['));
+    for (const TextRange& hit : plan.matchRanges)
+      EXPECT_EQ(whole->text().mid(hit.start, hit.length).toLower(), QStringLiteral("plan"));
+
+    Written parts;
+    QTextCursor cursor(&parts.document);
+    cursor.insertText(QStringLiteral("before"));
+    const int origin = cursor.position();
+    for (const auto& [first, last] : {std::pair{0, 1}, {1, 3}, {3, 3}, {3, 5}})
+      writeRows(cursor, rows, plan, first, last, origin, colourOf);
+    ASSERT_EQ(parts.text(), QStringLiteral("before") + whole->text());
+    for (int position = 0; position < whole->document.characterCount() - 2; ++position)
+      EXPECT_EQ(parts.formatAt(origin + position), whole->formatAt(position)) << "at " << position;
+  }
 }
 
 TEST(TranscriptLinks, LabelsAreEncodedAndComeBackUnchanged) {

@@ -1,5 +1,6 @@
 // The transcript as one text: when it is built again, the navigation it does, its links, its menus and
 // the bookmarks a selection proposes.
+#include "app/detail/SpeakerColor.h"
 #include "app/detail/TranscriptLinks.h"
 #include "app/detail/TranscriptTextView.h"
 #include "tests/app/detail/TranscriptSegments.h"
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -158,10 +160,17 @@ TEST_F(TranscriptTextViewTest, RowsAddedAtTheEndAreAppendedWithTheirOffsets) {
   EXPECT_EQ(draft->charEnd, 13);
 }
 
-// A long transcript shows at once: painting and the reported height lay out only the rows in view, even
-// with a bookmark underlined at the very end; the rest follows in the background and the height then
-// becomes exact.
-TEST_F(TranscriptTextViewTest, ALongTranscriptIsLaidOutWhereShownAndTheRestFollows) {
+QString wholeText(const QList<Segment>& segments, const QStringList& terms = {}) {
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  writeTranscript(cursor, segments, derivedSpeakerColor, terms, false, {});
+  return document.toPlainText();
+}
+
+// Another meeting's long transcript shows at once: its first rows are written, and painting and the
+// reported height lay out only the rows in view, even with a bookmark underlined at the very end; the
+// other rows are written in the background, the layout follows and the height then becomes exact.
+TEST_F(TranscriptTextViewTest, ALongTranscriptIsWrittenAndLaidOutWhereShownAndTheRestFollows) {
   constexpr int count = 3000;
   inputs.segments = rows(count);
   Bookmark marked;
@@ -172,14 +181,48 @@ TEST_F(TranscriptTextViewTest, ALongTranscriptIsLaidOutWhereShownAndTheRestFollo
   inputs.bookmarks = {marked};
   redraw();
   view->repaint();
-  const QTextBlock last = view->document()->lastBlock();
   ASSERT_EQ(view->bookmarkRanges().size(), 1);
-  EXPECT_EQ(last.layout()->lineCount(), 0) << "the last row is laid out before it is shown";
+  EXPECT_FALSE(view->isWhole()) << "rows far past the screen are written before it is painted";
+  EXPECT_EQ(view->document()->lastBlock().layout()->lineCount(), 0) << "the last row is laid out before it is shown";
   const double estimated = height;
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return last.layout()->lineCount() > 0; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->isWhole(); }, 30000));
+  EXPECT_EQ(text(), wholeText(inputs.segments));
+  EXPECT_TRUE(view->document()->lastBlock().text().startsWith(QStringLiteral("[49:59]")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->document()->lastBlock().layout()->lineCount() > 0; }, 30000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return height == view->document()->size().height(); }, 30000));
   EXPECT_NEAR(estimated, height, height * 0.02) << "rows of one kind are estimated at their laid-out height";
+}
+
+// A place far down a text still being written is written the moment it is looked up: the playing row, a
+// requested segment, a search hit stepped to. The whole meeting's hits are counted from the start.
+TEST_F(TranscriptTextViewTest, AFarPlaceInATextStillBeingWrittenIsWrittenWhenLookedUp) {
+  static constexpr int count = 3000;
+  const std::vector<std::function<void()>> lookUps{
+      [this] { inputs.currentSegmentID = count; },
+      [this] { inputs.pendingScrollSegmentID = count; },
+      [this] {
+        inputs.highlightTerms = {QStringLiteral("plan")};
+        inputs.currentMatchIndex = 2 * count - 1;
+      },
+  };
+  for (std::size_t i = 0; i < lookUps.size(); ++i) {
+    SCOPED_TRACE(i);
+    inputs = {};
+    inputs.segments = rows(count);
+    for (Segment& row : inputs.segments) row.meetingID = QString::number(i);
+    lookUps[i]();
+    // No idle step comes between.
+    view->apply(inputs);
+    const int lastRow = view->segmentOffsets().last().offset;
+    EXPECT_LT(lastRow, view->document()->characterCount() - 1) << "the last row is written";
+    EXPECT_TRUE(text().mid(lastRow).startsWith(QStringLiteral("[49:59]  Speaker 2: we plan the plan")));
+    if (!inputs.highlightTerms.isEmpty()) {
+      EXPECT_EQ(view->matchRanges().size(), 2 * count);
+      EXPECT_EQ(view->flashedRange(), view->matchRanges().last());
+      EXPECT_EQ(text().mid(view->matchRanges().last().start, 4), QStringLiteral("plan"));
+    }
+  }
 }
 
 TEST_F(TranscriptTextViewTest, NewTermsRebuildAndGoToTheFirstMatch) {
