@@ -9,7 +9,6 @@
 
 namespace minutari::app::RowPainting {
 
-
 QFont headline(const QFont& base) {
   QFont font = base;
   font.setBold(true);
