@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDebug>
 #include <QFile>
 #include <QUuid>
 
@@ -52,8 +53,14 @@ PrivateBus::PrivateBus() : name_(QUuid::createUuid().toString(QUuid::WithoutBrac
   }
   config.close();
   daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName()});
-  waitFor([&] { return QFile::exists(dir_.filePath(QStringLiteral("bus"))); });
-  QDBusConnection::connectToBus(address(), name_);
+  // The daemon binds its socket, which makes the file, a moment before it listens on it: on a busy machine a
+  // connection made in between is refused, and a refused connection stays refused.
+  waitFor([&] {
+    if (!QFile::exists(dir_.filePath(QStringLiteral("bus")))) return false;
+    if (QDBusConnection::connectToBus(address(), name_).isConnected()) return true;
+    QDBusConnection::disconnectFromBus(name_);
+    return false;
+  });
 }
 
 PrivateBus::~PrivateBus() {
@@ -72,9 +79,15 @@ bool PrivateBus::startMock(OwnedProcess& process, const QString& service, const 
   // With a display and no bus of its own, libdbus would start a stray one.
   environment.remove(QStringLiteral("DISPLAY"));
   process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-m"), QStringLiteral("dbusmock")} + arguments);
   // Python starts slowly on a busy machine: on two busy cores it took longer than half a minute.
-  return waitFor([&] { return connection().interface()->isServiceRegistered(service).value(); });
+  const bool registered = waitFor([&] {
+    return process.state() == QProcess::NotRunning || connection().interface()->isServiceRegistered(service).value();
+  });
+  if (registered && process.state() != QProcess::NotRunning) return true;
+  qWarning().noquote() << "the mock of" << service << "did not come up:" << process.readAll();
+  return false;
 }
 
 QDBusMessage PrivateBus::callMock(const QString& service, const QString& path, const QString& method,
