@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,13 @@ void run_side_by_side(std::size_t count, const std::function<void(std::size_t)>&
   helpers.reserve(count - 1);
   for (std::size_t index = 1; index < count; ++index) helpers.emplace_back(task, index);
   task(0);
+}
+
+void run_on_threads(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& task) {
+  std::atomic<std::size_t> next{0};
+  run_side_by_side(std::min<std::size_t>(count, threads), [&](std::size_t) {
+    for (std::size_t index = next++; index < count; index = next++) task(index);
+  });
 }
 
 }  // namespace minutari

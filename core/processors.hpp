@@ -17,4 +17,8 @@ unsigned thread_budget();
 // and returns when every one has ended.
 void run_side_by_side(std::size_t count, const std::function<void(std::size_t)>& task);
 
+// Runs task(0) … task(count - 1) on at most `threads` threads (the calling one among them), each thread
+// taking the next task not yet taken, and returns when every one has ended.
+void run_on_threads(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& task);
+
 }  // namespace minutari

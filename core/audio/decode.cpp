@@ -9,6 +9,10 @@ namespace minutari::audio {
 
 namespace {
 
+// More pieces than threads: a thread the scheduler holds back on a busy machine then leaves only a small share
+// for the others to wait on, at the cost of a few seconds' pre-roll and seam per piece.
+constexpr unsigned pieces_per_thread = 4;
+
 Result<std::vector<float>> decode_in_one_pass(const std::filesystem::path& opus) {
   std::vector<float> output;
   std::vector<float> mono;
@@ -30,7 +34,7 @@ Result<std::vector<float>> opus_to_whisper_pcm(const std::filesystem::path& opus
 Result<std::vector<float>> opus_to_whisper_pcm(const std::filesystem::path& opus, unsigned threads) {
   if (threads > 1) {
     if (const auto track = gather_packets(opus)) {
-      if (auto pieces = decode_in_pieces(*track, threads)) return std::move(*pieces);
+      if (auto pieces = decode_in_pieces(*track, threads * pieces_per_thread, threads)) return std::move(*pieces);
     }
   }
   return decode_in_one_pass(opus);

@@ -4,8 +4,11 @@
 #include "core/processors.hpp"
 
 #include <opus/opus.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace minutari::audio {
@@ -108,6 +111,20 @@ bool decode_piece(const TrackPackets& track, const Plan& plan, std::size_t t, ui
   return written == output.size();
 }
 
+// `count` zeroed samples, their pages asked for as huge pages before anything touches them: an hour of
+// processing audio faulted in a small page at a time took over a second on a virtual machine, before any
+// decoding could start. The advice is only that; where it is refused, small pages serve.
+std::vector<float> zeroed_samples(std::size_t count) {
+  std::vector<float> samples;
+  samples.reserve(count);
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<uintptr_t>(samples.data()) + page - 1) / page * page;
+  const auto end = reinterpret_cast<uintptr_t>(samples.data() + count) / page * page;
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  samples.resize(count);
+  return samples;
+}
+
 }  // namespace
 
 void fold_to_mono(std::span<const int16_t> frames, int channels, std::vector<float>& mono) {
@@ -159,21 +176,21 @@ std::optional<TrackPackets> gather_packets(const std::filesystem::path& opus) {
   return track;
 }
 
-std::optional<std::vector<float>> decode_in_pieces(const TrackPackets& track, unsigned pieces) {
+std::optional<std::vector<float>> decode_in_pieces(const TrackPackets& track, unsigned pieces, unsigned threads) {
   const uint64_t kept = track.kept_end > track.head.pre_skip ? track.kept_end - track.head.pre_skip : 0;
   // The resampler's length rule: n input samples give ceil((n - 132) / 3) outputs.
   const std::size_t outputs = kept > 132 ? static_cast<std::size_t>((kept - 132 + 2) / 3) : 0;
   const auto plan = plan_pieces(track, pieces, outputs);
   if (!plan) return std::nullopt;
   const std::size_t count = plan->first.size() - 1;
-  std::vector<float> output(outputs);
+  std::vector<float> output = zeroed_samples(outputs);
   std::vector<Seams> seams(count);
   std::vector<uint64_t> pre_roll(count, first_pre_roll_frames);
   std::vector<std::size_t> pending(count);
   for (std::size_t t = 0; t < count; ++t) pending[t] = t;
   for (int decoding = 0; decoding < decodings && !pending.empty(); ++decoding) {
     std::vector<char> decoded(pending.size(), 0);
-    run_side_by_side(pending.size(), [&](std::size_t index) {
+    run_on_threads(pending.size(), threads, [&](std::size_t index) {
       const std::size_t t = pending[index];
       const std::size_t from = plan->output_from[t];
       seams[t] = {};

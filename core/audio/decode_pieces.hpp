@@ -36,8 +36,8 @@ struct TrackPackets {
 std::optional<TrackPackets> gather_packets(const std::filesystem::path& opus);
 
 // The track as processing audio, exactly as the one-pass decoder gives it, from at most `pieces` pieces
-// decoded side by side; none when a piece fails to decode or a seam does not match.
-std::optional<std::vector<float>> decode_in_pieces(const TrackPackets& track, unsigned pieces);
+// decoded on `threads` threads; none when a piece fails to decode or a seam does not match.
+std::optional<std::vector<float>> decode_in_pieces(const TrackPackets& track, unsigned pieces, unsigned threads);
 
 // Every interleaved frame as the mean of its channels, each sample scaled by 1/32767, into `mono`.
 void fold_to_mono(std::span<const int16_t> frames, int channels, std::vector<float>& mono);

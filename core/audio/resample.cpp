@@ -44,15 +44,21 @@ const Kernel& kernel() {
   return instance;
 }
 
-// Eight running sums let the compiler keep the loop in vector registers.
-float dot(const float* input, const Kernel& weights) {
+// Output i is the dot product of the kernel with the input from factor * i on. Eight running sums let the
+// compiler keep the loop in vector registers; processors with AVX2 hold all eight in one, and every build
+// sums in the same order, so the samples do not depend on the processor.
+__attribute__((target_clones("avx2", "default"))) void filter(const float* input, std::span<float> output) {
+  const Kernel& weights = kernel();
   constexpr int lanes = 8;
-  std::array<float, lanes> sums{};
-  for (int j = 0; j < taps; j += lanes)
-    for (int lane = 0; lane < lanes; ++lane) sums[lane] += input[j + lane] * weights[j + lane];
-  float total = 0.0f;
-  for (float sum : sums) total += sum;
-  return total;
+  for (float& out : output) {
+    std::array<float, lanes> sums{};
+    for (int j = 0; j < taps; j += lanes)
+      for (int lane = 0; lane < lanes; ++lane) sums[lane] += input[j + lane] * weights[j + lane];
+    float total = 0.0f;
+    for (float sum : sums) total += sum;
+    out = total;
+    input += factor;
+  }
 }
 
 }  // namespace
@@ -66,24 +72,24 @@ Downsampler48kTo16k::Downsampler48kTo16k(long long first_output)
 
 long long Downsampler48kTo16k::input_from() const { return std::max(0LL, first_ + static_cast<long long>(pending_.size())); }
 
-void Downsampler48kTo16k::push(std::span<const float> input, std::vector<float>& output) {
-  const long long end = first_ + static_cast<long long>(pending_.size() + input.size());
+std::size_t Downsampler48kTo16k::outputs_before(long long end) const {
   const long long after_next = end - (first_centre + factor * next_output_) - lookahead;
-  const std::size_t available = after_next > 0 ? static_cast<std::size_t>((after_next + factor - 1) / factor) : 0;
+  return after_next > 0 ? static_cast<std::size_t>((after_next + factor - 1) / factor) : 0;
+}
+
+void Downsampler48kTo16k::push(std::span<const float> input, std::vector<float>& output) {
   const std::size_t before = output.size();
-  output.resize(before + available);
+  output.resize(before + outputs_before(first_ + static_cast<long long>(pending_.size() + input.size())));
   push(input, std::span(output).subspan(before));
 }
 
 std::size_t Downsampler48kTo16k::push(std::span<const float> input, std::span<float> output) {
   pending_.insert(pending_.end(), input.begin(), input.end());
-  const long long end = first_ + static_cast<long long>(pending_.size());
-  const Kernel& weights = kernel();
-  long long centre = first_centre + factor * next_output_;
-  std::size_t written = 0;
-  for (; written < output.size() && centre + lookahead < end; centre += factor, ++next_output_)
-    output[written++] = dot(pending_.data() + (centre - taps_before - first_), weights);
-  const long long keep_from = centre - taps_before;
+  const long long centre = first_centre + factor * next_output_;
+  const std::size_t written = std::min(outputs_before(first_ + static_cast<long long>(pending_.size())), output.size());
+  filter(pending_.data() + (centre - taps_before - first_), output.first(written));
+  next_output_ += static_cast<long long>(written);
+  const long long keep_from = centre + factor * static_cast<long long>(written) - taps_before;
   pending_.erase(pending_.begin(), pending_.begin() + (keep_from - first_));
   first_ = keep_from;
   return written;

@@ -28,6 +28,9 @@ class Downsampler48kTo16k {
   std::size_t push(std::span<const float> input, std::span<float> output);
 
  private:
+  // How many outputs, from the next one on, the input up to absolute index `end` makes available.
+  std::size_t outputs_before(long long end) const;
+
   // Input not consumed yet, starting at absolute input index `first_`.
   std::vector<float> pending_;
   long long first_;

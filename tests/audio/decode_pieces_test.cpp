@@ -59,8 +59,9 @@ TEST(DecodeInPieces, StitchesExactlyWhatOnePassDecodes) {
     ASSERT_TRUE(whole) << whole.error().text();
     const auto packets = audio::gather_packets(track);
     ASSERT_TRUE(packets) << track;
+    // Three pieces on two threads: one thread decodes two of them.
     for (const unsigned pieces : {3u, 4u}) {
-      const auto stitched = audio::decode_in_pieces(*packets, pieces);
+      const auto stitched = audio::decode_in_pieces(*packets, pieces, 2);
       ASSERT_TRUE(stitched) << track << " in " << pieces << " pieces";
       EXPECT_EQ(first_difference(*stitched, *whole), "") << track << " in " << pieces << " pieces";
     }
@@ -73,7 +74,7 @@ TEST(DecodeInPieces, LeavesTracksTooShortToCutToOnePass) {
   ASSERT_TRUE(audio::mono16k_f32_to_opus(tone_f32(16000 * 90, 440, 0.5, 16000), track));
   const auto packets = audio::gather_packets(track);
   ASSERT_TRUE(packets);
-  EXPECT_FALSE(audio::decode_in_pieces(*packets, 2)) << "pieces of 45 s";
+  EXPECT_FALSE(audio::decode_in_pieces(*packets, 2, 2)) << "pieces of 45 s";
   const auto decoded = audio::opus_to_whisper_pcm(track, 4);
   ASSERT_TRUE(decoded) << decoded.error().text();
   EXPECT_EQ(decoded->size(), (90 * 48000 - 132 + 2) / 3);
