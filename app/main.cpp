@@ -10,6 +10,7 @@
 #include "app/shell/ControllerSettingsWindows.h"
 #include "app/shell/LaunchedAgain.h"
 #include "app/shell/TerminationSignals.h"
+#include "app/support/LabelledComboBoxes.h"
 #include "app/support/Logging.h"
 #include "app/support/ProcessEnd.h"
 #include "app/support/ProcessMemory.h"
@@ -33,6 +34,7 @@ int runApplication(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Minutari"));
   QApplication::setApplicationVersion(QStringLiteral(MINUTARI_APP_VERSION));
   QApplication::setWindowIcon(applicationIcon());
+  nameComboBoxesByTheirLabels();
   // The tray item keeps the application running with no window open.
   QApplication::setQuitOnLastWindowClosed(false);
   applyLogFilterFromEnvironment();

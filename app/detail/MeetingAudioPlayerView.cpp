@@ -7,6 +7,7 @@
 #include "app/detail/SpeakerColor.h"
 #include "app/detail/WaveformView.h"
 #include "app/platform/symbols/Symbols.h"
+#include "app/support/ChoiceButton.h"
 #include "app/support/TabularDigits.h"
 
 #include <QButtonGroup>
@@ -111,9 +112,7 @@ QWidget* MeetingAudioPlayerView::makeTrackRow() {
   tracks_->setExclusive(true);
   const std::array<QString, 3> labels{QStringLiteral("Mic"), QStringLiteral("System"), QStringLiteral("Both")};
   for (size_t i = 0; i < allAudioTrackModes.size(); ++i) {
-    auto* button = new QToolButton(picker);
-    button->setText(labels[i]);
-    button->setCheckable(true);
+    auto* button = new ChoiceButton(labels[i], picker);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     tracks_->addButton(button, static_cast<int>(allAudioTrackModes[i]));
     segments->addWidget(button);
@@ -201,8 +200,8 @@ MeetingAudioPlayerView::WaveformArea MeetingAudioPlayerView::waveformArea() cons
   return WaveformArea::none;
 }
 
-QToolButton* MeetingAudioPlayerView::trackButton(AudioTrackMode mode) const {
-  return qobject_cast<QToolButton*>(tracks_->button(static_cast<int>(mode)));
+QAbstractButton* MeetingAudioPlayerView::trackButton(AudioTrackMode mode) const {
+  return tracks_->button(static_cast<int>(mode));
 }
 
 void MeetingAudioPlayerView::scheduleRefresh() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QSlider;
@@ -46,7 +47,7 @@ class MeetingAudioPlayerView : public QWidget {
 
   WaveformArea waveformArea() const;
   QLabel* errorLabel() const { return error_; }
-  QToolButton* trackButton(AudioTrackMode mode) const;
+  QAbstractButton* trackButton(AudioTrackMode mode) const;
   WaveformView* micRow() const { return micRow_; }
   WaveformView* sysRow() const { return sysRow_; }
   QToolButton* playButton() const { return play_; }

@@ -72,8 +72,9 @@ QLabel* pageText(const QString& text, QWidget* parent, qreal scale) {
   return label;
 }
 
-QPushButton* largeButton(const QString& text, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
+QPushButton* largeButton(const QString& text, QWidget* parent) { return enlarged(new QPushButton(text, parent)); }
+
+QPushButton* enlarged(QPushButton* button) {
   button->setFont(scaled(button->font(), 1.05));
   button->setMinimumHeight(32);
   button->setMinimumWidth(std::max(120, button->sizeHint().width() + 24));
@@ -129,6 +130,8 @@ QWidget* scrollingList(QWidget* content, int maxHeight, QWidget* parent) {
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setMaximumHeight(maxHeight);
+  // Tab goes on to the rows' controls and past the list; the area itself is nothing to work.
+  scroll->setFocusPolicy(Qt::NoFocus);
   return scroll;
 }
 

@@ -24,6 +24,8 @@ QLabel* pageTitle(const QString& text, QWidget* parent);
 QLabel* pageText(const QString& text, QWidget* parent, qreal scale = 1.0);
 // A button of the large control size: the one thing to press on a page.
 QPushButton* largeButton(const QString& text, QWidget* parent);
+// `button` in the size and font of a large button.
+QPushButton* enlarged(QPushButton* button);
 // A symbol of the application's table, drawn `size` square in `tone`.
 QLabel* symbolLabel(const QString& symbol, Tone tone, int size, QWidget* parent);
 void showSymbol(QLabel* label, const QString& symbol, Tone tone, int size);

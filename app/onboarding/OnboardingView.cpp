@@ -8,6 +8,7 @@
 #include "app/onboarding/SummaryPage.h"
 #include "app/onboarding/WhisperPage.h"
 #include "app/shell/ApplicationIcon.h"
+#include "app/support/DefaultButton.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,9 +28,8 @@ constexpr int iconSize = 48;
 
 OnboardingView::OnboardingView(OnboardingModel& model, QWidget* parent)
     : QWidget(parent), model_(model), indicator_(new StepIndicator(this)), pages_(new QStackedWidget(this)),
-      back_(new QPushButton(QStringLiteral("Back"), this)), next_(largeButton({}, this)) {
+      back_(new QPushButton(QStringLiteral("Back"), this)), next_(enlarged(new DefaultButton(this))) {
   setMinimumSize(520, 480);
-  next_->setDefault(true);
   addPages();
 
   auto* content = new QWidget(this);

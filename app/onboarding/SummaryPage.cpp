@@ -5,6 +5,7 @@
 #include "app/settings/ModelFacts.h"
 #include "app/settings/ModelRow.h"
 #include "app/settings/SettingsBindings.h"
+#include "app/support/ChoiceButton.h"
 #include "app/support/DesktopWording.h"
 
 #include <QButtonGroup>
@@ -60,6 +61,7 @@ SummaryPage::SummaryPage(SettingsModel& settings, QWidget* parent) : QWidget(par
 
 QWidget* SummaryPage::makeBackendPicker() {
   auto* picker = new QWidget(this);
+  picker->setAccessibleName(QStringLiteral("Summarise with"));
   auto* row = new QHBoxLayout(picker);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -67,8 +69,7 @@ QWidget* SummaryPage::makeBackendPicker() {
   row->addSpacing(10);
   backends_ = new QButtonGroup(picker);
   for (SummaryBackend backend : allChoices<SummaryBackend>()) {
-    auto* segment = new QPushButton(titleOf(backend), picker);
-    segment->setCheckable(true);
+    auto* segment = new ChoiceButton(titleOf(backend), picker);
     backends_->addButton(segment, codeOf(backend));
     row->addWidget(segment);
   }

@@ -104,12 +104,13 @@ GeneralTab::GeneralTab(SettingsModel& model, bool demoLibrary, QWidget* parent)
   auto* cacheRow = new QHBoxLayout;
   auto* cacheText = new QVBoxLayout;
   cacheText->setSpacing(2);
-  cacheText->addWidget(new QLabel(QStringLiteral("Playback copies"), this));
+  auto* cacheLabel = new QLabel(QStringLiteral("Playback copies"), this);
+  cacheLabel->setBuddy(cacheLimit_);
+  cacheText->addWidget(cacheLabel);
   cacheText->addWidget(captionLabel(QStringLiteral("Playing a meeting keeps a copy of its audio ready to play. "
                                                    "Past this size the least recently played go first."),
                                     this));
   cacheRow->addLayout(cacheText, 1);
-  cacheLimit_->setAccessibleName(QStringLiteral("Playback copies"));
   ignoreWheelUnlessFocused(cacheLimit_);
   cacheRow->addWidget(cacheLimit_, 0, Qt::AlignTop);
   advanced->addLayout(cacheRow);

@@ -124,6 +124,7 @@ void RecordingPopover::buildCaptureSection() {
   micLabel->setText(QStringLiteral("Mic device"));
   micRow->addWidget(micLabel);
   micPicker_ = new QComboBox(micPickerRow_);
+  micLabel->setBuddy(micPicker_);
   micRow->addWidget(micPicker_, 1);
   connect(micPicker_, &QComboBox::activated, this, [this](int index) {
     if (!filling_) Q_EMIT micDeviceChosen(micPicker_->itemData(index).toString());
@@ -146,6 +147,7 @@ void RecordingPopover::buildCaptureSection() {
   outputLabel->setText(QStringLiteral("Capture"));
   pickerRow->addWidget(outputLabel);
   outputPicker_ = new QComboBox(outputBlock_);
+  outputLabel->setBuddy(outputPicker_);
   pickerRow->addWidget(outputPicker_, 1);
   connect(outputPicker_, &QComboBox::activated, this, [this](int index) {
     if (!filling_) Q_EMIT outputDeviceChosen(outputPicker_->itemData(index).toUInt());

@@ -1,15 +1,18 @@
 // Every control a person acts on, in every window a person reaches, has a name a screen reader can read
 // out: the popover, the library window with a meeting open, each settings tab and each onboarding page,
-// walked over the accessibility bus as a screen reader walks them.
+// walked over the accessibility bus as a screen reader walks them. A drop-down is named after its label, and
+// each button of a choice of one reads as a radio button.
 #include "tests/app/support/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/DemoLibrary.h"
-#include "tests/system/ModelShelf.h"
+#include "tests/system/FirstStart.h"
 #include "tests/system/ScreenUser.h"
 #include "tests/system/UserSession.h"
 #include "tests/system/WindowTour.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace minutari::system_test {
 namespace {
@@ -24,33 +27,78 @@ QStringList unnamedControls(const AccessibleNode& window, const QString& where) 
   return unnamed;
 }
 
+// Each drop-down a person meets, as "<where>: <name>": the name is its label, what it is for. Qt on its own
+// names a drop-down after its value ("2 GB"), which a screen reader would then read twice.
+const QStringList namedDropDowns{
+    QStringLiteral("settings, General: Playback copies"),
+    QStringLiteral("settings, Transcription: Transcribe with"),
+    QStringLiteral("settings, Summary: Generate summaries with"),
+    QStringLiteral("settings, Summary: Separate speakers with"),
+    QStringLiteral("settings, Summary: Speaker model"),
+};
+
+QStringList dropDownsIn(const AccessibleNode& window, const QString& where) {
+  QStringList dropDowns;
+  for (const QString& name : namesOf(window, QStringLiteral("combo box"))) dropDowns.append(where + QStringLiteral(": ") + name);
+  return dropDowns;
+}
+
+// The choices of one thing a person meets, where they show: a screen reader must read each of their buttons
+// as a radio button, so that the person knows choosing one unchooses the others.
+const std::map<QString, QStringList> choicesOfOne{
+    {QStringLiteral("library"), {QStringLiteral("Mic"), QStringLiteral("System"), QStringLiteral("Both")}},
+    {QStringLiteral("onboarding page 7"),
+     {QStringLiteral("Off"), QStringLiteral("Local"), QStringLiteral("Anthropic"), QStringLiteral("OpenAI"),
+      QStringLiteral("LM Studio")}},
+};
+
+// The buttons of the choice of one shown in `window` that are not radio buttons, as "<where>: <role> \"<name>\"".
+QStringList choicesNotRadio(const AccessibleNode& window, const QString& where) {
+  const auto choice = choicesOfOne.find(where);
+  if (choice == choicesOfOne.end()) return {};
+  QStringList wrong;
+  for (const QString& name : choice->second) {
+    const auto button = window.find([&](const AccessibleNode& node) { return node.name() == name && isControl(node); });
+    const QString role = button ? button->role() : QStringLiteral("nothing");
+    if (role != QStringLiteral("radio button")) wrong.append(QStringLiteral("%1: %2 \"%3\"").arg(where, role, name));
+  }
+  return wrong;
+}
+
 using AccessibleNames = DemoLibraryTest;
 
 TEST_F(AccessibleNames, EveryControlOfThePopoverLibrarySettingsAndOnboardingHasAName) {
   QStringList unnamed;
+  QStringList dropDowns;
+  QStringList notRadio;
+  QStringList visited;
   const QString toured = tourWindows(*screen, [&](const AccessibleNode& window, const QString& where) {
     // The popover's window too: a screen reader names the window the focus moves into.
     if (where == QStringLiteral("popover")) {
       EXPECT_EQ(window.name(), QStringLiteral("Minutari"));
     }
     unnamed << unnamedControls(window, where);
+    visited << where;
+    dropDowns << dropDownsIn(window, where);
+    notRadio << choicesNotRadio(window, where);
   });
   ASSERT_EQ(toured, QString()) << log();
   {
     // A first start of another user: the onboarding, page by page.
-    const UserSession newcomer;
-    const ModelShelf shelf;
-    MinutariRun run(newcomer, {shelf.fetchingHere()});
-    const ScreenUser screen(run);
-    ASSERT_TRUE(screen.ready()) << run.log().toStdString();
-    const auto onboarding = screen.window(QStringLiteral("Welcome to Minutari"));
-    ASSERT_TRUE(onboarding) << run.log().toStdString();
-    const QString toured = tourOnboarding(*onboarding, [&](const AccessibleNode& window, const QString& where) {
+    const FirstStart newcomer;
+    ASSERT_TRUE(newcomer.onboarding()) << newcomer.log();
+    const QString toured = tourOnboarding(*newcomer.onboarding(), [&](const AccessibleNode& window, const QString& where) {
+      visited << where;
       unnamed << unnamedControls(window, where);
+      dropDowns << dropDownsIn(window, where);
+      notRadio << choicesNotRadio(window, where);
     });
-    ASSERT_EQ(toured, QString()) << run.log().toStdString();
+    ASSERT_EQ(toured, QString()) << newcomer.log();
   }
   EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(dropDowns, namedDropDowns);
+  for (const auto& [where, names] : choicesOfOne) EXPECT_TRUE(visited.contains(where)) << where.toStdString() << " not seen";
+  EXPECT_TRUE(notRadio.isEmpty()) << "choices of one not read as radio buttons:\n" << notRadio.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

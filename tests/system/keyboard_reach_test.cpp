@@ -4,6 +4,7 @@
 #include "tests/app/support/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/DemoLibrary.h"
+#include "tests/system/FirstStart.h"
 #include "tests/system/ScreenPixels.h"
 #include "tests/system/ScreenUser.h"
 #include "tests/system/UserSession.h"
@@ -35,16 +36,13 @@ bool holds(const std::vector<AccessibleNode>& nodes, const AccessibleNode& node)
 const QStringList items{QStringLiteral("list item"), QStringLiteral("tree item"), QStringLiteral("table cell"),
                         QStringLiteral("page tab")};
 
-// The buttons of a choice of one are one stop for Tab, and the arrow keys choose among them: the player's
-// tracks. Their group stands for them, as a list for its items.
-bool inChoiceOfOne(const AccessibleNode& node) {
-  static const QStringList choiceOfOne{QStringLiteral("Mic"), QStringLiteral("System"), QStringLiteral("Both")};
-  return choiceOfOne.contains(node.name());
-}
+// The radio buttons of a choice of one are one stop for Tab, and the arrow keys choose among them (the
+// player's tracks, the summary's service). Their group stands for them, as a list for its items.
+const QString radioButton = QStringLiteral("radio button");
 
 // What stands for `node` on Tab's way: its list or group for an item or a button of a choice.
 std::optional<AccessibleNode> stopOf(const AccessibleNode& node) {
-  return items.contains(node.role()) || inChoiceOfOne(node) ? node.parent() : node;
+  return items.contains(node.role()) || node.role() == radioButton ? node.parent() : node;
 }
 
 bool inTextField(const AccessibleNode& node) {
@@ -125,7 +123,13 @@ TabRound tabThrough(const AccessibleNode& window, const QString& where) {
     const QImage before = screenPixels(shown);
     const std::optional<AccessibleNode> next = pressTabUntilTheFocusLeaves(window, *current);
     if (!next) {
-      round.unreached.append(where + QStringLiteral(": the focus stays on ") + described(*current));
+      // Right where the window has no other control to go to (a page with one button).
+      const std::vector<AccessibleNode> stops = tabStops(window);
+      if (stops.size() != 1 || !(stops.front() == *current)) {
+        round.unreached.append(where + QStringLiteral(": the focus stays on ") + described(*current));
+      }
+      reached.push_back(*current);
+      round.reached.append(where + QStringLiteral(": ") + described(*current));
       break;
     }
     // The focus shows where the control the focus came to looks different than just before.
@@ -179,6 +183,87 @@ TEST_F(KeyboardReach, TabReachesEveryControlOfEveryWindowAndShowsWhereTheFocusIs
     if (!all.reached.contains(control)) all.unreached.append(control);
   }
   expectEveryStopReachedAndShown(all);
+}
+
+}  // namespace
+}  // namespace minutari::system_test
+
+namespace minutari::system_test {
+namespace {
+
+// Presses Tab until the focus is on a radio button; it, or nothing when Tab comes round without one.
+std::optional<AccessibleNode> tabToAChoiceOfOne(const AccessibleNode& window) {
+  std::optional<AccessibleNode> current = focusedIn(window);
+  for (int step = 0; current && current->role() != radioButton && step < mostSteps; ++step) {
+    current = pressTabUntilTheFocusLeaves(window, *current);
+  }
+  return current && current->role() == radioButton ? current : std::nullopt;
+}
+
+// The arrow keys choose within the choice of one on `window`: Right gives the focus and the choice to the
+// next button and unchooses the one before, Left gives them back. What went wrong, else an empty text.
+QString arrowsChooseWithin(const AccessibleNode& window, const QString& where) {
+  const std::optional<AccessibleNode> first = tabToAChoiceOfOne(window);
+  if (!first) return where + QStringLiteral(": Tab reaches no choice of one");
+  if (!first->checked() && !(pressKey(QStringLiteral("space")) && waitUntil([&] { return first->checked(); }, minute))) {
+    return where + QStringLiteral(": Space does not choose ") + described(*first);
+  }
+  std::optional<AccessibleNode> next;
+  const bool moved = pressKey(QStringLiteral("Right")) && waitUntil([&] {
+    next = focusedIn(window);
+    return next && !(*next == *first) && next->role() == radioButton && next->checked() && !first->checked();
+  }, minute);
+  if (!moved) return where + QStringLiteral(": Right does not choose the button after ") + described(*first);
+  const bool back = pressKey(QStringLiteral("Left")) && waitUntil([&] {
+    const std::optional<AccessibleNode> focused = focusedIn(window);
+    return focused && *focused == *first && first->checked() && !next->checked();
+  }, minute);
+  return back ? QString() : where + QStringLiteral(": Left does not choose ") + described(*first) + QStringLiteral(" again");
+}
+
+// The controls of the onboarding Tab passed by or stopped short of.
+const QStringList mustReachInTheOnboarding{
+    QStringLiteral("onboarding page 1: push button \"Get started\""),
+    QStringLiteral("onboarding page 2: push button \"Continue\""),
+    QStringLiteral("onboarding page 6: push button \"Back\""),
+    QStringLiteral("onboarding page 6: push button \"Continue\""),
+    QStringLiteral("onboarding page 8: push button \"Finish\""),
+};
+
+// A first start's onboarding walked with the keyboard alone: Tab round every page, the arrow keys in the
+// choice of the summary's service, and Return to go on to the next page, up to the page that finishes.
+TEST(KeyboardReachOnboarding, TabReachesEveryControlOfEveryPageTheArrowsChooseAndReturnLeadsOn) {
+  const FirstStart newcomer;
+  const std::optional<AccessibleNode>& onboarding = newcomer.onboarding();
+  ASSERT_TRUE(onboarding) << newcomer.log();
+  constexpr int mostPages = 12;
+  TabRound all;
+  QStringList choices;
+  for (int page = 1; page <= mostPages; ++page) {
+    const QString where = QStringLiteral("onboarding page %1").arg(page);
+    TabRound round = tabThrough(*onboarding, where);
+    // A page may still change while it is walked: a control it shows late (a download's "Retry") gets a
+    // second round, which a control Tab never reaches fails too.
+    if (!round.unreached.isEmpty()) round = tabThrough(*onboarding, where);
+    all.add(round);
+    if (onboarding->find(radioButton, QStringLiteral("Off"))) choices << arrowsChooseWithin(*onboarding, where);
+    const auto forward = onboarding->find([](const AccessibleNode& node) {
+      return node.role() == QStringLiteral("push button") &&
+             (node.name() == QStringLiteral("Get started") || node.name() == QStringLiteral("Continue"));
+    });
+    if (!forward) break;
+    ASSERT_TRUE(forward->enabled()) << where.toStdString() << " has no way on";
+    // Each page tells what it is about in its own words.
+    const QStringList shown = namesOf(*onboarding, QStringLiteral("label"));
+    ASSERT_TRUE(pressKey(QStringLiteral("Return")) &&
+                waitUntil([&] { return namesOf(*onboarding, QStringLiteral("label")) != shown; }, minute))
+        << where.toStdString() << ": Return did not lead on";
+  }
+  for (const QString& control : mustReachInTheOnboarding) {
+    if (!all.reached.contains(control)) all.unreached.append(control);
+  }
+  expectEveryStopReachedAndShown(all);
+  EXPECT_EQ(choices, QStringList{QString()});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QSlider>
@@ -155,6 +156,25 @@ TEST_F(MeetingAudioPlayerViewTest, WaveformSeeksAndTheTrackPickerDriveThePlayer)
   player.setTrackMode(AudioTrackMode::sys);
   settle();
   EXPECT_TRUE(view.trackButton(AudioTrackMode::sys)->isChecked());
+}
+
+TEST_F(MeetingAudioPlayerViewTest, TheArrowKeysChooseTheTrackBesideTheChosenOne) {
+  loadFully(playback.meeting(QStringLiteral("A"), 10, 10, 0.0F, 0.0F));
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  view.trackButton(AudioTrackMode::mic)->click();
+  view.trackButton(AudioTrackMode::mic)->setFocus();
+  const struct {
+    Qt::Key key;
+    AudioTrackMode chosen;
+  } presses[]{{Qt::Key_Right, AudioTrackMode::sys}, {Qt::Key_Right, AudioTrackMode::both}, {Qt::Key_Left, AudioTrackMode::sys}};
+  for (const auto& press : presses) {
+    QTest::keyClick(QApplication::focusWidget(), press.key);
+    EXPECT_EQ(player.trackMode(), press.chosen);
+    EXPECT_EQ(QApplication::focusWidget(), view.trackButton(press.chosen));
+  }
+  EXPECT_FALSE(view.trackButton(AudioTrackMode::mic)->isChecked());
 }
 
 TEST_F(MeetingAudioPlayerViewTest, TheSystemRowIsColouredBySpeakerAndTheMicrophoneRowAsMe) {
