@@ -306,6 +306,9 @@ void TranscriptTextView::contextMenuEvent(QContextMenuEvent* event) {
   const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
   QMenu* menu = fromKeyboard ? menuFor(linkAtCursor(textCursor()), event->pos()) : menuAt(event->pos());
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  // A menu closes itself on a click or a key; chosen through assistive technology it would stay open and
+  // swallow the next click.
+  connect(menu, &QMenu::triggered, menu, &QMenu::close);
   menu->popup(event->globalPos());
 }
 

@@ -280,7 +280,9 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   const auto unfiledBookmarks = sidebarRow(*library, QStringLiteral("Bookmarks"), QStringLiteral("Unfiled"));
   ASSERT_TRUE(unfiledBookmarks && unfiledBookmarks->click()) << app->log().toStdString();
   const auto bookmarks = screen.waitFor(QStringLiteral("list"), QStringLiteral("Bookmarks"));
-  ASSERT_TRUE(bookmarks) << app->log().toStdString();
+  ASSERT_TRUE(bookmarks) << "lists: " << namesOf(*library, QStringLiteral("list")).join(QLatin1Char(',')).toStdString()
+                         << " row selected: " << unfiledBookmarks->selected() << " at " << QDebug::toString(unfiledBookmarks->extents()).toStdString()
+                         << " of " << QDebug::toString(library->extents()).toStdString() << " role " << unfiledBookmarks->role().toStdString();
   EXPECT_TRUE(waitForObject(*bookmarks, listItemNamed(firstWords), minute)) << namesOf(*bookmarks, QStringLiteral("list item")).join(QLatin1Char('\n')).toStdString();
   ASSERT_TRUE(screen.quitThroughPopover(*app)) << app->log().toStdString();
 

@@ -516,9 +516,16 @@ TEST_F(TranscriptTextViewTest, AScreenReaderReadsTheRowsAndSelectsThroughTheText
   const std::unique_ptr<QMenu> menu = openedMenu();
   ASSERT_NE(menu, nullptr);
   ASSERT_TRUE(titles(menu.get()).contains(QStringLiteral("Bookmark"))) << titles(menu.get()).join(QLatin1Char(',')).toStdString();
-  action(menu.get(), QStringLiteral("Bookmark"))->trigger();
+  // Chosen as a screen reader chooses it: the item's press action. The menu closes as it does for a click.
+  QAccessibleInterface* menuAccess = QAccessible::queryAccessibleInterface(menu.get());
+  ASSERT_NE(menuAccess, nullptr);
+  for (int i = 0; i < menuAccess->childCount(); ++i) {
+    QAccessibleInterface* item = menuAccess->child(i);
+    if (item->text(QAccessible::Name) == QStringLiteral("Bookmark")) item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  }
   ASSERT_EQ(added.size(), 1U);
   EXPECT_EQ(added[0].first, (BookmarkDraft{QStringLiteral("m1"), 2, 65000, 5, 9, QString(), QStringLiteral("step")}));
+  EXPECT_FALSE(menu->isVisible());
   EXPECT_EQ(added[0].second, 3);
 }
 
