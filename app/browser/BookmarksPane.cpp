@@ -129,6 +129,7 @@ BookmarksPane::BookmarksPane(LibraryModel& model, QWidget* parent)
 
   stack_ = new QStackedWidget(this);
   list_ = new QListView(stack_);
+  list_->setAccessibleName(QStringLiteral("Bookmarks"));
   list_->setModel(bookmarks_);
   list_->setItemDelegate(new BookmarkRowDelegate(*bookmarks_, list_));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);

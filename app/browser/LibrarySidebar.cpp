@@ -44,6 +44,10 @@ LibrarySidebar::LibrarySidebar(LibraryModel& model, PendingRemoval& removal, Use
   setItemsExpandable(false);
   setFrameShape(QFrame::NoFrame);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  // Each row is one item. Selecting by rows, the tree's accessible rows number the visible rows through all
+  // sections while a row's own number counts within its section, so a screen reader's "select" would choose
+  // another row.
+  setSelectionBehavior(QAbstractItemView::SelectItems);
   setDragEnabled(true);
   setAcceptDrops(true);
   setDropIndicatorShown(true);
@@ -61,7 +65,11 @@ LibrarySidebar::LibrarySidebar(LibraryModel& model, PendingRemoval& removal, Use
       this));
   rows_->setOnRebuilt([this] { showModelState(); });
   connect(&model_.list(), &MeetingList::filterChanged, this, &LibrarySidebar::showModelState);
-  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &LibrarySidebar::chooseCurrentRow);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &LibrarySidebar::chooseSelectedRow);
+  // The row already chosen, chosen again, ends a search as another row does.
+  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    if (const auto filter = rows_->filterAt(index)) choose(*filter);
+  });
   connect(this, &QWidget::customContextMenuRequested, this, &LibrarySidebar::showMenu);
   showModelState();
 }
@@ -81,16 +89,24 @@ void LibrarySidebar::showModelState() {
   syncing_ = false;
 }
 
-// An empty selection keeps the filter in force: its row is selected again.
-void LibrarySidebar::chooseCurrentRow() {
+// The row just selected is chosen: a row selected beside another (as assistive technology adds it) as well as
+// in its place. A selection left empty keeps the filter in force: its row is selected again.
+void LibrarySidebar::chooseSelectedRow(const QItemSelection& added) {
   if (syncing_) return;
-  const QModelIndexList selected = selectionModel()->selectedIndexes();
-  const auto filter = selected.isEmpty() ? std::nullopt : rows_->filterAt(selected.first());
+  const QModelIndexList selected = added.indexes();
+  const auto filter = selected.isEmpty() ? std::nullopt : rows_->filterAt(selected.last());
   if (filter) {
-    model_.list().setFilter(*filter);
+    choose(*filter);
   } else {
     showModelState();
   }
+}
+
+// A search lists the whole library whatever the filter, so a meetings row chosen while one shows ends it: the
+// pane then shows the row's meetings. A bookmarks row shows its bookmarks, which the search's text narrows.
+void LibrarySidebar::choose(const LibraryFilter& filter) {
+  if (!filter.isBookmarkFilter() && !model_.search().searchQuery().isEmpty()) model_.search().clearSearch();
+  model_.list().setFilter(filter);
 }
 
 void LibrarySidebar::toggleSection(int section) {

@@ -3,6 +3,7 @@
 #include "app/browser/TextSheet.h"
 #include "app/library/LibraryTypes.h"
 
+#include <QItemSelection>
 #include <QPointer>
 #include <QTreeView>
 
@@ -38,7 +39,8 @@ class LibrarySidebar : public QTreeView {
 
  private:
   void showModelState();
-  void chooseCurrentRow();
+  void chooseSelectedRow(const QItemSelection& added);
+  void choose(const LibraryFilter& filter);
   void toggleSection(int section);
   void showMenu(const QPoint& at);
 

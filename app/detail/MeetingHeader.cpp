@@ -4,6 +4,7 @@
 #include "app/detail/CopyTranscriptButton.h"
 #include "app/detail/DetailStyle.h"
 #include "app/detail/TitleRow.h"
+#include "app/library/LibraryModel.h"
 #include "app/support/DateTexts.h"
 
 #include <QHBoxLayout>
@@ -29,11 +30,19 @@ MeetingHeader::MeetingHeader(LibraryModel& model, QWidget* parent)
   endNote_->setWordWrap(true);
   endNote_->hide();
   column->addWidget(endNote_);
+  // A note may be added to a saved meeting, such as its window video ending early; the list changes with it.
+  connect(&model.list(), &MeetingList::meetingsChanged, this, [this] {
+    if (!shown_) return;
+    readRecoveryNote(shown_->id);
+    showEndNote(*shown_);
+  });
 }
 
 void MeetingHeader::setMeeting(const Meeting& meeting) {
   titleRow_->setMeeting(meeting);
   copy_->setMeeting(meeting);
+  // Read once a meeting: the detail shows the header again on every tick of the player.
+  if (!shown_ || shown_->id != meeting.id) readRecoveryNote(meeting.id);
   showEndNote(meeting);
   if (shown_ == meeting) return;
   shown_ = meeting;
@@ -47,13 +56,15 @@ void MeetingHeader::setMeeting(const Meeting& meeting) {
   fill(sizes_, sizes);
 }
 
-// Read on every showing: a note may be added to a saved meeting, such as its window video ending early.
+void MeetingHeader::readRecoveryNote(const QString& meetingID) {
+  recoveryNote_ = takeText(ffi::library_recovery_note(meetingID.toStdString()));
+}
+
 void MeetingHeader::showEndNote(const Meeting& meeting) {
   // A failed meeting says what failed elsewhere; a saved one keeps here how it was saved when that was not
   // the normal way, and why it ended early.
   QStringList notes;
-  const QString recovery = takeText(ffi::library_recovery_note(meeting.id.toStdString()));
-  if (!recovery.isEmpty()) notes.append(recovery);
+  if (!recoveryNote_.isEmpty()) notes.append(recoveryNote_);
   if (meeting.status == QLatin1String("done") && !meeting.error.isEmpty()) notes.append(meeting.error);
   endNote_->setText(notes.join(QLatin1Char('\n')));
   endNote_->setVisible(!notes.isEmpty());

@@ -33,6 +33,7 @@ class MeetingHeader : public QWidget {
   QString endNote() const;
 
  private:
+  void readRecoveryNote(const QString& meetingID);
   void showEndNote(const Meeting& meeting);
   static void fill(QHBoxLayout* row, const QList<std::pair<QString, QString>>& items);
   static QStringList textsOf(const QHBoxLayout* row);
@@ -43,6 +44,8 @@ class MeetingHeader : public QWidget {
   QHBoxLayout* sizes_;
   QLabel* endNote_;
   std::optional<Meeting> shown_;
+  // The shown meeting's recovery note as last read from the library.
+  QString recoveryNote_;
 };
 
 }  // namespace minutari::app

@@ -5,6 +5,7 @@
 #include "app/detail/TranscriptGeometry.h"
 #include "app/detail/TranscriptLinks.h"
 #include "app/detail/TranscriptMenus.h"
+#include "app/support/FocusRing.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ TranscriptTextView::TranscriptTextView(Hooks hooks, QWidget* parent)
   setOpenExternalLinks(false);
   setUndoRedoEnabled(false);
   setFrameShape(QFrame::NoFrame);
+  FocusRing::showOnText(*this);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -137,7 +139,8 @@ void TranscriptTextView::rebuild(const Inputs& inputs, const BookmarkRanges& ran
 }
 
 void TranscriptTextView::reportHeight() {
-  const double height = estimatedTextHeight(*document(), static_cast<int>(writer_.rowsToCome()));
+  // The focus ring's room around the text counts with the text.
+  const double height = estimatedTextHeight(*document(), static_cast<int>(writer_.rowsToCome())) + 2 * frameWidth();
   if (!hooks_.contentHeight.set) return;
   QMetaObject::invokeMethod(
       this,
@@ -303,6 +306,9 @@ void TranscriptTextView::contextMenuEvent(QContextMenuEvent* event) {
   const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
   QMenu* menu = fromKeyboard ? menuFor(linkAtCursor(textCursor()), event->pos()) : menuAt(event->pos());
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  // A menu closes itself on a click or a key; chosen through assistive technology it would stay open and
+  // swallow the next click.
+  connect(menu, &QMenu::triggered, menu, &QMenu::close);
   menu->popup(event->globalPos());
 }
 
@@ -336,7 +342,7 @@ void TranscriptTextView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  // Return on a link reached with Tab does what a click on it does.
+  // Return on a link the caret is on, or that is selected, does what a click on it does.
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && event->modifiers() == Qt::NoModifier && activateLink(linkAtCursor(textCursor()))) {
     event->accept();
@@ -355,13 +361,8 @@ void TranscriptTextView::keyPressEvent(QKeyEvent* event) {
   followCaret(before);
 }
 
-bool TranscriptTextView::focusNextPrevChild(bool next) {
-  // Tab steps from link to link inside the text before it leaves it.
-  const int before = textCursor().position();
-  const bool stayed = QTextBrowser::focusNextPrevChild(next);
-  if (stayed) followCaret(before);
-  return stayed;
-}
+// The transcript is one stop for Tab: a long meeting has hundreds of links, which the caret keys reach.
+bool TranscriptTextView::focusNextPrevChild(bool next) { return QTextEdit::focusNextPrevChild(next); }
 
 // The detail's scroll area, not the view, shows the part of the text the caret is in.
 void TranscriptTextView::followCaret(int before) {

@@ -20,8 +20,6 @@ namespace {
 constexpr int minute = 60'000;
 // Far more steps than any window has controls: a round that does not come back by then is stuck.
 constexpr int mostSteps = 300;
-// Far more links than any text of a window has.
-constexpr int mostLinks = 2'000;
 
 QString described(const AccessibleNode& node) { return QStringLiteral("%1 \"%2\"").arg(node.role(), node.name()); }
 
@@ -94,19 +92,13 @@ std::optional<AccessibleNode> focusedIn(const AccessibleNode& window) {
   return innermost;
 }
 
-// Presses Tab until the focus is on another object than `current`, and returns that object; nothing when a
-// press moved the focus nowhere. A text with links keeps the focus while Tab walks its links, one a press:
-// only its caret moves on.
-std::optional<AccessibleNode> pressTabUntilTheFocusLeaves(const AccessibleNode& window, const AccessibleNode& current) {
-  for (int press = 0; press < mostLinks; ++press) {
-    const int caret = current.caretOffset();
-    std::optional<AccessibleNode> next;
-    const bool moved = pressKey(QStringLiteral("Tab")) && waitUntil(
-        [&] { return (next = focusedIn(window)).has_value() && (!(*next == current) || current.caretOffset() != caret); }, minute);
-    if (!moved) return std::nullopt;
-    if (!(*next == current)) return next;
-  }
-  return std::nullopt;
+// Presses Tab once and returns the object the focus went to; nothing when it stayed on `current`. A text is
+// one stop however many links it holds: the caret keys reach them inside it.
+std::optional<AccessibleNode> pressTab(const AccessibleNode& window, const AccessibleNode& current) {
+  std::optional<AccessibleNode> next;
+  const bool moved = pressKey(QStringLiteral("Tab")) &&
+                     waitUntil([&] { return (next = focusedIn(window)).has_value() && !(*next == current); }, minute);
+  return moved ? next : std::nullopt;
 }
 
 TabRound tabThrough(const AccessibleNode& window, const QString& where) {
@@ -121,7 +113,7 @@ TabRound tabThrough(const AccessibleNode& window, const QString& where) {
   for (int step = 0; current && step < mostSteps; ++step) {
     const QRect shown = window.extents();
     const QImage before = screenPixels(shown);
-    const std::optional<AccessibleNode> next = pressTabUntilTheFocusLeaves(window, *current);
+    const std::optional<AccessibleNode> next = pressTab(window, *current);
     if (!next) {
       // Right where the window has no other control to go to (a page with one button).
       const std::vector<AccessibleNode> stops = tabStops(window);
@@ -167,6 +159,7 @@ const QStringList mustReach{
     QStringLiteral("library: text \"Add tag…\""),
     QStringLiteral("library: push button \"Play\""),
     QStringLiteral("library: push button \"Copy transcript\""),
+    QStringLiteral("library: label \"Transcript\""),
     QStringLiteral("settings, General: page tab \"General\""),
 };
 

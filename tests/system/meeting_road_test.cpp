@@ -4,7 +4,7 @@
 // application finalises the tracks, fetches the models from the model host, transcribes, separates the
 // speakers and summarises through the chat server; the library then holds the meeting. In the library window
 // the user sends it out as a file of its own and as a bundle, brings the bundle back in, tags it, searches,
-// reads its transcript and bookmarks a row of it;
+// reads its transcript, bookmarks a row of it and finds the bookmark in the sidebar's bookmarks;
 // started again, the application keeps all of it.
 #include "tests/app/support/MeetingAppStream.h"
 #include "tests/app/support/NotificationBus.h"
@@ -62,6 +62,19 @@ int countShown(const AccessibleNode& root, const std::function<bool(const Access
 
 std::function<bool(const AccessibleNode&)> listItemNamed(const QString& name) {
   return [name](const AccessibleNode& node) { return node.role() == QStringLiteral("list item") && node.name() == name; };
+}
+
+// The sidebar's row `name` in `section`: its rows follow the section's header.
+std::optional<AccessibleNode> sidebarRow(const AccessibleNode& library, const QString& section, const QString& name) {
+  const auto sidebar = waitForObject(library, [](const AccessibleNode& node) { return node.name() == QStringLiteral("Sidebar"); }, minute);
+  if (!sidebar) return std::nullopt;
+  bool inSection = false;
+  std::optional<AccessibleNode> row;
+  sidebar->walk([&](const AccessibleNode& node) {
+    if (node.name() == section) inSection = true;
+    if (inSection && !row && node.name() == name) row = node;
+  });
+  return row;
 }
 
 // Focuses the control as a click into it does, once it shows.
@@ -262,6 +275,15 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   EXPECT_TRUE(waitUntil([&] { return queryRows(user.databasePath(), QStringLiteral("SELECT quote FROM bookmarks")) == QStringList{firstWords}; },
                         minute))
       << queryRows(user.databasePath(), QStringLiteral("SELECT quote FROM bookmarks")).join(QLatin1Char('\n')).toStdString();
+  // Read back where the user finds it: a click on the Bookmarks section's "Unfiled", with the search still
+  // showing, switches the list to the bookmarks, which show it by its words.
+  const auto unfiledBookmarks = sidebarRow(*library, QStringLiteral("Bookmarks"), QStringLiteral("Unfiled"));
+  ASSERT_TRUE(unfiledBookmarks && unfiledBookmarks->click()) << app->log().toStdString();
+  const auto bookmarks = screen.waitFor(QStringLiteral("list"), QStringLiteral("Bookmarks"));
+  ASSERT_TRUE(bookmarks) << "lists: " << namesOf(*library, QStringLiteral("list")).join(QLatin1Char(',')).toStdString()
+                         << " row selected: " << unfiledBookmarks->selected() << " at " << QDebug::toString(unfiledBookmarks->extents()).toStdString()
+                         << " of " << QDebug::toString(library->extents()).toStdString() << " role " << unfiledBookmarks->role().toStdString();
+  EXPECT_TRUE(waitForObject(*bookmarks, listItemNamed(firstWords), minute)) << namesOf(*bookmarks, QStringLiteral("list item")).join(QLatin1Char('\n')).toStdString();
   ASSERT_TRUE(screen.quitThroughPopover(*app)) << app->log().toStdString();
 
   // Started again, the application keeps both meetings as they are.

@@ -1,11 +1,15 @@
+#include "app/browser/EmptyState.h"
 #include "app/browser/LibraryContainer.h"
 #include "app/browser/LibrarySidebar.h"
+#include "app/browser/MeetingsList.h"
+#include "app/browser/MeetingsPane.h"
 #include "app/browser/SidebarDelegate.h"
 #include "app/browser/SidebarModel.h"
 #include "app/browser/TextSheet.h"
 #include "app/browser/UndoBar.h"
 #include "tests/app/support/BrowserFixture.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +95,55 @@ TEST_F(LibrarySidebarTest, SelectionAndFilterFollowEachOther) {
   settle();
   EXPECT_EQ(model().list().filter(), LibraryFilter::all());
   EXPECT_EQ(sidebar()->selectionModel()->selectedIndexes(), QModelIndexList{rowOf(LibraryFilter::all())});
+}
+
+// Chooses `row` as assistive technology does: with the toggle action of the row's accessible cell.
+bool chooseAsAScreenReader(QTreeView& tree, const QModelIndex& row) {
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&tree);
+  const QRect place(tree.viewport()->mapToGlobal(tree.visualRect(row).topLeft()), tree.visualRect(row).size());
+  for (int i = 0; access != nullptr && i < access->childCount(); ++i) {
+    QAccessibleInterface* cell = access->child(i);
+    if (cell == nullptr || cell->rect() != place || cell->actionInterface() == nullptr) continue;
+    cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    return true;
+  }
+  return false;
+}
+
+// Whichever way a row is chosen while a search shows, the pane switches to it. A meetings row ends the
+// search, whose results would list the whole library whatever the row; a bookmarks row keeps its text,
+// which narrows the bookmarks.
+TEST_F(LibrarySidebarTest, ARowChosenDuringASearchSwitchesThePane) {
+  library.addMeeting("m1", "One");
+  open();
+  MeetingsPane* pane = controller->container()->middle();
+  const auto search = [&] {
+    model().search().setSearchQuery(QStringLiteral("plan"));
+    settle();
+    ASSERT_EQ(pane->currentWidget(), pane->noMatches());
+  };
+  search();
+
+  ASSERT_TRUE(chooseAsAScreenReader(*sidebar(), rowOf(LibraryFilter::unfiledBookmarks())));
+  settle();
+  EXPECT_EQ(model().list().filter(), LibraryFilter::unfiledBookmarks());
+  ASSERT_NE(pane->bookmarks(), nullptr);
+  EXPECT_EQ(pane->currentWidget(), pane->bookmarks());
+  EXPECT_EQ(model().search().searchQuery(), QStringLiteral("plan"));
+
+  ASSERT_TRUE(chooseAsAScreenReader(*sidebar(), rowOf(LibraryFilter::unfiled())));
+  settle();
+  EXPECT_EQ(model().list().filter(), LibraryFilter::unfiled());
+  EXPECT_EQ(model().search().searchQuery(), QString());
+  EXPECT_EQ(pane->currentWidget(), pane->meetingsList());
+
+  // A click on the row already chosen.
+  search();
+  const QModelIndex unfiled = rowOf(LibraryFilter::unfiled());
+  QTest::mouseClick(sidebar()->viewport(), Qt::LeftButton, {}, sidebar()->visualRect(unfiled).center());
+  settle();
+  EXPECT_EQ(model().search().searchQuery(), QString());
+  EXPECT_EQ(pane->currentWidget(), pane->meetingsList());
 }
 
 TEST_F(LibrarySidebarTest, SectionAndFolderExpansionOutlastTheWindow) {

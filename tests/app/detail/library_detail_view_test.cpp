@@ -191,20 +191,31 @@ TEST_F(LibraryDetailViewTest, ARecoveredRecordingSaysSoUnderItsCaptions) {
   const auto notes = std::make_shared<std::map<std::string, std::string>>();
   (*notes)["recovered"] = note.toStdString();
   core.handlers().library_recovery_note = [notes](const std::string& id) { return (*notes)[id]; };
-  MeetingHeader header(model);
-  Meeting meeting;
-  meeting.id = QStringLiteral("recovered");
-  header.setMeeting(meeting);
-  EXPECT_EQ(header.endNote(), note);
-  meeting.id = QStringLiteral("plain");
-  header.setMeeting(meeting);
-  EXPECT_EQ(header.endNote(), QString());
+  addMeeting(QStringLiteral("recovered"));
+  addMeeting(QStringLiteral("plain"));
+  view.show();
+  listAndSelect(QStringLiteral("recovered"));
+  EXPECT_EQ(view.header()->endNote(), note);
+  model.selectMeeting(QStringLiteral("plain"));
+  settle();
+  EXPECT_EQ(view.header()->endNote(), QString());
+
+  // The player moving on shows the detail again, without asking the library for the note.
+  ASSERT_TRUE(support::waitFor([&] { return view.audio().durationSecs() > 0; }));
+  const std::size_t reads = core.callCount("library_recovery_note");
+  view.audio().seek(4000);
+  settle();
+  ASSERT_NEAR(view.audio().positionSecs(), 4, 0.5);
+  EXPECT_EQ(core.callCount("library_recovery_note"), reads);
+
   // A note added once the meeting is on screen, as when its window video is stored after the recording,
-  // shows the next time the meeting is shown.
+  // shows when the library's meetings change with it.
   const QString late = QStringLiteral("Window video ends early: it could not be written (File too large)");
   (*notes)["plain"] = late.toStdString();
-  header.setMeeting(meeting);
-  EXPECT_EQ(header.endNote(), late);
+  addMeeting(QStringLiteral("later"));
+  model.refreshMeetings();
+  settle();
+  EXPECT_EQ(view.header()->endNote(), late);
 }
 
 TEST_F(LibraryDetailViewTest, TheHeaderSaysWhyASavedRecordingEndedEarly) {

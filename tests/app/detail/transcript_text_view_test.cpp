@@ -12,6 +12,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -190,7 +192,8 @@ TEST_F(TranscriptTextViewTest, ALongTranscriptIsWrittenAndLaidOutWhereShownAndTh
   EXPECT_EQ(text(), wholeText(inputs.segments));
   EXPECT_TRUE(view->document()->lastBlock().text().startsWith(QStringLiteral("[49:59]")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->document()->lastBlock().layout()->lineCount() > 0; }, 30000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return height == view->document()->size().height(); }, 30000));
+  // The text and the room of the focus ring around it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return height == view->document()->size().height() + 2 * view->frameWidth(); }, 30000));
   EXPECT_NEAR(estimated, height, height * 0.02) << "rows of one kind are estimated at their laid-out height";
 }
 
@@ -310,7 +313,7 @@ TEST_F(TranscriptTextViewTest, PlaybackAndTheKeyboardCaretScrollTheirRowIntoView
   redraw();
   EXPECT_FALSE(view->playingHighlight());
 
-  // The caret moved by the keyboard brings its row into view, both ways, with the keys or with Tab.
+  // The caret moved by the keyboard brings its row into view, both ways.
   const auto caretShown = [&] {
     const QRect caret = view->cursorRect();
     return area.viewport()->rect().contains(QRect(view->viewport()->mapTo(area.viewport(), caret.topLeft()), caret.size()));
@@ -326,10 +329,9 @@ TEST_F(TranscriptTextViewTest, PlaybackAndTheKeyboardCaretScrollTheirRowIntoView
   QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
   QCoreApplication::processEvents();
   bar->setValue(0);
-  QTest::keyClick(view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+  QTest::keyClick(view.get(), Qt::Key_Up);
   QCoreApplication::processEvents();
-  EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("Speaker 2")) << "the last row's name";
-  EXPECT_TRUE(caretShown());
+  EXPECT_TRUE(caretShown()) << "a line up from the end";
   // The fixture keeps the view; the scroll area goes first.
   view->setParent(nullptr);
 }
@@ -514,14 +516,21 @@ TEST_F(TranscriptTextViewTest, AScreenReaderReadsTheRowsAndSelectsThroughTheText
   const std::unique_ptr<QMenu> menu = openedMenu();
   ASSERT_NE(menu, nullptr);
   ASSERT_TRUE(titles(menu.get()).contains(QStringLiteral("Bookmark"))) << titles(menu.get()).join(QLatin1Char(',')).toStdString();
-  action(menu.get(), QStringLiteral("Bookmark"))->trigger();
+  // Chosen as a screen reader chooses it: the item's press action. The menu closes as it does for a click.
+  QAccessibleInterface* menuAccess = QAccessible::queryAccessibleInterface(menu.get());
+  ASSERT_NE(menuAccess, nullptr);
+  for (int i = 0; i < menuAccess->childCount(); ++i) {
+    QAccessibleInterface* item = menuAccess->child(i);
+    if (item->text(QAccessible::Name) == QStringLiteral("Bookmark")) item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  }
   ASSERT_EQ(added.size(), 1U);
   EXPECT_EQ(added[0].first, (BookmarkDraft{QStringLiteral("m1"), 2, 65000, 5, 9, QString(), QStringLiteral("step")}));
+  EXPECT_FALSE(menu->isVisible());
   EXPECT_EQ(added[0].second, 3);
 }
 
 // What a mouse user does at a row, done with the keyboard alone: a selection bookmarked through the menu
-// key's menu, a time stamp reached with Tab and followed with Return, a speaker's menu at the caret.
+// key's menu, a time stamp followed with Return on the caret, a speaker's menu and rename at the caret.
 TEST_F(TranscriptTextViewTest, TheKeyboardAloneSelectsBookmarksSeeksAndOpensTheSpeakerMenu) {
   inputs.segments = {segment(1, 62000, QStringLiteral("Ann"), QStringLiteral("we plan")),
                      segment(2, 65000, QStringLiteral("Bo"), QStringLiteral("next step"))};
@@ -538,13 +547,13 @@ TEST_F(TranscriptTextViewTest, TheKeyboardAloneSelectsBookmarksSeeksAndOpensTheS
   EXPECT_EQ(added[0].first.quote, QStringLiteral("we plan")) << "the row's time stamp and name are left out";
 
   QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
-  QTest::keyClick(view.get(), Qt::Key_Tab);
   QTest::keyClick(view.get(), Qt::Key_Return);
   EXPECT_EQ(seeks, std::vector<int64_t>{62000});
-  QTest::keyClick(view.get(), Qt::Key_Tab);
-  EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("Ann"));
-  // The Menu key, as the window system delivers it: to the focused widget, at its caret, which stands just
-  // past the name.
+  const int name = positionOf(QStringLiteral("Ann"));
+  while (view->textCursor().position() < name) QTest::keyClick(view.get(), Qt::Key_Right);
+  ASSERT_EQ(view->textCursor().position(), name);
+  // The Menu key, as the window system delivers it: to the focused widget, at its caret, which stands on
+  // the name.
   const QPoint caret = view->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
   QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, caret, view->mapToGlobal(caret));
   QCoreApplication::sendEvent(view.get(), &menuKey);
@@ -556,6 +565,37 @@ TEST_F(TranscriptTextViewTest, TheKeyboardAloneSelectsBookmarksSeeksAndOpensTheS
   QTest::keyClick(view.get(), Qt::Key_Return);
   EXPECT_EQ(taps, (QStringList{QStringLiteral("Ann"), QStringLiteral("Ann")}));
   EXPECT_EQ(seeks.size(), 1U);
+}
+
+// However many links its rows hold, the transcript is one stop on Tab's way, both ways, and the caret keys
+// work inside it.
+TEST_F(TranscriptTextViewTest, TabEntersTheTranscriptAndTheNextTabLeavesIt) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  // Tab's order is the order the controls join the window.
+  auto* before = new QPushButton(QStringLiteral("Before"), &window);
+  view->setParent(&window);
+  // The fixture keeps the view; the window goes first.
+  const auto release = qScopeGuard([&] { view->setParent(nullptr); });
+  auto* after = new QPushButton(QStringLiteral("After"), &window);
+  column->addWidget(before);
+  column->addWidget(view.get());
+  column->addWidget(after);
+  inputs.segments = rows(40);
+  window.show();
+  redraw();
+  before->setFocus(Qt::OtherFocusReason);
+
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_EQ(window.focusWidget(), view.get());
+  QTest::keyClick(view.get(), Qt::Key_Down);
+  EXPECT_GT(view->textCursor().position(), 0) << "the caret keys move inside";
+  QTest::keyClick(view.get(), Qt::Key_Tab);
+  EXPECT_EQ(window.focusWidget(), after) << "the next Tab leaves the text";
+  QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(window.focusWidget(), view.get());
+  QTest::keyClick(view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(window.focusWidget(), before) << "and Shift+Tab leaves it the other way";
 }
 
 }  // namespace
