@@ -188,7 +188,7 @@ namespace {
 std::optional<AccessibleNode> tabToAChoiceOfOne(const AccessibleNode& window) {
   std::optional<AccessibleNode> current = focusedIn(window);
   for (int step = 0; current && current->role() != radioButton && step < mostSteps; ++step) {
-    current = pressTabUntilTheFocusLeaves(window, *current);
+    current = pressTab(window, *current);
   }
   return current && current->role() == radioButton ? current : std::nullopt;
 }
