@@ -77,6 +77,19 @@ std::optional<AccessibleNode> sidebarRow(const AccessibleNode& library, const QS
   return row;
 }
 
+// The application's windows and where the keyboard focus is, for a failure that follows keys.
+std::string whereTheKeysWent(const ScreenUser& screen) {
+  QStringList shown;
+  for (const AccessibleNode& window : screen.application().windows()) {
+    QString focus;
+    window.walk([&](const AccessibleNode& node) {
+      if (node.focused()) focus = QStringLiteral("%1 \"%2\" caret %3").arg(node.role(), node.name()).arg(node.caretOffset());
+    });
+    shown << QStringLiteral("%1 \"%2\"%3, focus: %4").arg(window.role(), window.name(), window.showing() ? QString() : QStringLiteral(" (hidden)"), focus);
+  }
+  return shown.join(QStringLiteral("; ")).toStdString();
+}
+
 // Focuses the control as a click into it does, once it shows.
 std::optional<AccessibleNode> focusOn(const ScreenUser& screen, const QString& role, const QString& name) {
   const auto control = screen.waitFor(role, name);
@@ -268,7 +281,7 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   ASSERT_TRUE(pressKey(QStringLiteral("Control+Home")));
   ASSERT_TRUE(pressKey(QStringLiteral("Shift+End")));
   ASSERT_TRUE(pressKey(QStringLiteral("Menu")));
-  ASSERT_TRUE(screen.press(QStringLiteral("menu item"), QStringLiteral("Bookmark"))) << app->log().toStdString();
+  ASSERT_TRUE(screen.press(QStringLiteral("menu item"), QStringLiteral("Bookmark"))) << whereTheKeysWent(screen) << "\n" << app->log().toStdString();
   const QString firstWords =
       queryValue(user.databasePath(), QStringLiteral("SELECT text FROM segments WHERE meeting_id = '%1' ORDER BY start_ms LIMIT 1").arg(meeting))
           .value_or(QString());
