@@ -80,7 +80,10 @@ void SelectedMeeting::clear() {
 
 void SelectedMeeting::load(const QString& meetingID) {
   const int generation = ++loadGeneration_;
-  clear();
+  // The meeting on screen read again stays on screen until the new read arrives: emptied for the read, the
+  // detail would flash, and the keyboard focus would fall out of the hidden transcript to the sidebar.
+  if (loadedMeetingID_ != meetingID) clear();
+  loadedMeetingID_ = meetingID;
   readOffGui(
       this,
       [meetingID] {
@@ -118,6 +121,7 @@ void SelectedMeeting::load(const QString& meetingID) {
 
 void SelectedMeeting::loadMovedSelection() {
   ++loadGeneration_;
+  loadedMeetingID_ = list_.selectedMeetingID();
   if (const std::optional<QString>& selected = list_.selectedMeetingID()) {
     const QString meetingID = *selected;
     refreshSelectedMeetingBookmarks();
