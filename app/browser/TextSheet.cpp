@@ -2,6 +2,7 @@
 
 #include "app/browser/GrowingTextEdit.h"
 #include "app/library/TextTrimming.h"
+#include "app/support/DefaultButton.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,9 +44,8 @@ TextSheet::TextSheet(QWidget* parent, const Texts& texts, const QString& initial
   auto* buttons = new QHBoxLayout;
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancel_->setAutoDefault(false);
-  confirm_ = new QPushButton(texts.confirm, this);
+  confirm_ = new DefaultButton(texts.confirm, this);
   confirm_->setAutoDefault(false);
-  confirm_->setDefault(true);
   buttons->addWidget(cancel_);
   buttons->addStretch();
   buttons->addWidget(confirm_);

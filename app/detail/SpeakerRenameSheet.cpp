@@ -4,6 +4,7 @@
 #include "app/detail/SpeakerColor.h"
 #include "app/library/LibraryModel.h"
 #include "app/library/TextTrimming.h"
+#include "app/support/DefaultButton.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -110,8 +111,7 @@ SpeakerRenameSheet::SpeakerRenameSheet(LibraryModel& model, SpeakerRenameTarget 
   auto* cancel = new QPushButton(QStringLiteral("Cancel"));
   cancel->setAutoDefault(false);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* rename = new QPushButton(QStringLiteral("Rename"));
-  rename->setDefault(true);
+  auto* rename = new DefaultButton(QStringLiteral("Rename"));
   connect(rename, &QPushButton::clicked, this, &SpeakerRenameSheet::commit);
   buttons->addWidget(cancel);
   buttons->addStretch(1);

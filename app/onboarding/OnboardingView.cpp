@@ -145,7 +145,11 @@ void OnboardingView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     return;
   }
-  if (next_->isEnabled()) next_->click();
+  // As on the desktops: Return on a focused push button ("Back", a page's "Download") presses that button;
+  // anywhere else (a list, a choice) it presses the way on.
+  auto* focusedButton = qobject_cast<QPushButton*>(focusWidget());
+  QPushButton* pressed = focusedButton != nullptr ? focusedButton : next_;
+  if (pressed->isEnabled()) pressed->click();
 }
 
 }  // namespace minutari::app

@@ -14,7 +14,8 @@ class StepIndicator;
 
 // The frame of the first-run setup: the product's header with the step indicator, the page of the current
 // step, and the footer with Back and the button that goes on ("Get started", "Continue", "Finish"). That
-// button is the default: Return presses it while it is enabled, unless a text field takes the Return.
+// button is the default: Return presses it while it is enabled, unless a text field takes the Return or
+// the focus is on another push button, which Return then presses.
 class OnboardingView : public QWidget {
   Q_OBJECT
 

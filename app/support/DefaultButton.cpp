@@ -13,6 +13,8 @@ constexpr qreal ringRadius = 4;
 
 DefaultButton::DefaultButton(QWidget* parent) : QPushButton(parent) { setDefault(true); }
 
+DefaultButton::DefaultButton(const QString& text, QWidget* parent) : DefaultButton(parent) { setText(text); }
+
 void DefaultButton::paintEvent(QPaintEvent* event) {
   QPushButton::paintEvent(event);
   // As the style does: the focus shows once the keyboard has moved it, not for a pointer's click.

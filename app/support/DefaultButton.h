@@ -9,6 +9,7 @@ namespace minutari::app {
 class DefaultButton : public QPushButton {
  public:
   explicit DefaultButton(QWidget* parent = nullptr);
+  explicit DefaultButton(const QString& text, QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "app/window_capture/WindowPicker.h"
 
 #include "app/platform/x11/X11WindowList.h"
+#include "app/support/DefaultButton.h"
 #include "app/support/PoolJob.h"
 #include "app/window_capture/WindowCard.h"
 #include "app/window_capture/WindowThumbnail.h"
@@ -37,7 +38,7 @@ WindowPicker::WindowPicker(ThumbnailSource thumbnails, IconSource icon, QWidget*
       explanation_(new QLabel(this)),
       scroll_(new QScrollArea(this)),
       decline_(new QPushButton(QStringLiteral("Don't record window"), this)),
-      record_(new QPushButton(QStringLiteral("Record this window"), this)) {
+      record_(new DefaultButton(QStringLiteral("Record this window"), this)) {
   setWindowTitle(QStringLiteral("Choose a window to record"));
   resize(640, 560);
   setMinimumSize(560, 480);
@@ -61,7 +62,6 @@ WindowPicker::WindowPicker(ThumbnailSource thumbnails, IconSource icon, QWidget*
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-  record_->setDefault(true);
   decline_->setAutoDefault(false);
   auto* footer = new QHBoxLayout;
   footer->setContentsMargins(padding, 14, padding, 14);

@@ -3,6 +3,8 @@
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/onboarding/StepIndicator.h"
 #include "app/onboarding/SummaryPage.h"
+#include "app/onboarding/WhisperPage.h"
+#include "app/settings/ModelRow.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/settings/CloudFields.h"
@@ -15,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ranges>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -97,20 +101,26 @@ TEST(OnboardingWindow, ReturnGoesOnOnlyWhileTheButtonIsEnabled) {
   WindowBench bench;
   bench.controller.present([] {});
   OnboardingModel& model = bench.controller.model();
+  // Where no push button holds the focus: "Continue" gives it up while disabled, and Return then presses
+  // the button it went to.
+  const auto pressOnThePage = [&](Qt::Key key) {
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    QTest::keyClick(&bench.view(), key);
+  };
   ASSERT_TRUE(OnboardingBench::settled(model));
-  QTest::keyClick(&bench.view(), Qt::Key_Return);
+  pressOnThePage(Qt::Key_Return);
   ASSERT_EQ(model.step(), OnboardingStep::microphone);
   bench.permissions->setAll(PermissionAnswer::unknown);
   bench.permissions->hold();
   model.requestMicrophone();
   EXPECT_FALSE(bench.view().nextButton()->isEnabled());
-  QTest::keyClick(&bench.view(), Qt::Key_Return);
+  pressOnThePage(Qt::Key_Return);
   EXPECT_EQ(model.step(), OnboardingStep::microphone);
 
   bench.permissions->release();
   ASSERT_TRUE(OnboardingBench::settled(model));
   EXPECT_TRUE(bench.view().nextButton()->isEnabled());
-  QTest::keyClick(&bench.view(), Qt::Key_Enter);
+  pressOnThePage(Qt::Key_Enter);
   EXPECT_EQ(model.step(), OnboardingStep::audioCapture);
 }
 
@@ -126,6 +136,48 @@ TEST(OnboardingWindow, ReturnInAKeyFieldSavesWithoutLeavingThePage) {
   QTest::keyClick(key, Qt::Key_Return);
   EXPECT_EQ(bench.controller.model().step(), OnboardingStep::summaryBackend);
   EXPECT_EQ(bench.keys.keys.value(QStringLiteral("openai")), QStringLiteral("sk-1"));
+}
+
+// Return presses the push button the keyboard focus is on; anywhere else it goes on.
+TEST(OnboardingWindow, ReturnPressesTheFocusedButtonElseGoesOn) {
+  struct Case {
+    const char* where;
+    OnboardingStep step;
+    std::function<QWidget*(OnboardingView&)> focused;
+    OnboardingStep after;
+    std::vector<std::string> downloads;
+  };
+  const auto largeQ5Download = [](OnboardingView& view) {
+    return qobject_cast<WhisperPage*>(view.page(OnboardingStep::whisperModel))
+        ->row(WhisperVariantChoice::largeQ5)
+        ->downloadButton();
+  };
+  const auto summaryChoice = [](OnboardingView& view) {
+    return qobject_cast<SummaryPage*>(view.page(OnboardingStep::summaryBackend))->backendButton(SummaryBackend::disabled);
+  };
+  const Case cases[] = {
+      {"Back", OnboardingStep::summaryBackend, [](OnboardingView& view) { return view.backButton(); },
+       OnboardingStep::whisperModel, {}},
+      {"Download", OnboardingStep::whisperModel, largeQ5Download, OnboardingStep::whisperModel,
+       {"whisper_variant_start_download(2)"}},
+      {"Continue", OnboardingStep::whisperModel, [](OnboardingView& view) { return view.nextButton(); },
+       OnboardingStep::summaryBackend, {}},
+      {"a choice", OnboardingStep::summaryBackend, summaryChoice, OnboardingStep::semanticSearch, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    WindowBench bench;
+    bench.controller.present([] {});
+    bench.controller.window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bench.controller.window()));
+    bench.goTo(c.step);
+    QWidget* target = c.focused(bench.view());
+    target->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitFor([&] { return QApplication::focusWidget() == target; }));
+    QTest::keyClick(target, Qt::Key_Return);
+    EXPECT_EQ(bench.controller.model().step(), c.after);
+    EXPECT_EQ(bench.callsTo({"whisper_variant_start_download"}), c.downloads);
+  }
 }
 
 TEST(OnboardingWindow, StepIndicatorOnNotifications) {
