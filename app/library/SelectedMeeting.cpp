@@ -80,10 +80,7 @@ void SelectedMeeting::clear() {
 
 void SelectedMeeting::load(const QString& meetingID) {
   const int generation = ++loadGeneration_;
-  // The meeting on screen read again stays on screen until the new read arrives: emptied for the read, the
-  // detail would flash, and the keyboard focus would fall out of the hidden transcript to the sidebar.
-  if (loadedMeetingID_ != meetingID) clear();
-  loadedMeetingID_ = meetingID;
+  clear();
   readOffGui(
       this,
       [meetingID] {
@@ -121,7 +118,6 @@ void SelectedMeeting::load(const QString& meetingID) {
 
 void SelectedMeeting::loadMovedSelection() {
   ++loadGeneration_;
-  loadedMeetingID_ = list_.selectedMeetingID();
   if (const std::optional<QString>& selected = list_.selectedMeetingID()) {
     const QString meetingID = *selected;
     refreshSelectedMeetingBookmarks();

@@ -134,8 +134,6 @@ class SelectedMeeting : public QObject {
   bool videoNamesBusy_ = false;
   std::optional<int64_t> pendingSeekMs_;
   int loadGeneration_ = 0;
-  // The meeting whose parts are published (or on their way), so that reading it again keeps them on screen.
-  std::optional<QString> loadedMeetingID_;
 };
 
 }  // namespace minutari::app

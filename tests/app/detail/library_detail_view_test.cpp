@@ -557,17 +557,14 @@ class TranscriptPanelTest : public LibraryDetailViewTest {
 
 TEST_F(TranscriptPanelTest, TheTranscriptAreaLoadsThenShowsTheTextOrTheEmptyLine) {
   addMeeting(QStringLiteral("A"));
-  addMeeting(QStringLiteral("B"));
   view.show();
   model.refreshMeetings();
-  // The listing shows one of them; the other is chosen, so its transcript has to be read.
-  const QString other = model.list().selectedMeetingID() == QStringLiteral("A") ? QStringLiteral("B") : QStringLiteral("A");
   test::Gate gate;
   core.handlers().library_list_segments = [&gate](const std::string&) {
     gate.wait();
     return std::vector<SegmentFfi>{};
   };
-  model.selectMeeting(other);
+  model.selectMeeting(QStringLiteral("A"));
   support::settleEvents();
   EXPECT_TRUE(view.transcript()->loadingRow()->isVisible());
   gate.open();

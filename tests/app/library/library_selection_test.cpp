@@ -89,28 +89,6 @@ TEST_F(Selection, SelectingEmptiesTheMeetingAtOnceAndTheLoadFillsItInOrderWithTh
   EXPECT_EQ(model_->selected().videoParticipants(), (QStringList{QStringLiteral("Ann of B"), QStringLiteral("Bob")}));
 }
 
-// Chosen again (a search result of the meeting on screen, an import of a copy ending on it), the meeting
-// stays on screen while it is read again: nothing empties, the transcript is never hidden under the caret.
-TEST_F(Selection, ChoosingTheShownMeetingAgainKeepsItShownUntilTheNewReadArrives) {
-  model_->selectMeeting(A);
-  ASSERT_TRUE(loaded());
-  const QList<Segment> shown = model_->selected().segments();
-  ASSERT_FALSE(shown.isEmpty());
-  holdSegmentsOf("A");
-  SignalLog log(model_->selected(), {{"segments", &SelectedMeeting::segmentsChanged},
-                                     {"isLoadingSegments", &SelectedMeeting::isLoadingSegmentsChanged}});
-
-  model_->selectMeeting(A);
-  EXPECT_FALSE(model_->selected().isLoadingSegments());
-  EXPECT_EQ(model_->selected().segments(), shown);
-  EXPECT_TRUE(log.names.empty());
-
-  gate_.open();
-  settleBackgroundReads();
-  EXPECT_EQ(model_->selected().segments(), shown);
-  EXPECT_FALSE(model_->selected().isLoadingSegments());
-}
-
 TEST_F(Selection, AnOlderLoadLandingLastIsDropped) {
   holdSegmentsOf("A");
   model_->selectMeeting(A);
