@@ -11,7 +11,14 @@ namespace {
 
 bool connectedToTheBus() {
   // atspi_init answers 1 when an earlier call already connected.
-  static const bool connected = atspi_init() <= 1;
+  static const bool connected = [] {
+    const bool connected = atspi_init() <= 1;
+    // libatspi gives up on a call after 800 ms, and reads a control it gave up on as one with no name or
+    // role. An application busy beside a loaded machine's other work answers later than that; a person's
+    // screen reader waits for it, and so do these tests, as long as D-Bus itself would.
+    atspi_set_timeout(25'000, 60'000);
+    return connected;
+  }();
   return connected;
 }
 

@@ -86,6 +86,29 @@ int AccessibleNode::caretOffset() const {
   return -1;
 }
 
+QString AccessibleNode::selectedText() const {
+  const auto content = interfaceOf(atspi_accessible_get_text_iface(accessible(handle_)));
+  if (!content) return {};
+  GError* error = nullptr;
+  AtspiRange* range = atspi_text_get_selection(content.get(), 0, &error);
+  if (error) {
+    g_error_free(error);
+    return {};
+  }
+  const gint start = range->start_offset;
+  const gint end = range->end_offset;
+  g_free(range);
+  if (end <= start) return {};
+  gchar* selected = atspi_text_get_text(content.get(), start, end, &error);
+  if (error) {
+    g_error_free(error);
+    return {};
+  }
+  QString text = QString::fromUtf8(selected);
+  g_free(selected);
+  return text;
+}
+
 bool AccessibleNode::showing() const { return hasState(accessible(handle_), ATSPI_STATE_SHOWING); }
 bool AccessibleNode::enabled() const { return hasState(accessible(handle_), ATSPI_STATE_ENABLED); }
 bool AccessibleNode::focused() const { return hasState(accessible(handle_), ATSPI_STATE_FOCUSED); }

@@ -31,6 +31,8 @@ class AccessibleNode {
   QString text() const;
   // Where the caret of a text is; -1 for anything without a text.
   int caretOffset() const;
+  // The first selected part of a text; empty when nothing is selected or it has no text.
+  QString selectedText() const;
   bool showing() const;
   bool enabled() const;
   bool focused() const;

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <iostream>
 
 namespace minutari::system_test {
 namespace {
@@ -88,6 +89,18 @@ std::string whereTheKeysWent(const ScreenUser& screen) {
     shown << QStringLiteral("%1 \"%2\"%3, focus: %4").arg(window.role(), window.name(), window.showing() ? QString() : QStringLiteral(" (hidden)"), focus);
   }
   return shown.join(QStringLiteral("; ")).toStdString();
+}
+
+// Presses `keys` (the same again does no harm) and waits until `done` shows that they worked, as a person
+// watching the screen does; presses them once more when nothing shows. Beside eight busy loops, one key of
+// three sent through the accessibility bus in a row once never reached the application's window.
+bool pressAndSee(const QString& keys, const std::function<bool()>& done) {
+  for (int press = 0; press < 2; ++press) {
+    if (!pressKey(keys)) return false;
+    if (waitUntil(done, minute / 4)) return true;
+    std::cerr << keys.toStdString() << " showed nothing; pressed again\n";
+  }
+  return false;
 }
 
 // Focuses the control as a click into it does, once it shows.
@@ -278,8 +291,9 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
                   .match(transcriptText)
                   .hasMatch())
       << transcriptText.toStdString();
-  ASSERT_TRUE(pressKey(QStringLiteral("Control+Home")));
-  ASSERT_TRUE(pressKey(QStringLiteral("Shift+End")));
+  ASSERT_TRUE(pressAndSee(QStringLiteral("Control+Home"), [&] { return transcript->caretOffset() == 0; }));
+  ASSERT_TRUE(pressAndSee(QStringLiteral("Shift+End"), [&] { return transcript->selectedText().contains(QStringLiteral("Hello world.")); }))
+      << whereTheKeysWent(screen);
   ASSERT_TRUE(pressKey(QStringLiteral("Menu")));
   ASSERT_TRUE(screen.press(QStringLiteral("menu item"), QStringLiteral("Bookmark"))) << whereTheKeysWent(screen) << "\n" << app->log().toStdString();
   const QString firstWords =
