@@ -100,13 +100,7 @@ QString AccessibleNode::selectedText() const {
   g_free(range);
   if (end <= start) return {};
   gchar* selected = atspi_text_get_text(content.get(), start, end, &error);
-  if (error) {
-    g_error_free(error);
-    return {};
-  }
-  QString text = QString::fromUtf8(selected);
-  g_free(selected);
-  return text;
+  return taken(selected, error);
 }
 
 bool AccessibleNode::showing() const { return hasState(accessible(handle_), ATSPI_STATE_SHOWING); }
