@@ -194,6 +194,15 @@ std::expected<AudioOutputDevice, QString> SystemTap::reattach() {
     connection_ = std::make_unique<PulseConnection>();
     if (auto opened = connection_->connect(); !opened) return std::unexpected(opened.error());
   }
+  auto attached = attachToDefault();
+  // A client of PipeWire's PulseAudio server that connected while the server was still starting can be shown
+  // no device for as long as it stays connected, where PulseAudio shows each device as it comes: the next
+  // attempt asks on a new connection.
+  if (!attached) connection_.reset();
+  return attached;
+}
+
+std::expected<AudioOutputDevice, QString> SystemTap::attachToDefault() {
   PulseConnection::Lock lock(*connection_);
   auto device = resolveDevice(*connection_, 0);
   if (!device) return std::unexpected(device.error());

@@ -72,6 +72,8 @@ class SystemTap {
 
  private:
   std::expected<void, QString> openStream(uint32_t outputDevice);
+  // On the open connection: a stream on the default output device's monitor.
+  std::expected<AudioOutputDevice, QString> attachToDefault();
   // With the lock held: a stream on `device`'s monitor, ready, delivering when the tap runs.
   std::expected<pa_stream*, QString> connectStream(const OutputDeviceDetail& device);
   void disconnectStream();

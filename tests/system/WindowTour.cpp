@@ -44,7 +44,11 @@ QString tourOnboarding(const AccessibleNode& onboarding,
              (node.name() == QStringLiteral("Get started") || node.name() == QStringLiteral("Continue"));
     });
     if (!forward || !forward->enabled()) return {};
-    if (!forward->act()) return QStringLiteral("onboarding page %1 did not lead on").arg(page);
+    // Pressed over the bus, a button clicks a moment later (Qt animates the click), and the next page shows
+    // after that: until its words show, the window is still the page that was.
+    const QStringList shown = namesOf(onboarding, QStringLiteral("label"));
+    if (!forward->act() || !waitUntil([&] { return namesOf(onboarding, QStringLiteral("label")) != shown; }, minute))
+      return QStringLiteral("onboarding page %1 did not lead on").arg(page);
   }
   return {};
 }
