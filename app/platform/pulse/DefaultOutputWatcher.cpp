@@ -7,6 +7,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <QPointer>
+#include <QTimer>
 
 namespace minutari::app {
 
@@ -51,15 +52,37 @@ struct DefaultOutputWatcher::Listener {
   }
 };
 
-DefaultOutputWatcher::DefaultOutputWatcher(QObject* parent) : QObject(parent), listener_(std::make_unique<Listener>()) {
-  listener_->watcher = this;
-  if (!listener_->connection.connect()) return;
-  PulseConnection::Lock lock(listener_->connection);
-  pa_context* context = listener_->connection.context();
-  pa_context_set_subscribe_callback(context, &Listener::onEvent, listener_.get());
-  const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK);
-  release(pa_context_subscribe(context, mask, nullptr, nullptr));
-  if (auto device = AudioDevices::defaultOutput()) defaultOutput_ = device->id;
+DefaultOutputWatcher::DefaultOutputWatcher(QObject* parent) : QObject(parent) { listen(); }
+
+// A server that cannot be reached, or that went away (the user restarted PipeWire or PulseAudio to mend their
+// sound), is tried again: the watcher lives as long as a recording, which must go on following the default
+// output on the server that came back.
+void DefaultOutputWatcher::listen() {
+  auto listener = std::make_unique<Listener>();
+  listener->watcher = this;
+  if (!listener->connection.connect(connectTimeout)) {
+    QTimer::singleShot(retryInterval, this, &DefaultOutputWatcher::listen);
+    return;
+  }
+  {
+    PulseConnection::Lock lock(listener->connection);
+    pa_context* context = listener->connection.context();
+    pa_context_set_subscribe_callback(context, &Listener::onEvent, listener.get());
+    const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK);
+    release(pa_context_subscribe(context, mask, nullptr, nullptr));
+    listener->connection.onLost([watcher = QPointer(this)] {
+      if (watcher) postTo(watcher.data(), [watcher] { watcher->lose(); });
+    });
+  }
+  listener_ = std::move(listener);
+  const auto device = AudioDevices::defaultOutput();
+  apply(device ? device->id : 0);
+}
+
+void DefaultOutputWatcher::lose() {
+  listener_.reset();
+  apply(0);
+  QTimer::singleShot(retryInterval, this, &DefaultOutputWatcher::listen);
 }
 
 DefaultOutputWatcher::~DefaultOutputWatcher() = default;

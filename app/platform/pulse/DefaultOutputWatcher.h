@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -9,8 +10,8 @@ namespace minutari::app {
 
 class PulseConnection;
 
-// The default output device, followed as the server changes it. 0 while there is none or the server
-// cannot be reached.
+// The default output device, followed as the server changes it, and again once a server that went away
+// is back. 0 while there is none or the server cannot be reached.
 class DefaultOutputWatcher : public QObject {
   Q_OBJECT
   Q_PROPERTY(uint32_t defaultOutput READ defaultOutput NOTIFY defaultOutputChanged)
@@ -25,7 +26,12 @@ class DefaultOutputWatcher : public QObject {
   void defaultOutputChanged(uint32_t device);
 
  private:
+  static constexpr std::chrono::milliseconds connectTimeout{1000};
+  static constexpr std::chrono::milliseconds retryInterval{1000};
+
   struct Listener;
+  void listen();
+  void lose();
   void apply(uint32_t device);
 
   uint32_t defaultOutput_ = 0;

@@ -2,6 +2,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <utility>
+
 namespace minutari::app {
 
 namespace {
@@ -110,8 +112,10 @@ QString PulseConnection::failure(const char* call) const {
   return QStringLiteral("%1 failed: %2").arg(QLatin1StringView(call), QString::fromUtf8(text));
 }
 
-void PulseConnection::onState(pa_context*, void* userdata) {
-  static_cast<PulseConnection*>(userdata)->signal();
+void PulseConnection::onState(pa_context* context, void* userdata) {
+  auto* self = static_cast<PulseConnection*>(userdata);
+  self->signal();
+  if (self->lost_ && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) std::exchange(self->lost_, nullptr)();
 }
 
 }  // namespace minutari::app

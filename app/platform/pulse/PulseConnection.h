@@ -49,6 +49,9 @@ class PulseConnection {
   std::expected<void, QString> waitUntilReady(pa_stream* stream, const char* call);
   // Wakes a waiter; callbacks on the client thread call it after changing what a waiter looks at.
   void signal() const;
+  // With the lock held: `lost` runs on the client thread once the connection breaks (the server quit or
+  // dropped the client); the connection is of no further use then.
+  void onLost(std::function<void()> lost) { lost_ = std::move(lost); }
 
   QString failure(const char* call) const;
   pa_context* context() const { return context_; }
@@ -60,6 +63,7 @@ class PulseConnection {
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   std::chrono::milliseconds timeout_ = defaultTimeout;
+  std::function<void()> lost_;
 };
 
 }  // namespace minutari::app

@@ -70,6 +70,26 @@ TEST(AudioDevices, DefaultOutputFollowsTheServer) {
   EXPECT_EQ(changed.first().first().value<uint32_t>(), second.deviceId());
 }
 
+// A user restarts their sound server mid-recording: the watcher reads 0 while it is away, then follows the
+// default output on the server that came back.
+TEST(AudioDevices, DefaultOutputIsFollowedAgainOnARestartedServer) {
+  test::PrivatePulse server({"module-null-sink sink_name=first", "module-null-sink sink_name=second"});
+  test::pactl({"set-default-sink", "first"});
+  DefaultOutputWatcher watcher;
+  ASSERT_NE(watcher.defaultOutput(), 0U);
+  QSignalSpy changed(&watcher, &DefaultOutputWatcher::defaultOutputChanged);
+
+  server.restart();
+  test::pactl({"set-default-sink", "second"});
+  const auto second = [] {
+    const auto device = AudioDevices::defaultOutput();
+    return device && device->uid == QStringLiteral("second") ? device->id : 0U;
+  };
+  ASSERT_TRUE(test::waitFor([&] { return second() != 0 && watcher.defaultOutput() == second(); }));
+  ASSERT_FALSE(changed.isEmpty());
+  EXPECT_EQ(changed.first().first().value<uint32_t>(), 0U);
+}
+
 TEST(AudioDevices, VanishedServerGivesEmptyAnswers) {
   test::PrivatePulse server({"module-null-sink sink_name=private_sink"});
   ASSERT_FALSE(AudioDevices::outputs().isEmpty());
