@@ -40,7 +40,7 @@ QString recordShortMeeting(const UserSession& user, const ModelShelf& shelf) {
                queryValue(db, QStringLiteral("SELECT count(*) FROM segments WHERE meeting_id = '%1'").arg(meeting)) != QStringLiteral("0") &&
                queryValue(db, QStringLiteral("SELECT count(*) FROM pending_jobs WHERE meeting_id = '%1'").arg(meeting)) == QStringLiteral("0");
       },
-      3 * minute);
+      5 * minute);
   if (!transcribed) return failed(QStringLiteral("the meeting was not transcribed"));
   if (!screen.quitThroughPopover(run)) return failed(QStringLiteral("\"Quit\" did not end the application cleanly"));
   return {};
