@@ -7,12 +7,11 @@
 // peak resident memory, and the multiply-adds per second of audio with the anchor scaled by them: faster-whisper's
 // small model in int8 on 8 threads, 13 minutes of audio in 2 min 04 s.
 //
-// Beside ours, whisper.cpp on the same cores: the prebuilt build @fugood/whisper.node ships (scripts/setup puts it
-// in third_party/whisper-node), run by bench/whisper_cpp_anchor.js over a ggml file of the variant's shape with
-// random weights (tests/support/sized_whisper_ggml.py) in the quantisation the catalogue's name gives. Its
-// encoder pass and its decoder step per token divide ours: our encoder time per window, and our decoder time per
-// window over the tokens a window reads. That build is for any x86-64 processor (no AVX), so its encoder takes
-// minutes a window here: it runs only when asked, and without the addon the ratios are left out.
+// Beside ours, whisper.cpp on the same cores: its own benchmark program (whisper-bench), which scripts/bench
+// builds for this processor, over a ggml file of the variant's shape with random weights
+// (tests/support/sized_whisper_ggml.py) in the quantisation the catalogue's name gives. Its encoder pass and its
+// decoder step per token divide ours: our encoder time per window, and our decoder time per window over the
+// tokens a window reads.
 //
 // Settings, from the environment:
 //   MINUTARI_WHISPER_BENCH_SECONDS   audio length (default 600)
@@ -22,7 +21,7 @@
 //   MINUTARI_WHISPER_BENCH_SWEEP     1: also the engine's threads and windows at once: on 8 cores 1, 2, 4 and
 //                                    all threads one window at a time, 4 and all two at once; on 2 cores 1
 //                                    and 2 threads, one and two at once (no encoder split)
-//   MINUTARI_WHISPER_BENCH_ANCHOR    1: also whisper.cpp beside ours
+//   MINUTARI_WHISPER_CPP_BENCH       path of whisper.cpp's whisper-bench: also whisper.cpp beside ours
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -149,8 +148,6 @@ engines::whisper::ModelFiles model_of(const Variant& variant) {
   return files;
 }
 
-const fs::path anchor_addon = fs::path(MINUTARI_SOURCE_DIR) / "third_party/whisper-node/index.node";
-const fs::path anchor_script = fs::path(MINUTARI_SOURCE_DIR) / "bench/whisper_cpp_anchor.js";
 const fs::path ggml_writer = fs::path(MINUTARI_SOURCE_DIR) / "tests/support/sized_whisper_ggml.py";
 
 // whisper.cpp's seconds for one encoder pass over a window and for one decoder step.
@@ -172,26 +169,32 @@ fs::path ggml_of(const Variant& variant) {
   return file;
 }
 
-double field_of(const std::string& line, const std::string& name) {
-  const auto at = line.find("\"" + name + "\":");
-  if (at == std::string::npos) throw std::runtime_error("no " + name + " in: " + line);
-  return std::stod(line.substr(at + name.size() + 3));
+// Milliseconds per run of one of whisper-bench's timing lines:
+// "whisper_print_timings:   encode time =  8334.60 ms /     1 runs (  8334.60 ms per run)".
+std::optional<double> ms_per_run(const std::string& line, const std::string& timing) {
+  if (line.find(timing + " time =") == std::string::npos) return std::nullopt;
+  const auto open = line.rfind('(');
+  if (open == std::string::npos || line.find("ms per run", open) == std::string::npos) return std::nullopt;
+  return std::stod(line.substr(open + 1));
 }
 
-// One run, as ours is one pass, on this thread's processors, which the node process inherits.
+// whisper-bench's measured pass (one encoder pass and 256 single-token decoder steps, after its warm-up), on
+// this thread's processors, which the process inherits.
 std::optional<AnchorTimes> whisper_cpp_times(const Variant& variant, int threads) {
-  if (environment("MINUTARI_WHISPER_BENCH_ANCHOR", "0") != "1" || !fs::exists(anchor_addon)) return std::nullopt;
-  const std::string command = "node " + anchor_script.string() + " " + anchor_addon.string() + " " +
-                              ggml_of(variant).string() + " " + std::to_string(threads) + " 1 2>/dev/null";
+  const std::string program = environment("MINUTARI_WHISPER_CPP_BENCH", "");
+  if (program.empty()) return std::nullopt;
+  const std::string command =
+      program + " -m " + ggml_of(variant).string() + " -t " + std::to_string(threads) + " 2>&1";
   FILE* output = popen(command.c_str(), "r");
   if (output == nullptr) throw std::runtime_error("failed: " + command);
-  std::optional<AnchorTimes> times;
+  std::optional<double> encoder_ms, token_ms;
   char line[4096];
-  if (std::fgets(line, sizeof line, output) != nullptr) {
-    times = AnchorTimes{field_of(line, "encoderMs") / 1000, field_of(line, "tokenMs") / 1000};
+  while (std::fgets(line, sizeof line, output) != nullptr) {
+    encoder_ms = encoder_ms ? encoder_ms : ms_per_run(line, "encode");
+    token_ms = token_ms ? token_ms : ms_per_run(line, "decode");
   }
-  if (pclose(output) != 0 || !times) throw std::runtime_error("failed: " + command);
-  return times;
+  if (pclose(output) != 0 || !encoder_ms || !token_ms) throw std::runtime_error("failed: " + command);
+  return AnchorTimes{*encoder_ms / 1000, *token_ms / 1000};
 }
 
 double load_average() {
