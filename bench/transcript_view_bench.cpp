@@ -60,6 +60,12 @@ void redraw(TranscriptTextView& view, TranscriptTextView::Inputs& inputs, int64_
   view.apply(inputs);
 }
 
+// The rows the view writes in idle steps after the first screenful: a meeting is whole long before playback
+// has moved on by a row.
+void writeWhole(TranscriptTextView& view) {
+  while (!view.isWhole()) QCoreApplication::processEvents();
+}
+
 // Each round chooses another meeting. With `whole`, the round lasts until every row is written.
 void chooseMeetings(benchmark::State& state, bool whole) {
   const auto view = shownView();
@@ -71,10 +77,10 @@ void chooseMeetings(benchmark::State& state, bool whole) {
     state.ResumeTiming();
     redraw(*view, inputs, 0);
     view->viewport()->repaint();
-    while (whole && !view->isWhole()) QCoreApplication::processEvents();
+    if (whole) writeWhole(*view);
     state.PauseTiming();
     // The rest of this meeting's text is written before the next is chosen, out of the time measured.
-    while (!view->isWhole()) QCoreApplication::processEvents();
+    writeWhole(*view);
     state.ResumeTiming();
   }
   state.counters["target_ms"] = 300;
@@ -93,6 +99,7 @@ void BM_PlayingRowUpdate(benchmark::State& state) {
   inputs.segments = meeting(static_cast<int>(state.range(0)));
   inputs.autoScroll = true;
   redraw(*view, inputs, 0);
+  writeWhole(*view);
   int64_t position = 0;
   for (auto _ : state) {
     position = (position + 4000) % (state.range(0) * 4000);
@@ -108,6 +115,7 @@ void BM_NoOpUpdate(benchmark::State& state) {
   TranscriptTextView::Inputs inputs;
   inputs.segments = meeting(static_cast<int>(state.range(0)));
   redraw(*view, inputs, 8000);
+  writeWhole(*view);
   for (auto _ : state) redraw(*view, inputs, 8000);
   state.counters["builds"] = view->builds();
 }
@@ -120,6 +128,7 @@ void BM_NoOpUpdateEqualList(benchmark::State& state) {
   TranscriptTextView::Inputs inputs;
   inputs.segments = meeting(static_cast<int>(state.range(0)));
   redraw(*view, inputs, 8000);
+  writeWhole(*view);
   const QList<Segment> equal = meeting(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();

@@ -193,7 +193,11 @@ std::optional<AnchorTimes> whisper_cpp_times(const Variant& variant, int threads
     encoder_ms = encoder_ms ? encoder_ms : ms_per_run(line, "encode");
     token_ms = token_ms ? token_ms : ms_per_run(line, "decode");
   }
-  if (pclose(output) != 0 || !encoder_ms || !token_ms) throw std::runtime_error("failed: " + command);
+  // A whisper.cpp that fails on one file leaves that variant's ratios out rather than every figure of the run.
+  if (const int status = pclose(output); status != 0 || !encoder_ms || !token_ms) {
+    std::fprintf(stderr, "whisper.cpp failed on %s (status %d): %s\n", variant.name, status, command.c_str());
+    return std::nullopt;
+  }
   return AnchorTimes{*encoder_ms / 1000, *token_ms / 1000};
 }
 
