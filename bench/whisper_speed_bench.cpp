@@ -190,8 +190,8 @@ std::optional<AnchorTimes> whisper_cpp_times(const Variant& variant, int threads
   std::optional<double> encoder_ms, token_ms;
   char line[4096];
   while (std::fgets(line, sizeof line, output) != nullptr) {
-    encoder_ms = encoder_ms ? encoder_ms : ms_per_run(line, "encode");
-    token_ms = token_ms ? token_ms : ms_per_run(line, "decode");
+    if (const auto ms = ms_per_run(line, "encode")) encoder_ms = ms;
+    if (const auto ms = ms_per_run(line, "decode")) token_ms = ms;
   }
   // A whisper.cpp that fails on one file leaves that variant's ratios out rather than every figure of the run.
   if (const int status = pclose(output); status != 0 || !encoder_ms || !token_ms) {
