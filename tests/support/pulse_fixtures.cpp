@@ -160,7 +160,9 @@ std::filesystem::path PrivatePulseServer::launch_pipewire_daemons() {
 }
 
 // The devices are there from the server's start; WirePlumber, which chooses the defaults there, is given the
-// time to see them.
+// time to see them. Until WirePlumber has published its "default" metadata, the PulseAudio server answers a
+// test's own choice of a default device with "Not supported", so that is awaited too, with devices or
+// without.
 void PrivatePulseServer::load_pipewire_modules() {
   pipewire_devices_ = start_tones_();
   bool sink = false;
@@ -171,7 +173,11 @@ void PrivatePulseServer::load_pipewire_modules() {
     source = source || name.ends_with("-source");
   }
   const auto chosen = [](const char* what) { return run_process({"/usr/bin/pactl", what}).out; };
+  const auto defaults_published = [] {
+    return run_process({"/usr/bin/pw-metadata", "-n", "default"}).out.find("Found \"default\" metadata") != std::string::npos;
+  };
   const bool settled = wait_until([&] {
+    if (!defaults_published()) return false;
     const auto default_sink = chosen("get-default-sink");
     const auto default_source = chosen("get-default-source");
     // Until then, the placeholder "@DEFAULT_…@" names a default of a kind there is a device of.

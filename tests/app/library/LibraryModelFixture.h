@@ -92,7 +92,13 @@ inline void settleBackgroundReads() {
 
 class LibraryModelTest : public ::testing::Test {
  protected:
-  void TearDown() override {
+  // The model ends after the members of the fixtures built on this one: a view of it made there goes first,
+  // with whatever it still had scheduled, rather than running that on a model already gone.
+  ~LibraryModelTest() override { endModel(); }
+
+  // Ends the model and lets its last background reads land; for a fixture that undoes something after it.
+  void endModel() {
+    if (!model_) return;
     model_.reset();
     settleBackgroundReads();
     EXPECT_EQ(fake::FakeCore::liveHandles(), 0U) << "handles left unreleased";

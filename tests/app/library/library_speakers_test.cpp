@@ -49,7 +49,7 @@ class Speakers : public test::LibraryModelTest {
     installVideoNameReading(std::move(reading));
   }
   void TearDown() override {
-    test::LibraryModelTest::TearDown();
+    endModel();
     installVideoNameReading(nullptr);
   }
 

@@ -30,7 +30,7 @@ class Transfer : public test::LibraryModelTest {
   }
   void TearDown() override {
     transfer.reset();
-    test::LibraryModelTest::TearDown();
+    endModel();
   }
 
   // A one-second WAV under the given file name.
