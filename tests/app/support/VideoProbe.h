@@ -10,6 +10,8 @@ struct VideoProbe {
   QJsonArray streams;
   double duration = 0;
   int frames = 0;
+  // How ffprobe ended and what it said on its error output, for a failure message.
+  QString errors;
 };
 
 VideoProbe probeVideo(const QString& path);

@@ -136,7 +136,8 @@ TEST_F(WindowRecorderTest, AWindowDestroyedMidCaptureKeepsTheFramesSoFar) {
   EXPECT_TRUE(test::waitFor([&] { return logged.contains(QStringLiteral("WindowRecorder: stream stopped with error: ")); }));
   EXPECT_TRUE(recorder.recordingFlag());
   EXPECT_EQ(stop(), file);
-  EXPECT_GE(probeVideo(file).frames, 1);
+  const auto kept = probeVideo(file);
+  EXPECT_GE(kept.frames, 1) << qPrintable(kept.errors);
 }
 
 // The disk fills while the window is recorded: what reached the disk plays, as after a crash, and is kept.
@@ -151,7 +152,8 @@ TEST_F(WindowRecorderTest, AVideoWhoseDiskFillsIsKeptAsFarAsItWasWritten) {
   disk.fill_leaving(0);
   ASSERT_TRUE(test::waitFor([&] { return logged.contains(QStringLiteral("WindowRecorder: frame not written: ")); }, 30000));
   EXPECT_EQ(stop(), file);
-  EXPECT_GE(probeVideo(file).frames, 1);
+  const auto kept = probeVideo(file);
+  EXPECT_GE(kept.frames, 1) << qPrintable(kept.errors);
   EXPECT_TRUE(writeFailure) << "the stop says why the video ends early";
 }
 
@@ -168,7 +170,8 @@ TEST_F(WindowRecorderTest, AVideoWhoseWritingIsRefusedIsKeptWithTheReason) {
     ASSERT_TRUE(test::waitFor([&] { return logged.contains(QStringLiteral("WindowRecorder: frame not written: ")); }, 30000));
     EXPECT_EQ(stop(), file);
   }
-  EXPECT_GE(probeVideo(file).frames, 1);
+  const auto kept = probeVideo(file);
+  EXPECT_GE(kept.frames, 1) << qPrintable(kept.errors);
   ASSERT_TRUE(writeFailure);
   EXPECT_TRUE(writeFailure->contains(QString::fromLocal8Bit(strerror(EFBIG)))) << writeFailure->toStdString();
 }
