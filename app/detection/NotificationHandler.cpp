@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace minutari::app {
 
 namespace {
@@ -93,6 +95,18 @@ void NotificationHandler::onPosted(const QString& bundleID, const QString& ident
     return;
   }
   found->second.serverId = serverId;
+  const auto early = std::ranges::find(earlyActions_, serverId, &std::pair<uint, QString>::first);
+  const std::optional<QString> actionKey = early != earlyActions_.end() ? std::optional(early->second) : std::nullopt;
+  forgetEarlyActionsOnceNoIdIsAwaited();
+  if (actionKey) onActionInvoked(serverId, *actionKey);
+}
+
+bool NotificationHandler::aPromptAwaitsItsId() const {
+  return std::ranges::any_of(pending_, [](const auto& entry) { return !entry.second.serverId; });
+}
+
+void NotificationHandler::forgetEarlyActionsOnceNoIdIsAwaited() {
+  if (!aPromptAwaitsItsId()) earlyActions_.clear();
 }
 
 void NotificationHandler::postAutoStarted(const QString& appName) {
@@ -116,6 +130,7 @@ std::optional<NotificationHandler::PendingPrompt> NotificationHandler::takePendi
   if (node.empty()) return std::nullopt;
   node.mapped().timer->stop();
   node.mapped().timer->deleteLater();
+  forgetEarlyActionsOnceNoIdIsAwaited();
   return std::move(node.mapped());
 }
 
@@ -128,7 +143,10 @@ NotificationHandler::Choice NotificationHandler::choiceFor(const QString& action
 void NotificationHandler::onActionInvoked(uint serverId, const QString& actionKey) {
   const auto found = std::find_if(pending_.begin(), pending_.end(),
                                   [serverId](const auto& entry) { return entry.second.serverId == serverId; });
-  if (found == pending_.end()) return;
+  if (found == pending_.end()) {
+    if (aPromptAwaitsItsId()) earlyActions_.emplace_back(serverId, actionKey);
+    return;
+  }
   const QString bundleID = found->first;
   auto prompt = takePending(bundleID);
   qCInfo(lcNotificationHandler).noquote() << QStringLiteral("user chose %1 for %2").arg(actionKey, bundleID);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace minutari::app {
 
@@ -65,11 +67,16 @@ class NotificationHandler : public QObject, public MeetingPrompts {
   void onActionInvoked(uint serverId, const QString& actionKey);
   void onTimedOut(const QString& bundleID);
   std::optional<PendingPrompt> takePending(const QString& bundleID);
+  bool aPromptAwaitsItsId() const;
+  void forgetEarlyActionsOnceNoIdIsAwaited();
 
   DesktopNotifications& notifications_;
   std::chrono::milliseconds promptTimeout_;
   AuthorizationStatus authorizationStatus_ = AuthorizationStatus::notDetermined;
   std::map<QString, PendingPrompt> pending_;
+  // Actions on notifications not yet known by their id, kept while a prompt still waits for its id: the
+  // server's answer to a post can be handled after a click on what it posted.
+  std::vector<std::pair<uint, QString>> earlyActions_;
 };
 
 }  // namespace minutari::app

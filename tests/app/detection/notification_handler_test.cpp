@@ -108,6 +108,20 @@ TEST(NotificationHandler, ActionKeysGiveTheirChoices) {
   for (const auto& [key, choice] : cases) EXPECT_EQ(NotificationHandler::choiceFor(QString::fromLatin1(key)), choice) << key;
 }
 
+// A click handled before the server's answer to the post, which names the notification, still answers the
+// prompt once that answer arrives; a click on some other notification meanwhile does not.
+TEST(NotificationHandler, AChoiceThatOvertakesThePostsAnswerIsKeptForIt) {
+  Prompts prompts(QStringLiteral("body actions"), 20s);
+  QList<Choice> answers;
+  prompts.handler->postMeetingPrompt(zoom, QStringLiteral("Zoom"), prompts.recordInto(answers));
+  Q_EMIT prompts.desktop->actionInvoked(7, QStringLiteral("Record"));
+  Q_EMIT prompts.desktop->actionInvoked(1, QStringLiteral("Dismiss"));
+  ASSERT_TRUE(test::waitFor([&] { return !answers.isEmpty(); }, 15000)) << "the choice was dropped";
+  EXPECT_EQ(answers, QList<Choice>{Choice::dismiss});
+  prompts.settle();
+  EXPECT_EQ(answers, QList<Choice>{Choice::dismiss});
+}
+
 TEST(NotificationHandler, ADuplicateIsRefusedAndPromptsOfTwoApplicationsWaitSideBySide) {
   test::LoggedMessages logged;
   Prompts prompts(QStringLiteral("body actions"));
