@@ -36,16 +36,21 @@ bool SmallDisk::make_read_only() {
   return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }
 
+// The program under test may write while the disk is filled: space it takes between reading what is free and
+// taking it makes that allocation fail whole, so the filler asks again for what is free then.
 void SmallDisk::fill_leaving(uint64_t left) {
-  const uint64_t free = free_bytes();
-  if (free <= left) return;
   const auto filler = folder_ / ".filler";
   const int file = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
   if (file < 0) throw std::runtime_error("cannot create " + filler.string());
-  const off_t end = ::lseek(file, 0, SEEK_END);
-  const int allocated = ::posix_fallocate(file, end, static_cast<off_t>(free - left));
+  int allocated = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const uint64_t free = free_bytes();
+    if (free <= left) break;
+    allocated = ::posix_fallocate(file, ::lseek(file, 0, SEEK_END), static_cast<off_t>(free - left));
+    if (allocated != ENOSPC) break;
+  }
   ::close(file);
-  if (allocated != 0) throw std::runtime_error(std::string("fallocate: ") + std::strerror(allocated));
+  if (allocated != 0 && free_bytes() > left) throw std::runtime_error(std::string("fallocate: ") + std::strerror(allocated));
 }
 
 }  // namespace minutari::test
