@@ -32,4 +32,10 @@ NullSink::NullSink(const std::string& description, uint32_t rate, bool soundCard
       module_({"module-null-sink", "sink_name=" + name_, "rate=" + std::to_string(rate), properties(description, soundCard)}),
       deviceId_(sinkIndex(name_) + 1) {}
 
+OwnAudioServer::OwnAudioServer() {
+  server_ = std::make_unique<PrivatePulseServer>(std::vector<std::string>{});
+  speakers_ = std::make_unique<NullSink>("Speakers", 48000, true);
+  pactl({"set-default-sink", speakers_->name()});
+}
+
 }  // namespace minutari::test

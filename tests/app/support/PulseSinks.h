@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace minutari::test {
@@ -42,6 +43,19 @@ class PrivatePulse {
   ScopedEnv noBus_{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
   ScopedEnv noDisplay_{"DISPLAY", std::nullopt};
   PrivatePulseServer server_;
+};
+
+// An audio server of the test's own whose default output is a sound card named "Speakers", so that no
+// other test moves the default under this one. Unlike `PrivatePulse` the display and the session bus stay
+// reachable; they are hidden only while the daemon starts, which is when it would claim its bus name.
+class OwnAudioServer {
+ public:
+  OwnAudioServer();
+  const NullSink& speakers() const { return *speakers_; }
+
+ private:
+  std::unique_ptr<PrivatePulseServer> server_;
+  std::unique_ptr<NullSink> speakers_;
 };
 
 }  // namespace minutari::test

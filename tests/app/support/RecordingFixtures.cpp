@@ -4,12 +4,6 @@
 
 namespace minutari::test {
 
-OwnAudioServer::OwnAudioServer() {
-  server_ = std::make_unique<PrivatePulseServer>(std::vector<std::string>{});
-  speakers_ = std::make_unique<NullSink>("Speakers", 48000, true);
-  pactl({"set-default-sink", speakers_->name()});
-}
-
 SavingCore::SavingCore() {
   core.handlers().recording_convert_opus_track = [](const std::string& wav) {
     const std::string opus = wav.substr(0, wav.rfind(".wav")) + ".opus";

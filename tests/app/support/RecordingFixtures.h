@@ -13,19 +13,6 @@
 
 namespace minutari::test {
 
-// An audio server of the test's own whose default output is a sound card named "Speakers", so that no
-// other test moves the default under this one. Unlike `PrivatePulse` the display and the session bus stay
-// reachable; they are hidden only while the daemon starts, which is when it would claim its bus name.
-class OwnAudioServer {
- public:
-  OwnAudioServer();
-  const NullSink& speakers() const { return *speakers_; }
-
- private:
-  std::unique_ptr<PrivatePulseServer> server_;
-  std::unique_ptr<NullSink> speakers_;
-};
-
 // The stand-in core scripted to save recordings: each WAV becomes an ".opus" file beside it, and the
 // finalisation names the tracks `finalMic` and `finalSys` (by default the two Opus paths).
 class SavingCore {

@@ -68,12 +68,12 @@ TEST(SystemTap, SecondActivationChangesNothing) {
   EXPECT_EQ(tap.streamName(), name);
 }
 
+// On a server of its own: the shared server's default output is moved by the tests running beside this one.
 TEST(SystemTap, WithoutADeviceItWrapsTheDefaultOutput) {
-  test::NullSink speakers("Speakers", 48000, true);
-  test::pactl({"set-default-sink", speakers.name()});
+  const test::OwnAudioServer server;
   SystemTap tap;
   ASSERT_TRUE(tap.activate(TapTarget::allOutput(), 0));
-  EXPECT_EQ(tap.wrappedOutputDevice(), speakers.deviceId());
+  EXPECT_EQ(tap.wrappedOutputDevice(), server.speakers().deviceId());
 }
 
 TEST(SystemTap, RunWhileInactiveIsRefusedAndKeepsNoHandler) {

@@ -55,7 +55,9 @@ TEST(AudioDevices, ListsSinksSortedByNameIgnoringCaseWithIdsAboveZero) {
   EXPECT_TRUE(loopback->isVirtual);
 }
 
+// On a server of its own: the shared server's default output is moved by the tests running beside this one.
 TEST(AudioDevices, DefaultOutputFollowsTheServer) {
+  const test::OwnAudioServer server;
   NullSink first("First", 48000, true);
   NullSink second("Second", 48000, true);
   test::pactl({"set-default-sink", first.name()});
