@@ -47,8 +47,10 @@ QDBusMessage callMock(const QString& method, const QVariantList& arguments) {
 
 bool fileManagerWasAsked() {
   const auto calls = callMock(QStringLiteral("GetMethodCalls"), {QStringLiteral("ShowItems")}).arguments().value(0).value<QDBusArgument>();
+  // Every beginArray needs its endArray: the reply's reader is only given back, and freed, there.
   calls.beginArray();
   const bool any = !calls.atEnd();
+  calls.endArray();
   return any;
 }
 
