@@ -58,9 +58,11 @@ class SinkRecording {
   }
 
  private:
-  SerialQueue queue_{QStringLiteral("sink recording")};
+  // In this order: the tap goes first and posts no more, then the queue ends once its job in progress has
+  // run, and only then goes what that job writes to.
   std::mutex mutex_;
   std::vector<float> samples_;
+  SerialQueue queue_{QStringLiteral("sink recording")};
   SystemTap tap_;
 };
 

@@ -84,10 +84,11 @@ TEST_F(SystemAudioRecorderTest, RecordsA44kDeviceAs48kStereoWithItsLevelAndAComp
 
   // Nothing is written after stop, while the output runs on: a tap of the test's own hears a quarter of a
   // second of it meanwhile.
+  // Before the tap, so that they go after it: the tap stops posting, then the queue ends, then the counter.
+  std::atomic<int> heard{0};
+  SerialQueue queue(QStringLiteral("listener"));
   SystemTap listener;
   ASSERT_TRUE(listener.activate(TapTarget::allOutput(), speakers.deviceId()));
-  SerialQueue queue(QStringLiteral("listener"));
-  std::atomic<int> heard{0};
   ASSERT_TRUE(listener.run(queue, [&heard](std::span<const float>) { ++heard; }, {}));
   ASSERT_TRUE(waitFor([&] { return heard.load() >= 12; }));
   EXPECT_EQ(QFileInfo(wavPath()).size(), header->fileSize);

@@ -31,6 +31,11 @@ StreamState streamState(const QString& streamName) {
 
 TEST(SystemTap, ArmedTapIsACorkedStreamOnTheMonitorAndRunDeliversBuffers) {
   test::NullSink speakers("Speakers", 48000, true);
+  // Before the tap, so that they go after it: the tap stops posting to the queue, the queue ends once its
+  // job in progress has run, and only then go the counters that job writes to.
+  std::atomic<int> buffers{0};
+  std::atomic<bool> stereo48k{true};
+  SerialQueue queue(QStringLiteral("tap test"));
   SystemTap tap;
   ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceId()));
   EXPECT_TRUE(tap.activated());
@@ -41,9 +46,6 @@ TEST(SystemTap, ArmedTapIsACorkedStreamOnTheMonitorAndRunDeliversBuffers) {
   EXPECT_TRUE(armed.present);
   EXPECT_TRUE(armed.corked);
 
-  SerialQueue queue(QStringLiteral("tap test"));
-  std::atomic<int> buffers{0};
-  std::atomic<bool> stereo48k{true};
   ASSERT_TRUE(tap.run(
       queue,
       [&](std::span<const float> samples) {
