@@ -18,8 +18,9 @@ CompositionEngine::CompositionEngine(std::unique_ptr<PlaybackTrack> mic, std::un
       totalFrames_(std::max({framesOf(mic_), framesOf(sys_), minimumFrames})),
       output_(std::move(output)) {}
 
-// The output goes first: its thread must stop calling `render` before the tracks go.
-CompositionEngine::~CompositionEngine() { output_.reset(); }
+// The output stops first: its thread must not be in `render` while the tracks go. Resetting the pointer
+// instead would leave a render already running to read the output through a null pointer.
+CompositionEngine::~CompositionEngine() { output_->close(); }
 
 std::expected<void, QString> CompositionEngine::start(std::function<void()> onEnd) {
   onEnd_ = std::move(onEnd);

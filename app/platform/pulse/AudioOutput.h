@@ -29,6 +29,9 @@ class AudioOutput {
   virtual void discardQueued() = 0;
   // Frames handed over and not heard yet. Any thread, also from inside the render function.
   virtual int64_t queuedFrames() const = 0;
+  // Once this returns, the render function is not called again, also when it was running on the output's
+  // thread as this was called. Does nothing on an output that is not open.
+  virtual void close() = 0;
 };
 
 }  // namespace minutari::app

@@ -15,17 +15,7 @@ constexpr int64_t frameBytes = AudioOutput::channels * sizeof(float);
 
 }  // namespace
 
-PulseAudioOutput::~PulseAudioOutput() {
-  if (stream_ == nullptr) return;
-  {
-    PulseConnection::Lock lock(*connection_);
-    pa_stream_set_write_callback(stream_, nullptr, nullptr);
-    pa_stream_set_state_callback(stream_, nullptr, nullptr);
-    pa_stream_disconnect(stream_);
-    pa_stream_unref(stream_);
-  }
-  connection_.reset();
-}
+PulseAudioOutput::~PulseAudioOutput() { close(); }
 
 std::expected<void, QString> PulseAudioOutput::open(Render render) {
   render_ = std::move(render);
@@ -71,6 +61,20 @@ int64_t PulseAudioOutput::queuedFrames() const {
   if (pa_stream_get_latency(stream_, &latency, &negative) == 0 && negative == 0)
     frames = static_cast<int64_t>(pa_usec_to_bytes(latency, &outputSpec)) / frameBytes;
   return frames + rendering_.load();
+}
+
+void PulseAudioOutput::close() {
+  if (stream_ == nullptr) return;
+  {
+    // A write request being served holds this lock: taking it waits for its render to end.
+    PulseConnection::Lock lock(*connection_);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+  }
+  connection_.reset();
 }
 
 void PulseAudioOutput::waitFor(pa_operation* operation, const char* call) {

@@ -21,6 +21,7 @@ class PulseAudioOutput final : public AudioOutput {
   void setPlaying(bool playing) override;
   void discardQueued() override;
   int64_t queuedFrames() const override;
+  void close() override;
 
  private:
   static void onWritable(pa_stream* stream, size_t bytes, void* userdata);

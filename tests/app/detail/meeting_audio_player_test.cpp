@@ -16,9 +16,49 @@
 
 #include <atomic>
 #include <cmath>
+#include <stop_token>
+#include <thread>
+#include <vector>
 
 namespace minutari::app {
 namespace {
+
+// An output whose own thread renders without pause while it plays, as an audio server's client thread asks
+// for more whenever its queue has room: a teardown meets a render in progress nearly every time.
+class BusyOutput final : public AudioOutput {
+ public:
+  explicit BusyOutput(std::atomic<int64_t>& blocksRendered) : blocksRendered_(blocksRendered) {}
+  ~BusyOutput() override { close(); }
+
+  std::expected<void, QString> open(Render render) override {
+    render_ = std::move(render);
+    thread_ = std::jthread([this](const std::stop_token& stop) {
+      std::vector<float> block(480 * static_cast<size_t>(channels));
+      while (!stop.stop_requested()) {
+        if (!playing_) {
+          std::this_thread::yield();
+          continue;
+        }
+        render_(block);
+        ++blocksRendered_;
+      }
+    });
+    return {};
+  }
+  void setPlaying(bool playing) override { playing_ = playing; }
+  void discardQueued() override {}
+  int64_t queuedFrames() const override { return 0; }
+  void close() override {
+    thread_.request_stop();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  Render render_;
+  std::atomic<bool> playing_{false};
+  std::atomic<int64_t>& blocksRendered_;
+  std::jthread thread_;
+};
 
 class MeetingAudioPlayerTest : public ::testing::Test {
  protected:
@@ -389,6 +429,19 @@ TEST_F(MeetingAudioPlayerTest, LoadResetsThePopOutAndTearsTheLastMeetingDown) {
   EXPECT_FALSE(player.isPlaying());
   gate->open();
   ASSERT_TRUE(test::waitForLoad(player));
+}
+
+TEST_F(MeetingAudioPlayerTest, LoadingAnotherMeetingWhilePlayingWaitsForTheRenderInProgress) {
+  std::atomic<int64_t> blocksRendered{0};
+  auto busy = std::make_unique<MeetingAudioPlayer>([&] { return std::make_unique<BusyOutput>(blocksRendered); });
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_TRUE(test::loadFully(*busy, playback.meeting(QStringLiteral("M%1").arg(round), 2, 2)));
+    busy->togglePlayPause();
+    const int64_t before = blocksRendered;
+    ASSERT_TRUE(test::waitFor([&] { return blocksRendered > before + 10; }));
+  }
+  // Closing the detail while it plays tears the player down the same way.
+  busy.reset();
 }
 
 TEST(MeetingAudioPlayerNormalisation, ScalesOnlyAboveAFaintPeak) {

@@ -42,13 +42,7 @@ void renderHeard(ManualOutputClock::Shared& shared, double secs) {
 class ManualAudioOutput final : public app::AudioOutput {
  public:
   explicit ManualAudioOutput(std::shared_ptr<ManualOutputClock::Shared> shared) : shared_(std::move(shared)) {}
-  ~ManualAudioOutput() override {
-    const std::lock_guard lock(shared_->mutex);
-    if (shared_->current != this) return;
-    shared_->current = nullptr;
-    shared_->render = nullptr;
-    shared_->playing = false;
-  }
+  ~ManualAudioOutput() override { close(); }
 
   std::expected<void, QString> open(Render render) override {
     const std::lock_guard lock(shared_->mutex);
@@ -73,6 +67,13 @@ class ManualAudioOutput final : public app::AudioOutput {
     renderHeard(*shared_, secs);
   }
   int64_t queuedFrames() const override { return 0; }
+  void close() override {
+    const std::lock_guard lock(shared_->mutex);
+    if (shared_->current != this) return;
+    shared_->current = nullptr;
+    shared_->render = nullptr;
+    shared_->playing = false;
+  }
 
  private:
   std::shared_ptr<ManualOutputClock::Shared> shared_;
