@@ -604,10 +604,11 @@ TEST_F(TranscriptPanelTest, TheNavigatorStepsThroughMatchesRoundTheEnds) {
   EXPECT_TRUE(view.nextMatchShortcut()->isEnabled());
   EXPECT_EQ(view.navigator()->counter()->text(), QStringLiteral("1/3"));
   view.navigator()->previousButton()->click();
+  // The flash lasts 800 ms, less than settling the work can take on a busy machine: it is looked for as it comes.
+  EXPECT_TRUE(support::waitFor([&] { return text()->flashedRange() == text()->matchRanges()[2]; }));
   settle();
   EXPECT_EQ(model.search().transcriptMatchIndex(), 2);
   EXPECT_EQ(view.navigator()->counter()->text(), QStringLiteral("3/3"));
-  EXPECT_EQ(text()->flashedRange(), text()->matchRanges()[2]);
   view.nextMatchShortcut()->activated();
   settle();
   EXPECT_EQ(model.search().transcriptMatchIndex(), 0);
