@@ -5,6 +5,7 @@
 #include "tests/app/support/OwnedProcess.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/UserHome.h"
+#include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,12 @@ TEST(OnboardingFirstLaunch, ClosingTheOnboardingQuitsTheApplicationWithStatusZer
   app.start(QStringLiteral(MINUTARI_APP), QStringList());
   ASSERT_TRUE(app.waitForStarted());
 
+  // The sanitizer build takes half a minute to show its first window on a busy machine.
+  const qint64 patienceMs = minutari::test::patience.count();
   std::optional<quint32> window;
   QElapsedTimer waited;
   waited.start();
-  while (!window && app.state() == QProcess::Running && waited.elapsed() < 30000) {
+  while (!window && app.state() == QProcess::Running && waited.elapsed() < patienceMs) {
     app.waitForFinished(100);
     window = windowOf(app.processId(), QStringLiteral("Welcome to Minutari"));
   }
@@ -61,12 +64,12 @@ TEST(OnboardingFirstLaunch, ClosingTheOnboardingQuitsTheApplicationWithStatusZer
   // Asked again while the window stays up: on a busy machine the first request may come before the
   // window manager has taken the window on.
   waited.restart();
-  while (window && app.state() == QProcess::Running && waited.elapsed() < 30000) {
+  while (window && app.state() == QProcess::Running && waited.elapsed() < patienceMs) {
     askToClose(*window);
     app.waitForFinished(1000);
     window = windowOf(app.processId(), QStringLiteral("Welcome to Minutari"));
   }
-  app.waitForFinished(30000);
+  app.waitForFinished(static_cast<int>(patienceMs));
   ASSERT_EQ(app.state(), QProcess::NotRunning) << "still running after its onboarding closed";
   const QString log = QString::fromUtf8(app.readAllStandardError());
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
