@@ -209,8 +209,9 @@ TEST_F(StartUp, ADiskRunningLowDuringARecordingIsShownInThePopoverAndOnTheDeskto
     return false;
   };
   ASSERT_TRUE(test::waitFor(notified, 30000)) << recording.diskWarning().value_or(QStringLiteral("no warning")).toStdString();
+  // The popover hears of the warning on its own path, which can come after the notification on a busy machine.
+  EXPECT_TRUE(test::waitFor([&] { return banner->isVisibleTo(delegate->popover()); }));
   EXPECT_EQ(banner->title()->text(), warning);
-  EXPECT_TRUE(banner->isVisibleTo(delegate->popover()));
 
   recording.stop();
   EXPECT_TRUE(test::waitFor([&] { return !banner->isVisibleTo(delegate->popover()); }));
