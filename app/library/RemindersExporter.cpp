@@ -4,6 +4,7 @@
 #include "app/support/Logging.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -32,11 +33,12 @@ QString notes(const QString& meetingTitle, const QString& assignee) {
 }  // namespace
 
 RemindersExporter& RemindersExporter::shared() {
-  static auto* exporter = new RemindersExporter();
+  // A call to the server still running on the worker while exit tears down GLib would crash the process.
+  static auto* exporter = new RemindersExporter(qApp);
   return *exporter;
 }
 
-RemindersExporter::RemindersExporter() = default;
+RemindersExporter::RemindersExporter(QObject* parent) : QObject(parent) {}
 
 RemindersExporter::~RemindersExporter() {
   worker_.post([this] { taskLists_.reset(); });

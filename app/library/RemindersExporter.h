@@ -37,10 +37,11 @@ class RemindersExporter : public QObject {
   static constexpr int accessNotGranted = 1;
   static constexpr int listNotAvailable = 2;
 
-  // The application's one exporter, made on first use on the GUI thread.
+  // The application's one exporter, made on first use on the GUI thread; it goes with the application
+  // object, so that its thread has ended before the process exits.
   static RemindersExporter& shared();
 
-  RemindersExporter();
+  explicit RemindersExporter(QObject* parent = nullptr);
   ~RemindersExporter() override;
 
   Access access() const { return access_; }

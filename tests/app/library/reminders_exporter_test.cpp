@@ -173,5 +173,15 @@ TEST(RemindersExporterWithoutServer, AccessIsDeniedAndExportRefused) {
   EXPECT_EQ(logged.count(QStringLiteral("Reminders access request failed: ")), 1) << logged.toStdString();
 }
 
+// A call to the server still running on the exporter's thread while the process exits would crash it.
+TEST(RemindersExporterShared, ItsThreadEndsWithTheApplication) {
+  minutari::test::OwnedProcess probe;
+  probe.start(QStringLiteral(MINUTARI_REMINDERS_PROBE), {QStringLiteral("threads-at-exit")});
+  ASSERT_TRUE(probe.waitForFinished(30000));
+  ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+  const QString threads = QString::fromUtf8(probe.readAllStandardOutput());
+  EXPECT_FALSE(threads.contains(QStringLiteral("RemindersExport"))) << threads.toStdString();
+}
+
 }  // namespace
 }  // namespace minutari::app
