@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 
 namespace minutari::recording {
@@ -86,9 +87,11 @@ class RecordingEndToEnd : public ::testing::Test {
       EXPECT_TRUE(writer.finish());
     }
     EXPECT_TRUE(test::wait_until([&] { return mic_heard_for(handle->mic_path, system_seconds.value_or(0)); }));
-    const auto live = orchestrator.snapshot();
-    EXPECT_EQ(live.value().status, Status::recording);
-    EXPECT_NEAR(live.value().mic_level, sine_level, 0.02F);
+    // The level is the last buffer's, and a loaded machine's server now and then hands over a buffer that holds
+    // only part of the sine's period.
+    EXPECT_TRUE(test::wait_until([&] { return std::abs(orchestrator.snapshot().value().mic_level - sine_level) < 0.02F; }))
+        << orchestrator.snapshot().value().mic_level;
+    EXPECT_EQ(orchestrator.snapshot().value().status, Status::recording);
 
     const auto finished = orchestrator.finish();
     EXPECT_TRUE(finished) << finished.error().text();

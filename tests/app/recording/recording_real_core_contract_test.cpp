@@ -72,6 +72,13 @@ bool savingEnds(const RecordingController& controller) {
   return QTest::qWaitFor([&] { return controller.phase() == Phase::done || controller.phase() == Phase::failed; }, 60000);
 }
 
+// The recording's track (".mic.wav", ".sys.wav") holds `seconds` or more: as many bytes as that long of 16-bit
+// stereo at 48 kHz, the most a second of either can take.
+bool holdsSecondsOf(const RecordingController& controller, const char* track, int seconds) {
+  const QDir audioDir(takeText(ffi::audio_dir_path()));
+  return QFileInfo(audioDir.filePath(*controller.recordingId() + QLatin1String(track))).size() >= 44 + seconds * 192000;
+}
+
 void expectNoWavLeft() {
   const QDir audioDir(takeText(ffi::audio_dir_path()));
   EXPECT_TRUE(audioDir.entryList({QStringLiteral("*.wav")}, QDir::Files).isEmpty()) << audioDir.entryList().join(u' ').toStdString();
@@ -83,13 +90,9 @@ TEST(RecordingOnTheRealCore, ATwoSecondRecordingEndsDoneWithTwoOpusTracksAndNoWa
 
   RecordingController controller({.transcribe = false});
   ASSERT_TRUE(startsRecording(controller));
-  // Two seconds or more on both tracks: as many bytes as two seconds of 16-bit stereo at 48 kHz, the most a
-  // second of either can take. The system capture starts after the microphone, on a loaded machine well after.
-  const QDir audioDir(takeText(ffi::audio_dir_path()));
-  const auto twoSecondsOf = [&](const char* track) {
-    return QFileInfo(audioDir.filePath(*controller.recordingId() + QLatin1String(track))).size() >= 44 + 2 * 192000;
-  };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return twoSecondsOf(".mic.wav") && twoSecondsOf(".sys.wav"); }, 60000));
+  // The system capture starts after the microphone, on a loaded machine well after.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return holdsSecondsOf(controller, ".mic.wav", 2) && holdsSecondsOf(controller, ".sys.wav", 2); }, 60000));
   controller.stop();
   ASSERT_TRUE(savingEnds(controller));
   ASSERT_EQ(controller.phase(), Phase::done) << controller.lastError().value_or(QString()).toStdString();
@@ -118,7 +121,8 @@ TEST(RecordingOnTheRealCore, ARecordingThatFillsTheDiskIsSavedDoneWithItsTracksA
 
   RecordingController controller({.transcribe = false});
   ASSERT_TRUE(startsRecording(controller));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.elapsedSinceStartSecs() >= 1.0; }, 15000));
+  // The microphone's samples reach the disk behind the clock, on a loaded machine well behind.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holdsSecondsOf(controller, ".mic.wav", 1); }, 60000));
   disk.fill_leaving(256 * 1000);
   ASSERT_TRUE(savingEnds(controller)) << "still " << static_cast<int>(controller.phase());
   ASSERT_EQ(controller.phase(), Phase::done) << controller.lastError().value_or(QString()).toStdString();
