@@ -115,9 +115,10 @@ void worker_loop() {
       if (waits_for_model) wait_for_model(job.meeting_id);
       continue;
     }
+    // Logged before the end state, as a failure is, so that whoever sees the job done finds its line in the log.
+    MINUTARI_LOG_INFO("worker done: meeting={} summary_only={}", job.meeting_id, job.summary_only);
     set_stage(stage_done);
     set_progress(1.0f);
-    MINUTARI_LOG_INFO("worker done: meeting={} summary_only={}", job.meeting_id, job.summary_only);
   }
 }
 
