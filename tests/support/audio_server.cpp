@@ -3,9 +3,7 @@
 #include "tests/support/process.hpp"
 #include "tests/support/wait.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,24 +68,13 @@ std::vector<std::string> pipewire_null_source(const std::map<std::string, std::s
   return {"module-null-sink", "sink_name=" + arguments.at("source_name"), "sink_properties='" + properties + "'"};
 }
 
+// The daemons and the tone feeder keep off the test's own audio server, display and session bus.
 pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
             const std::filesystem::path& log) {
-  const pid_t test = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid > 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != test) _exit(1);
-  for (const char* name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) unsetenv(name);
-  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  dup2(out, STDOUT_FILENO);
-  dup2(out, STDERR_FILENO);
-  std::vector<char*> args;
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  _exit(127);
+  EnvironmentChanges changes;
+  for (const char* name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) changes[name] = std::nullopt;
+  for (const auto& [name, value] : env) changes[name] = value;
+  return spawn_tied(argv, changes, log);
 }
 
 // A device as PipeWire's PulseAudio server makes it: the module and its arguments, and for a sine source the

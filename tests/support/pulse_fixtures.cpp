@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,9 +97,11 @@ void PrivatePulseServer::launch() {
   });
   if (!up) {
     kill();
-    std::ifstream log(dir_ / "log");
     std::ostringstream text;
-    text << log.rdbuf();
+    for (const auto* name : {"log", "output"}) {
+      std::ifstream file(dir_ / name);
+      if (file) text << file.rdbuf();
+    }
     throw std::runtime_error("the private audio server did not start: " + text.str());
   }
   if (!on_pipewire()) return;
@@ -126,28 +127,17 @@ std::filesystem::path PrivatePulseServer::launch_pulse_daemon() {
                                 "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket.string()};
   for (const auto& module : modules_) argv.push_back("--load=" + module);
 
-  const pid_t test = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    // The daemon ends with the test, also when the test crashes or ctest kills it.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != test) _exit(1);
-    setenv("HOME", dir_.path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
-    // The shared daemon's runtime folder would make this one believe it runs already.
-    setenv("PULSE_RUNTIME_PATH", dir_.path().c_str(), 1);
-    unsetenv("PULSE_SERVER");
-    // Off the session bus and the display, so that it claims no name another test's daemon or the
-    // session's own holds.
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    unsetenv("DISPLAY");
-    std::vector<char*> args;
-    for (auto& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
+  // The shared daemon's runtime folder would make this one believe it runs already. Off the session bus and
+  // the display, so that it claims no name another test's daemon or the session's own holds.
+  const std::string folder = dir_.path().string();
+  const pid_t pid = spawn_tied(argv,
+                               {{"HOME", folder},
+                                {"XDG_RUNTIME_DIR", folder},
+                                {"PULSE_RUNTIME_PATH", folder},
+                                {"PULSE_SERVER", std::nullopt},
+                                {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+                                {"DISPLAY", std::nullopt}},
+                               dir_ / "output");
   pids_.push_back(pid);
   return socket;
 }
