@@ -68,15 +68,6 @@ std::vector<std::string> pipewire_null_source(const std::map<std::string, std::s
   return {"module-null-sink", "sink_name=" + arguments.at("source_name"), "sink_properties='" + properties + "'"};
 }
 
-// The daemons and the tone feeder keep off the test's own audio server, display and session bus.
-pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-            const std::filesystem::path& log) {
-  EnvironmentChanges changes;
-  for (const char* name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) changes[name] = std::nullopt;
-  for (const auto& [name, value] : env) changes[name] = value;
-  return spawn_tied(argv, changes, log);
-}
-
 // A device as PipeWire's PulseAudio server makes it: the module and its arguments, and for a sine source the
 // folder of the pipe its tone goes into.
 struct PipeWireDevice {
@@ -128,7 +119,7 @@ LoadedDevice with_tone(LoadedDevice device, const PipeWireDevice& made) {
   device.fifo_folder = made.fifo_folder;
   if (made.fifo_folder.empty()) return device;
   const auto log = made.fifo_folder / "feeder.log";
-  device.tone_feeder = spawn({"/usr/bin/python3", MINUTARI_TEST_SUPPORT_DIR "/sine_feeder.py",
+  device.tone_feeder = spawn_audio_daemon({"/usr/bin/python3", MINUTARI_TEST_SUPPORT_DIR "/sine_feeder.py",
                               (made.fifo_folder / "fifo").string(), made.rate},
                              {}, log);
   if (!wait_for_output(log, "playing")) {
@@ -184,6 +175,14 @@ const bool pipewire_selected = [] {
 }();
 
 }  // namespace
+
+pid_t spawn_audio_daemon(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                         const std::filesystem::path& log) {
+  EnvironmentChanges changes;
+  for (const char* name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) changes[name] = std::nullopt;
+  for (const auto& [name, value] : env) changes[name] = value;
+  return spawn_tied(argv, changes, log);
+}
 
 bool on_pipewire() {
   const char* server = std::getenv("MINUTARI_TEST_AUDIO_SERVER");
@@ -250,12 +249,12 @@ LaunchedPipeWire launch_pipewire(const std::filesystem::path& runtime, const std
   auto& pids = launched.pids;
   const auto log = runtime / "log";
   for (const auto& stale : {"bus", "pipewire-0", "pulse/native"}) std::filesystem::remove(runtime / stale);
-  pids.push_back(spawn({"dbus-daemon", "--nofork", "--config-file=" + bus_config.string()}, env, log));
+  pids.push_back(spawn_audio_daemon({"dbus-daemon", "--nofork", "--config-file=" + bus_config.string()}, env, log));
   if (!wait_for_file(runtime / "bus")) return launched;
-  pids.push_back(spawn({"pipewire"}, env, log));
+  pids.push_back(spawn_audio_daemon({"pipewire"}, env, log));
   if (!wait_for_file(runtime / "pipewire-0")) return launched;
-  pids.push_back(spawn({"wireplumber"}, env, log));
-  pids.push_back(spawn({"pipewire-pulse"}, env, log));
+  pids.push_back(spawn_audio_daemon({"wireplumber"}, env, log));
+  pids.push_back(spawn_audio_daemon({"pipewire-pulse"}, env, log));
   return launched;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@
 namespace minutari::test {
 
 bool on_pipewire();
+
+// Starts one of the tests' own audio daemons, or a helper of theirs, with `env` set and off the test's own
+// audio server, display and session bus, so that it claims no name another test's daemon or the session's
+// own holds. It ends with the test process; its output is appended to `log`.
+pid_t spawn_audio_daemon(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                         const std::filesystem::path& log);
 
 // A device loaded from PulseAudio's load arguments ("module-null-sink", "sink_name=x", ...): a module of the
 // server, on PipeWire the nearest module its PulseAudio server has where it lacks this one.

@@ -127,18 +127,10 @@ std::filesystem::path PrivatePulseServer::launch_pulse_daemon() {
                                 "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket.string()};
   for (const auto& module : modules_) argv.push_back("--load=" + module);
 
-  // The shared daemon's runtime folder would make this one believe it runs already. Off the session bus and
-  // the display, so that it claims no name another test's daemon or the session's own holds.
+  // The shared daemon's runtime folder would make this one believe it runs already.
   const std::string folder = dir_.path().string();
-  const pid_t pid = spawn_tied(argv,
-                               {{"HOME", folder},
-                                {"XDG_RUNTIME_DIR", folder},
-                                {"PULSE_RUNTIME_PATH", folder},
-                                {"PULSE_SERVER", std::nullopt},
-                                {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
-                                {"DISPLAY", std::nullopt}},
-                               dir_ / "output");
-  pids_.push_back(pid);
+  pids_.push_back(spawn_audio_daemon(
+      argv, {{"HOME", folder}, {"XDG_RUNTIME_DIR", folder}, {"PULSE_RUNTIME_PATH", folder}}, dir_ / "output"));
   return socket;
 }
 
