@@ -5,6 +5,7 @@
 #include <atspi/atspi.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace minutari::system_test {
 namespace {
@@ -78,21 +79,33 @@ AccessibleApplication::~AccessibleApplication() {
 
 void AccessibleApplication::objectShown(void* event, void* self) {
   auto* shown = static_cast<AtspiEvent*>(event);
-  auto& application = *static_cast<AccessibleApplication*>(self);
-  if (shown->detail1 == 1 && shown->source) {
-    const AccessibleNode source(g_object_ref(shown->source));
-    if (processOf(source) == application.pid_) {
-      const auto window = windowOf(source);
-      auto& known = application.shownWindows_;
-      if (window && std::find(known.begin(), known.end(), *window) == known.end()) known.push_back(*window);
-    }
+  // libatspi hands events over from inside its own calls to the bus, among them those that drop the objects
+  // of an application that left it; a question asked from here would nest in that. What shows is only noted
+  // here and placed by the next look at the windows.
+  auto& noted = static_cast<AccessibleApplication*>(self)->shownObjects_;
+  const auto alreadyNoted = [&](const AccessibleNode& object) { return object.handle() == shown->source; };
+  if (shown->detail1 == 1 && shown->source && std::none_of(noted.begin(), noted.end(), alreadyNoted)) {
+    noted.emplace_back(g_object_ref(shown->source));
   }
   g_boxed_free(ATSPI_TYPE_EVENT, shown);
+}
+
+void AccessibleApplication::placeShownObjects() const {
+  // Placing an object asks the bus, which may hand over more events meanwhile: those wait for the next look.
+  const auto shown = std::exchange(shownObjects_, {});
+  for (const AccessibleNode& object : shown) {
+    if (processOf(object) != pid_) continue;
+    const auto window = windowOf(object);
+    if (window && std::find(shownWindows_.begin(), shownWindows_.end(), *window) == shownWindows_.end()) {
+      shownWindows_.push_back(*window);
+    }
+  }
 }
 
 std::vector<AccessibleNode> AccessibleApplication::windows() const {
   std::vector<AccessibleNode> showing;
   if (!application_) return showing;
+  placeShownObjects();
   for (const AccessibleNode& window : application_->children()) {
     if (window.showing()) showing.push_back(window);
   }

@@ -31,10 +31,13 @@ class AccessibleApplication {
 
  private:
   static void objectShown(void* event, void* self);
+  // Adds the windows of the objects shown since the last look to the known ones.
+  void placeShownObjects() const;
 
   qint64 pid_;
   std::optional<AccessibleNode> application_;
-  std::vector<AccessibleNode> shownWindows_;
+  mutable std::vector<AccessibleNode> shownObjects_;
+  mutable std::vector<AccessibleNode> shownWindows_;
   void* listener_ = nullptr;
 };
 
