@@ -87,8 +87,9 @@ TEST(AudioDevices, DefaultOutputIsFollowedAgainOnARestartedServer) {
     const auto device = AudioDevices::defaultOutput();
     return device && device->uid == QStringLiteral("second") ? device->id : 0U;
   };
-  ASSERT_TRUE(test::waitFor([&] { return second() != 0 && watcher.defaultOutput() == second(); }));
-  ASSERT_FALSE(changed.isEmpty());
+  // PipeWire numbers its objects anew when it comes back, and "second" may get the number "first" had: the
+  // watcher is through only once it has told the loss.
+  ASSERT_TRUE(test::waitFor([&] { return !changed.isEmpty() && second() != 0 && watcher.defaultOutput() == second(); }));
   EXPECT_EQ(changed.first().first().value<uint32_t>(), 0U);
 }
 
