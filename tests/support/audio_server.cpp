@@ -119,9 +119,9 @@ LoadedDevice with_tone(LoadedDevice device, const PipeWireDevice& made) {
   device.fifo_folder = made.fifo_folder;
   if (made.fifo_folder.empty()) return device;
   const auto log = made.fifo_folder / "feeder.log";
-  device.tone_feeder = spawn_audio_daemon({"/usr/bin/python3", MINUTARI_TEST_SUPPORT_DIR "/sine_feeder.py",
-                              (made.fifo_folder / "fifo").string(), made.rate},
-                             {}, log);
+  device.tone_feeder = spawn_audio_daemon(
+      {"/usr/bin/python3", MINUTARI_TEST_SUPPORT_DIR "/sine_feeder.py", (made.fifo_folder / "fifo").string(), made.rate},
+      {}, log);
   if (!wait_for_output(log, "playing")) {
     release_device(device);
     throw std::runtime_error("the sine source's tone did not start");
