@@ -23,6 +23,7 @@ std::expected<void, QString> SystemAudioRecorder::start(const QString& path, con
   queue_.runAndWait([&] {
     firstBufferFired_ = false;
     onFirstBuffer_ = std::move(onFirstBuffer);
+    moveAfterStart_ = 0;
   });
   auto started = beginCapture(path, target, preActivatedTap, outputDevice);
   if (started || !preActivatedTap) return started;
@@ -73,6 +74,9 @@ std::expected<void, QString> SystemAudioRecorder::beginCapture(const QString& pa
   stopTaken_ = false;
   recording_ = true;
   qCInfo(lcSystemAudioRecorder).noquote() << QStringLiteral("system audio recording → %1").arg(QFileInfo(path).fileName());
+  queue_.post([self] {
+    if (self) self->moveCapture(std::exchange(self->moveAfterStart_, 0));
+  });
   return {};
 }
 
@@ -138,7 +142,12 @@ void SystemAudioRecorder::retarget(uint32_t outputDevice) {
 
 void SystemAudioRecorder::moveCapture(uint32_t outputDevice) {
   auto tap = this->tap();
-  if (!recording_.load() || !tap || outputDevice == 0) return;
+  if (!tap || outputDevice == 0) return;
+  // The tap is running but its start has not ended: moving it now would race the start's own requests.
+  if (!recording_.load()) {
+    moveAfterStart_ = outputDevice;
+    return;
+  }
   auto moved = tap->moveTo(outputDevice);
   if (!moved) {
     qCCritical(lcSystemAudioRecorder).noquote() << QStringLiteral("retarget failed: %1").arg(moved.error());

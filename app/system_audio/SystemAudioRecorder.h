@@ -89,6 +89,9 @@ class SystemAudioRecorder : public QObject {
   std::unique_ptr<WavWriter> file_;
   FirstBuffer onFirstBuffer_;
   bool firstBufferFired_ = false;
+  // A move asked for while the capture was starting: its first buffers, and with them the recording's start,
+  // can come before the start has ended.
+  uint32_t moveAfterStart_ = 0;
   bool writeFailed_ = false;
   std::optional<std::chrono::steady_clock::time_point> lostAt_;
   bool lostServer_ = false;
