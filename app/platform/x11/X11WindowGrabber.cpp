@@ -22,8 +22,9 @@ std::expected<std::unique_ptr<X11WindowGrabber>, QString> X11WindowGrabber::open
   xcb_generic_error_t* error =
       xcb_request_check(c, xcb_composite_redirect_window_checked(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
   if (error != nullptr) {
+    const int code = error->error_code;
     std::free(error);
-    return std::unexpected(QStringLiteral("window %1 cannot be captured").arg(window));
+    return std::unexpected(QStringLiteral("window %1 cannot be captured (X error %2)").arg(window).arg(code));
   }
   return std::unique_ptr<X11WindowGrabber>(new X11WindowGrabber(std::move(*connection), window));
 }
