@@ -2,6 +2,8 @@
 
 #include "core/log_filter.hpp"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,8 +79,10 @@ void set_up() {
   auto filter = directives == nullptr ? std::nullopt : Filter::parse(directives);
   if (!filter) filter = Filter::parse("info");
   const char* no_colour = std::getenv("NO_COLOR");
+  // Escape codes only for a reader at a terminal: a log file or the journal would keep them as clutter.
+  const bool colour = ::isatty(STDOUT_FILENO) == 1 && (no_colour == nullptr || *no_colour == '\0');
   // Never freed: detached threads may still log while the process exits.
-  const auto* logger = new Logger{*filter, no_colour == nullptr || *no_colour == '\0'};
+  const auto* logger = new Logger{*filter, colour};
   installed.store(logger, std::memory_order_release);
   max_level.store(logger->filter.max_level(), std::memory_order_release);
 }

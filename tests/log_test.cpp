@@ -97,10 +97,25 @@ TEST(Log, EventsBeforeSetUpAreDropped) {
   EXPECT_EQ(run.err, "");
 }
 
-TEST(Log, NoColorSetToATextRemovesEscapeCodes) {
-  EXPECT_THAT(run_probe({"init", "emit"}, std::nullopt, "1").out, Not(HasSubstr("\x1b[")));
-  EXPECT_THAT(run_probe({"init", "emit"}, std::nullopt, "").out, HasSubstr("\x1b["));
-  EXPECT_THAT(run_probe({"init", "emit"}, std::nullopt, std::nullopt).out, HasSubstr("\x1b["));
+// Colour only for a terminal, and there unless NO_COLOR says otherwise; a log file or the journal never
+// gets escape codes.
+TEST(Log, EscapeCodesOnlyOnATerminalWithoutNoColor) {
+  struct Case {
+    bool terminal;
+    std::optional<std::string> no_colour;
+    bool coloured;
+  };
+  for (const auto& [terminal, no_colour, coloured] : {Case{true, std::nullopt, true}, Case{true, "", true},
+                                                      Case{true, "1", false}, Case{false, std::nullopt, false},
+                                                      Case{false, "", false}, Case{false, "1", false}}) {
+    SCOPED_TRACE(std::string(terminal ? "terminal" : "file") + ", NO_COLOR=" + no_colour.value_or("(unset)"));
+    const std::vector<std::string> command{probe, "init", "emit"};
+    const EnvironmentChanges env{{"MINUTARI_LOG", std::nullopt}, {"NO_COLOR", no_colour}};
+    const auto run = terminal ? run_on_terminal(command, env) : run_process(command, env);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("info from minutari_core"));
+    EXPECT_EQ(run.out.find("\x1b[") != std::string::npos, coloured) << run.out;
+  }
 }
 
 TEST(Log, FatalErrorBeforeSetUpReachesStandardError) {

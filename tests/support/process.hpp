@@ -23,6 +23,10 @@ using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 // output streams.
 ProcessOutput run_process(const std::vector<std::string>& argv, const EnvironmentChanges& env = {});
 
+// The same with the program's standard output on a terminal of its own (a pseudo-terminal), as when a user
+// starts it from one.
+ProcessOutput run_on_terminal(const std::vector<std::string>& argv, const EnvironmentChanges& env = {});
+
 // Starts a program (looked up on PATH) with the environment changed by `env`, its output appended to
 // `output`; it is killed when this process ends, also by a crash or ctest's time-out. Returns its pid.
 pid_t spawn_tied(const std::vector<std::string>& argv, const EnvironmentChanges& env,
