@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fmt/format.h>
+#include <string_view>
 #include <utility>
 
 namespace minutari::audio {
@@ -14,6 +16,18 @@ namespace minutari::audio {
 namespace {
 
 std::error_code last_error() { return {errno, std::system_category()}; }
+
+// A temporary name is the destination's name, a dot, this many lower-case hexadecimal digits and the suffix.
+constexpr std::size_t temporary_digits = 8;
+constexpr std::string_view temporary_suffix = ".tmp";
+
+bool is_temporary_name_of(std::string_view name, std::string_view destination) {
+  if (name.size() != destination.size() + 1 + temporary_digits + temporary_suffix.size()) return false;
+  if (!name.starts_with(destination) || name[destination.size()] != '.' || !name.ends_with(temporary_suffix))
+    return false;
+  const auto digits = name.substr(destination.size() + 1, temporary_digits);
+  return std::ranges::all_of(digits, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 }  // namespace
 
@@ -80,7 +94,19 @@ std::error_code OutputFile::close() {
 
 PendingFile::PendingFile(std::filesystem::path destination) : destination_(std::move(destination)) {
   temporary_ = destination_;
-  temporary_ += fmt::format(".{:08x}.tmp", thread_random_u32());
+  temporary_ += fmt::format(".{:0{}x}{}", thread_random_u32(), temporary_digits, temporary_suffix);
+}
+
+std::size_t PendingFile::remove_abandoned(const std::filesystem::path& destination) {
+  const std::string name = destination.filename().native();
+  std::size_t removed = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(destination.parent_path(), error)) {
+    std::error_code ignored;
+    if (!is_temporary_name_of(entry.path().filename().native(), name) || !entry.is_regular_file(ignored)) continue;
+    if (std::filesystem::remove(entry.path(), ignored)) ++removed;
+  }
+  return removed;
 }
 
 PendingFile::~PendingFile() {

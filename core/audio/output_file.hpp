@@ -53,6 +53,10 @@ class PendingFile {
   // Renames the temporary file over the destination.
   Status commit();
 
+  // Removes the temporary files of `destination` that a process killed while writing it left behind; no
+  // other file beside it is touched. Only for a destination no one is writing now. How many went.
+  static std::size_t remove_abandoned(const std::filesystem::path& destination);
+
  private:
   std::filesystem::path destination_;
   std::filesystem::path temporary_;

@@ -36,10 +36,11 @@ std::string track_label(const db::MeetingRow& meeting) {
   return meeting.app_name.value_or("");
 }
 
+fs::path opus_track_path(const fs::path& wav) { return fs::path(wav).replace_extension("opus"); }
+
 Result<std::string> recording_convert_opus_track(std::string_view wav_path) {
   const fs::path wav{std::string(wav_path)};
-  auto opus = wav;
-  opus.replace_extension("opus");
+  const fs::path opus = opus_track_path(wav);
   if (paths::exists_following_links(wav)) {
     if (auto encoded = audio::wav_to_opus(wav, opus); !encoded) return std::unexpected(std::move(encoded.error()));
   } else {

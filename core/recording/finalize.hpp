@@ -3,6 +3,7 @@
 #include "core/db/meeting.hpp"
 #include "core/error.hpp"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -11,9 +12,12 @@
 // "failed" when a step went wrong). Called on the application's background queue; no lock of their own.
 namespace minutari::recording {
 
-// Encodes the WAV to the same path with the extension "opus" and returns that path. A WAV that is not there
-// (the microphone never started) gives one second of silence, so the meeting can still be finalised.
+// Encodes the WAV to its Opus track's path and returns that path. A WAV that is not there (the microphone
+// never started) gives one second of silence, so the meeting can still be finalised.
 Result<std::string> recording_convert_opus_track(std::string_view wav_path);
+
+// Where the Opus track of a live WAV goes: the same path with the extension "opus".
+std::filesystem::path opus_track_path(const std::filesystem::path& wav);
 
 // What a meeting's track names are made of: its window title when that holds more than white space, else the
 // application's name, else nothing.

@@ -1,6 +1,7 @@
 #include "core/recording/recovery.hpp"
 
 #include "core/audio/mp4_repair.hpp"
+#include "core/audio/output_file.hpp"
 #include "core/audio/wav_repair.hpp"
 #include "core/db/db.hpp"
 #include "core/log.hpp"
@@ -65,6 +66,14 @@ void remove_unstored_named_tracks(db::Db& db, const db::MeetingRow& row) {
   MINUTARI_LOG_INFO("removed the tracks an interrupted recovery named {}.{{mic,sys}}.opus", base);
 }
 
+// A process killed while it converted a track left the conversion's temporary file beside the track; nothing
+// else would ever remove it.
+void remove_abandoned_conversions(const fs::path& wav) {
+  const fs::path opus = opus_track_path(wav);
+  if (const std::size_t removed = audio::PendingFile::remove_abandoned(opus); removed > 0)
+    MINUTARI_LOG_INFO("removed {} temporary file(s) an interrupted conversion of {} left", removed, opus.filename().string());
+}
+
 // The window video of a killed recording ends where its writing stopped, perhaps inside a fragment's header,
 // which makes the whole file unreadable: it is cut back to its whole fragments, and dropped when none is.
 void repair_window_video(db::Db& db, const db::MeetingRow& row) {
@@ -104,6 +113,8 @@ Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row, AfterSavi
   if (seconds <= 0.0) return fail_meeting(db, row.id, Error(std::string(nothing_recorded)));
 
   remove_unstored_named_tracks(db, row);
+  remove_abandoned_conversions(mic);
+  remove_abandoned_conversions(sys);
   repair_window_video(db, row);
   auto mic_opus = recording_convert_opus_track(mic.native());
   if (!mic_opus) return fail_meeting(db, row.id, std::move(mic_opus.error()).context("opus"));

@@ -92,19 +92,30 @@ TEST_F(Recovery, KilledRecordingIsSavedAsANormalStopWouldHaveSavedIt) {
 }
 
 // A second crash can come at any step: after the headers were repaired, or while a track was being
-// converted (a partial Opus file beside its WAV).
+// converted (a partial Opus file beside its WAV, or the conversion's temporary file, which goes; files that
+// only look like one stay).
 TEST_F(Recovery, RecoveryCutShortRunsAgainToTheSameResult) {
   insert_unfinished("twice", "finalizing");
   write_live_track(wav("twice", "mic"), 1, 2.0, 0);
   write_live_track(wav("twice", "sys"), 2, 2.0, 0);
   ASSERT_TRUE(audio::repair_wav_header(wav("twice", "mic")));
   test::write_file(library.audio_dir() / "twice.sys.opus", "OggS cut short");
+  for (const char* conversion : {"twice.mic.opus.0badc0de.tmp", "twice.sys.opus.1234abcd.tmp"})
+    test::write_file(library.audio_dir() / conversion, "OggS cut short");
+  const std::vector<std::string> not_conversions{"notes.0badc0de.tmp", "twice.mic.opus.0BADC0DE.tmp",
+                                                 "twice.mic.opus.0badc0de.tmp.keep", "twice.mic.opus.tmp"};
+  for (const auto& name : not_conversions) test::write_file(library.audio_dir() / name, "a file of the user's");
 
   const auto tracks = recover_meeting("twice", AfterSaving::nothing);
   ASSERT_TRUE(tracks) << tracks.error().text();
   EXPECT_EQ(library.meeting("twice").status, "done");
   EXPECT_NEAR(probed_seconds(tracks->mic), 2.0, 0.1);
   EXPECT_NEAR(probed_seconds(tracks->sys), 2.0, 0.1);
+  auto left = not_conversions;
+  left.push_back(fs::path(tracks->mic).filename().string());
+  left.push_back(fs::path(tracks->sys).filename().string());
+  std::ranges::sort(left);
+  EXPECT_EQ(test::sorted_file_names(library.audio_dir()), left);
 }
 
 // Cut short between naming the tracks and storing the meeting: the tracks are made again under the same
