@@ -176,53 +176,82 @@ TEST_F(Recovery, TrackWithoutAudioGetsTheSilentTrackAndNoAudioAtAllFails) {
   }
 }
 
-// A window video as the capture writes it (HEVC in fragments of a second), 3 s long and finished, or cut as
-// a kill leaves it: inside the sample table that ends the header of fragment `cut_fragment` (counted from 0).
-void write_window_video(const fs::path& file, std::optional<int> cut_fragment) {
+// Where a kill cut a window video: inside the sample table that ends the header of fragment `fragment`
+// (counted from 0), or inside that fragment's samples.
+struct Cut {
+  int fragment;
+  enum { header, samples } inside;
+};
+
+struct TopLevelBox {
+  std::size_t at;
+  std::size_t size;
+  std::string type;
+};
+
+// The top-level boxes of a video as the capture writes it (32-bit sizes).
+std::vector<TopLevelBox> top_level_boxes(const std::vector<uint8_t>& bytes) {
+  std::vector<TopLevelBox> boxes;
+  for (std::size_t at = 0; at + 8 <= bytes.size();) {
+    const std::size_t size = (std::size_t{bytes[at]} << 24) | (std::size_t{bytes[at + 1]} << 16) |
+                             (std::size_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    boxes.push_back({at, size, std::string(bytes.begin() + at + 4, bytes.begin() + at + 8)});
+    if (size < 8) break;
+    at += size;
+  }
+  return boxes;
+}
+
+// A window video as the capture writes it (HEVC in fragments of a second), 3 s long and finished, or cut
+// as a kill leaves it. Gives the size of what is whole: up to where the cut fragment began.
+std::size_t write_window_video(const fs::path& file, std::optional<Cut> cut) {
   const auto made = test::run_process(
       {"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=3", "-c:v",
        "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-tag:v", "hev1", "-movflags",
        "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration", "1000000", file.string()});
-  ASSERT_EQ(made.exit_code, 0) << made.err;
-  if (!cut_fragment) return;
+  EXPECT_EQ(made.exit_code, 0) << made.err;
   auto bytes = test::read_bytes(file);
-  constexpr std::string_view fragment_header = "moof";
-  auto at = bytes.begin();
-  for (int fragment = 0; fragment <= *cut_fragment; ++fragment) {
-    if (fragment > 0) at += fragment_header.size();
-    at = std::search(at, bytes.end(), fragment_header.begin(), fragment_header.end());
-    ASSERT_NE(at, bytes.end()) << "fragment " << fragment;
+  if (!cut) return bytes.size();
+  const auto boxes = top_level_boxes(bytes);
+  std::vector<std::size_t> headers;
+  for (std::size_t i = 0; i + 1 < boxes.size(); ++i)
+    if (boxes[i].type == "moof" && boxes[i + 1].type == "mdat") headers.push_back(i);
+  if (headers.size() <= static_cast<std::size_t>(cut->fragment)) {
+    ADD_FAILURE() << "the video has " << headers.size() << " fragments";
+    return 0;
   }
-  const auto box = at - 4;
-  const uint32_t box_size = (uint32_t{box[0]} << 24) | (uint32_t{box[1]} << 16) | (uint32_t{box[2]} << 8) | box[3];
-  bytes.erase(box + box_size - 8, bytes.end());
+  const TopLevelBox& header = boxes[headers[cut->fragment]];
+  const TopLevelBox& samples = boxes[headers[cut->fragment] + 1];
+  bytes.resize(cut->inside == Cut::header ? samples.at - 8 : samples.at + samples.size / 2);
   test::write_bytes(file, bytes);
+  return header.at;
 }
 
-// The video of a killed recording is cut back to the fragments that were written whole; one without any is
-// removed from its meeting, and a finished one stays as it was.
+// The video of a killed recording is cut back to the fragments that were written whole, whether the kill
+// cut a fragment's header or its samples; one without any is removed from its meeting, and a finished one
+// stays as it was.
 TEST_F(Recovery, AKilledRecordingsWindowVideoKeepsItsWholeFragments) {
   struct Case {
     std::string id;
-    std::optional<int> cut_fragment;
+    std::optional<Cut> cut;
     double seconds_kept;
   };
-  for (const Case& c : {Case{"third-cut", 2, 2.0}, Case{"first-cut", 0, 0.0}, Case{"finished", std::nullopt, 3.0}}) {
+  for (const Case& c : {Case{"third-header-cut", Cut{2, Cut::header}, 2.0},
+                        Case{"third-samples-cut", Cut{2, Cut::samples}, 2.0},
+                        Case{"first-header-cut", Cut{0, Cut::header}, 0.0},
+                        Case{"first-samples-cut", Cut{0, Cut::samples}, 0.0}, Case{"finished", std::nullopt, 3.0}}) {
     SCOPED_TRACE(c.id);
     const fs::path video = library.audio_dir() / (c.id + ".window.mp4");
     insert_unfinished(c.id, "recording", video.string());
-    write_window_video(video, c.cut_fragment);
-    const auto written = fs::file_size(video);
+    const std::size_t whole = write_window_video(video, c.cut);
     write_live_track(wav(c.id, "mic"), 1, 3.0, 0);
     const auto tracks = recover_meeting(c.id, AfterSaving::nothing);
     ASSERT_TRUE(tracks) << tracks.error().text();
     const auto row = library.meeting(c.id);
     if (c.seconds_kept > 0) {
       EXPECT_EQ(row.window_path, video.string());
+      EXPECT_EQ(fs::file_size(video), whole);
       EXPECT_NEAR(probed_seconds(video), c.seconds_kept, 0.15);
-      if (!c.cut_fragment) {
-        EXPECT_EQ(fs::file_size(video), written);
-      }
     } else {
       EXPECT_EQ(row.window_path, "");
       EXPECT_FALSE(fs::exists(video));
