@@ -1,6 +1,7 @@
 #include "app/settings/McpRegistration.h"
 
 #include "app/support/Logging.h"
+#include "app/support/WholeWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace minutari::app {
 
@@ -80,10 +80,8 @@ std::optional<QString> McpRegistration::install() const {
     QFile::remove(backup);
     if (!QFile::copy(path, backup)) return failed(QStringLiteral("Cannot keep the old file as %1.").arg(backup));
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-  file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-  if (!file.commit()) return failed(file.errorString());
+  if (auto saved = WholeWrite::save(path, QJsonDocument(root).toJson(QJsonDocument::Indented)); !saved)
+    return failed(saved.error());
   return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "app/system_audio/WavWriter.h"
 
+#include "app/support/WholeWrite.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -50,7 +52,7 @@ std::expected<void, QString> WavWriter::writeInt16(std::span<const int16_t> samp
 
 std::expected<void, QString> WavWriter::append(const QByteArray& bytes) {
   if (finished_) return std::unexpected(QStringLiteral("write to %1: the file is already complete").arg(path_));
-  if (file_.write(bytes) != bytes.size()) return std::unexpected(failure("write"));
+  if (!WholeWrite::write(file_, bytes)) return std::unexpected(failure("write"));
   dataBytes_ += static_cast<uint64_t>(bytes.size());
   bytesSinceHeader_ += static_cast<uint64_t>(bytes.size());
   if (bytesSinceHeader_ >= uint64_t{headerSecondsInterval} * sampleRate_ * channels_ * 2) return writeHeader();
@@ -77,7 +79,8 @@ std::expected<void, QString> WavWriter::writeHeader() {
   std::copy_n("data", 4, header + 36);
   putU32(header + 40, data);
   const qint64 end = file_.pos();
-  if (!file_.seek(0) || file_.write(header, headerBytes) != headerBytes) return std::unexpected(failure("write"));
+  if (!file_.seek(0) || !WholeWrite::write(file_, QByteArrayView(header, headerBytes)))
+    return std::unexpected(failure("write"));
   if (end > headerBytes && !file_.seek(end)) return std::unexpected(failure("seek"));
   bytesSinceHeader_ = 0;
   return {};

@@ -2,6 +2,7 @@
 
 #include "app/support/Logging.h"
 #include "app/support/UserDefaults.h"
+#include "app/support/WholeWrite.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QProgressDialog>
 #include <QThreadPool>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -78,9 +78,8 @@ QString desktopEntry(const QString& executable) {
 
 std::expected<void, QString> writeFile(const QString& path, const QByteArray& contents) {
   QDir().mkpath(QFileInfo(path).path());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
-    return std::unexpected(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+  if (auto saved = WholeWrite::save(path, contents); !saved)
+    return std::unexpected(QStringLiteral("cannot write %1: %2").arg(path, saved.error()));
   return {};
 }
 

@@ -1,6 +1,7 @@
 // Registering the MCP server with LM Studio, in a temporary home folder.
 #include "app/settings/McpRegistration.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 namespace minutari::app {
 namespace {
@@ -91,6 +95,24 @@ TEST_F(McpRegistrationTest, AFileInTheFoldersPlaceIsAnError) {
   ASSERT_TRUE(error);
   EXPECT_FALSE(error->isEmpty());
   EXPECT_EQ(read(QStringLiteral(".lmstudio")), QByteArray("not a folder"));
+}
+
+// Whether part of the new file fits or none of it, the user's configuration stays as it was and the
+// failure gives the system's reason.
+TEST_F(McpRegistrationTest, AFullDiskKeepsTheConfigurationAndSaysWhy) {
+  const QString folder = path(QStringLiteral(".lmstudio"));
+  test::SmallDisk disk(folder.toStdString(), 1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const QByteArray before = R"({"notes": ")" + QByteArray(64 * 1024, 'x') +
+                            R"(", "mcpServers": {"other": {"command": "/usr/bin/other"}}})";
+  write(QStringLiteral(".lmstudio/mcp.json"), before);
+  for (const uint64_t left : {uint64_t{16 * 1024}, uint64_t{0}}) {
+    SCOPED_TRACE(left);
+    disk.fill_leaving(left);
+    EXPECT_EQ(mcp.install(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_EQ(read(QStringLiteral(".lmstudio/mcp.json")), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("mcp.json")});
+  }
 }
 
 TEST_F(McpRegistrationTest, TheSnippetIsValidJsonForAnyPath) {

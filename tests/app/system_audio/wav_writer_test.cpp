@@ -1,6 +1,7 @@
 #include "app/system_audio/WavWriter.h"
 #include "tests/app/support/AudioFixtures.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -52,6 +55,20 @@ TEST(WavWriter, WritesACanonicalHeaderWhoseSizesMatchTheFile) {
   const QByteArray bytes = file.readAll();
   EXPECT_EQ(qFromLittleEndian<int16_t>(bytes.constData() + 48), 300);
   EXPECT_EQ(qFromLittleEndian<int16_t>(bytes.constData() + 52), 8192);
+}
+
+// A disk that fills takes part of a buffer and refuses the rest: the failure gives the system's reason.
+TEST(WavWriter, AFullDiskIsReportedWithTheSystemsReason) {
+  QTemporaryDir dir;
+  test::SmallDisk disk(dir.path().toStdString(), 64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const QString path = dir.filePath(QStringLiteral("full.wav"));
+  auto writer = WavWriter::create(path, 48000, 2);
+  ASSERT_TRUE(writer);
+  const std::vector<int16_t> second(2 * 48000);
+  const auto written = (*writer)->writeInt16(second);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), QStringLiteral("write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOSPC))));
 }
 
 TEST(WavWriter, AnUnwritablePathNamesTheFileAndTheReason) {
