@@ -63,8 +63,8 @@ int runApplication(int argc, char** argv) {
   services.exit = exitApplication;
   services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   AppDelegate delegate(std::move(services));
-  // A logout, a shutdown or a kill ends the application as its Quit does; a second signal ends it at once and
-  // leaves the recording to the recovery at the next start.
+  // A logout, a shutdown or a kill ends the application as its Quit does; the same signal again, or a quit that
+  // takes too long, ends it at once and leaves the recording to the recovery at the next start.
   TerminationSignals terminationSignals;
   QObject::connect(&terminationSignals, &TerminationSignals::received, &delegate, [&delegate](int signal) {
     qCInfo(lcApplication).noquote() << QStringLiteral("signal %1: quitting once the recording is saved").arg(signal);
