@@ -13,11 +13,13 @@
 #include "app/support/UserDefaults.h"
 #include "tests/app/library/ScriptedTransferDialogs.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/support/read_only_bind.hpp"
 #include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -74,6 +76,33 @@ TEST(LibraryUnavailable, AReadOnlyLibraryRefusesRecordingAndSaysWhyInThePopoverA
     for (const QLabel* label : meetings->unavailable()->findChildren<QLabel*>()) paneTexts.append(label->text());
     EXPECT_TRUE(paneTexts.contains(problem)) << paneTexts.join(u'|').toStdString();
   }
+  QThreadPool::globalInstance()->waitForDone();
+}
+
+// The disk turns read-only while the application runs, after the library's database was made (the system
+// remounts a disk read-only after an error): the database still answers, and the library is found unwritable.
+TEST(LibraryUnavailable, ALibraryThatTurnsReadOnlyAfterItsDatabaseExistsRefusesRecordingWithTheReason) {
+  QTemporaryDir home;
+  const QString data = home.filePath(QStringLiteral("data"));
+  const QString library = data + QStringLiteral("/Minutari");
+  ASSERT_TRUE(QDir().mkpath(library));
+  qputenv("XDG_DATA_HOME", data.toUtf8());
+  qputenv("MINUTARI_MODEL_BASE_URL", "http://127.0.0.1:9");
+
+  RecordingController recording;
+  recording.checkLibraryAccess();
+  ASSERT_EQ(recording.libraryProblem(), std::nullopt);
+  ASSERT_TRUE(QFileInfo::exists(library + QStringLiteral("/db.sqlite")));
+
+  minutari::test::ReadOnlyBind readOnly(library.toStdString());
+  if (!readOnly.mounted()) GTEST_SKIP() << readOnly.why();
+  recording.checkLibraryAccess();
+  const QString problem =
+      QStringLiteral("The library in ") + library + QStringLiteral(" cannot be written: Read-only file system");
+  EXPECT_EQ(recording.libraryProblem(), problem);
+  recording.start();
+  EXPECT_EQ(recording.phase(), Phase::failed);
+  EXPECT_EQ(recording.lastError(), problem);
   QThreadPool::globalInstance()->waitForDone();
 }
 

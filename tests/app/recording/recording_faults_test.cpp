@@ -66,6 +66,20 @@ TEST_F(RecordingFaults, AFillingDiskWarnsThenStopsTheRecordingTheNormalWayWithTh
   EXPECT_EQ(scene_.saving.core.callCount("recording_finish"), 1U);
 }
 
+// The warning comes under ten minutes of room and not before: 300 MB leave about twelve minutes of both tracks.
+TEST_F(RecordingFaults, TheDiskWarningWaitsUntilLessThanTenMinutesAreLeft) {
+  if (!libraryOnDiskOf(300 * megabytes)) GTEST_SKIP() << disk_->why();
+  auto& controller = scene_.controller;
+  ASSERT_TRUE(scene_.startRecording());
+  scene_.clock->fire(10s);
+  EXPECT_EQ(controller.diskWarning(), std::nullopt) << disk_->free_bytes() << " bytes free";
+
+  disk_->fill_leaving(100 * megabytes);
+  scene_.clock->fire(10s);
+  EXPECT_EQ(controller.diskWarning(), QStringLiteral("Disk almost full — about 4 min of recording left"));
+  ASSERT_TRUE(scene_.stopRecording());
+}
+
 TEST_F(RecordingFaults, ARemovedOutputDeviceIsReplacedByTheDefaultAndTheWarningNamesIt) {
   auto& controller = scene_.controller;
   test::NullSink headset("Headset", 48000, true);

@@ -220,7 +220,9 @@ TEST_F(StartUp, ADiskRunningLowDuringARecordingIsShownInThePopoverAndOnTheDeskto
 
 // One after another off the GUI thread, each saved one queued for transcription; the popover's processing
 // line says what is going on until the last is done, and the library is read again as each one is saved.
+// One the core refuses is logged with its reason.
 TEST_F(StartUp, RecordingsLeftUnfinishedAreRecoveredAtBootAndQueued) {
+  test::LoggedMessages logged;
   core.setOnboardingComplete(true);
   core.handlers().recording_unfinished_meetings = [] { return std::vector<std::string>{"saved", "empty"}; };
   std::vector<std::string> recovering;
@@ -242,6 +244,8 @@ TEST_F(StartUp, RecordingsLeftUnfinishedAreRecoveredAtBootAndQueued) {
   for (const auto& call : core.calls())
     if (call.function == "transcribe_meeting") queued.push_back(call.arguments.at(0));
   EXPECT_EQ(queued, std::vector<std::string>{"saved"});
+  EXPECT_EQ(logged.count(QStringLiteral("recording_recover_meeting(empty) refused: Nothing was recorded before Minutari stopped")), 1)
+      << logged.texts().join(u'\n').toStdString();
 }
 
 // A transcription that had ended when the process did, but whose summary was never asked for.
