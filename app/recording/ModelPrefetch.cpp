@@ -1,6 +1,7 @@
 #include "app/recording/ModelPrefetch.h"
 
 #include "app/core/CoreValues.h"
+#include "app/settings/ModelChoices.h"
 #include "app/support/GuiThread.h"
 #include "app/support/Logging.h"
 #include "app/support/Published.h"
@@ -36,12 +37,29 @@ void ModelPrefetch::prefetchModel() {
       if (prefetched.ok) {
         publishAndAnnounce(this, modelDownloadError_, std::nullopt, &ModelPrefetch::modelDownloadChanged);
         qCInfo(lcRecordingController).noquote() << QStringLiteral("model ready at %1").arg(prefetched.message);
+        Q_EMIT modelsReady();
       } else {
         publishAndAnnounce(this, modelDownloadError_, prefetched.message, &ModelPrefetch::modelDownloadChanged);
         qCWarning(lcRecordingController).noquote() << QStringLiteral("model prefetch failed: %1").arg(prefetched.message);
       }
     });
   });
+}
+
+void ModelPrefetch::refetchLostModel(const QString& reason) {
+  if (modelDownloadStatus_ != ModelDownloadStatus::done || prefetchInFlight_) return;
+  const ffi::SettingsFfi settings = ffi::settings_get();
+  if (choiceFromCode<TranscriptionBackend>(settings.transcription_backend()) != TranscriptionBackend::local) return;
+  if (statusFromCode(ffi::whisper_variant_status(settings.whisper_model())) == LocalModelStatus::ready) return;
+  if (lostModelRefetched_) {
+    publishAndAnnounce(this, modelDownloadError_, reason, &ModelPrefetch::modelDownloadChanged);
+    publishAndAnnounce(this, modelDownloadStatus_, ModelDownloadStatus::failed, &ModelPrefetch::modelDownloadChanged);
+    return;
+  }
+  lostModelRefetched_ = true;
+  qCWarning(lcRecordingController).noquote()
+      << QStringLiteral("the Whisper model is gone since a transcription failed (%1): fetching it again").arg(reason);
+  prefetchModel();
 }
 
 void ModelPrefetch::readModelDownload() {

@@ -26,6 +26,11 @@ class ModelPrefetch : public QObject {
 
   // Does nothing while a prefetch is on its way.
   void prefetchModel();
+  // A transcription failed for `reason`. When the Whisper model a prefetch had brought is no longer on disk
+  // (a model found damaged at use is deleted), it is fetched again by itself, once per start: a host that
+  // keeps sending a damaged file is not asked again and again. After that the loss is shown as a failure,
+  // with its Retry.
+  void refetchLostModel(const QString& reason);
 
   ModelDownloadStatus modelDownloadStatus() const { return modelDownloadStatus_; }
   float modelDownloadProgress() const { return modelDownloadProgress_; }
@@ -35,6 +40,8 @@ class ModelPrefetch : public QObject {
   // Any published value changed.
   void changed();
   void modelDownloadChanged();
+  // A prefetch brought every model it fetches; the core has queued the meetings that waited for one.
+  void modelsReady();
 
  private:
   void readModelDownload();
@@ -44,6 +51,7 @@ class ModelPrefetch : public QObject {
   float modelDownloadProgress_ = 0.0F;
   std::optional<QString> modelDownloadError_;
   bool prefetchInFlight_ = false;
+  bool lostModelRefetched_ = false;
   std::unique_ptr<RecordingClock::Timer> modelPoll_;
   // Last, so that it is destroyed first: a prefetch still queued runs while everything else exists.
   SerialQueue queue_{QStringLiteral("ModelPrefetch")};

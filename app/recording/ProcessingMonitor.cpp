@@ -105,7 +105,8 @@ void ProcessingMonitor::onJobEnded(const WorkerJobTracker::JobEnd& ended) {
   const QString reason = ended.failed ? takeText(ffi::transcribe_last_error()) : QString();
   if (transcriptions_.jobEnded(ended, reason)) {
     outcomesChanged();
-    if (!ended.failed) onWorkerFinished(ended.meetingID, false);
+    if (ended.failed) Q_EMIT transcriptionFailed(ended.meetingID, reason);
+    else onWorkerFinished(ended.meetingID, false);
     return;
   }
   if (ended.failed) {

@@ -77,6 +77,8 @@ class ProcessingMonitor : public QObject {
   void transcriptionOutcomesChanged();
   // A job of the worker ended for the meeting; a summary may have renamed its tracks.
   void jobEnded(const QString& meetingID);
+  // A transcription the worker ran failed, for the reason the worker gives.
+  void transcriptionFailed(const QString& meetingID, const QString& reason);
   // A summary job of the worker failed; the reason names the service it used.
   void summaryFailed(const QString& meetingID, const QString& reason);
 

@@ -50,6 +50,12 @@ RecordingController::RecordingController(Services services, QObject* parent)
   connect(&processing_, &ProcessingMonitor::jobEnded, this, &RecordingController::followSavedFiles);
   connect(&devices_, &CaptureDevices::changed, this, &RecordingController::changed);
   connect(&models_, &ModelPrefetch::changed, this, &RecordingController::changed);
+  connect(&processing_, &ProcessingMonitor::transcriptionFailed, &models_,
+          [this](const QString&, const QString& reason) { models_.refetchLostModel(reason); });
+  // The meetings that waited for a model are queued again by the core itself; their processing is followed.
+  connect(&models_, &ModelPrefetch::modelsReady, this, [this] {
+    if (!processing_.isTranscribePolling()) processing_.startTranscribePolling();
+  });
   connect(&windowCapture_, &MeetingWindowCapture::windowCaptureChanged, this, &RecordingController::changed);
   followSystemCapture();
 }

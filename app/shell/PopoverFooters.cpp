@@ -57,8 +57,7 @@ ModelFooter::ModelFooter(QWidget* parent) : QWidget(parent) {
   row->addWidget(statusIcon_);
   auto* titleColumn = new QVBoxLayout;
   titleColumn->setSpacing(2);
-  statusTitle_ = PopoverStyle::label(Text::secondCaption, true, statusRow_);
-  statusTitle_->setWordWrap(true);
+  statusTitle_ = PopoverStyle::wrappedLabel(Text::secondCaption, true, statusRow_);
   titleColumn->addWidget(statusTitle_);
   statusProgress_ = PopoverStyle::progressBar(statusRow_);
   titleColumn->addWidget(statusProgress_);

@@ -2,6 +2,7 @@
 
 #include "app/platform/symbols/Symbols.h"
 #include "app/shell/ShellColours.h"
+#include "app/shell/WrappedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -39,6 +40,12 @@ void apply(QLabel* label, Text style, bool secondary) {
 QLabel* label(Text style, bool secondary, QWidget* parent) {
   auto* created = new QLabel(parent);
   created->setTextFormat(Qt::PlainText);
+  apply(created, style, secondary);
+  return created;
+}
+
+QLabel* wrappedLabel(Text style, bool secondary, QWidget* parent) {
+  auto* created = new WrappedLabel(parent);
   apply(created, style, secondary);
   return created;
 }
@@ -102,9 +109,8 @@ BannerWidget::BannerWidget(QWidget* parent) : QFrame(parent) {
   row->addWidget(icon_, 0, Qt::AlignTop);
   auto* column = new QVBoxLayout;
   column->setSpacing(4);
-  title_ = PopoverStyle::label(Text::captionBold, false, this);
-  text_ = PopoverStyle::label(Text::secondCaption, true, this);
-  text_->setWordWrap(true);
+  title_ = PopoverStyle::wrappedLabel(Text::captionBold, false, this);
+  text_ = PopoverStyle::wrappedLabel(Text::secondCaption, true, this);
   progress_ = PopoverStyle::progressBar(this, 6);
   progressLine_ = PopoverStyle::label(Text::secondCaption, true, this);
   buttons_ = new QWidget(this);
@@ -147,8 +153,7 @@ WarningBox::WarningBox(QWidget* parent) : QFrame(parent) {
   auto* icon = new QLabel(this);
   icon->setPixmap(PopoverStyle::symbol(QStringLiteral("exclamationmark.triangle.fill"), ShellColours::orange()));
   row->addWidget(icon, 0, Qt::AlignTop);
-  text_ = PopoverStyle::label(Text::caption, false, this);
-  text_->setWordWrap(true);
+  text_ = PopoverStyle::wrappedLabel(Text::caption, false, this);
   row->addWidget(text_, 1);
   setStyleSheet(QStringLiteral("#warning { background: rgba(255, 149, 0, 31); border-radius: 8px; }"));
 }

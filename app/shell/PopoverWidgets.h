@@ -18,6 +18,8 @@ namespace PopoverStyle {
 enum class Text { headline, caption, captionBold, secondCaption };
 void apply(QLabel* label, Text style, bool secondary = false);
 QLabel* label(Text style, bool secondary = false, QWidget* parent = nullptr);
+// A label for a text of any length, such as a failure's: shown whole over as many lines as it takes.
+QLabel* wrappedLabel(Text style, bool secondary = false, QWidget* parent = nullptr);
 // A symbol of the app's table at the size of a caption.
 QPixmap symbol(const QString& name, const QColor& colour, int size = 14);
 QFrame* divider(QWidget* parent = nullptr);

@@ -61,8 +61,7 @@ RecordingPopover::RecordingPopover(QWidget* parent) : QFrame(parent) {
   buildHeader();
   buildCaptureSection();
   buildSavedBlock();
-  errorLine_ = PopoverStyle::label(Text::caption, false, this);
-  errorLine_->setWordWrap(true);
+  errorLine_ = PopoverStyle::wrappedLabel(Text::caption, false, this);
   errorLine_->setStyleSheet(QStringLiteral("color: %1").arg(ShellColours::red().name()));
   layout_->addWidget(errorLine_);
   buildActionRows();
@@ -153,8 +152,7 @@ void RecordingPopover::buildCaptureSection() {
     if (!filling_) Q_EMIT outputDeviceChosen(outputPicker_->itemData(index).toUInt());
   });
   output->addLayout(pickerRow);
-  virtualNote_ = PopoverStyle::label(Text::secondCaption, true, outputBlock_);
-  virtualNote_->setWordWrap(true);
+  virtualNote_ = PopoverStyle::wrappedLabel(Text::secondCaption, true, outputBlock_);
   output->addWidget(virtualNote_);
   meetingAppLine_ = PopoverStyle::label(Text::secondCaption, true, outputBlock_);
   output->addWidget(meetingAppLine_);

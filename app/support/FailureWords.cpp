@@ -37,6 +37,9 @@ Plain plain(const QString& chain) {
     return {QStringLiteral("the connection timed out"), connectionAdvice};
   if (chain.contains(QStringLiteral("Couldn't connect to server")))
     return {QStringLiteral("no connection to the server"), connectionAdvice};
+  // The core names a download that arrived damaged in these words; what it was fetched for is the caller's.
+  if (chain.contains(QStringLiteral("(its checksum does not match)")))
+    return {QStringLiteral("the downloaded model was damaged (its checksum does not match)"), QStringLiteral("Retry.")};
   return {chain.trimmed(), {}};
 }
 

@@ -195,8 +195,10 @@ Status fetch(const fs::path& destination, const std::string& address, uint64_t f
   if (!expected.sha256.empty() && actual != expected.sha256) {
     fs::remove(temporary, error);
     corrupt = true;
-    return fail("downloaded file's SHA-256 is " + actual + ", but " + std::string(expected.source) + " " +
-                expected.sha256);
+    // The digests help whoever reads the log; the user can only fetch the file again.
+    MINUTARI_LOG_WARN("downloaded {}: its SHA-256 is {}, but {} {}", address, actual, expected.source,
+                      expected.sha256);
+    return fail(std::string(damaged_download));
   }
   if (expected.sha256.empty()) {
     MINUTARI_LOG_INFO("checked {} only against its size floor: no SHA-256 is known for it", destination.string());

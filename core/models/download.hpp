@@ -17,6 +17,10 @@ namespace minutari::models {
 
 constexpr std::string_view log_target = "minutari_core::models";
 
+// Why a download failed whose bytes arrived whole but do not hash to the file's known digest (both digests go
+// to the log only: a user can act on neither).
+constexpr std::string_view damaged_download = "the downloaded model was damaged (its checksum does not match)";
+
 // Receives the fraction 0..1 of the file fetched so far.
 using Progress = std::function<void(float)>;
 

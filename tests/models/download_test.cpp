@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using test::ModelHost;
 using test::ServedFile;
 using ::testing::Each;
+using ::testing::HasSubstr;
 using ::testing::Le;
 using ::testing::StartsWith;
 
@@ -278,6 +279,7 @@ class ModelDigest : public ModelDownload {
 };
 
 TEST_F(ModelDigest, ACorruptDownloadIsRefusedDeletedAndFetchedOnceMore) {
+  log::init_logging();
   ModelHost storage;
   storage.serve("/blob", {.size = size, .linked_etag = wrong});
   struct Case {
@@ -286,8 +288,8 @@ TEST_F(ModelDigest, ACorruptDownloadIsRefusedDeletedAndFetchedOnceMore) {
     ServedFile body;
     std::string catalogue;
     int bodies_sent;
-    // "" when the download succeeds.
-    std::string error;
+    // How the log tells the refusal; "" when the download succeeds.
+    std::string logged_refusal;
     bool holds_good_body = true;
   };
   const Case cases[] = {
@@ -295,11 +297,11 @@ TEST_F(ModelDigest, ACorruptDownloadIsRefusedDeletedAndFetchedOnceMore) {
        {.size = size, .corrupted_bodies = 1}, "", 2, ""},
       {"the hub's digest, every transfer damaged", {.redirect_to = "/cdn", .linked_etag = good},
        {.size = size, .corrupted_bodies = 2}, "", 2,
-       "but the host announced " + good},
+       ", but the host announced " + good},
       {"the catalogue's digest, one damaged transfer", {.redirect_to = "/cdn"}, {.size = size, .corrupted_bodies = 1},
        good, 2, ""},
       {"the catalogue's digest, every transfer damaged", {.redirect_to = "/cdn"},
-       {.size = size, .corrupted_bodies = 2}, good, 2, "but the catalogue gives " + good},
+       {.size = size, .corrupted_bodies = 2}, good, 2, ", but the catalogue gives " + good},
       {"the host's word over the catalogue's", {.redirect_to = "/cdn", .linked_etag = good}, {.size = size}, wrong, 1,
        ""},
       {"a digest from another host is not the host's word", {.redirect_to = storage.base_url() + "/blob"}, {}, "", 0,
@@ -316,13 +318,16 @@ TEST_F(ModelDigest, ACorruptDownloadIsRefusedDeletedAndFetchedOnceMore) {
     host.serve("/cdn", c.body);
     const int cdn_before = host.requests("/cdn");
 
+    ::testing::internal::CaptureStdout();
     const auto status = ensure_with(resolve, c.catalogue);
+    const std::string lines = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(host.requests("/cdn") - cdn_before, c.bodies_sent);
     EXPECT_FALSE(fs::exists(temporary));
-    if (!c.error.empty()) {
+    if (!c.logged_refusal.empty()) {
       ASSERT_FALSE(status);
-      EXPECT_THAT(status.error().text(), StartsWith("downloaded file's SHA-256 is "));
-      EXPECT_THAT(status.error().text(), ::testing::EndsWith(c.error));
+      // The user reads what happened and what is left to do; the two digests are the log's alone.
+      EXPECT_EQ(status.error().text(), damaged_download);
+      EXPECT_THAT(lines, HasSubstr(c.logged_refusal));
       EXPECT_FALSE(fs::exists(destination));
       continue;
     }

@@ -60,6 +60,10 @@ ModelShelf::ModelShelf() {
   padOnnx(written.decoder, whisper.decoder.floor);
   padTokens(written.tokens, whisper.tokens.floor);
   serve(whisper.encoder, written.encoder);
+  encoderPath_ = models::remote_path(whisper.encoder);
+  damagedEncoder_ = folder / "damaged-encoder.onnx";
+  { std::ofstream created(damagedEncoder_); }
+  fs::resize_file(damagedEncoder_, fs::file_size(written.encoder));
   serve(whisper.decoder, written.decoder);
   serve(whisper.tokens, written.tokens);
 
@@ -108,6 +112,20 @@ QString ModelShelf::fetchingHere() const {
 }
 
 void ModelShelf::holdSpeakerModel() { host_.hold(speakerPath_); }
+
+void ModelShelf::damageWhisper() {
+  host_.serve(encoderPath_, {.size = fs::file_size(damagedEncoder_), .source = damagedEncoder_});
+}
+
+void ModelShelf::mendWhisperHeld() {
+  for (const Served& served : served_) {
+    if (served.remotePath != encoderPath_) continue;
+    host_.hold(encoderPath_);
+    host_.serve(encoderPath_, {.size = fs::file_size(served.file), .source = served.file, .linked_etag = served.sha256});
+  }
+}
+
+int ModelShelf::whisperRequests() { return host_.requests(encoderPath_); }
 
 int ModelShelf::downloads() {
   int sent = 0;

@@ -41,6 +41,13 @@ class ModelShelf {
   // both tracks, before it stores anything.
   void holdSpeakerModel();
   void release() { host_.release(); }
+  // The Whisper encoder is sent damaged until `mendWhisper`: zeros of its full size, with no digest to tell,
+  // so that the download passes on its size floor alone and only the model's first use finds it broken.
+  void damageWhisper();
+  // From now on the Whisper encoder is sent whole, each time only after `release`.
+  void mendWhisperHeld();
+  // Requests the host has received for the Whisper encoder.
+  int whisperRequests();
 
  private:
   void serve(const models::ModelFile& model, const std::filesystem::path& file);
@@ -55,6 +62,8 @@ class ModelShelf {
   QTemporaryDir dir_;
   std::vector<Served> served_;
   std::string speakerPath_;
+  std::string encoderPath_;
+  std::filesystem::path damagedEncoder_;
   // Last, so that it stops answering before the files it serves go.
   test::ModelHost host_;
 };

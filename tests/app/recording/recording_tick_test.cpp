@@ -71,7 +71,12 @@ TEST(ModelPrefetch, OnePrefetchRunsAtATimeAndItsOutcomeIsPublished) {
   status = 4;
   progress = 1.0F;
   gate.open();
-  ASSERT_TRUE(waitFor([&] { return !scene.clock->isRunning(500ms); }));
+  ASSERT_TRUE(waitFor([&] { return controller.models().modelDownloadStatus() == ModelDownloadStatus::done; }));
+  // The model poll ends with the prefetch; the worker's poll, started for the meetings that waited for the
+  // model, ends by itself once it finds the worker idle.
+  scene.clock->fire(500ms);
+  scene.clock->fire(500ms);
+  EXPECT_FALSE(scene.clock->isRunning(500ms));
   EXPECT_EQ(scene.saving.core.callCount("model_prefetch_default"), 1U);
   EXPECT_EQ(controller.models().modelDownloadStatus(), ModelDownloadStatus::done);
   EXPECT_EQ(controller.models().modelDownloadProgress(), 1.0F);

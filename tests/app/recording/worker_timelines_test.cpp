@@ -7,12 +7,17 @@
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/app/support/ManualClock.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/Wait.h"
+#include "tests/support/gate.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QMap>
 #include <QSignalSpy>
+
+#include <atomic>
+#include <memory>
 
 namespace minutari::app {
 namespace {
@@ -194,6 +199,59 @@ TEST(WorkerTimeline, PollPublishesTheWorkersStateAndKeepsItWhenStopped) {
   EXPECT_FALSE(controller.isProcessing(QStringLiteral("B")));
   // A refused summary is still followed by the notice; the failed transcription asked for no summary.
   EXPECT_EQ(timeline.namesUpdated, (QMap<QString, int>{{QStringLiteral("B"), 1}}));
+}
+
+// A Whisper model found damaged at use is deleted by the core, and its meeting waits for it. The controller
+// fetches it again by itself once per start, shows that download, and follows the meetings the core queues
+// when it is back; a second loss in the same run is shown as a failure with its Retry instead.
+TEST(WorkerTimeline, AModelLostAtUseIsFetchedAgainOnceAndWhatWaitedForItIsFollowed) {
+  // Before the stand-in core, whose handlers read them until it is gone.
+  std::atomic<uint8_t> prefetchStatus = 4;
+  std::atomic<uint8_t> variantStatus = 2;
+  auto gate = std::make_shared<test::Gate>();
+  gate->open();
+  Timeline timeline;
+  auto& models = timeline.controller.models();
+  auto& handlers = timeline.core.handlers();
+  handlers.model_prefetch_default = [&] {
+    gate->pass();
+    return CoreResult{"/models/whisper", true};
+  };
+  handlers.model_download_status = [&] { return prefetchStatus.load(); };
+  handlers.whisper_variant_status = [&](uint8_t) { return variantStatus.load(); };
+  const auto prefetches = [&] { return timeline.core.callCount("model_prefetch_default"); };
+  models.prefetchModel();
+  ASSERT_TRUE(test::waitFor([&] { return models.modelDownloadStatus() == ModelDownloadStatus::done; }));
+
+  // A transcription that failed with its model still on disk fetches nothing.
+  timeline.play(QStringLiteral("qA start s3 poll fail poll poll poll"));
+  test::settleWork();
+  EXPECT_EQ(prefetches(), 1U);
+
+  // The model was found damaged and deleted: fetched again, and the download is what the popover shows.
+  variantStatus = 0;
+  gate = std::make_shared<test::Gate>();
+  timeline.play(QStringLiteral("qA start s3 poll fail poll poll poll"));
+  ASSERT_FALSE(timeline.controller.processing().isTranscribePolling());
+  ASSERT_TRUE(test::waitFor([&] { return prefetches() == 2U; }));
+  prefetchStatus = 2;
+  timeline.play(QStringLiteral("poll"));
+  EXPECT_EQ(models.modelDownloadStatus(), ModelDownloadStatus::downloading);
+
+  // Back on disk: the core queued the waiting meeting again, and its processing is followed.
+  prefetchStatus = 4;
+  variantStatus = 2;
+  gate->open();
+  ASSERT_TRUE(test::waitFor([&] { return timeline.controller.processing().isTranscribePolling(); }));
+  EXPECT_EQ(models.modelDownloadStatus(), ModelDownloadStatus::done);
+
+  // Lost again in the same run: not fetched a third time, but no longer shown as ready.
+  variantStatus = 0;
+  timeline.play(QStringLiteral("qA start s3 poll fail poll poll poll"));
+  test::settleWork();
+  EXPECT_EQ(prefetches(), 2U);
+  EXPECT_EQ(models.modelDownloadStatus(), ModelDownloadStatus::failed);
+  EXPECT_EQ(models.modelDownloadError(), QStringLiteral("decoder broke"));
 }
 
 // Names a meeting's video holds, read before the summary is asked for.

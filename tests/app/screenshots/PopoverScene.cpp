@@ -68,4 +68,22 @@ Scene popoverOfflineScene() {
   return {popover.get(), popover};
 }
 
+Scene popoverLongTextsScene() {
+  auto popover = std::make_shared<RecordingPopover>();
+  PopoverState state = stateIn(Phase::failed);
+  state.controller.lastError = QStringLiteral(
+      "Can't write the recording to /home/user/.local/share/Minutari/audio/1a2b3c4d-5e6f-4000-8000-000000000000.mic.wav: "
+      "No space left on device. The part recorded until then is kept; free some space and record again.");
+  state.controller.libraryProblem = QStringLiteral(
+      "The library in /media/user/External Drive/Meetings/Minutari cannot be written: Read-only file system. "
+      "Check that the drive is mounted for writing, then restart Minutari.");
+  state.controller.diskWarning = QStringLiteral("Disk almost full — about 4 min of recording left on the drive that "
+                                                "holds the library. Free some space to keep recording.");
+  state.controller.modelDownloadStatus = ModelDownloadStatus::failed;
+  state.controller.modelDownloadError =
+      QStringLiteral("download large-v3-turbo-q5_0: the downloaded model was damaged (its checksum does not match)");
+  popover->apply(state);
+  return {popover.get(), popover};
+}
+
 }  // namespace minutari::app

@@ -131,6 +131,8 @@ TEST_F(SettingsWindowTest, TheSemanticStatusRowFollowsTheModelAndTheIndexing) {
       {3, 0, "", 0, 0, "Download failed: unknown error", true},
       {3, 0, "model HTTP GET: Couldn't resolve host name: Could not resolve host: huggingface.co", 0, 0,
        "Download failed: no connection to huggingface.co. Check your connection, then Retry.", true},
+      {3, 0, "download all-MiniLM-L6-v2: the downloaded model was damaged (its checksum does not match)", 0, 0,
+       "Download failed: the downloaded model was damaged (its checksum does not match). Retry.", true},
       {2, 1, "", 1, 0.5F, "Indexing library\u2026 50%", false},
       {2, 1, "", 3, 0, "Indexing failed \u2014 it resumes on next launch.", true},
       {2, 1, "", 0, 0, "Ready \u2014 searching by meaning is on.", false},

@@ -306,6 +306,41 @@ TEST(RecordingPopover, IsMeasuredWithItsWrappedLinesBeforeItIsShown) {
   EXPECT_GE(popover.height(), popover.heightForWidth(popover.width())) << "a wrapped line is cut off";
 }
 
+// However long a refusal, a banner or an error is, every one of its lines is shown: nothing is cut at the
+// top, the bottom or the side, and the popover is tall enough for all of them.
+TEST(RecordingPopover, LongTextsWrapInFull) {
+  QString words;
+  for (int word = 0; words.size() < 300; ++word) words += QStringLiteral("reason%1 ").arg(word);
+  // A path is one word wider than any line.
+  const QString path = QStringLiteral("/home/someone/.local/share/Minutari/models/large-v3-encoder.int8.onnx.partial");
+  PopoverState state = inPhase(Phase::recording);
+  state.controller.modelDownloadStatus = ModelDownloadStatus::failed;
+  state.controller.modelDownloadError = words;
+  state.controller.diskWarning = words;
+  state.controller.libraryProblem = words + path;
+  state.controller.lastError = path + QLatin1Char(' ') + words;
+  RecordingPopover popover;
+  popover.apply(state);
+  popover.show();
+  const QList<const QLabel*> labels{popover.modelFooter()->statusTitle(), popover.diskBanner()->title(),
+                                    popover.libraryBanner()->text(), popover.errorLine()};
+  for (const QLabel* label : labels) {
+    SCOPED_TRACE(label->text().toStdString());
+    ASSERT_TRUE(shown(popover, label));
+    const QRect room = label->contentsRect();
+    const QRect onPopover(label->mapTo(&popover, QPoint()), label->size());
+    EXPECT_TRUE(popover.contentsRect().contains(onPopover)) << "a line runs past the popover's side";
+    EXPECT_GE(room.height(), label->heightForWidth(label->width())) << "the label got fewer lines than it needs";
+    if (label->text().contains(path)) continue;
+    // Lines of words break as a text layout breaks them; every one of them is in the label's room.
+    const QRect needed =
+        label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->text());
+    EXPECT_GT(needed.height(), 3 * label->fontMetrics().lineSpacing()) << "the text takes several lines";
+    EXPECT_GE(room.height(), needed.height()) << "a line is cut off at the top or the bottom";
+  }
+  EXPECT_GE(popover.height(), popover.heightForWidth(popover.width()));
+}
+
 TEST(ModelTexts, SummaryAndTranscriptionFallbacks) {
   struct Case {
     uint8_t backend;
