@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/recording/CaptureDevices.h"
+#include "app/recording/CaptureGaps.h"
 #include "app/recording/CaptureHealth.h"
 #include "app/recording/CaptureNotices.h"
 #include "app/recording/DiskReserve.h"
@@ -182,6 +183,7 @@ class RecordingController : public QObject {
   std::unique_ptr<RecordingClock::Timer> pollTimer_;
   CaptureHealth health_;
   CaptureNotices notices_;
+  CaptureGaps gaps_;
   std::optional<QString> diskWarning_;
   std::optional<QString> libraryProblem_;
   QString recordingFolder_;
