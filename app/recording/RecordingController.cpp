@@ -116,6 +116,7 @@ void RecordingController::start() {
   if (!handle) {
     failWithCoreReason(QStringLiteral("recording_start returned nil"));
     qCWarning(lcRecordingController).noquote() << QStringLiteral("recording_start failed: %1").arg(*lastError_);
+    Q_EMIT startRefused(*lastError_);
     return;
   }
   const QString meetingID = handle->id;
@@ -241,6 +242,7 @@ void RecordingController::refuseStart(const QString& reason) {
   qCWarning(lcRecordingController).noquote() << QStringLiteral("recording start refused: %1").arg(reason);
   publish(phase_, Phase::failed, &RecordingController::phaseChanged);
   publish(lastError_, reason, &RecordingController::lastErrorChanged);
+  Q_EMIT startRefused(reason);
 }
 
 bool RecordingController::holdSavingRoom() {
@@ -266,11 +268,14 @@ void RecordingController::onSystemWriteFailed(const QString& error) {
 
 void RecordingController::stopWithReason(const QString& reason) {
   qCWarning(lcRecordingController).noquote() << reason;
+  const QString meetingID = recordingId_.value_or(QString());
   finishRecording(reason);
   publish(lastError_, reason, &RecordingController::lastErrorChanged);
+  Q_EMIT endedEarly(meetingID, reason);
 }
 
 void RecordingController::failCapture(const QString& error) {
+  const bool started = phase_ == Phase::recording;
   publish(phase_, Phase::failed, &RecordingController::phaseChanged);
   publish(lastError_, error, &RecordingController::lastErrorChanged);
   recorder_.stop();
@@ -281,6 +286,8 @@ void RecordingController::failCapture(const QString& error) {
   devices_.endRecording();
   windowCapture_.stop(false);
   windowCapture_.hideCapture();
+  if (started) Q_EMIT endedEarly(recordingId_.value_or(QString()), error);
+  else Q_EMIT startRefused(error);
 }
 
 void RecordingController::failWithCoreReason(const QString& fallback) {

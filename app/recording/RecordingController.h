@@ -133,6 +133,10 @@ class RecordingController : public QObject {
   void lastSavedChanged();
   void saveProgressChanged();
   void elapsedSinceStartSecsChanged();
+  // A start did not go ahead; `reason` is the error shown.
+  void startRefused(const QString& reason);
+  // The recording under way ended before the user stopped it, saved or failed for `reason`.
+  void endedEarly(const QString& meetingID, const QString& reason);
 
  private:
   template <class T, class U>
