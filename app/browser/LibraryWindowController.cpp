@@ -178,6 +178,11 @@ void LibraryWindowController::showLibrary() {
   window_->activateWindow();
 }
 
+void LibraryWindowController::showMeeting(const QString& meetingID) {
+  showLibrary();
+  model_.selectMeeting(meetingID);
+}
+
 void LibraryWindowController::refreshAll() {
   model_.catalog().refreshAllFolders();
   model_.catalog().refreshAllTags();

@@ -36,6 +36,7 @@ class LibraryWindowController : public QObject, public LibraryWindows {
 
   void attach(RecordingController& recording) override;
   void showLibrary() override;
+  void showMeeting(const QString& meetingID) override;
 
   LibraryModel& model() { return model_; }
   PendingRemoval& removal() { return removal_; }

@@ -114,6 +114,7 @@ void RecordingController::start() {
   startedAtClock_ = now;
   publish(elapsedSinceStartSecs_, 0.0, &RecordingController::elapsedSinceStartSecsChanged);
   health_.begin(now);
+  gaps_.begin(now);
   notices_.clear();
   publish(warnings_, CaptureHealth::Warnings{}, &RecordingController::captureWarningsChanged);
 
@@ -121,6 +122,7 @@ void RecordingController::start() {
   if (!handle) {
     failWithCoreReason(QStringLiteral("recording_start returned nil"));
     qCWarning(lcRecordingController).noquote() << QStringLiteral("recording_start failed: %1").arg(*lastError_);
+    Q_EMIT startRefused(*lastError_);
     return;
   }
   const QString meetingID = handle->id;
@@ -189,11 +191,13 @@ void RecordingController::handleFirstSysBuffer() {
 void RecordingController::followSystemCapture() {
   connect(&recorder_, &SystemAudioRecorder::captureInterrupted, this, [this](bool serverLost) {
     if (!isActive(phase_)) return;
+    gaps_.lost(CaptureGaps::Side::systemAudio, services_.clock->now());
     notices_.outputLost(serverLost);
     publish(warnings_, notices_.over(warnings_), &RecordingController::captureWarningsChanged);
   });
   connect(&recorder_, &SystemAudioRecorder::captureResumed, this, [this](const AudioOutputDevice& device) {
     if (!isActive(phase_)) return;
+    gaps_.resumed(CaptureGaps::Side::systemAudio, services_.clock->now());
     notices_.outputResumed(device.name);
     publish(warnings_, notices_.over(warnings_), &RecordingController::captureWarningsChanged);
     devices_.captured(device.id);
@@ -208,12 +212,15 @@ void RecordingController::tick() {
   const float level = recorder_.level();
   ffi::recording_update_sys_level(level);
   publish(sysLevel_, level, &RecordingController::sysLevelChanged);
+  const auto now = services_.clock->now();
   if (auto snapshot = takeRecord(ffi::recording_snapshot())) {
     publish(micLevel_, snapshot->micLevel, &RecordingController::micLevelChanged);
     publish(durationSecs_, quint64{snapshot->durationSecs}, &RecordingController::durationSecsChanged);
     if (snapshot->micLost) notices_.microphoneLost(snapshot->micReplacement);
+    // A replacement input records in place of the lost one: the track goes on with sound.
+    if (snapshot->micLost && snapshot->micReplacement.isEmpty()) gaps_.lost(CaptureGaps::Side::microphone, now);
+    else gaps_.resumed(CaptureGaps::Side::microphone, now);
   }
-  const auto now = services_.clock->now();
   if (startedAtClock_) {
     const double since = std::chrono::duration<double>(now - *startedAtClock_).count();
     if (std::trunc(since * 10) != std::trunc(elapsedSinceStartSecs_ * 10))
@@ -241,6 +248,7 @@ void RecordingController::refuseStart(const QString& reason) {
   qCWarning(lcRecordingController).noquote() << QStringLiteral("recording start refused: %1").arg(reason);
   publish(phase_, Phase::failed, &RecordingController::phaseChanged);
   publish(lastError_, reason, &RecordingController::lastErrorChanged);
+  Q_EMIT startRefused(reason);
 }
 
 bool RecordingController::holdSavingRoom() {
@@ -266,11 +274,14 @@ void RecordingController::onSystemWriteFailed(const QString& error) {
 
 void RecordingController::stopWithReason(const QString& reason) {
   qCWarning(lcRecordingController).noquote() << reason;
+  const QString meetingID = recordingId_.value_or(QString());
   finishRecording(reason);
   publish(lastError_, reason, &RecordingController::lastErrorChanged);
+  Q_EMIT endedEarly(meetingID, reason);
 }
 
 void RecordingController::failCapture(const QString& error) {
+  const bool started = phase_ == Phase::recording;
   publish(phase_, Phase::failed, &RecordingController::phaseChanged);
   publish(lastError_, error, &RecordingController::lastErrorChanged);
   recorder_.stop();
@@ -281,6 +292,8 @@ void RecordingController::failCapture(const QString& error) {
   devices_.endRecording();
   windowCapture_.stop(false);
   windowCapture_.hideCapture();
+  if (started) Q_EMIT endedEarly(recordingId_.value_or(QString()), error);
+  else Q_EMIT startRefused(error);
 }
 
 void RecordingController::failWithCoreReason(const QString& fallback) {
@@ -319,6 +332,10 @@ void RecordingController::saveStoppedRecording(const std::optional<QString>& rea
   // saving is written: the window video's end, the reason, the row's end, the Opus tracks.
   diskReserve_.release();
   if (recordingId_) windowCapture_.stop(true, reason == DiskSpace::fullReason());
+  if (recordingId_) {
+    for (const QString& note : gaps_.notes(services_.clock->now()))
+      (void)takeResult(ffi::library_add_recording_note(utf8(*recordingId_), utf8(note)), u"library_add_recording_note");
+  }
   if (reason) ffi::recording_note_stop_reason(utf8(*reason));
   auto handle = takeRecord(ffi::recording_finish());
   if (!handle) {

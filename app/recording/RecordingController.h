@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/recording/CaptureDevices.h"
+#include "app/recording/CaptureGaps.h"
 #include "app/recording/CaptureHealth.h"
 #include "app/recording/CaptureNotices.h"
 #include "app/recording/DiskReserve.h"
@@ -132,6 +133,10 @@ class RecordingController : public QObject {
   void lastSavedChanged();
   void saveProgressChanged();
   void elapsedSinceStartSecsChanged();
+  // A start did not go ahead; `reason` is the error shown.
+  void startRefused(const QString& reason);
+  // The recording under way ended before the user stopped it, saved or failed for `reason`.
+  void endedEarly(const QString& meetingID, const QString& reason);
 
  private:
   template <class T, class U>
@@ -182,6 +187,7 @@ class RecordingController : public QObject {
   std::unique_ptr<RecordingClock::Timer> pollTimer_;
   CaptureHealth health_;
   CaptureNotices notices_;
+  CaptureGaps gaps_;
   std::optional<QString> diskWarning_;
   std::optional<QString> libraryProblem_;
   QString recordingFolder_;

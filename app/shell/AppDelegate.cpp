@@ -10,6 +10,7 @@
 #include "app/shell/AboutPanel.h"
 #include "app/shell/DemoModeShortcut.h"
 #include "app/shell/LaunchedAgain.h"
+#include "app/shell/RecordingNotifications.h"
 #include "app/shell/RecordingPopover.h"
 #include "app/shell/ShellWindows.h"
 #include "app/shell/TrayItem.h"
@@ -44,10 +45,24 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
       options_(LaunchOptions::read(services_.environment, *services_.defaults)),
       recording_(std::make_unique<RecordingController>(recordingServices(services_.recording, options_))),
       recovery_({.showStatus = [this](std::optional<QString> status) { recording_->processing().setRecoveryStatus(std::move(status)); },
-                 .recovered = [this](const QString& meetingID) { recording_->processing().queueTranscription(meetingID); },
+                 .recovered =
+                     [this](const QString& meetingID) {
+                       recording_->processing().queueTranscription(meetingID);
+                       recordingNotifications_->recovered(meetingID);
+                     },
                  .transcribe = !options_.noTranscribe}),
       desktopNotifications_(std::make_unique<DesktopNotifications>(services_.notificationBus)),
-      notifications_(std::make_unique<NotificationHandler>(*desktopNotifications_)) {}
+      notifications_(std::make_unique<NotificationHandler>(*desktopNotifications_)),
+      recordingNotifications_(std::make_unique<RecordingNotifications>(
+          *desktopNotifications_,
+          RecordingNotifications::Services{
+              .popoverShown = [this] { return popover_ && popover_->isVisible(); },
+              .openMeeting = [this](const QString& meetingID) { services_.library->showMeeting(meetingID); }})) {
+  connect(recording_.get(), &RecordingController::startRefused, recordingNotifications_.get(),
+          &RecordingNotifications::startRefused);
+  connect(recording_.get(), &RecordingController::endedEarly, recordingNotifications_.get(),
+          &RecordingNotifications::endedEarly);
+}
 
 AppDelegate::~AppDelegate() {
   // The popover and the tray item watch the controller; they go first.

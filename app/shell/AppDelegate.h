@@ -21,6 +21,7 @@ class LaunchedAgain;
 class LibraryWindows;
 class NotificationHandler;
 class OnboardingWindows;
+class RecordingNotifications;
 class RecordingPopover;
 class SettingsWindows;
 class TrayItem;
@@ -95,6 +96,7 @@ class AppDelegate : public QObject {
   RecordingRecovery recovery_;
   std::unique_ptr<DesktopNotifications> desktopNotifications_;
   std::unique_ptr<NotificationHandler> notifications_;
+  std::unique_ptr<RecordingNotifications> recordingNotifications_;
   // Made on first use.
   std::unique_ptr<MeetingDetector> detector_;
   std::unique_ptr<QMenu> menu_;

@@ -8,6 +8,8 @@ void RecordingStubWindows::attach(RecordingController&) { record(QStringLiteral(
 
 void RecordingStubWindows::showLibrary() { record(QStringLiteral("library.show")); }
 
+void RecordingStubWindows::showMeeting(const QString& meetingID) { record(QStringLiteral("library.showMeeting ") + meetingID); }
+
 void RecordingStubWindows::loadFromDisk() { record(QStringLiteral("settings.loadFromDisk")); }
 
 void RecordingStubWindows::show() { record(QStringLiteral("settings.show")); }

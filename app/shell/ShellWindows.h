@@ -15,6 +15,8 @@ class LibraryWindows {
   // Once, at boot: the library follows the recording controller; its window stays hidden.
   virtual void attach(RecordingController& recording) = 0;
   virtual void showLibrary() = 0;
+  // The library window with this meeting selected.
+  virtual void showMeeting(const QString& meetingID) = 0;
 };
 
 // What the shell uses of the settings window.
@@ -42,6 +44,7 @@ class RecordingStubWindows : public LibraryWindows, public SettingsWindows, publ
 
   void attach(RecordingController& recording) override;
   void showLibrary() override;
+  void showMeeting(const QString& meetingID) override;
   void loadFromDisk() override;
   void show() override;
   void present(std::function<void()> onFinish) override;

@@ -31,6 +31,14 @@ std::string pactl(const std::vector<std::string>& arguments) {
   return run.out;
 }
 
+void unload_modules_with(const std::string& argument) {
+  std::istringstream modules(pactl({"list", "short", "modules"}));
+  std::string line;
+  while (std::getline(modules, line)) {
+    if (line.find(argument) != std::string::npos) pactl({"unload-module", line.substr(0, line.find('\t'))});
+  }
+}
+
 PulseModule::PulseModule(const std::vector<std::string>& load_arguments) : device_(load_device(load_arguments)) {}
 
 PulseModule::~PulseModule() {

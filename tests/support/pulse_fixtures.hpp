@@ -25,6 +25,8 @@ std::string unique_name(std::string_view stem);
 
 // Runs `pactl` with these arguments against PULSE_SERVER and returns its standard output; throws when it fails.
 std::string pactl(const std::vector<std::string>& arguments);
+// Unloads every module loaded with this argument ("source_name=headset"), as unplugging its device does.
+void unload_modules_with(const std::string& argument);
 
 // A module loaded for the scope; throws when it cannot be loaded.
 class PulseModule {

@@ -2,6 +2,7 @@
 
 #include "tests/app/support/UserHome.h"
 #include "tests/app/support/Wait.h"
+#include "tests/system/LibraryFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +69,17 @@ QString MinutariRun::log() const {
 bool waitUntil(const std::function<bool()>& condition, int limitMs) {
   // A few looks a second: the conditions read the application's database and files while it writes them.
   return test::waitFor(condition, limitMs, std::chrono::milliseconds(250));
+}
+
+QString meetingRecordingFor(const UserSession& user, double seconds) {
+  QString meeting;
+  const bool found = waitUntil(
+      [&] {
+        meeting = queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE status = 'recording'")).value_or(QString());
+        return !meeting.isEmpty() && wavSeconds(meetingField(user.databasePath(), meeting, QStringLiteral("mic_path"))) >= seconds;
+      },
+      60'000);
+  return found ? meeting : QString();
 }
 
 bool writeSettings(const UserSession& user, const QJsonObject& settings) {

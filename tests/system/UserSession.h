@@ -65,6 +65,10 @@ class MinutariRun {
 // or read the database.
 bool waitUntil(const std::function<bool()>& condition, int limitMs);
 
+// The meeting the application is recording, once its microphone track holds `seconds`; empty when none does
+// within a minute.
+QString meetingRecordingFor(const UserSession& user, double seconds);
+
 // Writes the application's settings file before it starts, as a user who set these settings earlier left it.
 bool writeSettings(const UserSession& user, const QJsonObject& settings);
 // Writes the application's small preferences (its QSettings file) before it starts, as a user who set them

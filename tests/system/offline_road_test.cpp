@@ -78,14 +78,8 @@ TEST(OfflineRoad, TheConnectionFailureIsSaidOnceInThePopoverTheDetailAndTheModel
   ASSERT_TRUE(screen.ready()) << run.log().toStdString();
   ASSERT_TRUE(screen.openPopover()) << run.log().toStdString();
   ASSERT_TRUE(screen.press(QStringLiteral("push button"), QStringLiteral("Record")));
-  QString meeting;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        meeting = queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE status = 'recording'")).value_or(QString());
-        return !meeting.isEmpty() && wavSeconds(meetingField(user.databasePath(), meeting, QStringLiteral("mic_path"))) >= 2.0;
-      },
-      minute))
-      << run.log().toStdString();
+  const QString meeting = meetingRecordingFor(user, 2.0);
+  ASSERT_FALSE(meeting.isEmpty()) << run.log().toStdString();
   ASSERT_TRUE(screen.press(QStringLiteral("push button"), QStringLiteral("Stop")));
   ASSERT_TRUE(waitUntil(
       [&] {

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,7 +28,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 
 namespace minutari::app {
 namespace {
@@ -240,15 +240,6 @@ TEST(RecordingOnTheRealCore, AWindowVideoThatCannotBeWrittenIsKeptAndItsDetailSa
   EXPECT_EQ(header.endNote(), note);
 }
 
-// Unloads the module loaded with this argument, as unplugging its device does.
-void unloadModuleWith(const std::string& argument) {
-  std::istringstream modules(test::pactl({"list", "short", "modules"}));
-  std::string line;
-  while (std::getline(modules, line)) {
-    if (line.find(argument) != std::string::npos) test::pactl({"unload-module", line.substr(0, line.find('\t'))});
-  }
-}
-
 // A recording that loses its microphone midway keeps going on the next one and says so; a restart of the
 // audio server is survived by both tracks; the meeting is saved done with both tracks.
 TEST(RecordingOnTheRealCore, ALostMicrophoneAndARestartedServerAreFollowedAndShown) {
@@ -263,7 +254,7 @@ TEST(RecordingOnTheRealCore, ALostMicrophoneAndARestartedServerAreFollowedAndSho
   ASSERT_TRUE(startsRecording(controller));
   EXPECT_EQ(controller.micCaptureWarning(), std::nullopt);
 
-  unloadModuleWith("source_name=headset");
+  test::unload_modules_with("source_name=headset");
   test::pactl({"set-default-source", "laptop"});
   ASSERT_TRUE(QTest::qWaitFor([&] {
     return controller.micCaptureWarning() == QStringLiteral("Microphone disconnected — recording from Laptop");
@@ -286,6 +277,41 @@ TEST(RecordingOnTheRealCore, ALostMicrophoneAndARestartedServerAreFollowedAndSho
   // time (parecord: 0.99 s of audio in 3 s), so here the system track's length follows no clock; that it
   // continues into the same file after a restart is the recorder's own test, with a tone playing.
   EXPECT_GT(durationSeconds(*controller.lastSavedSys()), 0.0) << controller.lastSavedSys()->toStdString();
+}
+
+// A microphone unplugged with nothing left to record from: the popover says so, the recording goes on and is
+// saved done, and the meeting keeps the stretch without a microphone as its note, which its detail shows.
+TEST(RecordingOnTheRealCore, AMicrophoneLostForGoodIsNotedWithTheSavedMeetingAndShownInItsDetail) {
+  RecordingHome home;
+  const auto audio = std::make_unique<test::PrivatePulseServer>(std::vector<std::string>{
+      "module-null-sink sink_name=speakers sink_properties=device.class=sound",
+      "module-sine-source source_name=headset source_properties=device.description=Headset"});
+  RecordingController controller({.transcribe = false});
+  ASSERT_TRUE(startsRecording(controller));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.elapsedSinceStartSecs() >= 1.0; }, 15000));
+
+  test::unload_modules_with("source_name=headset");
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return controller.micCaptureWarning() == QStringLiteral("Microphone disconnected — waiting for an input device");
+  }, 15000)) << controller.micCaptureWarning().value_or(QString()).toStdString();
+  const double lostAt = controller.elapsedSinceStartSecs();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.elapsedSinceStartSecs() >= lostAt + 2.0; }, 15000));
+  controller.stop();
+  ASSERT_TRUE(savingEnds(controller));
+  ASSERT_EQ(controller.phase(), Phase::done) << controller.lastError().value_or(QString()).toStdString();
+
+  const QString id = *controller.recordingId();
+  const QString note = takeText(ffi::library_recovery_note(id.toStdString()));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Microphone disconnected from 0:\\d\\d to the end$")).match(note).hasMatch())
+      << note.toStdString();
+  LibraryModel library;
+  library.refreshMeetings();
+  const std::optional<Meeting> listed = library.meeting(id);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->status, QStringLiteral("done"));
+  MeetingHeader header(library);
+  header.setMeeting(*listed);
+  EXPECT_EQ(header.endNote(), note);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/app/support/PulseSinks.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/ScriptedKeyStore.h"
+#include "tests/support/gate.hpp"
 #include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,8 @@ namespace minutari::app {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr uint64_t megabytes = 1000 * 1000;
 
 class StartUp : public ::testing::Test {
  protected:
@@ -68,6 +71,28 @@ class StartUp : public ::testing::Test {
     auto delegate = std::make_unique<AppDelegate>(std::move(services));
     delegate->applicationDidFinishLaunching();
     return delegate;
+  }
+
+  // Booted with a notification server, Zoom's calls detected and asked about, not recorded by themselves.
+  std::unique_ptr<AppDelegate> launchAskingAboutZoom() {
+    EXPECT_TRUE(notificationBus.startServer(QStringLiteral("body actions sound")));
+    core.setDetectionApps({{"us.zoom.xos", "Zoom", true, false}});
+    return launch(environmentWith({{"MNUTA_SKIP_ONBOARDING", ""}, {"MNUTA_NO_TRANSCRIBE", ""}}));
+  }
+  // Zoom's call detected, with the popover closed, and the prompt answered "Record" as the user does.
+  bool recordZoomsCallFromThePrompt(AppDelegate& delegate) {
+    delegate.popover()->hide();
+    Q_EMIT audioWatcher->meetingStarted({QStringLiteral("us.zoom.xos"), 4242});
+    std::optional<uint> prompt;
+    if (!test::waitFor([&] { return (prompt = notificationBus.idOf(QStringLiteral("Record meeting in Zoom?"))).has_value(); }))
+      return false;
+    notificationBus.invokeAction(*prompt, QStringLiteral("Record"));
+    return true;
+  }
+  // The last notification posted with `summary`, once it is.
+  std::optional<QVariantList> waitForNotification(const QString& summary, int limitMs = 5000) {
+    if (!test::waitFor([&] { return notificationBus.idOf(summary).has_value(); }, limitMs)) return std::nullopt;
+    return notificationBus.calls(QStringLiteral("Notify")).at(static_cast<qsizetype>(*notificationBus.idOf(summary)) - 1);
   }
 
   static QProcessEnvironment environmentWith(std::initializer_list<std::pair<const char*, const char*>> variables) {
@@ -188,7 +213,6 @@ TEST_F(StartUp, ADetectedMeetingOfAnAutoRecordedApplicationRecordsAndSaysSo) {
 // A disk running low during a recording is said in the popover and, for a user in the meeting and not
 // looking at it, on the desktop.
 TEST_F(StartUp, ADiskRunningLowDuringARecordingIsShownInThePopoverAndOnTheDesktop) {
-  constexpr uint64_t megabytes = 1000 * 1000;
   // Room to start: ten minutes of both tracks are 230.4 MB.
   test::SmallDisk disk(core.audioDir(), 240 * megabytes);
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
@@ -216,6 +240,69 @@ TEST_F(StartUp, ADiskRunningLowDuringARecordingIsShownInThePopoverAndOnTheDeskto
   recording.stop();
   EXPECT_TRUE(test::waitFor([&] { return !banner->isVisibleTo(delegate->popover()); }));
   ASSERT_TRUE(test::waitFor([&] { return recording.phase() == Phase::done || recording.phase() == Phase::failed; }));
+}
+
+// "Record" pressed in the prompt of a detected call, on a disk without room: the refusal is told on the
+// desktop, where the user answered, not only in the closed popover.
+TEST_F(StartUp, ARecordAnsweredInThePromptButRefusedForDiskSpaceIsToldOnTheDesktop) {
+  test::SmallDisk disk(core.audioDir(), 100 * megabytes);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  auto delegate = launchAskingAboutZoom();
+  ASSERT_TRUE(recordZoomsCallFromThePrompt(*delegate));
+  const auto refusal = waitForNotification(QStringLiteral("Recording not started"));
+  ASSERT_TRUE(refusal);
+  const QString reason = refusal->value(4).toString();
+  EXPECT_TRUE(reason.startsWith(QStringLiteral("Not enough disk space to record: "))) << reason.toStdString();
+  EXPECT_EQ(reason, delegate->recording().lastError().value_or(QString()));
+  // Nothing was recorded, so there is nothing to open.
+  EXPECT_EQ(refusal->value(5).toStringList(), QStringList());
+  EXPECT_EQ(core.callCount("recording_start"), 0U);
+}
+
+// A recording of a detected call that the disk stops, with the popover closed: the user learns it on the
+// desktop, and "Open" there shows the saved meeting in the library window.
+TEST_F(StartUp, ARecordingStoppedByAFullDiskIsToldOnTheDesktopAndOpensInTheLibrary) {
+  // Room to start: ten minutes of both tracks are 230.4 MB.
+  test::SmallDisk disk(core.audioDir(), 240 * megabytes);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  auto delegate = launchAskingAboutZoom();
+  RecordingController& recording = delegate->recording();
+  ASSERT_TRUE(recordZoomsCallFromThePrompt(*delegate));
+  ASSERT_TRUE(test::waitFor([&] { return recording.phase() == Phase::recording; }));
+  const QString meeting = recording.recordingId().value_or(QString());
+
+  // The system track fills the last half megabyte in seconds.
+  disk.fill_leaving(megabytes / 2);
+  const auto stopped = waitForNotification(QStringLiteral("Recording stopped early"), 30000);
+  ASSERT_TRUE(stopped) << recording.lastError().value_or(QStringLiteral("no error")).toStdString();
+  EXPECT_EQ(stopped->value(4), QStringLiteral("Recording stopped: the disk is full"));
+  EXPECT_TRUE(stopped->value(5).toStringList().contains(QStringLiteral("open")));
+  notificationBus.invokeAction(*notificationBus.idOf(QStringLiteral("Recording stopped early")), QStringLiteral("open"));
+  EXPECT_TRUE(test::waitFor([&] { return windows.calls().contains(QStringLiteral("library.showMeeting ") + meeting); }));
+  ASSERT_TRUE(test::waitFor([&] { return recording.phase() == Phase::done || recording.phase() == Phase::failed; }));
+}
+
+// A recording that an earlier run left unfinished is saved at boot; a user who had closed the popover meanwhile
+// learns it on the desktop, and "Open" there shows the meeting. A recording with nothing to save is not announced.
+TEST_F(StartUp, ARecordingRecoveredAtBootIsToldOnTheDesktopAndOpensInTheLibrary) {
+  ASSERT_TRUE(notificationBus.startServer(QStringLiteral("body actions sound")));
+  core.setOnboardingComplete(true);
+  test::Gate recovery;
+  core.handlers().recording_unfinished_meetings = [] { return std::vector<std::string>{"empty", "saved"}; };
+  core.handlers().recording_recover_meeting = [&](const std::string& id, bool) {
+    recovery.pass();
+    if (id == "empty") return SavedTracksFfi{CoreResult{"Nothing was recorded before Minutari stopped", false}, "", ""};
+    return SavedTracksFfi{CoreResult{"", true}, "/a/x.mic.opus", "/a/x.sys.opus"};
+  };
+  auto delegate = launch(environmentWith({}));
+  delegate->popover()->hide();
+  recovery.open();
+  const auto told = waitForNotification(QStringLiteral("Recording recovered"));
+  ASSERT_TRUE(told);
+  // The meeting without anything to save came first.
+  EXPECT_EQ(notificationBus.calls(QStringLiteral("Notify")).size(), 1);
+  notificationBus.invokeAction(*notificationBus.idOf(QStringLiteral("Recording recovered")), QStringLiteral("open"));
+  EXPECT_TRUE(test::waitFor([&] { return windows.calls().contains(QStringLiteral("library.showMeeting saved")); }));
 }
 
 // One after another off the GUI thread, each saved one queued for transcription; the popover's processing

@@ -31,6 +31,19 @@ QList<QVariantList> NotificationBus::calls(const QString& method) const {
   return bus_.mockCalls(notificationService, notificationPath, method);
 }
 
+std::optional<uint> NotificationBus::idOf(const QString& summary) const {
+  // The daemon answers a new notification with the next id, counting from 1, and a replacement with the id
+  // it replaces.
+  std::optional<uint> found;
+  uint lastId = 0;
+  for (const QVariantList& notification : calls(QStringLiteral("Notify"))) {
+    const uint replaces = notification.value(1).toUInt();
+    const uint id = replaces != 0 ? replaces : ++lastId;
+    if (notification.value(3).toString() == summary) found = id;
+  }
+  return found;
+}
+
 void NotificationBus::invokeAction(uint id, const QString& actionKey) const {
   emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {id, actionKey});
 }

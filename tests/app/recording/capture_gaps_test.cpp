@@ -1,0 +1,61 @@
+// The stretches without a device, told as the notes a saved recording keeps, on times the test chooses.
+#include "app/recording/CaptureGaps.h"
+#include "tests/app/support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+namespace minutari::app {
+namespace {
+
+using namespace std::chrono_literals;
+using Side = CaptureGaps::Side;
+
+struct Change {
+  Side side;
+  bool lost;  // else resumed
+  std::chrono::milliseconds at;  // since the start
+};
+
+TEST(CaptureGaps, EachStretchWithoutADeviceIsOneNoteWithItsStartAndEnd) {
+  const Side mic = Side::microphone;
+  const Side sys = Side::systemAudio;
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    std::chrono::milliseconds end;
+    QStringList notes;
+  };
+  const std::vector<Case> cases{
+      {"nothing lost", {}, 38s, {}},
+      {"lost until the end", {{mic, true, 16'400ms}}, 38s, {QStringLiteral("Microphone disconnected from 0:16 to the end")}},
+      {"lost and back", {{sys, true, 16s}, {sys, false, 31'900ms}}, 38s,
+       {QStringLiteral("System audio disconnected from 0:16 to 0:31")}},
+      {"a second loss is its own note, and repeated reports change nothing",
+       {{mic, true, 5s}, {mic, true, 7s}, {mic, false, 9s}, {mic, false, 12s}, {mic, true, 70s}}, 125s,
+       {QStringLiteral("Microphone disconnected from 0:05 to 0:09"),
+        QStringLiteral("Microphone disconnected from 1:10 to the end")}},
+      {"the microphone's notes first", {{sys, true, 2s}, {mic, true, 4s}, {sys, false, 6s}}, 10s,
+       {QStringLiteral("Microphone disconnected from 0:04 to the end"),
+        QStringLiteral("System audio disconnected from 0:02 to 0:06")}},
+      {"a device handed over in under a second, or lost in the last one, is not noted",
+       {{mic, true, 3s}, {mic, false, 3'900ms}, {sys, true, 9'500ms}}, 10s, {}},
+      {"back without a loss", {{mic, false, 3s}}, 10s, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CaptureGaps::Instant start{};
+    CaptureGaps gaps;
+    // A recording before this one leaves nothing behind.
+    gaps.begin(start - 1h);
+    gaps.lost(mic, start - 30min);
+    gaps.begin(start);
+    for (const Change& change : c.changes) {
+      if (change.lost) gaps.lost(change.side, start + change.at);
+      else gaps.resumed(change.side, start + change.at);
+    }
+    EXPECT_EQ(gaps.notes(start + c.end), c.notes);
+  }
+}
+
+}  // namespace
+}  // namespace minutari::app
