@@ -45,8 +45,9 @@ class Shape : public nlohmann::json_sax<Json> {
   }
 
  private:
-  bool value(Json scalar) {
-    if (id_follows_ && depth_ == 1) id = std::move(scalar);
+  template <class Scalar>
+  bool value(const Scalar& scalar) {
+    if (id_follows_ && depth_ == 1) id = scalar;
     id_follows_ = false;
     return true;
   }
