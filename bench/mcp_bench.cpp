@@ -1,6 +1,7 @@
 // minutari-mcp answering an assistant over a library of 10,000 finished meetings with 30 transcript lines
 // each: a tool call's whole round trip through the server's pipes (target: under 100 ms for search_meetings
-// and get_transcript), and the server's resident memory afterwards.
+// and get_transcript), the slowest search the server accepts (bounded by its 2 s budget per call), and the
+// server's resident memory afterwards.
 #include "bench/library_fixture.hpp"
 #include "tests/support/mcp_session.hpp"
 
@@ -75,9 +76,32 @@ void BM_get_transcript(benchmark::State& state) {
 }
 void BM_list_meetings(benchmark::State& state) { call(state, "list_meetings", {{"limit", 50}}); }
 
+// The longest query the server takes, made of the shortest prefixes it takes, of words in every line: each
+// term expands to every posting of the library. Answered or stopped, the call returns; "stopped" is the share
+// of calls the budget ended.
+void BM_search_meetings_slowest_allowed(benchmark::State& state) {
+  const std::vector<std::string> prefixes{"lin*", "mee*", "sho*", "che*", "the*", "num*", "bef*", "fri*"};
+  std::string query;
+  for (std::size_t i = 0; query.size() + prefixes[i % prefixes.size()].size() < 500; ++i) {
+    query += prefixes[i % prefixes.size()] + " ";
+  }
+  auto& server = session();
+  int stopped = 0;
+  for (auto _ : state) {
+    const auto result = server.call("search_meetings", {{"query", query}, {"limit", 100}});
+    if (result.value("isError", false)) {
+      const std::string text = result.at("content").at(0).at("text");
+      if (text.find("within 2 seconds") == std::string::npos) state.SkipWithError(text.c_str());
+      ++stopped;
+    }
+  }
+  state.counters["stopped"] = benchmark::Counter(stopped, benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK(BM_search_meetings_common_word)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_search_meetings_rare_word)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_get_transcript)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_list_meetings)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
+BENCHMARK(BM_search_meetings_slowest_allowed)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 20); });
 
 }  // namespace

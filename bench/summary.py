@@ -90,6 +90,7 @@ FIGURES = [
     ("MCP search_meetings, common word, 10,000 meetings, p95", "mcp_bench", r"BM_search_meetings_common_word", "p95", "time", "ms", (AT_MOST, 100)),
     ("MCP search_meetings, rare words, 10,000 meetings, p95", "mcp_bench", r"BM_search_meetings_rare_word", "p95", "time", "ms", (AT_MOST, 100)),
     ("MCP get_transcript, 30 lines, p95", "mcp_bench", r"BM_get_transcript", "p95", "time", "ms", (AT_MOST, 100)),
+    ("MCP slowest allowed search (3-letter prefixes), 10,000 meetings, p95", "mcp_bench", r"BM_search_meetings_slowest_allowed", "p95", "time", "ms", None),
     ("MCP server resident memory after the calls", "mcp_bench", r"BM_list_meetings", "p50", "server_rss_mb", "MB", None),
     ("media import, 60 min of sound, wall", "media_import_bench", r"BM_ImportAnHourOfSound", None, "wall_s", "s", None),
     ("media import, 60 min of sound, peak memory", "media_import_bench", r"BM_ImportAnHourOfSound", None, "peak_rss_MiB", "MiB", None),

@@ -149,14 +149,20 @@ bool exists_following_links(const path& file) {
 
 std::string path_text(const path& file) { return text::valid_utf8(file.string()); }
 
-Result<path> app_support_dir() {
+Result<path> library_dir() {
   auto data_home = absolute_env("XDG_DATA_HOME");
   if (!data_home) {
     auto home = home_dir();
     if (!home) return fail("could not resolve project directories on this OS");
     data_home = *home / ".local" / "share";
   }
-  return created(*data_home / library_folder_name);
+  return *data_home / library_folder_name;
+}
+
+Result<path> app_support_dir() {
+  auto folder = library_dir();
+  if (!folder) return folder;
+  return created(std::move(*folder));
 }
 
 Result<path> cache_dir() {

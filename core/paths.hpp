@@ -16,6 +16,9 @@ namespace minutari::paths {
 using std::filesystem::path;
 
 Result<path> app_support_dir();
+// The library folder app_support_dir() names, neither created nor looked at: for a reader that must leave
+// a missing library missing.
+Result<path> library_dir();
 Result<path> models_dir();
 Result<path> audio_dir();
 Result<path> cache_dir();

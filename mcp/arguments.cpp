@@ -1,11 +1,13 @@
 #include "mcp/arguments.hpp"
 
 #include "mcp/dates.hpp"
+#include "mcp/text.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace minutari::mcp {
@@ -14,6 +16,22 @@ namespace {
 
 bool is_blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+// The number as a 64-bit integer, compared exactly: a double would round 2^53 + 1 down into a range. None
+// for anything else, and for whole numbers beyond 64 bits.
+std::optional<int64_t> whole_number(const Json& value) {
+  constexpr double two_to_63 = 9223372036854775808.0;
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<uint64_t>();
+    if (number > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+    return static_cast<int64_t>(number);
+  }
+  if (value.is_number_integer()) return value.get<int64_t>();
+  if (!value.is_number_float()) return std::nullopt;
+  const double number = value.get<double>();
+  if (std::trunc(number) != number || number < -two_to_63 || number >= two_to_63) return std::nullopt;
+  return static_cast<int64_t>(number);
 }
 
 }  // namespace
@@ -46,22 +64,26 @@ Checked<std::optional<std::string>> Arguments::text(std::string_view name, bool 
   if (!value->is_string()) return std::unexpected(fmt::format("The argument \"{}\" must be a string.", name));
   const auto& text = value->get_ref<const std::string&>();
   if (is_blank(text)) return std::unexpected(fmt::format("The argument \"{}\" must not be empty.", name));
-  if (text.size() > max_length) {
+  if (code_points(text) > max_length) {
     return std::unexpected(fmt::format("The argument \"{}\" is longer than {} characters.", name, max_length));
   }
   return text;
 }
 
 Checked<int64_t> Arguments::integer(std::string_view name, int64_t min, int64_t max, int64_t fallback) const {
+  auto value = optional_integer(name, min, max);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return value->value_or(fallback);
+}
+
+Checked<std::optional<int64_t>> Arguments::optional_integer(std::string_view name, int64_t min, int64_t max) const {
   const Json* value = find(name);
-  if (value == nullptr) return fallback;
-  const bool whole = value->is_number_integer() || value->is_number_unsigned() ||
-                     (value->is_number_float() && std::trunc(value->get<double>()) == value->get<double>());
-  const double number = value->is_number() ? value->get<double>() : 0;
-  if (!whole || number < static_cast<double>(min) || number > static_cast<double>(max)) {
+  if (value == nullptr) return std::nullopt;
+  const auto number = whole_number(*value);
+  if (!number || *number < min || *number > max) {
     return std::unexpected(fmt::format("The argument \"{}\" must be a whole number from {} to {}.", name, min, max));
   }
-  return static_cast<int64_t>(number);
+  return *number;
 }
 
 Checked<std::optional<double>> Arguments::seconds(std::string_view name) const {

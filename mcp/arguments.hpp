@@ -23,10 +23,12 @@ class Arguments {
   // count as an empty object.
   Checked<void> only(const Json& properties) const;
 
-  // A string that is not blank, at most `max_length` bytes; none when absent and not required.
+  // A string that is not blank, at most `max_length` characters; none when absent and not required.
   Checked<std::optional<std::string>> text(std::string_view name, bool required, std::size_t max_length = 1000) const;
   // An integer within [min, max]; `fallback` when absent.
   Checked<int64_t> integer(std::string_view name, int64_t min, int64_t max, int64_t fallback) const;
+  // An integer within [min, max]; none when absent.
+  Checked<std::optional<int64_t>> optional_integer(std::string_view name, int64_t min, int64_t max) const;
   // A number of seconds, at least zero; none when absent.
   Checked<std::optional<double>> seconds(std::string_view name) const;
   // A date ("2026-03-01", the whole local day) or a date and time ("2026-03-01T14:30:00", with "Z" or an

@@ -45,7 +45,9 @@ constexpr Tool tools[] = {
      "Lists meetings newest first, optionally only those in a folder (with its subfolders), with a tag, "
      "with a speaker, or started within a date range.",
      R"({"type": "object", "additionalProperties": false, "properties": {
-       "folder": {"type": "string", "description": "Folder name"},
+       "folder": {"type": "string", "description":
+                  "Folder path from the top, such as \"Sales/Archive\", or a folder name: every folder of that name"},
+       "folder_id": {"type": "integer", "minimum": 1, "maximum": 9007199254740992, "description": "Folder id"},
        "tag": {"type": "string", "description": "Tag name"},
        "speaker": {"type": "string", "description": "Speaker name as it appears in transcripts"},
        "from": {"type": "string", "description": "Earliest start: a date (2026-03-01) or date and time"},

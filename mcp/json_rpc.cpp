@@ -1,5 +1,7 @@
 #include "mcp/json_rpc.hpp"
 
+#include <algorithm>
+
 namespace minutari::mcp {
 
 namespace {
@@ -9,9 +11,69 @@ bool is_valid_id(const Json& id) { return id.is_string() || id.is_number_integer
 
 Json invalid(const Json& id, std::string_view why) { return error_response(id, error_code::invalid_request, why); }
 
+// Far deeper than any message of the protocol; a deeper one is refused before a value of it is built, as
+// copying or printing a value recurses once per level.
+constexpr std::size_t max_nesting = 64;
+
+// A first pass over a line that builds nothing: whether it is JSON, how deep it nests, and the top level's
+// id, so that a message refused for its depth is still answered to its request. The parser walks with a
+// stack of its own, whatever the depth.
+class Shape : public nlohmann::json_sax<Json> {
+ public:
+  bool well_formed = true;
+  std::size_t deepest = 0;
+  Json id;
+
+  bool null() override { return value(nullptr); }
+  bool boolean(bool) override { return value(nullptr); }
+  bool number_integer(number_integer_t number) override { return value(number); }
+  bool number_unsigned(number_unsigned_t number) override { return value(number); }
+  bool number_float(number_float_t, const string_t&) override { return value(nullptr); }
+  bool string(string_t& text) override { return value(text); }
+  bool binary(binary_t&) override { return value(nullptr); }
+  bool start_object(std::size_t) override { return open(); }
+  bool key(string_t& name) override {
+    id_follows_ = depth_ == 1 && name == "id";
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    well_formed = false;
+    return false;
+  }
+
+ private:
+  template <class Scalar>
+  bool value(const Scalar& scalar) {
+    if (id_follows_ && depth_ == 1) id = scalar;
+    id_follows_ = false;
+    return true;
+  }
+  bool open() {
+    id_follows_ = false;
+    deepest = std::max(deepest, ++depth_);
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+
+  std::size_t depth_ = 0;
+  bool id_follows_ = false;
+};
+
 }  // namespace
 
 Incoming read_message(std::string_view line) {
+  Shape shape;
+  Json::sax_parse(line, &shape);
+  if (!shape.well_formed) return error_response(nullptr, error_code::parse_error, "Parse error: not JSON");
+  if (shape.deepest > max_nesting) {
+    return invalid(is_valid_id(shape.id) ? shape.id : Json(nullptr), "Invalid Request: nested too deeply");
+  }
   Json message = Json::parse(line, nullptr, false);
   if (message.is_discarded()) return error_response(nullptr, error_code::parse_error, "Parse error: not JSON");
   if (message.is_array()) return invalid(nullptr, "Invalid Request: batches are not supported");

@@ -2,6 +2,8 @@
 
 #include "minutari_core.hpp"
 
+#include <algorithm>
+
 namespace minutari::mcp::library {
 
 namespace {
@@ -11,6 +13,14 @@ constexpr int64_t all = -1;
 
 std::string text(ffi::CoreString&& value) { return value.toString(); }
 
+// The core answers a failed read as an empty one and keeps why; `value` once that read is known to have
+// succeeded.
+template <class Value>
+Value read(Value value) {
+  if (auto failure = ffi::library_take_read_error()) throw ReadFailure(failure->toString());
+  return value;
+}
+
 // The core marks matched words with U+0002 and U+0003; an assistant reads them as Markdown emphasis.
 std::string emphasised(std::string snippet) {
   for (std::string_view marker : {"\x02", "\x03"}) {
@@ -19,6 +29,41 @@ std::string emphasised(std::string snippet) {
     }
   }
   return snippet;
+}
+
+// The labels a search matched, as stored: the core joins them with "," and a label may hold one itself
+// ("Okafor, Ada"), so the joined text is cut where the meeting's own labels, put together, make it up.
+// None when they cannot (the labels changed between the two reads).
+std::optional<std::vector<std::string>> matched_labels(const std::string& joined, const std::vector<std::string>& labels) {
+  struct Step {
+    std::size_t start;
+    std::size_t length;
+  };
+  // came[p]: the label before the comma ending at p - 1; each position is reached once.
+  std::vector<std::optional<Step>> came(joined.size() + 1);
+  std::optional<Step> last;
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::size_t start = starts[i];
+    for (const auto& label : labels) {
+      if (joined.compare(start, label.size(), label) != 0) continue;
+      const std::size_t end = start + label.size();
+      if (end == joined.size()) {
+        if (!last) last = Step{start, label.size()};
+        continue;
+      }
+      if (joined[end] != ',' || came[end + 1]) continue;
+      came[end + 1] = Step{start, label.size()};
+      starts.push_back(end + 1);
+    }
+  }
+  if (!last) return std::nullopt;
+  std::vector<std::string> found;
+  for (std::optional<Step> step = last; step; step = step->start == 0 ? std::nullopt : came[step->start]) {
+    found.push_back(joined.substr(step->start, step->length));
+  }
+  std::ranges::reverse(found);
+  return found;
 }
 
 std::vector<std::string> split(const std::string& joined, char separator) {
@@ -84,56 +129,77 @@ std::vector<ActionPoint> action_point_list(ffi::CoreVec<ffi::ActionPointFfi>&& l
 
 }  // namespace
 
+ReadBudget::ReadBudget(std::chrono::milliseconds budget) : deadline_(std::chrono::steady_clock::now() + budget) {
+  (void)ffi::library_take_read_error();  // a failure of no read of this budget's
+  ffi::library_limit_reads(budget.count());
+}
+
+ReadBudget::~ReadBudget() { ffi::library_limit_reads(-1); }
+
+void stop_reads() { ffi::library_limit_reads(0); }
+
 std::optional<std::string> open_read_only(bool demo) {
   ffi::CoreResult opened = ffi::library_open_read_only(demo);
   if (opened.ok()) return std::nullopt;
   return text(opened.message());
 }
 
-std::vector<Meeting> recent_meetings(int64_t limit) { return meetings(ffi::library_list_meetings(limit)); }
+std::vector<Meeting> recent_meetings(int64_t limit) { return read(meetings(ffi::library_list_meetings(limit))); }
 
 std::vector<Meeting> meetings_in_folder(int64_t folder_id) {
-  return meetings(ffi::library_meetings_in_folder(folder_id, all));
+  return read(meetings(ffi::library_meetings_in_folder(folder_id, all)));
 }
 
-std::vector<Meeting> meetings_with_tag(int64_t tag_id) { return meetings(ffi::library_meetings_with_tag(tag_id, all)); }
+std::vector<Meeting> meetings_with_tag(int64_t tag_id) {
+  return read(meetings(ffi::library_meetings_with_tag(tag_id, all)));
+}
 
 std::vector<Meeting> meetings_with_speaker(std::string_view speaker) {
-  return meetings(ffi::library_meetings_with_speaker(speaker, all));
+  return read(meetings(ffi::library_meetings_with_speaker(speaker, all)));
 }
 
 std::optional<Meeting> meeting(std::string_view id) {
-  auto row = ffi::library_get_meeting(id);
+  auto row = read(ffi::library_get_meeting(id));
   if (!row) return std::nullopt;
   return meeting_of(*row);
 }
 
 std::vector<Segment> segments(std::string_view meeting_id) {
-  return each(ffi::library_list_segments(meeting_id), [](const auto& row) {
+  return read(each(ffi::library_list_segments(meeting_id), [](const auto& row) {
     return Segment{.id = row.id(),
                    .meeting_id = text(row.meeting_id()),
                    .start_ms = row.start_ms(),
                    .end_ms = row.end_ms(),
                    .speaker = text(row.speaker()),
                    .text = text(row.text())};
-  });
+  }));
 }
 
+namespace {
+
+std::vector<std::string> speakers_of(const std::string& meeting_id, const std::string& joined) {
+  if (joined.find(',') == std::string::npos) return joined.empty() ? std::vector<std::string>{} : std::vector{joined};
+  const auto labels = read(each(ffi::library_meeting_speakers(meeting_id), [](const auto& label) { return label.toString(); }));
+  return matched_labels(joined, labels).value_or(split(joined, ','));
+}
+
+}  // namespace
+
 std::vector<MeetingHit> search_meetings(std::string_view query, int64_t limit) {
-  return each(ffi::library_search_meetings(query, limit), [](const auto& row) {
+  return read(each(ffi::library_search_meetings(query, limit), [](const auto& row) {
     return MeetingHit{.meeting = meeting_of(row),
                       .matched_title = row.matched_title(),
                       .matched_summary = row.matched_summary(),
-                      .matched_speakers = split(text(row.matched_speakers()), ',')};
-  });
+                      .matched_speakers = speakers_of(text(row.id()), text(row.matched_speakers()))};
+  }));
 }
 
 std::vector<Segment> search_segments(std::string_view query, int64_t limit) {
-  return each(ffi::library_search(query, limit), [](const auto& row) {
+  return read(each(ffi::library_search(query, limit), [](const auto& row) {
     Segment hit = segment_of_hit(row);
     hit.snippet = emphasised(text(row.snippet()));
     return hit;
-  });
+  }));
 }
 
 bool semantic_search_available() {
@@ -141,31 +207,37 @@ bool semantic_search_available() {
 }
 
 std::vector<Segment> semantic_search(std::string_view query, int64_t limit) {
-  return each(ffi::library_semantic_search(query, limit), [](const auto& row) {
+  return read(each(ffi::library_semantic_search(query, limit), [](const auto& row) {
     Segment hit = segment_of_hit(row);
     hit.score = row.score();
     return hit;
-  });
+  }));
 }
 
 std::vector<std::string> participants(std::string_view meeting_id) {
-  return split(text(ffi::library_meeting_participants(meeting_id)), '\n');
+  return read(split(text(ffi::library_meeting_participants(meeting_id)), '\n'));
 }
 
-std::vector<Named> tags() { return named(ffi::library_list_tags()); }
+std::vector<Named> tags() { return read(named(ffi::library_list_tags())); }
 
-std::vector<Named> tags_of(std::string_view meeting_id) { return named(ffi::library_list_tags_for_meeting(meeting_id)); }
+std::vector<Named> tags_of(std::string_view meeting_id) {
+  return read(named(ffi::library_list_tags_for_meeting(meeting_id)));
+}
 
-std::vector<Named> folders() { return named(ffi::library_list_folders()); }
+std::vector<Folder> folders() {
+  return read(each(ffi::library_list_folders(), [](const auto& row) {
+    return Folder{.id = row.id(), .name = text(row.name()), .parent_id = row.parent_id()};
+  }));
+}
 
-int64_t folder_id_of(std::string_view meeting_id) { return ffi::library_meeting_folder_id(meeting_id); }
+int64_t folder_id_of(std::string_view meeting_id) { return read(ffi::library_meeting_folder_id(meeting_id)); }
 
 std::vector<ActionPoint> action_points(std::string_view meeting_id) {
-  return action_point_list(ffi::library_list_action_points(meeting_id));
+  return read(action_point_list(ffi::library_list_action_points(meeting_id)));
 }
 
 std::vector<ActionPoint> open_action_points(int64_t limit) {
-  return action_point_list(ffi::library_list_open_action_points(limit));
+  return read(action_point_list(ffi::library_list_open_action_points(limit)));
 }
 
 }  // namespace minutari::mcp::library

@@ -1,14 +1,40 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // The library as the server reads it: plain values copied out of the core's flat interface, which owns
-// every handle for the length of one call only.
+// every handle for the length of one call only. A read that fails throws ReadFailure: an empty answer
+// always means the library holds nothing of the kind.
 namespace minutari::mcp::library {
+
+// What the core said when a read failed ("database is locked", "interrupted").
+class ReadFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads stop once `budget` has passed from the budget's making, until it ends.
+class ReadBudget {
+ public:
+  explicit ReadBudget(std::chrono::milliseconds budget);
+  ~ReadBudget();
+  ReadBudget(const ReadBudget&) = delete;
+  ReadBudget& operator=(const ReadBudget&) = delete;
+
+  bool spent() const { return std::chrono::steady_clock::now() >= deadline_; }
+
+ private:
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+// Stops the reads under way at once, from any thread.
+void stop_reads();
 
 struct Meeting {
   std::string id;
@@ -44,6 +70,12 @@ struct Named {
   std::string name;
 };
 
+struct Folder {
+  int64_t id = 0;
+  std::string name;
+  int64_t parent_id = 0;  // 0 at the top
+};
+
 struct ActionPoint {
   int64_t id = 0;
   std::string meeting_id;
@@ -52,7 +84,8 @@ struct ActionPoint {
   bool done = false;
 };
 
-// Opens the library for reading beside the application; the reason when there is none to read yet.
+// Opens the library for reading beside the application, the demo library's when `demo`; the reason when
+// there is none to read (yet: it is looked for again at the next call). Before every other read.
 std::optional<std::string> open_read_only(bool demo);
 
 // Newest first; a negative limit means all.
@@ -72,7 +105,7 @@ std::vector<Segment> semantic_search(std::string_view query, int64_t limit);
 std::vector<std::string> participants(std::string_view meeting_id);
 std::vector<Named> tags();
 std::vector<Named> tags_of(std::string_view meeting_id);
-std::vector<Named> folders();
+std::vector<Folder> folders();
 int64_t folder_id_of(std::string_view meeting_id);  // 0 for none
 std::vector<ActionPoint> action_points(std::string_view meeting_id);
 std::vector<ActionPoint> open_action_points(int64_t limit);

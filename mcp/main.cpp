@@ -1,5 +1,6 @@
 // minutari-mcp: the Model Context Protocol server that lets assistants read the meeting library. It speaks
 // JSON-RPC over standard input and output and only reads, beside a running application.
+#include "mcp/call_queue.hpp"
 #include "mcp/demo_setting.hpp"
 #include "mcp/library.hpp"
 #include "mcp/line_reader.hpp"
@@ -7,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 
@@ -23,17 +25,29 @@ int take_protocol_output() {
   return protocol;
 }
 
-bool write_line(int fd, std::string line) {
-  line.push_back('\n');
-  std::size_t written = 0;
-  while (written < line.size()) {
-    const ssize_t count = ::write(fd, line.data() + written, line.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    written += static_cast<std::size_t>(count);
+// Whole lines, one writer at a time: answers come from the reading thread and from the tool calls' thread.
+class Output {
+ public:
+  explicit Output(int fd) : fd_(fd) {}
+
+  // False once the client has gone.
+  bool write_line(std::string line) {
+    line.push_back('\n');
+    const std::lock_guard lock(mutex_);
+    std::size_t written = 0;
+    while (written < line.size()) {
+      const ssize_t count = ::write(fd_, line.data() + written, line.size() - written);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return false;
+      written += static_cast<std::size_t>(count);
+    }
+    return true;
   }
-  return true;
-}
+
+ private:
+  int fd_;
+  std::mutex mutex_;
+};
 
 }  // namespace
 
@@ -45,19 +59,22 @@ int main() {
     std::perror("minutari-mcp: standard output");
     return 1;
   }
-  if (const auto missing = library::open_read_only(demo_mode_on())) {
-    std::fprintf(stderr, "minutari-mcp: no library to read, answering with empty results: %s\n", missing->c_str());
-  }
-  Server server;
+  Output output(protocol);
+  Server server(demo_mode_on());
+  CallQueue calls([&](const ToolCall& call) { return server.run(call); },
+                  [&](const std::string& line) { output.write_line(line); }, library::stop_reads);
   LineReader input(STDIN_FILENO, max_message_bytes);
   while (const auto line = input.next()) {
     if (line->too_long) {
       const auto refusal = error_response(nullptr, error_code::invalid_request, "Invalid Request: message too large");
-      if (!write_line(protocol, refusal.dump())) return 0;
+      if (!output.write_line(refusal.dump())) return 0;
       continue;
     }
     if (line->text.find_first_not_of(" \t") == std::string::npos) continue;
-    if (const auto reply = server.handle_line(line->text); reply && !write_line(protocol, *reply)) return 0;
+    auto handled = server.handle_line(line->text);
+    if (auto* call = std::get_if<ToolCall>(&handled)) calls.submit(std::move(*call));
+    if (const auto* cancelled = std::get_if<Cancellation>(&handled)) calls.cancel(cancelled->request_id);
+    if (const auto* reply = std::get_if<std::string>(&handled); reply && !output.write_line(*reply)) return 0;
   }
   return 0;
 }

@@ -18,14 +18,24 @@ struct ProtocolError {
 
 Json text_content(std::string text) { return Json::array({{{"type", "text"}, {"text", std::move(text)}}}); }
 
+std::optional<Cancellation> cancellation(const Message& message) {
+  if (!message.notification || message.method != "notifications/cancelled") return std::nullopt;
+  const auto request = message.params.find("requestId");
+  if (request == message.params.end()) return std::nullopt;
+  return Cancellation{.request_id = *request};
+}
+
 }  // namespace
 
-std::optional<std::string> Server::handle_line(std::string_view line) {
+Handled Server::handle_line(std::string_view line) {
   const Incoming incoming = read_message(line);
   if (const auto* error = std::get_if<Json>(&incoming)) return error->dump();
   const auto* message = std::get_if<Message>(&incoming);
-  if (message == nullptr || message->notification) return std::nullopt;
+  if (message == nullptr) return std::monostate{};
+  if (auto cancelled = cancellation(*message)) return *cancelled;
+  if (message->notification) return std::monostate{};
   try {
+    if (message->method == "tools/call") return tool_call(*message);
     return result_response(message->id, answer(*message)).dump();
   } catch (const ProtocolError& error) {
     return error_response(message->id, error.code, error.message).dump();
@@ -38,7 +48,6 @@ Json Server::answer(const Message& message) {
   if (message.method == "initialize") return initialize(message.params);
   if (message.method == "ping") return Json::object();
   if (message.method == "tools/list") return tool_list(revision_ == latest_revision);
-  if (message.method == "tools/call") return call_tool(message.params);
   throw ProtocolError{error_code::method_not_found, fmt::format("Method not found: {}", message.method)};
 }
 
@@ -55,18 +64,30 @@ Json Server::initialize(const Json& params) {
               {"serverInfo", {{"name", "minutari-mcp"}, {"title", "Minutari"}, {"version", MINUTARI_MCP_VERSION}}}};
 }
 
-Json Server::call_tool(const Json& params) {
-  const auto name = params.find("name");
-  if (name == params.end() || !name->is_string()) {
+ToolCall Server::tool_call(const Message& message) const {
+  const auto name = message.params.find("name");
+  if (name == message.params.end() || !name->is_string()) {
     throw ProtocolError{error_code::invalid_params, "Invalid params: name must be a string"};
   }
-  const Json arguments = params.value("arguments", Json::object());
-  const auto outcome = mcp::call_tool(name->get<std::string>(), arguments);
-  if (!outcome) throw ProtocolError{error_code::invalid_params, fmt::format("Unknown tool: {}", name->get<std::string>())};
-  if (!*outcome) return Json{{"content", text_content(outcome->error())}, {"isError", true}};
-  Json result{{"content", text_content(render(name->get<std::string>(), **outcome))}};
-  if (revision_ == latest_revision) result["structuredContent"] = **outcome;
-  return result;
+  if (!input_schema(name->get<std::string>())) {
+    throw ProtocolError{error_code::invalid_params, fmt::format("Unknown tool: {}", name->get<std::string>())};
+  }
+  return ToolCall{.id = message.id,
+                  .name = name->get<std::string>(),
+                  .arguments = message.params.value("arguments", Json::object()),
+                  .structured = revision_ == latest_revision};
+}
+
+std::string Server::run(const ToolCall& call) const {
+  try {
+    const auto outcome = mcp::call_tool(call.name, call.arguments, demo_);
+    if (!outcome) return result_response(call.id, {{"content", text_content(outcome.error())}, {"isError", true}}).dump();
+    Json result{{"content", text_content(render(call.name, *outcome))}};
+    if (call.structured) result["structuredContent"] = *outcome;
+    return result_response(call.id, std::move(result)).dump();
+  } catch (const std::exception& error) {
+    return error_response(call.id, error_code::internal_error, fmt::format("Internal error: {}", error.what())).dump();
+  }
 }
 
 }  // namespace minutari::mcp

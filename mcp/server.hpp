@@ -2,27 +2,49 @@
 
 #include "mcp/json_rpc.hpp"
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 // One Model Context Protocol session: the handshake, the protocol revision agreed in it, and the answers to
-// every request that follows.
+// every request that follows. Tool calls, which read the library, are handed back to be run apart from the
+// reading of input, so that a long one keeps no other message waiting.
 namespace minutari::mcp {
 
 inline constexpr std::string_view latest_revision = "2025-06-18";
 inline constexpr std::string_view oldest_revision = "2024-11-05";
 
+// A tools/call request of a known tool, with what its answer needs.
+struct ToolCall {
+  Json id;
+  std::string name;
+  Json arguments;
+  bool structured = false;  // the agreed revision has structured results
+};
+
+// A client's notifications/cancelled: the request it no longer wants answered.
+struct Cancellation {
+  Json request_id;
+};
+
+// What one line asks for: nothing, the line to write back, a tool call to run, or a cancellation.
+using Handled = std::variant<std::monostate, std::string, ToolCall, Cancellation>;
+
 class Server {
  public:
-  // The line to write back for one line read; none for notifications and for clients' responses.
-  std::optional<std::string> handle_line(std::string_view line);
+  // `demo`: the server reads the demo library rather than the user's.
+  explicit Server(bool demo) : demo_(demo) {}
+
+  Handled handle_line(std::string_view line);
+  // The response line of a tool call, from any thread.
+  std::string run(const ToolCall& call) const;
 
  private:
   Json answer(const Message& message);
   Json initialize(const Json& params);
-  Json call_tool(const Json& params);
+  ToolCall tool_call(const Message& message) const;
 
+  bool demo_;
   std::string revision_{latest_revision};
 };
 

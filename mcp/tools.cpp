@@ -2,13 +2,18 @@
 
 #include "mcp/catalogue.hpp"
 #include "mcp/dates.hpp"
+#include "mcp/folders.hpp"
 #include "mcp/library.hpp"
+#include "mcp/text.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cctype>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -62,9 +67,20 @@ Json passage(const library::Segment& segment, MeetingNames& names, bool semantic
   return entry;
 }
 
+// How long one call may read: an assistant waits for the answer, and the next call waits behind it.
+constexpr std::chrono::milliseconds read_budget{2000};
+// The largest integer a client's JSON numbers all carry exactly.
+constexpr int64_t largest_id = int64_t{1} << 53;
+// The fewest characters before a "*" in a search.
+constexpr std::size_t shortest_prefix = 3;
+
 Checked<Json> search_meetings(const Arguments& arguments) {
   TRY(query, arguments.text("query", true, 500));
   TRY(limit, arguments.integer("limit", 1, 100, 20));
+  if (const auto term = short_prefix_term(*query, shortest_prefix)) {
+    return std::unexpected(fmt::format("\"{}\" is too short a prefix: put at least {} letters before a \"*\".",
+                                       *term, shortest_prefix));
+  }
   Json meetings = Json::array();
   for (const auto& hit : library::search_meetings(*query, limit)) {
     Json matched = Json::array();
@@ -92,6 +108,12 @@ Checked<Json> search_meetings(const Arguments& arguments) {
   return Json{{"query", *query}, {"semantic", semantic}, {"meetings", std::move(meetings)}, {"passages", std::move(passages)}};
 }
 
+// The error for a name that names none of `known`.
+std::string unknown_name(std::string_view kind, const std::string& name, const std::vector<std::string>& known) {
+  if (known.empty()) return fmt::format("No {} named \"{}\": the library has no {}s.", kind, name, kind);
+  return fmt::format("No {} named \"{}\". The {}s are: {}.", kind, name, kind, fmt::join(known, ", "));
+}
+
 // The one named thing called `name`, or the error listing what there is.
 Checked<int64_t> find_named(const std::vector<library::Named>& things, const std::string& name, std::string_view kind) {
   std::vector<std::string> names;
@@ -99,18 +121,48 @@ Checked<int64_t> find_named(const std::vector<library::Named>& things, const std
     if (thing.name == name) return thing.id;
     names.push_back(thing.name);
   }
-  if (names.empty()) return std::unexpected(fmt::format("No {} named \"{}\": the library has no {}s.", kind, name, kind));
-  return std::unexpected(fmt::format("No {} named \"{}\". The {}s are: {}.", kind, name, kind, fmt::join(names, ", ")));
+  return std::unexpected(unknown_name(kind, name, names));
+}
+
+// The folders a folder argument (a path or a name) or a folder id means.
+Checked<std::vector<int64_t>> chosen_folders(const std::optional<std::string>& folder, std::optional<int64_t> folder_id) {
+  const auto paths = folder_paths(library::folders());
+  if (folder_id) {
+    if (std::ranges::any_of(paths, [&](const FolderPath& known) { return known.id == *folder_id; })) {
+      return std::vector{*folder_id};
+    }
+    return std::unexpected(fmt::format("No folder has the id {}.", *folder_id));
+  }
+  auto ids = folders_named(paths, *folder);
+  if (!ids.empty()) return ids;
+  std::vector<std::string> known;
+  for (const auto& path : paths) known.push_back(path.path);
+  return std::unexpected(unknown_name("folder", *folder, known));
+}
+
+// The meetings in any of `folders` (and their subfolders), each once, newest first.
+std::vector<library::Meeting> meetings_in_folders(const std::vector<int64_t>& folders) {
+  if (folders.size() == 1) return library::meetings_in_folder(folders.front());
+  std::vector<library::Meeting> found;
+  std::set<std::string> seen;
+  for (const int64_t folder : folders) {
+    for (auto& meeting : library::meetings_in_folder(folder)) {
+      if (seen.insert(meeting.id).second) found.push_back(std::move(meeting));
+    }
+  }
+  std::ranges::stable_sort(found, std::greater{}, &library::Meeting::started_at);
+  return found;
 }
 
 // The meetings every given filter lets through, newest first.
 Checked<std::vector<library::Meeting>> filtered_meetings(const std::optional<std::string>& folder,
+                                                         std::optional<int64_t> folder_id,
                                                          const std::optional<std::string>& tag,
                                                          const std::optional<std::string>& speaker) {
   std::vector<std::vector<library::Meeting>> selections;
-  if (folder) {
-    TRY(id, find_named(library::folders(), *folder, "folder"));
-    selections.push_back(library::meetings_in_folder(id));
+  if (folder || folder_id) {
+    TRY(ids, chosen_folders(folder, folder_id));
+    selections.push_back(meetings_in_folders(ids));
   }
   if (tag) {
     TRY(id, find_named(library::tags(), *tag, "tag"));
@@ -129,13 +181,15 @@ Checked<std::vector<library::Meeting>> filtered_meetings(const std::optional<std
 
 Checked<Json> list_meetings(const Arguments& arguments) {
   TRY(folder, arguments.text("folder", false));
+  TRY(folder_id, arguments.optional_integer("folder_id", 1, largest_id));
   TRY(tag, arguments.text("tag", false));
   TRY(speaker, arguments.text("speaker", false));
   TRY(from, arguments.date("from", false));
   TRY(to, arguments.date("to", true));
   TRY(limit, arguments.integer("limit", 1, 500, 50));
   if (from && to && *from > *to) return std::unexpected("The date \"from\" lies after \"to\".");
-  TRY(selected, filtered_meetings(folder, tag, speaker));
+  if (folder && folder_id) return std::unexpected("Give \"folder\" or \"folder_id\", not both.");
+  TRY(selected, filtered_meetings(folder, folder_id, tag, speaker));
   std::erase_if(selected, [&](const library::Meeting& meeting) {
     return (from && meeting.started_at < *from) || (to && meeting.started_at > *to);
   });
@@ -159,8 +213,8 @@ Checked<Json> get_meeting(const Arguments& arguments) {
   for (const auto& tag : library::tags_of(meeting.id)) tags.push_back(tag.name);
   Json folder = nullptr;
   if (const int64_t folder_id = library::folder_id_of(meeting.id); folder_id > 0) {
-    for (const auto& candidate : library::folders()) {
-      if (candidate.id == folder_id) folder = candidate.name;
+    for (const auto& candidate : folder_paths(library::folders())) {
+      if (candidate.id == folder_id) folder = candidate.path;
     }
   }
   Json actions = Json::array();
@@ -236,9 +290,28 @@ Checked<Json> list_action_points(const Arguments& arguments) {
 
 #undef TRY
 
+// A read that failed answers the call with what failed, also logged; a read stopped by the budget says so.
+std::string read_failed(std::string_view tool, const library::ReadFailure& failure, const library::ReadBudget& budget) {
+  std::fprintf(stderr, "minutari-mcp: %.*s: the library could not be read: %s\n", static_cast<int>(tool.size()),
+               tool.data(), failure.what());
+  // SQLite's word for a query its progress handler stopped; a lock given up on at the deadline is a lock.
+  if (budget.spent() && std::string_view(failure.what()) == "interrupted") {
+    return fmt::format("The library could not be read within {} seconds, and the call was stopped. Ask for less: "
+                       "fewer or longer words, or a narrower filter.",
+                       std::chrono::duration_cast<std::chrono::seconds>(read_budget).count());
+  }
+  return fmt::format("The library could not be read: {}", failure.what());
+}
+
+// "There is no Minutari library at …." from the core's "there is no …".
+std::string sentence(std::string text) {
+  if (!text.empty()) text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
+  return text + ".";
+}
+
 }  // namespace
 
-std::optional<Checked<Json>> call_tool(std::string_view name, const Json& arguments) {
+Checked<Json> call_tool(std::string_view name, const Json& arguments, bool demo) {
   using Tool = Checked<Json> (*)(const Arguments&);
   static const std::map<std::string_view, Tool> tools{{"search_meetings", search_meetings},
                                                       {"list_meetings", list_meetings},
@@ -247,10 +320,16 @@ std::optional<Checked<Json>> call_tool(std::string_view name, const Json& argume
                                                       {"list_action_points", list_action_points}};
   const auto tool = tools.find(name);
   const auto schema = input_schema(name);
-  if (tool == tools.end() || !schema) return std::nullopt;
+  if (tool == tools.end() || !schema) return std::unexpected(fmt::format("Unknown tool: {}", name));
   const Arguments read(arguments);
   if (auto known = read.only(schema->at("properties")); !known) return std::unexpected(known.error());
-  return tool->second(read);
+  if (const auto missing = library::open_read_only(demo)) return std::unexpected(sentence(*missing));
+  const library::ReadBudget budget(read_budget);
+  try {
+    return tool->second(read);
+  } catch (const library::ReadFailure& failure) {
+    return std::unexpected(read_failed(name, failure, budget));
+  }
 }
 
 }  // namespace minutari::mcp

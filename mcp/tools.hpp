@@ -3,14 +3,14 @@
 #include "mcp/arguments.hpp"
 #include "mcp/json_rpc.hpp"
 
-#include <optional>
 #include <string_view>
 
 // The tools themselves: each reads its arguments and answers with a structured result (the shape its output
 // schema in the catalogue describes) or with a sentence saying what was wrong.
 namespace minutari::mcp {
 
-// None when no tool has that name.
-std::optional<Checked<Json>> call_tool(std::string_view name, const Json& arguments);
+// Runs one tool over the user's library, the demo library when `demo`, within the reading budget of one
+// call. Every failure, an unknown name too, is a sentence saying what was wrong.
+Checked<Json> call_tool(std::string_view name, const Json& arguments, bool demo);
 
 }  // namespace minutari::mcp

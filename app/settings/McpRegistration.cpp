@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 namespace minutari::app {
 
@@ -35,14 +36,31 @@ QString jsonString(const QString& text) {
 
 }  // namespace
 
-McpRegistration McpRegistration::forThisUser() { return {QDir::homePath(), serverIn(QCoreApplication::applicationDirPath())}; }
+McpRegistration McpRegistration::forThisUser() {
+  return {QDir::homePath(), serverIn(QCoreApplication::applicationDirPath()), serverEnvironment()};
+}
+
+QJsonObject McpRegistration::serverEnvironment() {
+  QJsonObject environment;
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    const QString value = qEnvironmentVariable(name);
+    if (!value.isEmpty()) environment.insert(QLatin1String(name), value);
+  }
+  return environment;
+}
 
 QString McpRegistration::serverIn(const QString& applicationDir) {
   return QDir(applicationDir).filePath(QStringLiteral("minutari-mcp"));
 }
 
-McpRegistration::McpRegistration(QString home, QString serverPath)
-    : home_(std::move(home)), serverPath_(std::move(serverPath)) {}
+McpRegistration::McpRegistration(QString home, QString serverPath, QJsonObject environment)
+    : home_(std::move(home)), serverPath_(std::move(serverPath)), environment_(std::move(environment)) {}
+
+QJsonObject McpRegistration::entry() const {
+  QJsonObject entry{{QStringLiteral("command"), serverPath_}};
+  if (!environment_.isEmpty()) entry.insert(QStringLiteral("env"), environment_);
+  return entry;
+}
 
 QString McpRegistration::configPath() const { return QDir(home_).filePath(QStringLiteral(".lmstudio/mcp.json")); }
 
@@ -56,8 +74,16 @@ bool McpRegistration::installedInLMStudio() const {
 }
 
 QString McpRegistration::configSnippet() const {
-  return QStringLiteral("{\n  \"mcpServers\": {\n    \"minutari\": {\n      \"command\": %1\n    }\n  }\n}")
-      .arg(jsonString(serverPath_));
+  QString environment;
+  if (!environment_.isEmpty()) {
+    QStringList variables;
+    for (auto variable = environment_.begin(); variable != environment_.end(); ++variable) {
+      variables.append(QStringLiteral("        %1: %2").arg(jsonString(variable.key()), jsonString(variable.value().toString())));
+    }
+    environment = QStringLiteral(",\n      \"env\": {\n%1\n      }").arg(variables.join(QStringLiteral(",\n")));
+  }
+  return QStringLiteral("{\n  \"mcpServers\": {\n    \"minutari\": {\n      \"command\": %1%2\n    }\n  }\n}")
+      .arg(jsonString(serverPath_), environment);
 }
 
 std::optional<QString> McpRegistration::install() const {
@@ -65,7 +91,7 @@ std::optional<QString> McpRegistration::install() const {
   const auto existing = readObject(path);
   QJsonObject root = existing.value_or(QJsonObject());
   QJsonObject servers = root.value(serversKey).toObject();
-  servers.insert(serverName, QJsonObject{{QStringLiteral("command"), serverPath_}});
+  servers.insert(serverName, entry());
   root.insert(serversKey, servers);
 
   auto failed = [](const QString& reason) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -11,11 +12,16 @@ namespace minutari::app {
 // state: every question looks at it again.
 class McpRegistration {
  public:
-  // The user's home folder and the executable beside the running application.
+  // The user's home folder, the executable beside the running application and the environment it needs.
   static McpRegistration forThisUser();
   // The server executable as it ships: beside the application's own executable in `applicationDir`.
   static QString serverIn(const QString& applicationDir);
-  McpRegistration(QString home, QString serverPath);
+  // The variables of this process that say where the library and the settings lie, when they are set:
+  // assistant clients start servers with a few variables only (HOME, PATH, USER...), so the server would
+  // otherwise look in the default places.
+  static QJsonObject serverEnvironment();
+  // `environment` goes into the entry as its "env" when it is not empty.
+  McpRegistration(QString home, QString serverPath, QJsonObject environment = {});
 
   QString serverPath() const { return serverPath_; }
   bool serverExists() const;
@@ -31,9 +37,11 @@ class McpRegistration {
 
  private:
   QString configPath() const;
+  QJsonObject entry() const;
 
   QString home_;
   QString serverPath_;
+  QJsonObject environment_;
 };
 
 }  // namespace minutari::app

@@ -23,6 +23,15 @@ CoreResult *library_open_read_only(bool demo) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
+void library_limit_reads(int64_t budget_ms) noexcept {
+  guard_void("library_limit_reads", {}, [&] { core::library_limit_reads(budget_ms); });
+}
+
+CoreString *library_take_read_error(void) noexcept {
+  return guard("library_take_read_error", {}, [&] { return hand_over(core::library_take_read_error()); },
+               [&]([[maybe_unused]] const std::string& why) { return nullptr; });
+}
+
 Vec_MeetingFfi *library_list_meetings(int64_t limit) noexcept {
   return guard("library_list_meetings", {}, [&] { return hand_over_list<Vec_MeetingFfi>(core::library_list_meetings(limit)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingFfi{}); });

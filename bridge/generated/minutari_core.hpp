@@ -1634,6 +1634,8 @@ class CoreVec {
 inline CoreString core_ping() { return CoreString(expect(::core_ping(), "core_ping")); }
 inline CoreString core_version() { return CoreString(expect(::core_version(), "core_version")); }
 inline CoreResult library_open_read_only(bool demo) { return CoreResult(expect(::library_open_read_only(demo), "library_open_read_only")); }
+inline void library_limit_reads(int64_t budget_ms) { ::library_limit_reads(budget_ms); }
+inline std::optional<CoreString> library_take_read_error() { return optional_of<CoreString>(::library_take_read_error()); }
 inline CoreVec<MeetingFfi> library_list_meetings(int64_t limit) { return CoreVec<MeetingFfi>(expect(::library_list_meetings(limit), "library_list_meetings")); }
 inline std::optional<MeetingFfi> library_get_meeting(TextArg meeting_id) { return optional_of<MeetingFfi>(::library_get_meeting(meeting_id.hand_over())); }
 inline int64_t library_meeting_folder_id(TextArg meeting_id) { return ::library_meeting_folder_id(meeting_id.hand_over()); }

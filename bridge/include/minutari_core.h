@@ -572,6 +572,8 @@ SettingsFfi *Vec_SettingsFfi_pop(Vec_SettingsFfi *list) MINUTARI_NOEXCEPT;
 CoreString *core_ping(void) MINUTARI_NOEXCEPT;
 CoreString *core_version(void) MINUTARI_NOEXCEPT;
 CoreResult *library_open_read_only(bool demo) MINUTARI_NOEXCEPT;
+void library_limit_reads(int64_t budget_ms) MINUTARI_NOEXCEPT;
+CoreString *library_take_read_error(void) MINUTARI_NOEXCEPT;
 Vec_MeetingFfi *library_list_meetings(int64_t limit) MINUTARI_NOEXCEPT;
 MeetingFfi *library_get_meeting(CoreString *meeting_id) MINUTARI_NOEXCEPT;
 int64_t library_meeting_folder_id(CoreString *meeting_id) MINUTARI_NOEXCEPT;

@@ -1,4 +1,5 @@
 #include "core/db/db.hpp"
+#include "core/db/read_deadline.hpp"
 #include "core/db/schema.hpp"
 
 #include <system_error>
@@ -70,6 +71,7 @@ Result<Db> Db::open_read_only(const std::filesystem::path& path) {
   if (auto applied = connection->execute_batch(read_only_pragmas); !applied) {
     return std::unexpected(std::move(applied.error()).context("apply sqlite pragmas"));
   }
+  watch_read_deadline(connection->get(), busy_timeout_ms);
   return Db(std::move(*connection));
 }
 

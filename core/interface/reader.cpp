@@ -1,20 +1,61 @@
 #include "core/interface/reader.hpp"
 
 #include "core/db/db.hpp"
-#include "core/demo/demo.hpp"
+#include "core/db/read_deadline.hpp"
 #include "core/paths.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <utility>
 
 namespace minutari::interface {
 
-CoreResult library_open_read_only(bool demo) {
-  if (demo) {
-    auto database = demo::database_path();
-    if (!database) return {.message = database.error().text(), .ok = false};
-    paths::set_db_path_override(*database);
+namespace {
+
+thread_local std::optional<std::string> read_failure;
+
+// The database this reader reads, found without creating its folder.
+Result<std::filesystem::path> database_to_read(bool demo) {
+  auto library = paths::library_dir();
+  if (!library) return std::unexpected(std::move(library.error()));
+  const std::filesystem::path database = demo ? *library / "demo" / "db.sqlite" : *library / "db.sqlite";
+  std::error_code ignored;
+  if (!std::filesystem::exists(database, ignored)) {
+    return fail("there is no Minutari library at " + database.parent_path().string());
   }
-  db::use_read_only_database();
+  return database;
+}
+
+}  // namespace
+
+CoreResult library_open_read_only(bool demo) {
+  // The process opens its database once and for good; until a database file exists it is only looked for.
+  static std::mutex choosing;
+  static bool chosen = false;
+  {
+    const std::lock_guard lock(choosing);
+    if (!chosen) {
+      auto database = database_to_read(demo);
+      if (!database) return {.message = database.error().text(), .ok = false};
+      paths::set_db_path_override(*database);
+      db::use_read_only_database();
+      chosen = true;
+    }
+  }
   if (const Error* failure = db::open_error()) return {.message = failure->text(), .ok = false};
   return {.message = {}, .ok = true};
+}
+
+void library_limit_reads(int64_t budget_ms) {
+  if (budget_ms < 0) return db::stop_reads_at(std::nullopt);
+  db::stop_reads_at(db::ReadClock::now() + std::chrono::milliseconds(budget_ms));
+}
+
+std::optional<std::string> library_take_read_error() { return std::exchange(read_failure, std::nullopt); }
+
+void note_read_failure(const Error& failure) {
+  if (!read_failure) read_failure = failure.chain().back();
 }
 
 }  // namespace minutari::interface

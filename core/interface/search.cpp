@@ -1,5 +1,7 @@
 #include "core/interface/search.hpp"
 
+#include "core/interface/reader.hpp"
+
 #include "core/search/backfill.hpp"
 #include "core/search/embed.hpp"
 #include "core/search/semantic.hpp"
@@ -9,7 +11,10 @@ namespace minutari::interface {
 
 std::vector<db::SemanticSearchHit> library_semantic_search(std::string_view query, int64_t limit) {
   auto hits = search::semantic_search(query, limit);
-  if (!hits) return {};
+  if (!hits) {
+    note_read_failure(hits.error());
+    return {};
+  }
   return std::move(*hits);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/db/db.hpp"
 #include "core/interface/core_result.hpp"
+#include "core/interface/reader.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -16,13 +17,21 @@ namespace minutari::interface {
 
 inline constexpr std::string_view db_unavailable = "db unavailable";
 
-// The query's value; on failure, or without a database, the value type's empty answer.
+// The query's value; on failure, or without a database, the value type's empty answer, the failure kept for
+// a caller that must tell it from an empty library (library_take_read_error).
 template <class Query>
 auto read_or_empty(Query query) -> typename std::invoke_result_t<Query, db::Db&>::value_type {
   db::Db* db = db::try_db();
-  if (db == nullptr) return {};
+  if (db == nullptr) {
+    const Error* failure = db::open_error();
+    note_read_failure(failure != nullptr ? *failure : Error(std::string(db_unavailable)));
+    return {};
+  }
   auto result = query(*db);
-  if (!result) return {};
+  if (!result) {
+    note_read_failure(result.error());
+    return {};
+  }
   return std::move(*result);
 }
 

@@ -3,6 +3,7 @@
 #include "tests/mcp/mcp_fixture.hpp"
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,18 +17,61 @@ namespace fs = std::filesystem;
 
 fs::path library_folder() { return fs::path(std::getenv("XDG_DATA_HOME")) / "Minutari"; }
 
-TEST_F(McpServer, WithoutALibraryEveryToolAnswersEmptyAndNothingIsCreated) {
+TEST_F(McpServer, AMissingLibraryIsAnErrorUntilTheApplicationCreatesIt) {
   McpSession session(server());
   session.initialize();
-  EXPECT_EQ(structured(session.call("list_meetings")).at("total"), 0);
-  EXPECT_EQ(session.call("list_meetings").at("content").at(0).at("text"), "No meetings match.");
-  EXPECT_TRUE(structured(session.call("search_meetings", {{"query", "anything"}})).at("passages").empty());
-  EXPECT_TRUE(structured(session.call("list_action_points")).at("action_points").empty());
-  EXPECT_TRUE(session.call("get_meeting", {{"meeting_id", "x"}}).value("isError", false));
+  const std::string missing = fmt::format("There is no Minutari library at {}.", library_folder().string());
+  for (const auto& [tool, arguments] : std::vector<std::pair<std::string, json>>{
+           {"list_meetings", json::object()}, {"search_meetings", {{"query", "anything"}}},
+           {"get_meeting", {{"meeting_id", "x"}}}, {"list_action_points", json::object()}}) {
+    const json result = session.call(tool, arguments);
+    EXPECT_TRUE(result.value("isError", false)) << tool;
+    EXPECT_EQ(result.at("content").at(0).at("text"), missing) << tool;
+  }
+  EXPECT_FALSE(fs::exists(library_folder())) << "the server creates nothing";
+
+  add_meeting("11111111-0000-4000-8000-000000000001", "Created meanwhile", 0);
+  const json listed = structured(session.call("list_meetings"));
+  ASSERT_EQ(listed.at("total"), 1);
+  EXPECT_EQ(listed.at("meetings").at(0).at("title"), "Created meanwhile");
   EXPECT_EQ(session.finish(), 0);
   EXPECT_EQ(session.rest(), "");
-  EXPECT_NE(session.errors().find("no library to read"), std::string::npos) << session.errors();
-  EXPECT_FALSE(fs::exists(library_folder() / "db.sqlite"));
+}
+
+TEST_F(McpServer, AReadThatFailsIsAToolErrorSayingWhatFailedNeverNotFound) {
+  const std::string id = "11111111-0000-4000-8000-000000000001";
+  const fs::path database = library_folder() / "db.sqlite";
+  {
+    auto library = ok(db::Db::open(database));
+    db::MeetingRow row{.id = id, .started_at = 1'767'000'000, .mic_path = "/m.mic", .sys_path = "/m.sys", .status = "done"};
+    row.title = "Locked away";
+    ok(library.insert_full_meeting(row));
+  }
+  // Without the write-ahead log a writer's exclusive lock keeps readers out, which is the simplest way to
+  // make every read fail while the file stays whole.
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+  McpSession session(server());
+  session.initialize();
+  ASSERT_EQ(structured(session.call("get_meeting", {{"meeting_id", id}})).at("title"), "Locked away");
+  {
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE; UPDATE meetings SET title = title;", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(holder);
+    for (const auto& [tool, arguments] : std::vector<std::pair<std::string, json>>{
+             {"get_meeting", {{"meeting_id", id}}}, {"list_meetings", json::object()}}) {
+      const json result = session.call(tool, arguments);
+      EXPECT_TRUE(result.value("isError", false)) << tool << ": " << result.dump();
+      EXPECT_EQ(result.at("content").at(0).at("text"), "The library could not be read: database is locked") << tool;
+    }
+    ASSERT_EQ(sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  sqlite3_close(holder);
+  EXPECT_EQ(structured(session.call("get_meeting", {{"meeting_id", id}})).at("title"), "Locked away");
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_NE(session.errors().find("get_meeting: the library could not be read: database is locked"), std::string::npos)
+      << session.errors();
 }
 
 TEST_F(McpServer, ReadsTheDemoLibraryWhileDemoModeIsOn) {
@@ -56,26 +100,8 @@ TEST_F(McpServer, ReadsTheDemoLibraryWhileDemoModeIsOn) {
 
 TEST_F(McpServer, ServesALibraryOfTenThousandMeetings) {
   constexpr int meetings = 10'000, lines = 30;
-  const auto id_of = [](int m) { return fmt::format("{:08x}-0000-4000-8000-{:012x}", m, m); };
-  ok(db().all_or_nothing([&]() -> Status {
-    for (int m = 0; m < meetings; ++m) {
-      db::MeetingRow row{.id = id_of(m), .started_at = 1'700'000'000 + int64_t{m} * 3600, .mic_path = "/m.mic",
-                         .sys_path = "/m.sys", .status = "done"};
-      row.title = fmt::format("Meeting {}", m);
-      if (auto inserted = db().insert_full_meeting(row); !inserted) return inserted;
-      for (int s = 0; s < lines; ++s) {
-        const std::string text = m == 7777 && s == 12 ? "the quetzal budget is final"
-                                                      : fmt::format("line {} of meeting {} about the numbers", s, m);
-        if (auto added = db().insert_segment(row.id, s * 5000, s * 5000 + 4000, "Speaker 1", text); !added) {
-          return std::unexpected(added.error());
-        }
-      }
-      if (auto action = db().insert_action_point(row.id, fmt::format("Follow up {}", m), std::nullopt); !action) {
-        return std::unexpected(action.error());
-      }
-    }
-    return {};
-  }));
+  const auto id_of = large_library_id;
+  fill_large_library(meetings, lines);
   McpSession session(server());
   session.initialize();
 

@@ -6,6 +6,7 @@
 #include "tests/support/mcp_session.hpp"
 #include "tests/support/store_fixture.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +37,31 @@ class McpServer : public ::testing::Test {
       ok(db().insert_segment(id, at, at + 4000, speaker, text));
       at += 5000;
     }
+  }
+
+  // The ids of a library of `meetings` done meetings, an hour apart, each with `lines` transcript lines
+  // about the numbers and an action point; meeting 7777's line 12 alone speaks of a quetzal.
+  static std::string large_library_id(int m) { return fmt::format("{:08x}-0000-4000-8000-{:012x}", m, m); }
+  void fill_large_library(int meetings, int lines) {
+    ok(db().all_or_nothing([&]() -> Status {
+      for (int m = 0; m < meetings; ++m) {
+        db::MeetingRow row{.id = large_library_id(m), .started_at = 1'700'000'000 + int64_t{m} * 3600,
+                           .mic_path = "/m.mic", .sys_path = "/m.sys", .status = "done"};
+        row.title = fmt::format("Meeting {}", m);
+        if (auto inserted = db().insert_full_meeting(row); !inserted) return inserted;
+        for (int s = 0; s < lines; ++s) {
+          const std::string text = m == 7777 && s == 12 ? "the quetzal budget is final"
+                                                        : fmt::format("line {} of meeting {} about the numbers", s, m);
+          if (auto added = db().insert_segment(row.id, s * 5000, s * 5000 + 4000, "Speaker 1", text); !added) {
+            return std::unexpected(added.error());
+          }
+        }
+        if (auto action = db().insert_action_point(row.id, fmt::format("Follow up {}", m), std::nullopt); !action) {
+          return std::unexpected(action.error());
+        }
+      }
+      return {};
+    }));
   }
 
   std::string server() const { return MINUTARI_MCP_SERVER; }

@@ -2,10 +2,22 @@
 // process keeps open for writing, as the running application does.
 #include "tests/mcp/mcp_fixture.hpp"
 
+#include <set>
+
 namespace minutari::test {
 namespace {
 
 using nlohmann::json;
+
+// `depth` arrays and objects, each inside the one before.
+std::string nested(int depth) {
+  std::string opened, closed;
+  for (int level = 0; level < depth; ++level) {
+    opened += level % 2 == 0 ? "[" : "{\"a\":";
+    closed.insert(0, level % 2 == 0 ? "]" : "}");
+  }
+  return opened + "1" + closed;
+}
 
 TEST_F(McpServer, HandshakeAgreesOnARevisionAndAnswersPing) {
   const std::vector<std::pair<std::string, std::string>> revisions{
@@ -26,6 +38,7 @@ TEST_F(McpServer, HandshakeAgreesOnARevisionAndAnswersPing) {
 }
 
 TEST_F(McpServer, ListsTheFiveToolsWithSchemasForTheirRevision) {
+  add_meeting("11111111-0000-4000-8000-000000000001", "Planning", 0);
   for (const std::string revision : {"2025-06-18", "2024-11-05"}) {
     McpSession session(server());
     session.initialize(revision);
@@ -64,16 +77,29 @@ TEST_F(McpServer, MalformedAndUnknownInputGetsJsonRpcErrorsAndTheSessionGoesOn) 
       {R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{}})", -32602, 9},
       {R"({"jsonrpc":"2.0","id":10,"method":"initialize","params":{}})", -32602, 10},
       {R"({"jsonrpc":"2.0","id":11,"method":"ping","params":[1]})", -32602, 11},
+      // Nesting far past any message's, in a request (whose id is still answered) and in a notification.
+      {R"({"jsonrpc":"2.0","id":12,"method":"ping","params":{"a":)" + nested(100'000) + "}}", -32600, 12},
+      {R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"list_meetings","arguments":)" + nested(100'000) +
+           "}}",
+       -32600, nullptr},
+      {nested(100'000), -32600, nullptr},
   };
   McpSession session(server());
   session.initialize();
   for (const auto& test : cases) {
     const json reply = json::parse(session.exchange(test.line));
-    EXPECT_EQ(reply.at("jsonrpc"), "2.0") << test.line;
-    EXPECT_EQ(reply.at("id"), test.id) << test.line;
-    EXPECT_EQ(reply.at("error").at("code"), test.code) << test.line;
-    EXPECT_FALSE(reply.contains("result")) << test.line;
+    EXPECT_EQ(reply.at("jsonrpc"), "2.0") << test.line.substr(0, 200);
+    EXPECT_EQ(reply.at("id"), test.id) << test.line.substr(0, 200);
+    EXPECT_EQ(reply.at("error").at("code"), test.code) << test.line.substr(0, 200);
+    EXPECT_FALSE(reply.contains("result")) << test.line.substr(0, 200);
+    if (test.code == -32600 && test.line.size() > 100'000) {
+      EXPECT_EQ(reply.at("error").at("message"), "Invalid Request: nested too deeply");
+    }
   }
+  // Nesting as deep as real messages go is read as usual.
+  EXPECT_EQ(json::parse(session.exchange(R"({"jsonrpc":"2.0","id":13,"method":"ping","params":{"a":)" + nested(60) + "}}"))
+                .at("result"),
+            json::object());
   // Unknown notifications and blank lines are not answered; a client's response to nothing is dropped.
   session.send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})");
   session.send("");
@@ -85,6 +111,72 @@ TEST_F(McpServer, MalformedAndUnknownInputGetsJsonRpcErrorsAndTheSessionGoesOn) 
   EXPECT_EQ(session.request("ping").at("result"), json::object());
   EXPECT_EQ(session.finish(), 0);
   EXPECT_EQ(session.rest(), "");
+}
+
+}  // namespace
+}  // namespace minutari::test
+
+namespace minutari::test {
+namespace {
+
+using nlohmann::json;
+
+// A search the full-text index takes many seconds over: each prefix term of three letters expands to
+// hundreds of thousands of postings. Within the length limit.
+json slow_search() {
+  std::string query;
+  while (query.size() + 5 <= 500) query += "lin* ";
+  return {{"name", "search_meetings"}, {"arguments", {{"query", query}, {"limit", 100}}}};
+}
+
+json request(int id, const std::string& method, const json& params = json::object()) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}};
+}
+
+class McpLargeLibrary : public McpServer {
+ protected:
+  McpLargeLibrary() {
+    fill_large_library(10'000, 30);
+    session_.initialize();
+  }
+  McpSession session_{server()};
+};
+
+TEST_F(McpLargeLibrary, ALongCallKeepsToItsBudgetAndPingsAreAnsweredMeanwhile) {
+  session_.send(request(100, "tools/call", slow_search()).dump());
+  session_.send(request(101, "ping").dump());
+  const json first = json::parse(session_.read_line());
+  EXPECT_EQ(first.at("id"), 101) << "the ping waits for no tool call";
+  const json call = json::parse(session_.read_line());
+  ASSERT_EQ(call.at("id"), 100);
+  const json& result = call.at("result");
+  if (result.value("isError", false)) {
+    EXPECT_NE(result.at("content").at(0).at("text").get<std::string>().find("within 2 seconds"), std::string::npos)
+        << result.dump();
+  } else {
+    EXPECT_FALSE(result.at("structuredContent").at("passages").empty());
+  }
+  // A query far past the length limit is refused before it reaches the index.
+  std::string many;
+  for (int term = 0; term < 2'000; ++term) many += "ab* ";
+  const json refused = session_.call("search_meetings", {{"query", many}});
+  EXPECT_TRUE(refused.value("isError", false));
+  EXPECT_EQ(structured(session_.call("search_meetings", {{"query", "quetzal"}})).at("passages").size(), 1u);
+}
+
+TEST_F(McpLargeLibrary, ACancelledCallIsNeverAnsweredAndTheNextOneIs) {
+  session_.send(request(200, "tools/call", slow_search()).dump());
+  session_.send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":200,"reason":"user"}})");
+  session_.send(request(201, "tools/call", {{"name", "list_meetings"}, {"arguments", {{"limit", 1}}}}).dump());
+  session_.send(request(202, "ping").dump());
+  std::set<int> answered;
+  for (int line = 0; line < 2; ++line) answered.insert(json::parse(session_.read_line()).at("id").get<int>());
+  EXPECT_EQ(answered, (std::set<int>{201, 202}));
+  // Cancelling what is not running, or is already answered, changes nothing.
+  session_.send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":201}})");
+  EXPECT_EQ(structured(session_.call("list_meetings", {{"limit", 1}})).at("total"), 10'000);
+  EXPECT_EQ(session_.finish(), 0);
+  EXPECT_EQ(session_.rest(), "");
 }
 
 }  // namespace

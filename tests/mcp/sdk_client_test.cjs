@@ -34,15 +34,17 @@ async function call(client, name, args) {
 }
 
 async function main(folder) {
-  const env = {
-    XDG_DATA_HOME: path.join(folder, 'data'),
-    XDG_CONFIG_HOME: path.join(folder, 'config'),
-    HOME: folder,
-    PATH: process.env.PATH,
-  };
+  // Only what assistant clients pass a server (the SDK's default environment), with a home of our own: the
+  // server finds the library and the settings in their default places below it.
+  const env = { HOME: folder };
+  for (const name of ['LOGNAME', 'PATH', 'SHELL', 'TERM', 'USER']) {
+    if (process.env[name] !== undefined) env[name] = process.env[name];
+  }
   const database = execFileSync(seeder, { env }).toString().trim();
-  fs.mkdirSync(path.join(env.XDG_CONFIG_HOME, 'Minutari'), { recursive: true });
-  fs.writeFileSync(path.join(env.XDG_CONFIG_HOME, 'Minutari', 'Minutari.conf'), '[General]\nMnutaDemoMode=true\n');
+  assert.equal(database, path.join(folder, '.local', 'share', 'Minutari', 'demo', 'db.sqlite'));
+  const settings = path.join(folder, '.config', 'Minutari');
+  fs.mkdirSync(settings, { recursive: true });
+  fs.writeFileSync(path.join(settings, 'Minutari.conf'), '[General]\nMnutaDemoMode=true\n');
 
   const client = new Client({ name: 'minutari-sdk-test', version: '1.0.0' });
   const transport = new StdioClientTransport({ command: server, args: [], env, stderr: 'pipe' });

@@ -14,6 +14,13 @@ const std::string budget = "11111111-0000-4000-8000-000000000001";
 const std::string hiring = "22222222-0000-4000-8000-000000000002";
 const std::string standup = "33333333-0000-4000-8000-000000000003";
 
+// `count` Cyrillic letters, two bytes each.
+std::string cyrillic(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "ж";
+  return text;
+}
+
 // "2026-…T…Z" of a meeting's start, `hour` as add_meeting counts it.
 std::string utc(int hour) {
   const std::time_t at = 1'767'000'000 + hour * 3600;
@@ -177,7 +184,9 @@ TEST_F(McpTools, BadArgumentsGiveAToolErrorThatSaysWhatIsWrong) {
       {"search_meetings", {{"query", std::string(501, 'a')}}, "longer than 500"},
       {"search_meetings", {{"query", "a"}, {"limit", 0}}, "whole number from 1 to 100"},
       {"search_meetings", {{"query", "a"}, {"limit", 2.5}}, "whole number from 1 to 100"},
-      {"list_meetings", {{"folder", "Nope"}}, "No folder named \"Nope\". The folders are: Finance, Q1."},
+      {"list_meetings", {{"folder", "Nope"}}, "No folder named \"Nope\". The folders are: Finance, Finance/Q1."},
+      {"list_meetings", {{"folder_id", 999}}, "No folder has the id 999."},
+      {"list_meetings", {{"folder", "Finance"}, {"folder_id", 1}}, "not both"},
       {"list_meetings", {{"tag", "urgent"}}, "No tag named \"urgent\""},
       {"list_meetings", {{"from", "yesterday"}}, "must be a date"},
       {"list_meetings", {{"from", "2026-02-30"}}, "must be a date"},
@@ -193,6 +202,19 @@ TEST_F(McpTools, BadArgumentsGiveAToolErrorThatSaysWhatIsWrong) {
       {"get_transcript", {{"meeting_id", budget}, {"from_seconds", -1}}, "zero or more"},
       {"get_transcript", {{"meeting_id", budget}, {"from_seconds", 10}, {"to_seconds", 5}}, "less than"},
       {"list_action_points", {{"limit", "5"}}, "whole number from 1 to 500"},
+      // Every integer one above its schema's maximum.
+      {"search_meetings", {{"query", "a"}, {"limit", 101}}, "whole number from 1 to 100"},
+      {"list_meetings", {{"limit", 501}}, "whole number from 1 to 500"},
+      {"list_meetings", {{"folder_id", 9007199254740993}}, "whole number from 1 to 9007199254740992"},
+      {"get_transcript", {{"meeting_id", budget}, {"limit", 1001}}, "whole number from 1 to 1000"},
+      {"list_action_points", {{"limit", 501}}, "whole number from 1 to 500"},
+      // Lengths count characters, not bytes.
+      {"search_meetings", {{"query", cyrillic(501)}}, "longer than 500 characters"},
+      // Prefixes that would expand to most of the index.
+      {"search_meetings", {{"query", "t*"}}, "\"t*\" is too short a prefix"},
+      {"search_meetings", {{"query", "budget tr*"}}, "\"tr*\" is too short a prefix"},
+      {"search_meetings", {{"query", "\"travel bu\"*"}}, "too short a prefix"},
+      {"search_meetings", {{"query", "bu*dget"}}, "too short a prefix"},
   };
   for (const auto& test : cases) {
     const json result = session_.call(test.tool, test.arguments);
@@ -216,6 +238,46 @@ TEST_F(McpTools, ReadsWhatTheApplicationWritesMeanwhileAndChangesNothing) {
   another.initialize();
   EXPECT_EQ(structured(another.call("get_meeting", {{"meeting_id", live.id}})).at("status"), "recording");
   EXPECT_EQ(home_.meeting(live.id).status, "recording");
+}
+
+TEST_F(McpTools, FoldersAreFoundByPathByIdAndEveryFolderOfAName) {
+  // A second "Q1", at the top, holding the standup.
+  const int64_t other_q1 = ok(db().create_folder("Q1", std::nullopt));
+  ok(db().move_meeting_to_folder(standup, other_q1));
+  struct Case {
+    json arguments;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases{
+      {{{"folder", "Q1"}}, {hiring, standup}},
+      {{{"folder", "Finance/Q1"}}, {hiring}},
+      {{{"folder_id", other_q1}}, {standup}},
+      {{{"folder", "Q1"}, {"tag", "planning"}}, {hiring}},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(ids(structured(session_.call("list_meetings", test.arguments)).at("meetings")), test.expected)
+        << test.arguments.dump();
+  }
+  EXPECT_EQ(structured(session_.call("get_meeting", {{"meeting_id", hiring}})).at("folder"), "Finance/Q1");
+  EXPECT_EQ(structured(session_.call("get_meeting", {{"meeting_id", standup}})).at("folder"), "Q1");
+}
+
+TEST_F(McpTools, SpeakersComeBackAsStoredAndLongTextsCountCharacters) {
+  add_meeting("55555555-0000-4000-8000-000000000005", "Vendors", 72,
+              {{"Okafor, Ada", "Shipping is late"}, {"Okafor", "I will call them"}, {"Ng", "Fine"}});
+  const json found = structured(session_.call("search_meetings", {{"query", "okafor"}}));
+  ASSERT_EQ(found.at("meetings").size(), 1u) << found.dump();
+  EXPECT_EQ(found.at("meetings").at(0).at("matched_speakers"), json({"Okafor", "Okafor, Ada"}));
+
+  // At the limit in characters, whatever they take in bytes: Cyrillic letters and emoji.
+  std::string emoji;
+  for (int i = 0; i < 500; ++i) emoji += "\U0001F600";
+  for (const std::string& query : {cyrillic(500), emoji}) {
+    const json result = session_.call("search_meetings", {{"query", query}});
+    EXPECT_FALSE(result.value("isError", false)) << result.dump().substr(0, 300);
+  }
+  // A prefix of three letters is a search like any other.
+  EXPECT_EQ(structured(session_.call("search_meetings", {{"query", "tra*"}})).at("passages").size(), 2u);
 }
 
 }  // namespace

@@ -26,8 +26,10 @@ class McpSession {
   nlohmann::json initialize(const std::string& revision = "2025-06-18");
   // A tools/call request's result.
   nlohmann::json call(const std::string& tool, const nlohmann::json& arguments = nlohmann::json::object());
-  // Writes a line the server must not answer.
+  // Writes a line without waiting for an answer.
   void send(const std::string& line);
+  // The next line the server writes.
+  std::string read_line();
 
   // Closes the server's input and waits for it to end; its exit code. Afterwards `rest()` holds whatever it
   // wrote to standard output after the last line read, and `errors()` its standard error.
@@ -37,8 +39,6 @@ class McpSession {
   std::string errors() const;
 
  private:
-  std::string read_line();
-
   TempDir folder_;
   pid_t pid_ = -1;
   int input_ = -1;

@@ -1,6 +1,7 @@
 // Registering the MCP server with LM Studio, in a temporary home folder.
 #include "app/settings/McpRegistration.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/support/env.hpp"
 #include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,32 @@ TEST_F(McpRegistrationTest, TheSnippetIsValidJsonForAnyPath) {
   EXPECT_EQ(mcp.configSnippet(),
             QStringLiteral("{\n  \"mcpServers\": {\n    \"minutari\": {\n      \"command\": \"/opt/minutari/minutari-mcp\"\n"
                            "    }\n  }\n}"));
+}
+
+TEST_F(McpRegistrationTest, TheEnvironmentTheServerNeedsGoesIntoTheEntry) {
+  const QJsonObject environment{{QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/data/\"mine\"")},
+                                {QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/config")}};
+  const McpRegistration custom(home.path(), QStringLiteral("/opt/minutari/minutari-mcp"), environment);
+  const QJsonObject expected{{QStringLiteral("command"), QStringLiteral("/opt/minutari/minutari-mcp")},
+                             {QStringLiteral("env"), environment}};
+  EXPECT_EQ(custom.install(), std::nullopt);
+  EXPECT_EQ(config().value(QStringLiteral("mcpServers")).toObject().value(QStringLiteral("minutari")).toObject(), expected);
+  QJsonParseError error;
+  const QJsonDocument snippet = QJsonDocument::fromJson(custom.configSnippet().toUtf8(), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << custom.configSnippet().toStdString();
+  EXPECT_EQ(snippet.object().value(QStringLiteral("mcpServers")).toObject().value(QStringLiteral("minutari")).toObject(),
+            expected);
+}
+
+TEST_F(McpRegistrationTest, OnlyVariablesThatAreSetAreRegistered) {
+  const test::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+  {
+    const test::ScopedEnv data("XDG_DATA_HOME", "/elsewhere/data");
+    EXPECT_EQ(McpRegistration::serverEnvironment(),
+              (QJsonObject{{QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/elsewhere/data")}}));
+  }
+  const test::ScopedEnv data("XDG_DATA_HOME", "");
+  EXPECT_TRUE(McpRegistration::serverEnvironment().isEmpty());
 }
 
 }  // namespace

@@ -33,6 +33,23 @@ CoreResult *library_open_read_only(bool demo) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
+void library_limit_reads(int64_t budget_ms) noexcept {
+  guard_void("library_limit_reads", {}, [&] {
+    fake::record_call("library_limit_reads", {fake::describe(budget_ms)});
+    auto& handler = fake::handlers().library_limit_reads;
+    if (handler) handler(budget_ms);
+  });
+}
+
+CoreString *library_take_read_error(void) noexcept {
+  return guard("library_take_read_error", {}, [&]() -> CoreString * {
+    fake::record_call("library_take_read_error", {});
+    auto& handler = fake::handlers().library_take_read_error;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : nullptr;
+  }, [&]([[maybe_unused]] const std::string& why) { return nullptr; });
+}
+
 Vec_MeetingFfi *library_list_meetings(int64_t limit) noexcept {
   return guard("library_list_meetings", {}, [&]() -> Vec_MeetingFfi * {
     fake::record_call("library_list_meetings", {fake::describe(limit)});

@@ -114,6 +114,8 @@ struct Handlers {
   std::function<std::string()> core_ping;
   std::function<std::string()> core_version;
   std::function<CoreResult(bool demo)> library_open_read_only;
+  std::function<void(int64_t budget_ms)> library_limit_reads;
+  std::function<std::optional<std::string>()> library_take_read_error;
   std::function<std::vector<MeetingFfi>(int64_t limit)> library_list_meetings;
   std::function<std::optional<MeetingFfi>(std::string meeting_id)> library_get_meeting;
   std::function<int64_t(std::string meeting_id)> library_meeting_folder_id;
