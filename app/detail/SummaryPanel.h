@@ -19,7 +19,8 @@ class SummaryMarkdownView;
 class TintedBox;
 
 // The selected meeting's summary with the back end that wrote it, its action points and the last summary
-// error, with the request for a first or a new summary; a divider follows. Nothing at all for a meeting
+// error, with the request for a first or a new summary, which reads "Summarizing…" until the worker is done
+// with it; a divider follows. Nothing at all for a meeting
 // that is not finished and has none of these.
 class SummaryPanel : public QWidget {
   Q_OBJECT
@@ -40,6 +41,7 @@ class SummaryPanel : public QWidget {
   ClampedLabel* errorLabel() const { return error_; }
 
  private:
+  void followRequestedSummary();
   void refresh();
 
   LibraryModel& model_;
