@@ -75,7 +75,9 @@ SummaryPanel::SummaryPanel(LibraryModel& model, RecordingController& recording, 
 void SummaryPanel::followRequestedSummary() {
   ProcessingMonitor& processing = recording_.processing();
   connect(&processing, &ProcessingMonitor::jobEnded, this, [this](const QString& meetingID) {
-    if (model_.list().selectedMeetingID() == meetingID) model_.selected().setIsSummarizing(false);
+    if (requestedFor_ != meetingID) return;
+    requestedFor_.reset();
+    model_.selected().setIsSummarizing(false);
   });
   connect(&processing, &ProcessingMonitor::summaryFailed, this, [this](const QString& meetingID, const QString& reason) {
     if (meetingID == model_.list().selectedMeetingID() && !reason.isEmpty()) model_.selected().setLastSummaryError(reason);
@@ -85,6 +87,7 @@ void SummaryPanel::followRequestedSummary() {
 void SummaryPanel::summarize() {
   const auto meetingID = model_.list().selectedMeetingID();
   if (!meetingID) return;
+  requestedFor_ = *meetingID;
   model_.selected().resummarize(*meetingID);
   if (!recording_.processing().isTranscribePolling()) recording_.processing().startTranscribePolling();
 }
@@ -110,7 +113,8 @@ void SummaryPanel::refresh() {
   // A server's refusal is shown by its message, a connection that failed with what to do about it.
   const FailureWords::Plain plain = FailureWords::plain(error);
   error_->setFullText(plain.advice.isEmpty() ? plain.reason : plain.sentence(QStringLiteral("Summary failed")));
-  const bool summarizing = model_.selected().isSummarizing();
+  // Busy only on the meeting the request was for; another meeting shown meanwhile can be asked for at once.
+  const bool summarizing = model_.selected().isSummarizing() && requestedFor_ == meetingID;
   resummarize_->setBusy(summarizing, QStringLiteral("Summarizing…"));
   generate_->setBusy(summarizing, QStringLiteral("Summarizing…"));
 }

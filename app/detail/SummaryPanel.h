@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QVBoxLayout;
 
@@ -53,6 +55,8 @@ class SummaryPanel : public QWidget {
   RegenerateButton* generate_;
   ActionPointsPanel* actionPoints_;
   ClampedLabel* error_;
+  // The meeting of the last summary asked for here, until the worker ends its job.
+  std::optional<QString> requestedFor_;
   CoalescedRefresh coalesced_{this, [this] { refresh(); }};
 };
 

@@ -75,7 +75,6 @@ void SelectedMeeting::clear() {
   publish(this, videoParticipants_, QStringList(), &SelectedMeeting::videoParticipantsChanged);
   publish(this, categorySuggestions_, QList<CategorySuggestion>(), &SelectedMeeting::categorySuggestionsChanged);
   publish(this, lastSummaryError_, QString(), &SelectedMeeting::lastSummaryErrorChanged);
-  publish(this, isSummarizing_, false, &SelectedMeeting::isSummarizingChanged);
   publish(this, isLoadingSegments_, true, &SelectedMeeting::isLoadingSegmentsChanged);
 }
 
