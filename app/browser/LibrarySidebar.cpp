@@ -7,9 +7,11 @@
 #include "app/library/LibraryModel.h"
 #include "app/library/PendingRemoval.h"
 #include "app/library/TextTrimming.h"
+#include "app/platform/symbols/Symbols.h"
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QToolButton>
 
 namespace minutari::app {
 
@@ -57,12 +59,12 @@ LibrarySidebar::LibrarySidebar(LibraryModel& model, PendingRemoval& removal, Use
   setContextMenuPolicy(Qt::CustomContextMenu);
   setItemDelegate(new SidebarDelegate(
       {[this](Section section) { toggleSection(int(section)); },
-       [this](Section section) {
-         if (section == Section::folders) beginNewFolder(std::nullopt);
-         if (section == Section::bookmarks) beginNewBookmarkFolder(std::nullopt);
-       },
        [this](int64_t folderID) { rows_->toggleExpand(folderID); }},
       this));
+  newFolder_ = addButton(QStringLiteral("New folder"));
+  connect(newFolder_, &QToolButton::clicked, this, [this] { beginNewFolder(std::nullopt); });
+  newBookmarkFolder_ = addButton(QStringLiteral("New bookmark folder"));
+  connect(newBookmarkFolder_, &QToolButton::clicked, this, [this] { beginNewBookmarkFolder(std::nullopt); });
   rows_->setOnRebuilt([this] { showModelState(); });
   connect(&model_.list(), &MeetingList::filterChanged, this, &LibrarySidebar::showModelState);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &LibrarySidebar::chooseSelectedRow);
@@ -72,6 +74,56 @@ LibrarySidebar::LibrarySidebar(LibraryModel& model, PendingRemoval& removal, Use
   });
   connect(this, &QWidget::customContextMenuRequested, this, &LibrarySidebar::showMenu);
   showModelState();
+}
+
+// A real button over its header row rather than a painted sign, so that Tab reaches it and a screen reader
+// names it.
+QToolButton* LibrarySidebar::addButton(const QString& name) {
+  auto* button = new QToolButton(viewport());
+  button->setAutoRaise(true);
+  button->setIcon(symbols::icon(QStringLiteral("plus"), palette().color(QPalette::PlaceholderText)));
+  button->setToolTip(name);
+  button->setAccessibleName(name);
+  button->show();
+  return button;
+}
+
+void LibrarySidebar::updateGeometries() {
+  QTreeView::updateGeometries();
+  for (const auto& [button, section] :
+       {std::pair{newFolder_, Section::folders}, std::pair{newBookmarkFolder_, Section::bookmarks}}) {
+    const QRect header = visualRect(rows_->sectionIndex(section));
+    button->setGeometry(SidebarDelegate::plusRect(header).adjusted(-4, -4, 4, 4));
+  }
+}
+
+// The headers and placeholders between the sections are passed over, so that the keys reach every row from
+// any other.
+QModelIndex LibrarySidebar::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndexList choosable = rows_->choosableRows();
+  if (choosable.isEmpty()) return QTreeView::moveCursor(action, modifiers);
+  const qsizetype at = choosable.indexOf(currentIndex());
+  const qsizetype last = choosable.size() - 1;
+  const qsizetype page = std::max(1, viewport()->height() / std::max(1, sizeHintForRow(0)));
+  const auto step = [&](qsizetype by) { return choosable.at(at < 0 ? 0 : std::clamp(at + by, qsizetype(0), last)); };
+  switch (action) {
+    case MoveUp:
+    case MovePrevious:
+      return step(-1);
+    case MoveDown:
+    case MoveNext:
+      return step(1);
+    case MovePageUp:
+      return step(-page);
+    case MovePageDown:
+      return step(page);
+    case MoveHome:
+      return choosable.first();
+    case MoveEnd:
+      return choosable.last();
+    default:
+      return QTreeView::moveCursor(action, modifiers);
+  }
 }
 
 // The sections as the preferences keep them, and the row of the model's filter selected.

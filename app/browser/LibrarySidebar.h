@@ -10,6 +10,7 @@
 #include <memory>
 
 class QMenu;
+class QToolButton;
 
 namespace minutari::app {
 
@@ -21,13 +22,16 @@ class UserDefaults;
 
 // The first pane: the library's filters in sections, the chosen one being the library model's `filter`.
 // Folder rows carry menus to rename, nest, move and delete (asking first when the folder holds anything);
-// the headers' "plus" makes top-level folders.
+// the headers' add buttons make top-level folders. The arrow keys, Home and End walk the choosable rows
+// across the sections.
 class LibrarySidebar : public QTreeView {
  public:
   LibrarySidebar(LibraryModel& model, PendingRemoval& removal, UserDefaults& defaults, TransferDialogs& dialogs,
                  QWidget* parent = nullptr);
 
   SidebarModel* rows() const { return rows_; }
+  QToolButton* newFolderButton() const { return newFolder_; }
+  QToolButton* newBookmarkFolderButton() const { return newBookmarkFolder_; }
   TextSheet* sheet() const { return sheet_; }
 
   void beginNewFolder(std::optional<int64_t> parent);
@@ -37,7 +41,12 @@ class LibrarySidebar : public QTreeView {
   std::unique_ptr<QMenu> folderMenu(const Folder& folder);
   std::unique_ptr<QMenu> bookmarkFolderMenu(const BookmarkFolder& folder);
 
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  void updateGeometries() override;
+
  private:
+  QToolButton* addButton(const QString& name);
   void showModelState();
   void chooseSelectedRow(const QItemSelection& added);
   void choose(const LibraryFilter& filter);
@@ -49,6 +58,8 @@ class LibrarySidebar : public QTreeView {
   TransferDialogs& dialogs_;
   SidebarModel* rows_;
   QPointer<TextSheet> sheet_;
+  QToolButton* newFolder_;
+  QToolButton* newBookmarkFolder_;
   bool syncing_ = false;
 };
 

@@ -1,6 +1,8 @@
 #include "app/browser/LibraryWindowController.h"
 
 #include "app/browser/LibraryContainer.h"
+#include "app/browser/LibrarySidebar.h"
+#include "app/browser/SidebarModel.h"
 #include "app/browser/LibraryToolbar.h"
 #include "app/core/CoreValues.h"
 #include "app/library/FileDialogFolders.h"
@@ -126,15 +128,13 @@ void LibraryWindowController::wireRecordingReactions(RecordingController& record
           Qt::QueuedConnection);
   // A window video may be stored, with what ended it early, after its recording was saved.
   connect(&recording.windowCapture(), &MeetingWindowCapture::videoSaved, this, [this] { model_.refreshMeetings(); });
+  // The sidebar's badges count only a library that can be used.
+  connect(&recording, &RecordingController::libraryProblemChanged, this, [this] {
+    if (container_) container_->sidebar()->rows()->rebuild();
+  });
   // Each recovered recording joins the list as it is saved.
   connect(&recording.processing(), &ProcessingMonitor::recoveryStatusChanged, this, [this] { model_.refreshMeetings(); },
           Qt::QueuedConnection);
-  // Only the failed run's own meeting gets its error shown.
-  connect(&recording.processing(), &ProcessingMonitor::summaryFailed, this,
-          [this](const QString& meetingID, const QString& reason) {
-            if (meetingID == model_.list().selectedMeetingID() && !reason.isEmpty())
-              model_.selected().setLastSummaryError(reason);
-          });
   QTimer::singleShot(0, this, [this] {
     if (!recording_) return;
     onPhase(recording_->phase());

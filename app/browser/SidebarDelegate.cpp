@@ -3,11 +3,8 @@
 #include "app/browser/RowPainting.h"
 #include "app/platform/symbols/Symbols.h"
 
-#include <QAbstractItemView>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 namespace minutari::app {
 
@@ -23,14 +20,7 @@ using Section = SidebarModel::Section;
 
 Kind kindOf(const QModelIndex& index) { return Kind(index.data(SidebarModel::kindRole).toInt()); }
 Section sectionOf(const QModelIndex& index) { return Section(index.data(SidebarModel::sectionRole).toInt()); }
-bool hasPlus(Section section) { return section == Section::folders || section == Section::bookmarks; }
 bool isMeetingFolder(const QModelIndex& index) { return index.data(SidebarModel::chevronRole).isValid(); }
-
-// On the "plus" of a Folders or Bookmarks header, with a little room around it for the pointer.
-bool onPlus(const QModelIndex& index, const QRect& row, QPoint at) {
-  return kindOf(index) == Kind::section && hasPlus(sectionOf(index)) &&
-         SidebarDelegate::plusRect(row).adjusted(-4, -4, 4, 4).contains(at);
-}
 
 }  // namespace
 
@@ -63,7 +53,6 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
       }
       RowPainting::text(*painter, title, x, row.center().y() - QFontMetrics(font).height() / 2, row.right(), font,
                         secondary);
-      if (hasPlus(sectionOf(index))) symbols::icon(QStringLiteral("plus"), secondary).paint(painter, plusRect(row));
       break;
     }
     case Kind::placeholder: {
@@ -113,28 +102,12 @@ QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
   return {200, kindOf(index) == Kind::section ? text + 14 : text + 10};
 }
 
-bool SidebarDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) {
-  if (event->type() == QEvent::ToolTip && onPlus(index, option.rect, event->pos())) {
-    QToolTip::showText(event->globalPos(),
-                       sectionOf(index) == SidebarModel::Section::folders ? QStringLiteral("New folder")
-                                                                          : QStringLiteral("New bookmark folder"),
-                       view);
-    return true;
-  }
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
-}
-
 bool SidebarDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) {
   if (event->type() != QEvent::MouseButtonPress) return false;
   const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
   if (kindOf(index) == Kind::section) {
-    if (onPlus(index, option.rect, at)) {
-      callbacks_.plus(sectionOf(index));
-    } else if (SidebarModel::isCollapsible(sectionOf(index))) {
-      callbacks_.toggleSection(sectionOf(index));
-    }
+    if (SidebarModel::isCollapsible(sectionOf(index))) callbacks_.toggleSection(sectionOf(index));
     return true;
   }
   if (isMeetingFolder(index) && index.data(SidebarModel::chevronRole).toInt() > 0 &&

@@ -2,6 +2,7 @@
 
 #include "app/browser/MeetingFiling.h"
 #include "app/browser/SidebarRows.h"
+#include "app/library/LibraryAccess.h"
 #include "app/library/LibraryModel.h"
 #include "app/support/UserDefaults.h"
 
@@ -77,6 +78,8 @@ void SidebarModel::scheduleRebuild() {
 
 void SidebarModel::rebuild() {
   rebuildPending_ = false;
+  // The meetings pane says the library is unavailable instead of listing it; no badge counts what it does not show.
+  countsShown_ = !LibraryAccess::problem();
   clear();
   filters_.clear();
   QStandardItem* browse = addSection(Section::browse, QStringLiteral("Browse"));
@@ -146,7 +149,7 @@ QStandardItem* SidebarModel::addFilterRow(QStandardItem* section, const QString&
   item->setData(section->data(sectionRole), sectionRole);
   item->setData(symbol, symbolRole);
   item->setData(tint, tintRole);
-  item->setData(QVariant::fromValue<qint64>(count), countRole);
+  item->setData(QVariant::fromValue<qint64>(countsShown_ ? count : 0), countRole);
   item->setData(0, depthRole);
   item->setData(int(filters_.size()), filterRole);
   item->setData(int(DropTarget::none), dropRole);
@@ -182,6 +185,19 @@ QModelIndex SidebarModel::indexOf(const LibraryFilter& filter) const {
 }
 
 QModelIndex SidebarModel::sectionIndex(Section section) const { return index(int(section), 0); }
+
+QModelIndexList SidebarModel::choosableRows() const {
+  QModelIndexList choosable;
+  for (int section = 0; section < rowCount(); ++section) {
+    const QModelIndex parent = index(section, 0);
+    if (!sectionExpanded(Section(section))) continue;
+    for (int row = 0; row < rowCount(parent); ++row) {
+      const QModelIndex at = index(row, 0, parent);
+      if (at.data(filterRole).isValid()) choosable.append(at);
+    }
+  }
+  return choosable;
+}
 
 bool SidebarModel::isCollapsible(Section section) {
   return section == Section::folders || section == Section::tags || section == Section::speakers;

@@ -45,6 +45,8 @@ class SidebarModel : public QStandardItemModel {
   std::optional<LibraryFilter> filterAt(const QModelIndex& index) const;
   QModelIndex indexOf(const LibraryFilter& filter) const;
   QModelIndex sectionIndex(Section section) const;
+  // The rows a user can choose, top to bottom through the expanded sections.
+  QModelIndexList choosableRows() const;
 
   bool sectionExpanded(Section section) const;
   void setSectionExpanded(Section section, bool expanded);
@@ -88,6 +90,7 @@ class SidebarModel : public QStandardItemModel {
   QSet<int64_t> expandedFolders_;
   QList<LibraryFilter> filters_;
   bool rebuildPending_ = false;
+  bool countsShown_ = true;
   std::function<void()> onRebuilt_;
 };
 

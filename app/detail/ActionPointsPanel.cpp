@@ -83,7 +83,9 @@ QWidget* ActionPointsPanel::makeRow(const ActionPoint& point) {
 
   auto* done = new QToolButton;
   done->setObjectName(QStringLiteral("done"));
-  done->setAccessibleName(point.done ? QStringLiteral("Mark as not done") : QStringLiteral("Mark as done"));
+  // Each row's button says which action point it marks: a screen reader lists the buttons without their rows.
+  done->setAccessibleName((point.done ? QStringLiteral("Mark as not done: ") : QStringLiteral("Mark as done: ")) +
+                          point.text);
   done->setAutoRaise(true);
   done->setCheckable(false);
   done->setIcon(point.done ? symbols::icon(QStringLiteral("checkmark.circle.fill"), systemGreen())

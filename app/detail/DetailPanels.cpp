@@ -6,6 +6,7 @@
 #include "app/detail/SpeakerSuggestionsPanel.h"
 #include "app/detail/SummaryPanel.h"
 #include "app/detail/TagsPanel.h"
+#include "app/shell/UnwritableLibrary.h"
 
 #include <QPointer>
 
@@ -13,7 +14,9 @@ namespace minutari::app {
 
 void installDetailPanels(LibraryDetailView& view, LibraryModel& model, RecordingController& recording,
                          RemindersExporter& reminders) {
-  view.setPanel(DetailPanelSlot::Tags, new TagsPanel(model));
+  auto* tags = new TagsPanel(model);
+  holdBackWhileUnwritable(recording, tags);
+  view.setPanel(DetailPanelSlot::Tags, tags);
   view.setPanel(DetailPanelSlot::CategorySuggestions, new CategorySuggestionsBanner(model));
   view.setPanel(DetailPanelSlot::Summary, new SummaryPanel(model, recording, reminders));
   view.setPanel(DetailPanelSlot::SpeakerSuggestions, new SpeakerSuggestionsPanel(model));

@@ -7,11 +7,14 @@
 #include "app/detail/PlayerTimeline.h"
 #include "app/detail/SearchNavigator.h"
 #include "app/detail/SpeakerColor.h"
+#include "app/detail/TitleRow.h"
 #include "app/detail/TranscriptPanel.h"
 #include "app/library/LibraryModel.h"
 #include "app/platform/symbols/Symbols.h"
 #include "app/shell/MeetingProcessingPanel.h"
 #include "app/shell/ShellColours.h"
+#include "app/shell/UnwritableLibrary.h"
+#include "app/support/ReadingOrder.h"
 #include "app/support/UserDefaults.h"
 
 #include <QFrame>
@@ -19,6 +22,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace minutari::app {
@@ -90,6 +94,7 @@ QWidget* LibraryDetailView::makeDetail(UserDefaults& defaults) {
   column_->setSpacing(14);
   video_ = new MeetingVideoBlock(audio_, defaults, content);
   header_ = new MeetingHeader(model_, content);
+  holdBackWhileUnwritable(recording_, header_->titleRow()->editButton(), QStringLiteral("Edit title"));
   divider_ = new QFrame(content);
   divider_->setFrameShape(QFrame::HLine);
   divider_->setFrameShadow(QFrame::Sunken);
@@ -159,6 +164,7 @@ void LibraryDetailView::showMeeting(const Meeting& meeting) {
     delete processing_;
     processing_ = new MeetingProcessingPanel(recording_, meeting.id, column_->parentWidget());
     column_->insertWidget(column_->indexOf(header_) + 1, processing_);
+    tabInReadingOrder(*this);
   }
   shownMeetingID_ = meeting.id;
   header_->setMeeting(withPlayedLength(meeting));
@@ -216,6 +222,8 @@ void LibraryDetailView::setPanel(DetailPanelSlot slot, QWidget* panel) {
       break;
   }
   column_->insertWidget(column_->indexOf(before), panel);
+  // A panel set from outside is made after the column's other controls; its turn for Tab is its place.
+  tabInReadingOrder(*this);
 }
 
 void LibraryDetailView::placeNavigator() {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QVBoxLayout;
 
@@ -19,7 +21,8 @@ class SummaryMarkdownView;
 class TintedBox;
 
 // The selected meeting's summary with the back end that wrote it, its action points and the last summary
-// error, with the request for a first or a new summary; a divider follows. Nothing at all for a meeting
+// error, with the request for a first or a new summary, which reads "Summarizing…" until the worker is done
+// with it; a divider follows. Nothing at all for a meeting
 // that is not finished and has none of these.
 class SummaryPanel : public QWidget {
   Q_OBJECT
@@ -40,6 +43,7 @@ class SummaryPanel : public QWidget {
   ClampedLabel* errorLabel() const { return error_; }
 
  private:
+  void followRequestedSummary();
   void refresh();
 
   LibraryModel& model_;
@@ -51,6 +55,8 @@ class SummaryPanel : public QWidget {
   RegenerateButton* generate_;
   ActionPointsPanel* actionPoints_;
   ClampedLabel* error_;
+  // The meeting of the last summary asked for here, until the worker ends its job.
+  std::optional<QString> requestedFor_;
   CoalescedRefresh coalesced_{this, [this] { refresh(); }};
 };
 

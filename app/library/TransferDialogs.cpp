@@ -43,7 +43,8 @@ std::optional<QString> SystemTransferDialogs::chooseRecording() {
 }
 
 std::optional<QString> SystemTransferDialogs::chooseBundleDestination(const QString& proposedName) {
-  QFileDialog panel(parent_, {}, folders_.folder(FileDialogFolders::Kind::exportFile));
+  QFileDialog panel(parent_, QStringLiteral("Export meeting bundle"),
+                    folders_.folder(FileDialogFolders::Kind::exportFile));
   panel.setAcceptMode(QFileDialog::AcceptSave);
   panel.setFileMode(QFileDialog::AnyFile);
   panel.setNameFilters({QStringLiteral("Meeting bundles (*.mnut)")});

@@ -6,6 +6,7 @@
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/WindowActivation.h"
 #include "app/support/GuiThread.h"
+#include "app/support/WindowRole.h"
 #include "app/system_audio/SystemAudioProbe.h"
 
 #include <QCloseEvent>
@@ -21,6 +22,7 @@ class OnboardingWindow : public QWidget {
  public:
   explicit OnboardingWindow(std::function<void()> closed) : closed_(std::move(closed)) {
     setWindowTitle(QStringLiteral("Welcome to Minutari"));
+    readAsWindow(*this);
     setFixedSize(560, 540);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);

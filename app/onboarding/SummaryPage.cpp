@@ -38,7 +38,7 @@ SummaryPage::SummaryPage(SettingsModel& settings, QWidget* parent) : QWidget(par
   column->addWidget(pageTitle(QStringLiteral("Summaries"), this));
   column->addWidget(pageText(QStringLiteral("Optional. After each meeting Minutari can produce a structured summary "
                                             "\u2014 an overview, the topics discussed, and decisions \u2014 plus action "
-                                            "points you can send to Reminders. You can change this any time."),
+                                            "points you can send to your task lists. You can change this any time."),
                              this));
   column->addWidget(makeBackendPicker());
   offNote_ = captionText(QStringLiteral("No summaries will be generated. Transcripts still work as usual."), this);

@@ -5,6 +5,7 @@
 #include "app/settings/SemanticStatus.h"
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsWidgets.h"
+#include "app/support/ReadingOrder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -214,6 +215,8 @@ void GeneralTab::showMeetingApps() {
     row.autoRecord->setChecked(apps.at(i).autoRecord);
     row.autoRecord->setEnabled(apps.at(i).enabled);
   }
+  // Rows made now come after every other control in Tab's order, though they stand above the Advanced section.
+  tabInReadingOrder(*this);
 }
 
 }  // namespace minutari::app

@@ -45,7 +45,6 @@ ModelRow::ModelRow(QWidget* parent, Form form)
       download_(new QPushButton(this)),
       spinner_(new QProgressBar(this)),
       readyMark_(new QLabel(QStringLiteral("\u2714"), this)) {
-  select_->setAutoExclusive(false);
   title_->setTextFormat(Qt::PlainText);
   QFont bold = title_->font();
   bold.setBold(true);
@@ -113,7 +112,11 @@ ModelRow::ModelRow(QWidget* parent, Form form)
 void ModelRow::showContent(const Content& content) {
   const LocalModelStatus status = content.download.status;
   const bool ready = status == LocalModelStatus::ready;
+  // Exclusive, a screen reader reads the button as one choice among the models rather than as a check box; but
+  // Qt only lets an exclusive button that is alone in its widget be unchecked while it is not exclusive.
+  select_->setAutoExclusive(false);
   select_->setChecked(content.active);
+  select_->setAutoExclusive(true);
   select_->setEnabled(ready);
   if (form_ == Form::settings)
     select_->setToolTip(ready ? QStringLiteral("Use this model") : QStringLiteral("Download to use this model"));
@@ -141,7 +144,12 @@ void ModelRow::showContent(const Content& content) {
   progress_->setVisible(status == LocalModelStatus::downloading);
   progress_->setValue(static_cast<int>(clampedProgress(content.download.progress) * 1000.0F));
 
-  download_->setVisible(status == LocalModelStatus::missing || status == LocalModelStatus::failed);
+  // While its download runs, the row itself keeps the focus its button had, and gives it back to the button once
+  // it offers Retry: Qt would hand it on to the next row's Download, which the user's next Space would start.
+  const bool offered = status == LocalModelStatus::missing || status == LocalModelStatus::failed;
+  if (!offered && download_->hasFocus()) setFocus();
+  download_->setVisible(offered);
+  if (offered && hasFocus()) download_->setFocus();
   download_->setText(status == LocalModelStatus::failed ? QStringLiteral("Retry") : QStringLiteral("Download"));
   spinner_->setVisible(status == LocalModelStatus::downloading);
   readyMark_->setVisible(ready);

@@ -17,6 +17,9 @@ PromptEditor::PromptEditor(SettingsModel& model, QString SettingsValues::*prompt
       reset_(new QPushButton(QStringLiteral("Reset to default"), this)), editor_(new QPlainTextEdit(this)),
       save_(new QPushButton(QStringLiteral("Save prompt"), this)) {
   auto* heading = new QLabel(title, this);
+  // The editor is a text field like any other: a screen reader names it by its heading. No buddy: the heading's
+  // "&" would turn into a shortcut's underline.
+  editor_->setAccessibleName(title);
   QFont bold = heading->font();
   bold.setBold(true);
   heading->setFont(bold);

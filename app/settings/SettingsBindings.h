@@ -23,25 +23,37 @@ void saveValue(SettingsModel& model, Value SettingsValues::*member, const Value&
 }
 
 template <class Choice>
-QComboBox* choicePicker(SettingsModel& model, Choice SettingsValues::*member, QWidget* parent,
-                        std::function<void(Choice)> afterSave = {}) {
-  auto* picker = new QComboBox(parent);
-  ignoreWheelUnlessFocused(picker);
-  for (Choice choice : allChoices<Choice>()) picker->addItem(titleOf(choice));
-  QObject::connect(picker, &QComboBox::currentIndexChanged, picker, [&model, member, picker, afterSave](int index) {
-    if (index < 0) return;
-    const Choice chosen = allChoices<Choice>().at(index);
-    if (model.values().*member == chosen) return;
-    saveValue(model, member, chosen);
-    if (afterSave) afterSave(chosen);
-  });
-  return picker;
-}
-
-template <class Choice>
 void showChoice(QComboBox* picker, Choice choice) {
   const QSignalBlocker quiet(picker);
   picker->setCurrentIndex(static_cast<int>(allChoices<Choice>().indexOf(choice)));
+}
+
+// Decides about a choice before it is saved: it is handed the choice and the save to run once the user agrees.
+template <class Choice>
+using ChoiceGate = std::function<void(Choice, std::function<void()> save)>;
+
+// A picker that saves each choice as it is made; with a `gate`, the picker shows the value in force until the
+// gate runs the save.
+template <class Choice>
+QComboBox* choicePicker(SettingsModel& model, Choice SettingsValues::*member, QWidget* parent,
+                        std::function<void(Choice)> afterSave = {}, ChoiceGate<Choice> gate = {}) {
+  auto* picker = new QComboBox(parent);
+  ignoreWheelUnlessFocused(picker);
+  for (Choice choice : allChoices<Choice>()) picker->addItem(titleOf(choice));
+  QObject::connect(picker, &QComboBox::currentIndexChanged, picker,
+                   [&model, member, picker, afterSave, gate](int index) {
+                     if (index < 0) return;
+                     const Choice chosen = allChoices<Choice>().at(index);
+                     if (model.values().*member == chosen) return;
+                     auto save = [&model, member, chosen, afterSave] {
+                       saveValue(model, member, chosen);
+                       if (afterSave) afterSave(chosen);
+                     };
+                     if (!gate) return save();
+                     showChoice(picker, model.values().*member);
+                     gate(chosen, std::move(save));
+                   });
+  return picker;
 }
 
 // A text field over one text value, saved with every edit, so that what the field shows is on disk even

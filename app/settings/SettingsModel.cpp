@@ -41,7 +41,11 @@ SettingsModel::SettingsModel(Machine machine, QObject* parent)
       whisperPoll_(this, [this] { refreshAllWhisperStatuses(); }, [this] { return anyDownloading(whisper_); }),
       qwenPoll_(this, [this] { refreshAllQwenStatuses(); }, [this] { return anyDownloading(qwen_); }),
       localPoll_(this, [this] { refreshLocalStatus(); }, [this] { return local_.status == LocalModelStatus::downloading; }),
-      semanticPoll_(this, [this] { refreshSemanticStatus(); }, [this] { return semantic_.inProgress(); }) {}
+      semanticPoll_(this, [this] { refreshSemanticStatus(); }, [this] { return semantic_.inProgress(); }) {
+  serverCheck_.setSingleShot(true);
+  serverCheck_.setInterval(std::chrono::milliseconds(800));
+  connect(&serverCheck_, &QTimer::timeout, this, [this] { runProbe(&SettingsModel::check); });
+}
 
 void SettingsModel::loadKey(const QString& provider, QString& key) {
   const StoredKey stored = machine_.keys->get(provider);
@@ -95,9 +99,26 @@ void SettingsModel::setValues(const SettingsValues& values) {
   if (values == values_) return;
   if (values.anthropicKey != values_.anthropicKey) unreadKeys_.remove(anthropic);
   if (values.openaiKey != values_.openaiKey) unreadKeys_.remove(openai);
+  const bool otherServer = values.localServerURL != values_.localServerURL;
   values_ = values;
   Q_EMIT valuesChanged();
+  if (otherServer) forgetLocalServer();
 }
+
+// What was found at the address before says nothing of the new one; the new one is checked once the typing
+// has paused.
+void SettingsModel::forgetLocalServer() {
+  localServerReachable_.reset();
+  localServerModels_.clear();
+  if (values_.backend == SummaryBackend::localServer) {
+    serverCheck_.start();
+  } else {
+    serverCheck_.stop();
+  }
+  Q_EMIT localServerChanged();
+}
+
+void SettingsModel::setServerCheckDelay(std::chrono::milliseconds delay) { serverCheck_.setInterval(delay); }
 
 void SettingsModel::setRecordWindow(bool on) {
   recordWindow_ = on;
@@ -217,31 +238,43 @@ SettingsModel::ProbeAnswer SettingsModel::probe(const QString& address) {
   return {found, takeTexts(ffi::local_server_list_models(found.toStdString()))};
 }
 
+SettingsModel::ProbeAnswer SettingsModel::check(const QString& address) {
+  QStringList models = takeTexts(ffi::local_server_list_models(address.toStdString()));
+  return {models.isEmpty() ? QString() : address, models};
+}
+
 void SettingsModel::probeLocalServer() {
-  if (localServerProbing_) return;
-  localServerProbing_ = true;
+  if (probesRunning_ > 0) return;
+  runProbe(&SettingsModel::probe);
+}
+
+void SettingsModel::runProbe(ProbeAnswer (*how)(const QString&)) {
+  ++probesRunning_;
   Q_EMIT localServerChanged();
   const QString address = values_.localServerURL;
-  runOnPool(this, [address] { return probe(address); },
+  runOnPool(this, [address, how] { return how(address); },
             [this, address](const ProbeAnswer& answer) { applyProbe(address, answer); });
 }
 
 void SettingsModel::applyProbe(const QString& probed, const ProbeAnswer& answer) {
-  localServerProbing_ = false;
+  --probesRunning_;
   // The user typed another address meanwhile: this answer is about one they no longer want.
   if (values_.localServerURL != probed) {
     Q_EMIT localServerChanged();
     return;
   }
+  if (!answer.address.isEmpty()) {
+    SettingsValues found = values_;
+    found.localServerURL = answer.address;
+    if (!answer.models.contains(found.localServerModel)) found.localServerModel = answer.models.value(0);
+    setValues(found);
+    save();
+  }
+  // Whatever address the answer settled on has just been looked at.
+  serverCheck_.stop();
   localServerReachable_ = !answer.address.isEmpty();
   localServerModels_ = answer.models;
   Q_EMIT localServerChanged();
-  if (answer.address.isEmpty()) return;
-  SettingsValues found = values_;
-  found.localServerURL = answer.address;
-  if (!answer.models.contains(found.localServerModel)) found.localServerModel = answer.models.value(0);
-  setValues(found);
-  save();
 }
 
 std::optional<QString> SettingsModel::installMCPIntoLMStudio() {

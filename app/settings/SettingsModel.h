@@ -10,7 +10,9 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -83,9 +85,12 @@ class SettingsModel : public QObject {
   SelfStoppingPoll& semanticPoll() { return semanticPoll_; }
 
   // Looks for a model server at the chosen address, else at LM Studio's and Ollama's; off the GUI thread.
+  // A change of the address forgets what was found and, while summaries use the local server, looks at the new
+  // address alone once `serverCheckDelay` has passed without another change.
   void probeLocalServer();
+  void setServerCheckDelay(std::chrono::milliseconds delay);
   QStringList localServerModels() const { return localServerModels_; }
-  bool localServerProbing() const { return localServerProbing_; }
+  bool localServerProbing() const { return probesRunning_ > 0; }
   std::optional<bool> localServerReachable() const { return localServerReachable_; }
 
   const McpRegistration& mcp() const { return machine_.mcp; }
@@ -109,6 +114,9 @@ class SettingsModel : public QObject {
     QStringList models;
   };
   static ProbeAnswer probe(const QString& address);
+  static ProbeAnswer check(const QString& address);
+  void runProbe(ProbeAnswer (*how)(const QString&));
+  void forgetLocalServer();
   void applyProbe(const QString& probed, const ProbeAnswer& answer);
   void loadKey(const QString& provider, QString& key);
   void updateMeetingApp(const MeetingApp& app, const std::function<void(MeetingApp&)>& change);
@@ -130,7 +138,8 @@ class SettingsModel : public QObject {
   ModelDownload local_;
   SemanticState semantic_;
   QStringList localServerModels_;
-  bool localServerProbing_ = false;
+  int probesRunning_ = 0;
+  QTimer serverCheck_;
   std::optional<bool> localServerReachable_;
   SelfStoppingPoll whisperPoll_;
   SelfStoppingPoll qwenPoll_;

@@ -9,8 +9,11 @@
 #include "app/settings/TranscriptionTab.h"
 #include "app/support/ScreenFit.h"
 #include "app/support/UserDefaults.h"
+#include "app/support/WindowRole.h"
 
 #include <QScrollArea>
+#include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +30,7 @@ SettingsWindow::SettingsWindow(SettingsModel& model, UserDefaults& defaults, QWi
       general_(new GeneralTab(model, defaults.value(QStringLiteral("MnutaDemoMode"), false).toBool())), transcription_(new TranscriptionTab(model)), summary_(new SummaryTab(model)),
       integrations_(new IntegrationsTab(model)) {
   setWindowTitle(QStringLiteral("Settings"));
+  readAsWindow(*this);
   setMinimumSize(520, 460);
   const QColor ink = palette().color(QPalette::WindowText);
   auto tabIcon = [&ink](const char* themeName, const char* symbol) {
@@ -41,12 +45,40 @@ SettingsWindow::SettingsWindow(SettingsModel& model, UserDefaults& defaults, QWi
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   connect(general_, &GeneralTab::runSetupAgainRequested, this, &SettingsWindow::runSetupAgainRequested);
+  addKeys();
 
   if (restoreGeometry(defaults_.value(geometryKey).toByteArray())) {
     setGeometry(fittedFrame(geometry(), availableGeometryAround(geometry())));
   } else {
     setGeometry(centredFrame(QSize(640, 560), availableGeometryAround(geometry())));
   }
+}
+
+// The window's keys come before the focused field's: a picker would take Ctrl+PageDown for its last entry and
+// save it.
+void SettingsWindow::addKeys() {
+  const auto switchTab = [this](int step) {
+    tabs_->setCurrentIndex((tabs_->currentIndex() + step + tabs_->count()) % tabs_->count());
+  };
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [switchTab] { switchTab(1); });
+  }
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                   QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [switchTab] { switchTab(-1); });
+  }
+  auto* close = new QShortcut(this);
+  // Every binding the desktop has for closing a window: Ctrl+W, and Ctrl+F4 where it has that too.
+  QList<QKeySequence> closing = QKeySequence::keyBindings(QKeySequence::Close);
+  closing.append(QKeySequence(Qt::Key_Escape));
+  close->setKeys(closing);
+  connect(close, &QShortcut::activated, this, &QWidget::close);
+  // A tab entered with the focus on the page before puts it on the tab bar rather than on the new page's first
+  // field, which the next stray key would change.
+  connect(tabs_, &QTabWidget::currentChanged, this, [this] {
+    QWidget* focused = focusWidget();
+    if (focused != nullptr && focused != tabs_->tabBar() && tabs_->isAncestorOf(focused)) tabs_->tabBar()->setFocus();
+  });
 }
 
 void SettingsWindow::showEvent(QShowEvent* event) {

@@ -15,7 +15,8 @@ class UserDefaults;
 
 // The settings window: four tabs over one settings model. Each time it is shown it refreshes the models'
 // state and follows what is downloading or indexing; hidden, it follows nothing. Its size and place are
-// kept in the user's defaults.
+// kept in the user's defaults. Ctrl+Tab and Ctrl+PageDown (with Shift, and Ctrl+PageUp, backwards) switch the
+// tabs from anywhere in it; Esc and Ctrl+W close it.
 class SettingsWindow : public QWidget {
   Q_OBJECT
 
@@ -37,6 +38,8 @@ class SettingsWindow : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void addKeys();
+
   SettingsModel& model_;
   UserDefaults& defaults_;
   QTabWidget* tabs_;

@@ -107,7 +107,10 @@ QWidget* SummarySection::makeServerFields() {
   layout->setContentsMargins(0, 0, 0, 0);
   auto* addressRow = new QHBoxLayout;
   addressRow->setSpacing(8);
-  addressRow->addWidget(new QLabel(QStringLiteral("Server URL"), server_));
+  auto* addressLabel = new QLabel(QStringLiteral("Server URL"), server_);
+  addressLabel->setBuddy(address_);
+  address_->setAccessibleName(addressLabel->text());
+  addressRow->addWidget(addressLabel);
   addressRow->addWidget(address_, 1);
   addressRow->addWidget(probing_);
   addressRow->addWidget(detect_);

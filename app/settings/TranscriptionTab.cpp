@@ -1,5 +1,6 @@
 #include "app/settings/TranscriptionTab.h"
 
+#include "app/settings/CloudAudioQuestion.h"
 #include "app/settings/CloudFields.h"
 #include "app/settings/ModelFacts.h"
 #include "app/settings/ModelRow.h"
@@ -14,7 +15,12 @@ namespace minutari::app {
 
 TranscriptionTab::TranscriptionTab(SettingsModel& model, QWidget* parent)
     : QWidget(parent), model_(model),
-      backend_(choicePicker<TranscriptionBackend>(model, &SettingsValues::transcriptionBackend, this)),
+      backend_(choicePicker<TranscriptionBackend>(
+          model, &SettingsValues::transcriptionBackend, this, {},
+          [this](TranscriptionBackend chosen, std::function<void()> save) {
+            if (chosen != TranscriptionBackend::openai) return save();
+            cloudQuestion_ = askBeforeSendingAudio(this, titleOf(chosen), std::move(save));
+          })),
       description_(captionLabel({}, this, Tone::secondary, false)), local_(new QWidget(this)),
       openai_(new CloudFields(model, &SettingsValues::openaiTranscribeModel, &SettingsValues::openaiKey,
                               desktopWording(QStringLiteral(

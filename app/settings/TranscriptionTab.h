@@ -3,6 +3,8 @@
 #include "app/settings/ModelChoices.h"
 
 #include <QMap>
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
@@ -15,6 +17,7 @@ class ModelRow;
 class SettingsModel;
 
 // Where speech recognition runs: the Whisper variants to download and choose, or OpenAI's model and key.
+// Choosing OpenAI is saved only once the user agreed that recordings leave the computer.
 class TranscriptionTab : public QWidget {
   Q_OBJECT
 
@@ -26,6 +29,8 @@ class TranscriptionTab : public QWidget {
   ModelRow* whisperRow(WhisperVariantChoice variant) const { return rows_.value(variant); }
   QWidget* whisperRows() const { return local_; }
   CloudFields* openaiFields() const { return openai_; }
+  // The question asked before a cloud service is saved, while it is open.
+  QMessageBox* cloudQuestion() const { return cloudQuestion_; }
 
  private:
   void showValues();
@@ -37,6 +42,7 @@ class TranscriptionTab : public QWidget {
   QWidget* local_;
   QMap<WhisperVariantChoice, ModelRow*> rows_;
   CloudFields* openai_;
+  QPointer<QMessageBox> cloudQuestion_;
 };
 
 }  // namespace minutari::app

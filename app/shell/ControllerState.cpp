@@ -4,6 +4,16 @@
 
 namespace minutari::app {
 
+namespace {
+
+bool transcriptionFailed(const RecordingController& controller) {
+  const std::optional<QString> recording = controller.recordingId();
+  const auto outcome = recording ? controller.processing().transcriptionOutcome(*recording) : std::nullopt;
+  return outcome && outcome->kind == TranscriptionOutcomes::Kind::failed;
+}
+
+}  // namespace
+
 ControllerState stateOf(const RecordingController& controller) {
   return ControllerState{
       .phase = controller.phase(),
@@ -28,6 +38,7 @@ ControllerState stateOf(const RecordingController& controller) {
       .lastSavedSys = controller.lastSavedSys(),
       .saveProgress = controller.saveProgress(),
       .transcribeStage = controller.processing().transcribeStage(),
+      .transcriptionFailed = transcriptionFailed(controller),
       .transcribeProgress = controller.processing().transcribeProgress(),
       .transcribeQueueDepth = controller.processing().transcribeQueueDepth(),
       .trayStatusLabel = controller.trayStatusLabel(),

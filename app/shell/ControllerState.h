@@ -38,6 +38,8 @@ struct ControllerState {
   std::optional<QString> lastSavedSys;
   float saveProgress = 0.0F;
   TranscribeStage transcribeStage = TranscribeStage::idle;
+  // The transcription of the recording just saved failed: the recording is kept but not done with.
+  bool transcriptionFailed = false;
   float transcribeProgress = 0.0F;
   quint64 transcribeQueueDepth = 0;
   QString trayStatusLabel;

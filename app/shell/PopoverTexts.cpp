@@ -40,6 +40,16 @@ QColor phaseColour(Phase phase) {
   return withOpacity(secondary(), 0.4);
 }
 
+QString headline(const ControllerState& state) {
+  if (state.phase == Phase::done && state.transcriptionFailed) return QStringLiteral("Saved, not transcribed");
+  return phaseLabel(state.phase);
+}
+
+QColor headlineColour(const ControllerState& state) {
+  if (state.phase == Phase::done && state.transcriptionFailed) return orange();
+  return phaseColour(state.phase);
+}
+
 QString mainButtonLabel(Phase phase) {
   switch (phase) {
     case Phase::preparing:

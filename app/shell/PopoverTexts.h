@@ -14,6 +14,9 @@ QString phaseLabel(Phase phase);
 // How long the recording has run ("1:05"); empty while none is under way.
 QString subtitle(const ControllerState& state);
 QColor phaseColour(Phase phase);
+// The phase as the header shows it: a recording saved whose transcription failed is not "Done".
+QString headline(const ControllerState& state);
+QColor headlineColour(const ControllerState& state);
 
 // The main button: what it reads, whether it can be pressed, and what a press does in a given phase.
 enum class MainAction { start, stop, none };

@@ -265,8 +265,8 @@ void RecordingPopover::apply(const PopoverState& state) {
   if (controller.diskWarning)
     diskBanner_->apply({QStringLiteral("internaldrive"), ShellColours::red(), *controller.diskWarning, std::nullopt});
 
-  phaseDot_->setColour(PopoverTexts::phaseColour(controller.phase));
-  phaseLabel_->setText(PopoverTexts::phaseLabel(controller.phase));
+  phaseDot_->setColour(PopoverTexts::headlineColour(controller));
+  phaseLabel_->setText(PopoverTexts::headline(controller));
   subtitle_->setFullText(PopoverTexts::subtitle(controller));
   mainButton_->setText(PopoverTexts::mainButtonLabel(controller.phase));
   // Nothing can be recorded into a library that cannot be written; a recording under way can still stop.

@@ -4,6 +4,7 @@
 #include "app/recording/RecordingController.h"
 #include "app/shell/ActivityTexts.h"
 #include "app/shell/ShellColours.h"
+#include "app/shell/UnwritableLibrary.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -51,6 +52,7 @@ TranscriptEmptyState::TranscriptEmptyState(RecordingController& recording, const
   column->addWidget(details_);
   column->addWidget(retry_, 0, Qt::AlignLeft);
   connect(retry_, &QPushButton::clicked, this, [this] { recording_.processing().retryTranscription(meetingID_); });
+  holdBackWhileUnwritable(recording_, retry_);
   connect(&recording, &RecordingController::changed, this, &TranscriptEmptyState::refresh);
   refresh();
 }

@@ -29,7 +29,10 @@ TrayAppearance byPhase(const ControllerState& state) {
               QLatin1Char(' ') + clock + QLatin1Char(' ') + barGlyph(std::max(state.micLevel, state.sysLevel)), true};
     case Phase::stopping: return {QStringLiteral("stop.circle"), QStringLiteral(" Stopping"), false};
     case Phase::finalizing: break;
-    case Phase::done: return {QStringLiteral("checkmark.circle.fill"), {}, false};
+    case Phase::done:
+      // Saved, but its transcription failed: no check mark for a recording that still needs the user.
+      if (state.transcriptionFailed) return {QStringLiteral("exclamationmark.triangle.fill"), {}, true};
+      return {QStringLiteral("checkmark.circle.fill"), {}, false};
     case Phase::failed: return {QStringLiteral("exclamationmark.triangle.fill"), {}, true};
   }
   return {QStringLiteral("MenuBarReel"), {}, false};

@@ -2,6 +2,7 @@
 
 #include "app/platform/symbols/Symbols.h"
 #include "app/recording/RecordingController.h"
+#include "app/shell/PopoverPlacement.h"
 #include "app/shell/RecordingPopover.h"
 #include "app/support/Logging.h"
 
@@ -60,19 +61,22 @@ void TrayItem::toggleClicked() {
 }
 
 void TrayItem::showPopover(const QRect& anchorRect) {
-  disk_ = readDiskUsage();
+  anchor_ = anchorRect;
+  readDisk();
   popover_->apply(popoverState());
   popover_->adjustSize();
-  QPoint topLeft(anchorRect.center().x() - popover_->width() / 2, anchorRect.bottom() + 1);
-  if (const QScreen* screen = QGuiApplication::screenAt(anchorRect.center())) {
-    const QRect room = screen->availableGeometry();
-    // A tray at the bottom of the screen opens the popover above the item.
-    if (topLeft.y() + popover_->height() > room.bottom()) topLeft.setY(anchorRect.top() - popover_->height() - 1);
-    topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() - popover_->width())));
-    topLeft.setY(std::max(topLeft.y(), room.top()));
-  }
-  popover_->move(topLeft);
+  placePopover();
   popover_->show();
+}
+
+void TrayItem::placePopover() {
+  const QScreen* screen = QGuiApplication::screenAt(anchor_.center());
+  popover_->move(popoverPosition(anchor_, popover_->size(), screen ? screen->availableGeometry() : QRect()));
+}
+
+void TrayItem::readDisk() {
+  disk_ = readDiskUsage();
+  diskReadInPhase_ = controller_.phase();
 }
 
 void TrayItem::showPopoverAtItem() {
@@ -91,7 +95,11 @@ void TrayItem::refresh() {
     icon_->setToolTip(QStringLiteral("Minutari") + appearance.title);
   }
   appearance_ = appearance;
-  if (popover_ && popover_->isVisible()) popover_->apply(popoverState());
+  if (popover_ && popover_->isVisible()) {
+    // A recording saved, or one started, changes what the library holds on disk.
+    if (controller_.phase() != diskReadInPhase_) readDisk();
+    popover_->apply(popoverState());
+  }
   Q_EMIT refreshed();
 }
 
@@ -106,6 +114,12 @@ QRect TrayItem::anchor() const {
 
 bool TrayItem::eventFilter(QObject* watched, QEvent* event) {
   if (watched == popover_ && event->type() == QEvent::Hide) closedByItself_.start();
+  // The window manager keeps an ordinary window on the screen; a popup is kept there by its owner. Its layout
+  // settles while it is being shown, so its first sizes come before it counts as visible.
+  if (watched == popover_ && event->type() == QEvent::Resize && popover_->windowType() == Qt::Popup &&
+      anchor_.isValid()) {
+    placePopover();
+  }
   return QObject::eventFilter(watched, event);
 }
 

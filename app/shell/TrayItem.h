@@ -49,6 +49,8 @@ class TrayItem : public QObject {
  private:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void refresh();
+  void placePopover();
+  void readDisk();
   PopoverState popoverState() const;
   QRect anchor() const;
 
@@ -58,6 +60,9 @@ class TrayItem : public QObject {
   std::unique_ptr<QSystemTrayIcon> icon_;
   TrayAppearance appearance_;
   DiskUsage disk_;
+  Phase diskReadInPhase_ = Phase::idle;
+  // The item the open popover belongs to.
+  QRect anchor_;
   CoalescedRefresh coalesced_{this, [this] { refresh(); }};
   // When the popover last closed by itself: a click on the item closes it first and then arrives.
   QElapsedTimer closedByItself_;

@@ -3,21 +3,20 @@
 #include "app/browser/LibrarySidebar.h"
 #include "app/browser/MeetingsList.h"
 #include "app/browser/MeetingsPane.h"
-#include "app/browser/SidebarDelegate.h"
 #include "app/browser/SidebarModel.h"
 #include "app/browser/TextSheet.h"
 #include "app/browser/UndoBar.h"
 #include "tests/app/support/BrowserFixture.h"
 
 #include <QAccessible>
-#include <QHelpEvent>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <QToolTip>
+#include <QToolButton>
 
 namespace minutari::app::test {
 namespace {
@@ -210,17 +209,59 @@ TEST_F(LibrarySidebarTest, BookmarkDropsTakeOnlyBookmarkIDs) {
   EXPECT_EQ(none, nullptr);
 }
 
-TEST_F(LibrarySidebarTest, ThePlusOfEachHeaderTellsWhatItMakes) {
+// The keys walk every row a user can choose, whatever section it is in: headers and placeholders are
+// passed over, Home and End go to the ends of the whole sidebar, and a collapsed section is stepped over.
+TEST_F(LibrarySidebarTest, ArrowsHomeAndEndWalkTheRowsOfEverySection) {
+  library.addFolder(1, "A");
+  library.addFolder(2, "Z");
+  library.bookmarkFolders.push_back({5, "Quotes", 0});
   open();
-  sidebar()->resize(240, 600);
-  for (const auto& [section, tip] : {std::pair{Section::folders, QStringLiteral("New folder")},
-                                     std::pair{Section::bookmarks, QStringLiteral("New bookmark folder")}}) {
-    const QRect row = sidebar()->visualRect(rows()->sectionIndex(section));
-    const QPoint plus = SidebarDelegate::plusRect(row).center();
-    QHelpEvent help(QEvent::ToolTip, plus, sidebar()->viewport()->mapToGlobal(plus));
-    QCoreApplication::sendEvent(sidebar()->viewport(), &help);
-    EXPECT_EQ(QToolTip::text(), tip);
+  const auto press = [&](Qt::Key key) {
+    QTest::keyClick(sidebar(), key);
+    return model().list().filter();
+  };
+  const std::vector<LibraryFilter> walk{LibraryFilter::all(),          LibraryFilter::unfiled(),
+                                        LibraryFilter::folder(1),      LibraryFilter::folder(2),
+                                        LibraryFilter::allBookmarks(), LibraryFilter::unfiledBookmarks(),
+                                        LibraryFilter::bookmarkFolder(5)};
+  EXPECT_EQ(press(Qt::Key_End), walk.back());
+  EXPECT_EQ(press(Qt::Key_Home), walk.front());
+  for (std::size_t next = 1; next < walk.size(); ++next) EXPECT_EQ(press(Qt::Key_Down), walk[next]) << next;
+  EXPECT_EQ(press(Qt::Key_Down), walk.back()) << "the last row stays chosen";
+  for (std::size_t next = walk.size() - 1; next-- > 0;) EXPECT_EQ(press(Qt::Key_Up), walk[next]) << next;
+
+  rows()->setSectionExpanded(Section::folders, false);
+  EXPECT_EQ(press(Qt::Key_Down), LibraryFilter::unfiled());
+  EXPECT_EQ(press(Qt::Key_Down), LibraryFilter::allBookmarks()) << "the collapsed folders are passed over";
+}
+
+// With no folder yet, a keyboard user tabs from the rows to the header's add button, presses it and names the
+// folder; a screen reader finds both add buttons by their names.
+TEST_F(LibrarySidebarTest, TheAddButtonsAreNamedControlsTheKeyboardReaches) {
+  open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+  // The test's small screen folds the sidebar at the first opening.
+  if (!sidebar()->isVisible()) controller->container()->toggleSidebar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar()->isVisible(); }));
+  for (const auto& [button, name] : {std::pair{sidebar()->newFolderButton(), QStringLiteral("New folder")},
+                                     std::pair{sidebar()->newBookmarkFolderButton(), QStringLiteral("New bookmark folder")}}) {
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->role(), QAccessible::Button) << name.toStdString();
+    EXPECT_EQ(access->text(QAccessible::Name), name);
+    EXPECT_TRUE(access->state().focusable) << name.toStdString();
+    EXPECT_TRUE(button->isVisible()) << name.toStdString();
+    EXPECT_TRUE(sidebar()->viewport()->rect().contains(button->geometry())) << name.toStdString();
   }
+  sidebar()->setFocus();
+  QTest::keyClick(sidebar(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), sidebar()->newFolderButton());
+  QTest::keyClick(sidebar()->newFolderButton(), Qt::Key_Space);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar()->sheet() != nullptr && sidebar()->sheet()->isVisible(); }));
+  QTest::keyClicks(sidebar()->sheet()->field(), QStringLiteral("Plans"));
+  QTest::keyClick(sidebar()->sheet()->field(), Qt::Key_Return);
+  ASSERT_EQ(library.folders.size(), 1U);
+  EXPECT_EQ(library.folders.back().name, "Plans");
 }
 
 TEST_F(LibrarySidebarTest, DeletingAFolderAsksOnlyWhenItHoldsSomething) {

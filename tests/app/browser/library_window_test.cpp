@@ -1,13 +1,20 @@
 #include "app/browser/LibraryContainer.h"
 #include "app/browser/LibrarySidebar.h"
 #include "app/browser/MeetingsPane.h"
+#include "app/browser/SidebarModel.h"
 #include "app/detail/LibraryDetailView.h"
+#include "app/detail/MeetingHeader.h"
+#include "app/detail/SummaryPanel.h"
+#include "app/detail/TagsPanel.h"
+#include "app/detail/TitleRow.h"
+#include "app/shell/RegenerateButton.h"
 #include "app/browser/LibraryToolbar.h"
 #include "app/core/CoreValues.h"
 #include "app/shell/ActivationPolicy.h"
 #include "app/support/ScreenFit.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/support/BrowserFixture.h"
+#include "tests/app/support/FocusOrder.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -194,6 +201,53 @@ TEST_F(LibraryWindowTest, ViewMenuOffersClearingOnlyWithFailedMeetings) {
 }
 
 // The worker's stage, its meeting and its last error, as the transcription poll reads them.
+// A library that cannot be written: the detail of the meeting still shown offers none of its edits and says why
+// on each, and the sidebar counts nothing the meetings pane does not show. Writable again, all comes back.
+TEST_F(LibraryWindowTest, AnUnwritableLibraryOffersNoEditsAndCountsNothing) {
+  library.addMeeting("A", "Alpha");
+  open();
+  model().selectMeeting(QStringLiteral("A"));
+  settle();
+  std::string reason = "The library in /data/Minutari cannot be written";
+  core.handlers().library_unavailable_reason = [&] { return reason; };
+  recording->checkLibraryAccess();
+  settle();
+  LibraryDetailView* detail = controller->container()->detail();
+  const auto* summary = detail->findChild<SummaryPanel*>();
+  ASSERT_NE(summary, nullptr);
+  const std::vector<QWidget*> edits{detail->header()->titleRow()->editButton(), detail->findChild<TagsPanel*>(),
+                                    summary->generateButton()};
+  SidebarModel* rows = controller->container()->sidebar()->rows();
+  const auto allCount = [&] {
+    return rows->indexOf(LibraryFilter::all()).data(SidebarModel::countRole).toLongLong();
+  };
+  for (QWidget* edit : edits) {
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->isEnabled()) << edit->metaObject()->className();
+    EXPECT_EQ(edit->toolTip(), QString::fromStdString(reason)) << edit->metaObject()->className();
+  }
+  EXPECT_EQ(allCount(), 0);
+
+  reason.clear();
+  recording->checkLibraryAccess();
+  settle();
+  for (QWidget* edit : edits) EXPECT_TRUE(edit->isEnabled()) << edit->metaObject()->className();
+  EXPECT_EQ(detail->header()->titleRow()->editButton()->toolTip(), QStringLiteral("Edit title"));
+  EXPECT_EQ(allCount(), 1);
+}
+
+// Tab goes through a meeting's detail as it stands: the header, the panels set from outside, the transcript,
+// then the player below them.
+TEST_F(LibraryWindowTest, TabWalksTheDetailInReadingOrder) {
+  library.addMeeting("A", "Alpha");
+  open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+  model().selectMeeting(QStringLiteral("A"));
+  settle();
+  EXPECT_EQ(test::readingOrderBreaks(*controller->container()->detail(), *controller->container()->sidebar(), 4),
+            QStringList());
+}
+
 class RecordingReactionsTest : public BrowserTest {
  protected:
   RecordingReactionsTest() {

@@ -82,6 +82,8 @@ TEST_F(ActionPointsPanelTest, RowsShowTheDoneMarkAndTheAssigneeAndFlipOnlyOnceTh
   EXPECT_EQ(row(8)->findChild<QLabel*>(u("assignee")), nullptr);
   EXPECT_TRUE(row(8)->findChild<QLabel*>(u("text"))->font().strikeOut());
   EXPECT_FALSE(row(7)->findChild<QLabel*>(u("text"))->font().strikeOut());
+  EXPECT_EQ(row(7)->findChild<QToolButton*>(u("done"))->accessibleName(), u("Mark as done: ") + text_)
+      << "a screen reader lists the button without its row";
 
   refuse_ = true;
   row(8)->findChild<QToolButton*>(u("done"))->click();

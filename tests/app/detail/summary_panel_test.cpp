@@ -119,6 +119,53 @@ TEST_F(SummaryPanelTest, ButtonsWaitWhileTheWorkerIsBusy) {
   }
 }
 
+// A summary asked for reads "Summarizing…" and cannot be asked again until the worker's job for it ends; its
+// failure is then shown with the server's message rather than the server's JSON.
+TEST_F(SummaryPanelTest, ARequestedSummaryShowsItIsUnderWayThenItsFailure) {
+  const auto poll = [&] {
+    clock_->clock->fire(500ms);
+    settle();
+  };
+  MeetingFfi meeting = test::listedMeeting("m1", "done");
+  meeting.summary = "Old";
+  select(meeting);
+  RegenerateButton* button = panel_.resummarizeButton();
+  button->click();
+  settle();
+  EXPECT_EQ(button->text(), QStringLiteral("Summarizing…"));
+  EXPECT_FALSE(button->isEnabled());
+  core_.startNextJob();
+  poll();
+  EXPECT_EQ(button->text(), QStringLiteral("Summarizing…"));
+
+  core_.failJob(
+      R"(summarize: openai-compatible POST HTTP 500 Internal Server Error: {"error":{"message":"model not loaded"}})");
+  poll();
+  EXPECT_EQ(button->text(), QStringLiteral("Re-summarize"));
+  EXPECT_TRUE(button->isEnabled());
+  ASSERT_TRUE(shown(panel_.errorLabel(), panel_));
+  EXPECT_EQ(panel_.errorLabel()->fullText(),
+            QStringLiteral("summarize: openai-compatible POST HTTP 500 Internal Server Error: model not loaded"));
+}
+
+// A request whose job the worker ended before any poll saw it run is over all the same.
+TEST_F(SummaryPanelTest, ARequestTheWorkerEndedUnseenIsNotLeftBusy) {
+  MeetingFfi meeting = test::listedMeeting("m1", "done");
+  meeting.summary = "Old";
+  select(meeting);
+  panel_.resummarizeButton()->click();
+  settle();
+  ASSERT_FALSE(panel_.resummarizeButton()->isEnabled());
+  core_.startNextJob();
+  core_.finishJob();
+  for (int look = 0; look < 5 && recording_.processing().isTranscribePolling(); ++look) {
+    clock_->clock->fire(500ms);
+    settle();
+  }
+  EXPECT_TRUE(panel_.resummarizeButton()->isEnabled());
+  EXPECT_EQ(panel_.resummarizeButton()->text(), QStringLiteral("Re-summarize"));
+}
+
 TEST_F(SummaryPanelTest, ALongErrorIsCutToThreeLines) {
   select(test::listedMeeting("m1", "failed"));
   QString error;
@@ -128,7 +175,7 @@ TEST_F(SummaryPanelTest, ALongErrorIsCutToThreeLines) {
   panel_.show();
   settle();
   ClampedLabel& line = *panel_.errorLabel();
-  EXPECT_EQ(line.fullText(), error);
+  EXPECT_EQ(line.fullText(), error.trimmed());
   EXPECT_TRUE(line.text().endsWith(QStringLiteral("\u2026")));
   EXPECT_LE(line.heightForWidth(line.width()), QFontMetrics(line.font()).lineSpacing() * 3);
   EXPECT_GT(line.heightForWidth(line.width()), QFontMetrics(line.font()).lineSpacing() * 2);

@@ -107,5 +107,35 @@ TEST_F(LocalServerProbeTest, OneProbeAtATimeAndAnAddressTypedMeanwhileWins) {
   EXPECT_EQ(core.callCount("settings_set"), 0U);
 }
 
+// Once the address changes, "Connected" is no longer said of it: the answer about the old address is forgotten
+// at once and the new address alone is looked at, without giving way to another server. Away from the local
+// server's summaries, nothing is looked at.
+TEST_F(LocalServerProbeTest, AChangedAddressIsCheckedAgainOnItsOwn) {
+  serve({{lmStudio, {"gemma"}}}, lmStudio);
+  model->setServerCheckDelay(std::chrono::milliseconds(0));
+  SettingsValues values = model->values();
+  values.backend = SummaryBackend::localServer;
+  model->setValues(values);
+  chooseServer(QString::fromStdString(lmStudio), QStringLiteral("gemma"));
+  probeAndWait();
+  ASSERT_EQ(model->localServerReachable(), true);
+
+  const std::size_t lookedFor = core.callCount("local_server_autodetect");
+  chooseServer(QStringLiteral("http://127.0.0.1:9999/v1"), QStringLiteral("gemma"));
+  EXPECT_EQ(model->localServerReachable(), std::nullopt);
+  EXPECT_TRUE(model->localServerModels().isEmpty());
+  QTRY_VERIFY_WITH_TIMEOUT(model->localServerReachable().has_value() && !model->localServerProbing(), 30000);
+  EXPECT_EQ(model->localServerReachable(), false);
+  EXPECT_EQ(model->values().localServerURL, QStringLiteral("http://127.0.0.1:9999/v1"));
+  EXPECT_EQ(core.callCount("local_server_autodetect"), lookedFor);
+
+  values = model->values();
+  values.backend = SummaryBackend::anthropic;
+  model->setValues(values);
+  chooseServer(QString::fromStdString(lmStudio), QStringLiteral("gemma"));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(model->localServerProbing());
+}
+
 }  // namespace
 }  // namespace minutari::app

@@ -13,10 +13,12 @@
 #include "app/settings/TranscriptionTab.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/settings/SettingsTestBench.h"
+#include "tests/app/support/FocusOrder.h"
 #include "tests/app/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -24,14 +26,17 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 namespace minutari::app {
@@ -285,9 +290,156 @@ TEST_F(SettingsWindowTest, PickersSaveOnAChangeAndFieldsOnEveryEdit) {
 
   QComboBox* transcription = window().transcription()->backendPicker();
   transcription->setCurrentIndex(1);
+  ASSERT_NE(window().transcription()->cloudQuestion(), nullptr);
+  window().transcription()->cloudQuestion()->buttons().first()->click();
   EXPECT_EQ(core.settings().transcription_backend, 1);
   EXPECT_FALSE(shown(window().transcription()->whisperRows()));
   EXPECT_TRUE(shown(window().transcription()->openaiFields()));
+}
+
+// A stray key on the transcription picker asks before audio would leave the computer; Return answers with the
+// default "Cancel", and only "Use OpenAI" saves the choice.
+TEST_F(SettingsWindowTest, OpenAITranscriptionIsSavedOnlyOnceTheUserAgreesToSendTheRecordings) {
+  window().show();
+  QComboBox* picker = window().transcription()->backendPicker();
+  picker->setFocus();
+  QTest::keyClick(picker, Qt::Key_End);
+  QMessageBox* question = window().transcription()->cloudQuestion();
+  ASSERT_NE(question, nullptr);
+  EXPECT_TRUE(question->isVisible());
+  EXPECT_EQ(question->text(), QStringLiteral("Recordings will be sent to OpenAI for transcription."));
+  EXPECT_EQ(picker->currentIndex(), 0) << "the picker shows the value in force while it asks";
+  QTest::keyClick(question, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window().transcription()->cloudQuestion() == nullptr; }));
+  EXPECT_EQ(core.callCount("settings_set"), 0U);
+  EXPECT_EQ(picker->currentIndex(), 0);
+
+  picker->setCurrentIndex(1);
+  question = window().transcription()->cloudQuestion();
+  ASSERT_NE(question, nullptr);
+  QAbstractButton* send = question->buttons().at(0);
+  ASSERT_EQ(send->text(), QStringLiteral("Use OpenAI"));
+  send->click();
+  EXPECT_EQ(core.settings().transcription_backend, 1);
+  EXPECT_EQ(picker->currentIndex(), 1);
+  picker->setCurrentIndex(0);
+  EXPECT_EQ(core.settings().transcription_backend, 0) << "going back to the local model asks nothing";
+}
+
+// Ctrl+PageDown, Ctrl+Tab and their backward keys switch the tabs wherever the focus is, a picker included,
+// and change no setting; the focus is then on the tab bar, never on a picker of the tab entered.
+TEST_F(SettingsWindowTest, TabSwitchingKeysWorkFromAnyFieldAndChangeNoSetting) {
+  window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  QTabWidget* tabs = window().tabs();
+  const auto pressOnFocus = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused != nullptr ? focused : &window(), key, modifiers);
+  };
+  for (const auto& [key, modifiers, step] : {std::tuple{Qt::Key_PageDown, Qt::KeyboardModifiers(Qt::ControlModifier), 1},
+                                             std::tuple{Qt::Key_Tab, Qt::KeyboardModifiers(Qt::ControlModifier), 1},
+                                             std::tuple{Qt::Key_PageUp, Qt::KeyboardModifiers(Qt::ControlModifier), -1},
+                                             std::tuple{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1}}) {
+    for (int press = 0; press < tabs->count(); ++press) {
+      const int before = tabs->currentIndex();
+      // A picker of the page has the focus, as a user tabbing into the page gives it; else the tab bar.
+      auto* picker = tabs->currentWidget()->findChild<QComboBox*>();
+      (picker != nullptr ? static_cast<QWidget*>(picker) : tabs->tabBar())->setFocus();
+      pressOnFocus(key, modifiers);
+      EXPECT_EQ(tabs->currentIndex(), (before + step + tabs->count()) % tabs->count()) << key;
+      EXPECT_EQ(qobject_cast<QComboBox*>(QApplication::focusWidget()), nullptr) << key;
+    }
+  }
+  tabs->setCurrentIndex(1);
+  QComboBox* picker = window().transcription()->backendPicker();
+  picker->setFocus();
+  pressOnFocus(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(picker->currentIndex(), 0);
+  EXPECT_EQ(window().transcription()->cloudQuestion(), nullptr);
+  EXPECT_EQ(core.callCount("settings_set"), 0U);
+}
+
+TEST_F(SettingsWindowTest, AScreenReaderReadsItAsAWindow) {
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&window());
+  ASSERT_NE(access, nullptr);
+  EXPECT_EQ(access->role(), QAccessible::Window);
+  EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Settings"));
+}
+
+// Space on a row's Download, then the download fails: the focus is on that row's Retry, never on another row's
+// Download, which a second Space would start.
+TEST(ModelRowFocus, TheFocusStaysWithTheRowThroughItsDownload) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* first = new ModelRow(&window);
+  auto* second = new ModelRow(&window);
+  layout->addWidget(first);
+  layout->addWidget(second);
+  const auto content = [](LocalModelStatus status) {
+    ModelRow::Content shown{QStringLiteral("Turbo"), {"fast", 574}, false, {}, 8000000000};
+    shown.download.status = status;
+    return shown;
+  };
+  first->showContent(content(LocalModelStatus::missing));
+  second->showContent(content(LocalModelStatus::missing));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  first->downloadButton()->setFocus();
+  first->showContent(content(LocalModelStatus::downloading));
+  EXPECT_NE(QApplication::focusWidget(), second->downloadButton());
+  first->showContent(content(LocalModelStatus::failed));
+  EXPECT_EQ(QApplication::focusWidget(), first->downloadButton());
+  EXPECT_EQ(first->downloadButton()->text(), QStringLiteral("Retry"));
+}
+
+// Tab goes through the General tab as its controls stand: down the tab, and left to right along a row; the
+// meeting apps' rows, made after the rest, come before the Advanced section below them.
+TEST_F(SettingsWindowTest, TabWalksTheGeneralTabInReadingOrder) {
+  window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  EXPECT_EQ(test::readingOrderBreaks(*window().general(), *window().tabs()->tabBar(), 4), QStringList());
+}
+
+TEST_F(SettingsWindowTest, EscAndCtrlWCloseTheWindow) {
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QTest::keySequence(&window(), keys);
+    EXPECT_FALSE(window().isVisible()) << keys.toString().toStdString();
+  }
+}
+
+// The controls a screen reader lands on that have no name on the shown tab, as "<role> <class>".
+QStringList unnamedControls(QAccessibleInterface* node) {
+  static const QList<QAccessible::Role> controls{QAccessible::EditableText, QAccessible::PushButton,
+                                                 QAccessible::ComboBox,     QAccessible::CheckBox,
+                                                 QAccessible::RadioButton,  QAccessible::SpinBox};
+  QStringList unnamed;
+  if (node == nullptr || node->state().invisible) return unnamed;
+  if (controls.contains(node->role()) && node->text(QAccessible::Name).trimmed().isEmpty()) {
+    unnamed.append(QStringLiteral("%1 %2").arg(int(node->role())).arg(
+        QString::fromUtf8(node->object() != nullptr ? node->object()->metaObject()->className() : "?")));
+  }
+  for (int i = 0; i < node->childCount(); ++i) unnamed += unnamedControls(node->child(i));
+  return unnamed;
+}
+
+// With the local server's fields and the prompts shown, no control of any tab is without a name, and each
+// model's button reads as one choice among the models.
+TEST_F(SettingsWindowTest, EveryControlOfEveryTabHasANameAndModelChoicesReadAsRadioButtons) {
+  setBackend(SummaryBackend::localServer);
+  window().show();
+  for (int tab = 0; tab < window().tabs()->count(); ++tab) {
+    window().tabs()->setCurrentIndex(tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(unnamedControls(QAccessible::queryAccessibleInterface(&window())), QStringList())
+        << window().tabs()->tabText(tab).toStdString();
+  }
+  const QList<ModelRow*> rows = window().findChildren<ModelRow*>();
+  ASSERT_FALSE(rows.isEmpty());
+  for (ModelRow* row : rows) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row->selectButton())->role(), QAccessible::RadioButton);
+  }
 }
 
 TEST_F(SettingsWindowTest, ScrollingPastAPickerChangesNothing) {

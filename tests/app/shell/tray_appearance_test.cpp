@@ -58,6 +58,9 @@ TEST(TrayAppearance, ExpectedTitles) {
   ControllerState done;
   done.phase = Phase::done;
   done.transcribeStage = TranscribeStage::done;
+  ControllerState notTranscribed = done;
+  notTranscribed.transcribeStage = TranscribeStage::failed;
+  notTranscribed.transcriptionFailed = true;
   ControllerState stopping;
   stopping.phase = Phase::stopping;
   ControllerState checking;
@@ -80,6 +83,7 @@ TEST(TrayAppearance, ExpectedTitles) {
       {"system warning", sysWarning, "exclamationmark.triangle.fill", " 1:05 no system audio", true},
       {"stopping", stopping, "stop.circle", " Stopping", false},
       {"done", done, "checkmark.circle.fill", "", false},
+      {"saved, transcription failed", notTranscribed, "exclamationmark.triangle.fill", "", true},
       {"failed", failed, "exclamationmark.triangle.fill", "", true},
       {"failed download falls through to idle", failedDownload, "MenuBarReel", "", false},
   };

@@ -1,15 +1,24 @@
 // The tray item over a live recording controller on the stand-in core, where the platform offers no tray:
-// the click toggles the popover and acknowledges a finished recording, and bursts of changes refresh once.
+// the click toggles the popover and acknowledges a finished recording, bursts of changes refresh once, and
+// the popover stays on the screen however it grows.
 #include "app/recording/RecordingController.h"
+#include "app/shell/PopoverFooters.h"
+#include "app/shell/PopoverPlacement.h"
+#include "app/shell/PopoverTexts.h"
+#include "app/shell/PopoverWidgets.h"
 #include "app/shell/RecordingPopover.h"
 #include "app/shell/TrayItem.h"
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/app/support/RecordingFixtures.h"
 #include "tests/app/support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -86,6 +95,85 @@ TEST_F(Tray, StorageIsReadEachTimeThePopoverOpens) {
   tray.toggleClicked();
   tray.toggleClicked();
   EXPECT_EQ(core.callCount("library_disk_usage") - before, 2U);
+}
+
+// Popovers of a few sizes for an item in each corner of a 1000 × 1000 screen whose top 30 and bottom 40 pixels
+// are panels: the popover opens on the item's side, stays whole on the screen, and keeps to the item's side as
+// it grows.
+TEST(PopoverPlacement, OpensOnTheItemsSideAndStaysInsideTheRoom) {
+  const QRect room(0, 30, 1000, 930);
+  struct Case {
+    const char* corner;
+    QRect item;
+    QSize size;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {"bottom right", {960, 965, 24, 24}, {320, 325}, {680, 635}},
+      {"bottom right, grown", {960, 965, 24, 24}, {320, 543}, {680, 417}},
+      {"bottom left", {10, 965, 24, 24}, {320, 543}, {0, 417}},
+      {"top right", {960, 3, 24, 24}, {320, 543}, {680, 30}},
+      {"top left, taller than the room", {10, 3, 24, 24}, {320, 1200}, {0, 30}},
+      {"the room's centre, where no tray is", {499, 494, 1, 1}, {320, 543}, {339, 417}},
+  };
+  for (const Case& c : cases) {
+    const QPoint at = popoverPosition(c.item, c.size, room);
+    EXPECT_EQ(at, c.expected) << c.corner;
+    if (c.size.height() <= room.height()) {
+      EXPECT_TRUE(room.contains(QRect(at, c.size))) << c.corner;
+    }
+  }
+}
+
+// A recording made with the popover open at a tray item in the bottom right corner: the popover grows with the
+// recording's levels and pickers, stays on the screen above the item, and counts the saved recording at once.
+TEST(TrayPopover, StaysOnTheScreenWhileItGrowsAndCountsTheRecordingJustSaved) {
+  test::RecordingScene scene;
+  const QString audioDir = QString::fromStdString(scene.saving.core.audioDir());
+  scene.saving.core.handlers().library_disk_usage = [&] {
+    DiskUsageStatsFfi usage{};
+    for (const QFileInfo& file : QDir(audioDir).entryInfoList({QStringLiteral("*.opus")}, QDir::Files)) {
+      usage.audio_bytes += file.size();
+      if (file.fileName().endsWith(QStringLiteral(".mic.opus"))) ++usage.call_count;
+    }
+    return usage;
+  };
+  RecordingPopover popover;
+  TrayItem tray{scene.controller, popover, [] { return NotificationPermission::authorized; }};
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect item(room.right() - 30, room.bottom() - 24, 24, 24);
+  // Above the item, unless the screen is too short for that; whole on the screen in any case.
+  const auto onScreenAboveTheItem = [&] {
+    const QRect shown = popover.frameGeometry();
+    return room.contains(shown) && (shown.bottom() < item.top() || shown.top() == room.top());
+  };
+  const auto shownAt = [&] {
+    const QRect shown = popover.frameGeometry();
+    return QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height()).toStdString();
+  };
+  tray.showPopover(item);
+  const int idleHeight = popover.height();
+  EXPECT_TRUE(onScreenAboveTheItem()) << shownAt();
+
+  ASSERT_TRUE(scene.startRecording());
+  ASSERT_TRUE(test::waitFor([&] { return popover.height() > idleHeight; }));
+  EXPECT_TRUE(onScreenAboveTheItem()) << shownAt();
+
+  ASSERT_TRUE(scene.stopRecording());
+  ASSERT_TRUE(test::waitFor([&] { return popover.storageBlock()->calls()->value() == QStringLiteral("1"); }));
+  EXPECT_NE(popover.storageBlock()->audio()->value(), PopoverTexts::formatBytes(0));
+  EXPECT_TRUE(onScreenAboveTheItem()) << shownAt();
+  EXPECT_EQ(popover.phaseLabel()->text(), QStringLiteral("Done"));
+
+  // Its transcription fails: the recording is saved, but not done with.
+  scene.saving.core.startNextJob();
+  scene.clock->fire(std::chrono::milliseconds(500));
+  scene.saving.core.failJob("transcription model is not downloaded");
+  ASSERT_TRUE(test::waitFor([&] {
+    scene.clock->fire(std::chrono::milliseconds(500));
+    return popover.phaseLabel()->text() == QStringLiteral("Saved, not transcribed");
+  }));
+  EXPECT_EQ(tray.appearance().symbolName, QStringLiteral("exclamationmark.triangle.fill"));
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#include "tests/app/support/FocusOrder.h"
+
+#include <QRect>
+#include <QWidget>
+
+namespace minutari::app::test {
+
+QStringList readingOrderBreaks(const QWidget& area, QWidget& from, int fewest) {
+  QList<QWidget*> order;
+  for (QWidget* next = from.nextInFocusChain(); next != &from; next = next->nextInFocusChain()) {
+    if (area.isAncestorOf(next) && next->isVisibleTo(&area) && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+      order.append(next);
+    }
+  }
+  if (order.size() < fewest) return {QStringLiteral("only %1 controls reached").arg(order.size())};
+  const auto place = [&](const QWidget* widget) { return QRect(widget->mapTo(&area, QPoint()), widget->size()); };
+  const auto described = [&](const QWidget* widget) {
+    const QRect at = place(widget);
+    return QStringLiteral("%1 \"%2\" at %3,%4")
+        .arg(QString::fromUtf8(widget->metaObject()->className()), widget->accessibleName())
+        .arg(at.left())
+        .arg(at.top());
+  };
+  QStringList breaks;
+  for (qsizetype i = 1; i < order.size(); ++i) {
+    const QRect before = place(order.at(i - 1));
+    const QRect after = place(order.at(i));
+    const bool sameRow = after.top() <= before.bottom() && after.bottom() >= before.top();
+    if (!(sameRow ? after.left() > before.left() : after.top() > before.top())) {
+      breaks.append(described(order.at(i - 1)) + QStringLiteral(" then ") + described(order.at(i)));
+    }
+  }
+  return breaks;
+}
+
+}  // namespace minutari::app::test
