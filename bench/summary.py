@@ -141,8 +141,9 @@ FIGURES = [
     for what, field, target in (("time ÷ quiet", "time_vs_quiet", (AT_MOST, 3)),
                                 ("processor time ÷ quiet", "cpu_vs_quiet", None))
 ] + [
-    (f"call stand-in beside recognition, turbo int8, {cores} cores, {what}", "whisper_speed_bench",
-     rf"CallBeside/large-v3-turbo-q5_0/cores:{cores}", None, field, unit, target)
+    (f"call stand-in beside recognition{during}, turbo int8, {cores} cores, {what}", "whisper_speed_bench",
+     rf"{name}/large-v3-turbo-q5_0/cores:{cores}", None, field, unit, target)
+    for name, during in (("CallBeside", ""), ("CallBesideRecording", " while recording"))
     for cores in (8, 2)
     for what, field, unit, target in (("wake-up p99 without", "p99_late_ms_without", "ms", None),
                                       ("wake-up p99 added", "p99_added_ms", "ms", (AT_MOST, 2)),

@@ -26,7 +26,7 @@
 // Turbo int8 also shares the machine, run as the worker runs it (a background thread, threads by the
 // processors free): beside as many busy loops as cores (its time and processor time ÷ a quiet pass's in the
 // same run), and beside a stand-in for a call's audio thread (wake-up lateness p99 and missed periods, with
-// the pass beside it against the same time without).
+// the pass beside it against the same time without), as batch work and as idle work (while a recording runs).
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -51,7 +51,7 @@
 #include "bench/scratch.hpp"
 #include "bench/speech_like.hpp"
 #include "core/audio/vad.hpp"
-#include "core/capture/background_job.hpp"
+#include "core/background_work.hpp"
 #include "core/models/catalogue.hpp"
 #include "core/processors.hpp"
 #include "core/transcribe/whisper.hpp"
@@ -303,12 +303,13 @@ void Recognise(benchmark::State& state, const Variant& variant, int cores, int t
   state.counters["load_after"] = load_average();
 }
 
-// One pass as the worker runs it: on a thread of its own that entered the background first, with the
-// parallelism the processors free at its start give. `used` is that parallelism.
-double background_pass(const engines::whisper::ModelFiles& files, Parallelism& used) {
+// One pass as the worker runs it: on a thread of its own lowered first (batch work, or idle as while a
+// recording runs), with the parallelism the processors free at its start give. `used` is that parallelism.
+double background_pass(const engines::whisper::ModelFiles& files, background::Priority priority,
+                       Parallelism& used) {
   double wall = 0;
   std::jthread worker([&] {
-    capture::enter_background();
+    bench::ok(background::lower_calling_thread(priority));
     used = transcribe::whisper::default_parallelism();
     wall = bench::seconds([&] {
       bench::ok(transcribe::whisper::transcribe_spread(files, audio(), 0.0f, used, nullptr, nullptr));
@@ -326,11 +327,11 @@ void UnderLoad(benchmark::State& state, const Variant& variant, int cores) {
   const double load_before = load_average();
   for (auto _ : state) {
     const double start_cpu = bench::clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
-    quiet = background_pass(files, quiet_used);
+    quiet = background_pass(files, background::Priority::batch, quiet_used);
     quiet_cpu = bench::clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - start_cpu;
     bench::BusyLoops loops(cores);
     const double loaded_start_cpu = bench::clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - loops.cpu_seconds();
-    loaded = background_pass(files, loaded_used);
+    loaded = background_pass(files, background::Priority::batch, loaded_used);
     loaded_cpu = bench::clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - loops.cpu_seconds() - loaded_start_cpu;
   }
   state.counters["audio_s"] = audio_seconds();
@@ -345,7 +346,7 @@ void UnderLoad(benchmark::State& state, const Variant& variant, int cores) {
   state.counters["load_before"] = load_before;
 }
 
-void CallBeside(benchmark::State& state, const Variant& variant, int cores) {
+void CallBeside(benchmark::State& state, const Variant& variant, int cores, background::Priority priority) {
   const auto files = model_of(variant);
   const Pinned pinned(cores);
   Parallelism used;
@@ -355,7 +356,7 @@ void CallBeside(benchmark::State& state, const Variant& variant, int cores) {
   for (auto _ : state) {
     {
       bench::CallStandIn call;
-      wall = background_pass(files, used);
+      wall = background_pass(files, priority, used);
       with = call.figures();
     }
     bench::CallStandIn call;
@@ -406,9 +407,12 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("UnderLoad/" + label).c_str(), [&variant, cores](benchmark::State& state) {
           UnderLoad(state, variant, cores);
         })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-        benchmark::RegisterBenchmark(("CallBeside/" + label).c_str(), [&variant, cores](benchmark::State& state) {
-          CallBeside(state, variant, cores);
-        })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+        for (const auto& [name, priority] : {std::pair{"CallBeside/", background::Priority::batch},
+                                             std::pair{"CallBesideRecording/", background::Priority::idle}}) {
+          benchmark::RegisterBenchmark((name + label).c_str(), [&variant, cores, priority](benchmark::State& state) {
+            CallBeside(state, variant, cores, priority);
+          })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+        }
       }
     }
     if (!sweep) continue;
