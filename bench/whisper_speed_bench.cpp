@@ -359,8 +359,9 @@ void CallBeside(benchmark::State& state, const Variant& variant, int cores, back
       wall = background_pass(files, priority, used);
       with = call.figures();
     }
+    // A minute holds 6,000 periods, plenty for the p99; a background pass on a busy machine can take many.
     bench::CallStandIn call;
-    std::this_thread::sleep_for(std::chrono::duration<double>(wall));
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wall, 60.0)));
     without = call.figures();
   }
   state.counters["pass_s"] = wall;
