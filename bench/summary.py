@@ -135,6 +135,21 @@ FIGURES = [
                            ("large-v3-q5_0", "large-v3 int8"), ("large-v3", "large-v3 float32"))
     for cores in (8, 2)
     for what, field in (("encoder per window", "encoder_vs_whisper_cpp"), ("decoder per token", "token_vs_whisper_cpp"))
+] + [
+    (f"recognition beside {cores} busy loops, turbo int8, {cores} cores, {what}", "whisper_speed_bench",
+     rf"UnderLoad/large-v3-turbo-q5_0/cores:{cores}", None, field, "x", target)
+    for cores in (8, 2)
+    for what, field, target in (("time ÷ quiet", "time_vs_quiet", (AT_MOST, 3)),
+                                ("processor time ÷ quiet", "cpu_vs_quiet", None))
+] + [
+    (f"call stand-in beside recognition{during}, turbo int8, {cores} cores, {what}", "whisper_speed_bench",
+     rf"{name}/large-v3-turbo-q5_0/cores:{cores}", None, field, unit, target)
+    for name, during in (("CallBeside", ""), ("CallBesideRecording", " while recording"))
+    for cores in (8, 2)
+    for what, field, unit, target in (("wake-up p99 without", "p99_late_ms_without", "ms", None),
+                                      ("wake-up p99 added", "p99_added_ms", "ms", (AT_MOST, 2)),
+                                      ("missed periods without", "missed_pct_without", "%", None),
+                                      ("missed periods with", "missed_pct_with", "%", (AT_MOST, 0.5)))
 ]
 
 # Figures measured before the work that was to improve them, in the figure's unit.

@@ -22,11 +22,17 @@
 //                                    all threads one window at a time, 4 and all two at once; on 2 cores 1
 //                                    and 2 threads, one and two at once (no encoder split)
 //   MINUTARI_WHISPER_CPP_BENCH       path of whisper.cpp's whisper-bench: also whisper.cpp beside ours
+//
+// Turbo int8 also shares the machine, run as the worker runs it (a background thread, threads by the
+// processors free): beside as many busy loops as cores (its time and processor time ÷ a quiet pass's in the
+// same run), and beside a stand-in for a call's audio thread (wake-up lateness p99 and missed periods, with
+// the pass beside it against the same time without), as batch work and as idle work (while a recording runs).
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,12 +42,16 @@
 #include <utility>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "bench/machine_load.hpp"
 #include "bench/process_memory.hpp"
 #include "bench/scratch.hpp"
 #include "bench/speech_like.hpp"
 #include "core/audio/vad.hpp"
+#include "core/background_work.hpp"
 #include "core/models/catalogue.hpp"
 #include "core/processors.hpp"
 #include "core/transcribe/whisper.hpp"
@@ -293,6 +303,78 @@ void Recognise(benchmark::State& state, const Variant& variant, int cores, int t
   state.counters["load_after"] = load_average();
 }
 
+// One pass as the worker runs it: on a thread of its own lowered first (batch work, or idle as while a
+// recording runs), with the parallelism the processors free at its start give. `used` is that parallelism.
+double background_pass(const engines::whisper::ModelFiles& files, background::Priority priority,
+                       Parallelism& used) {
+  double wall = 0;
+  std::jthread worker([&] {
+    bench::ok(background::lower_calling_thread(priority));
+    used = transcribe::whisper::default_parallelism();
+    wall = bench::seconds([&] {
+      bench::ok(transcribe::whisper::transcribe_spread(files, audio(), 0.0f, used, nullptr, nullptr));
+    });
+  });
+  worker.join();
+  return wall;
+}
+
+void UnderLoad(benchmark::State& state, const Variant& variant, int cores) {
+  const auto files = model_of(variant);
+  const Pinned pinned(cores);
+  Parallelism quiet_used, loaded_used;
+  double quiet = 0, loaded = 0, quiet_cpu = 0, loaded_cpu = 0;
+  const double load_before = load_average();
+  for (auto _ : state) {
+    const double start_cpu = bench::clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    quiet = background_pass(files, background::Priority::batch, quiet_used);
+    quiet_cpu = bench::clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - start_cpu;
+    bench::BusyLoops loops(cores);
+    const double loaded_start_cpu = bench::clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - loops.cpu_seconds();
+    loaded = background_pass(files, background::Priority::batch, loaded_used);
+    loaded_cpu = bench::clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - loops.cpu_seconds() - loaded_start_cpu;
+  }
+  state.counters["audio_s"] = audio_seconds();
+  state.counters["quiet_s"] = quiet;
+  state.counters["loaded_s"] = loaded;
+  state.counters["time_vs_quiet"] = loaded / quiet;
+  state.counters["quiet_cpu_s"] = quiet_cpu;
+  state.counters["loaded_cpu_s"] = loaded_cpu;
+  state.counters["cpu_vs_quiet"] = loaded_cpu / quiet_cpu;
+  state.counters["threads_quiet"] = quiet_used.threads;
+  state.counters["threads_loaded"] = loaded_used.threads;
+  state.counters["load_before"] = load_before;
+}
+
+void CallBeside(benchmark::State& state, const Variant& variant, int cores, background::Priority priority) {
+  const auto files = model_of(variant);
+  const Pinned pinned(cores);
+  Parallelism used;
+  bench::CallFigures with, without;
+  double wall = 0;
+  const double load_before = load_average();
+  for (auto _ : state) {
+    {
+      bench::CallStandIn call;
+      wall = background_pass(files, priority, used);
+      with = call.figures();
+    }
+    // A minute holds 6,000 periods, plenty for the p99; a background pass on a busy machine can take many.
+    bench::CallStandIn call;
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wall, 60.0)));
+    without = call.figures();
+  }
+  state.counters["pass_s"] = wall;
+  state.counters["threads"] = used.threads;
+  state.counters["p99_late_ms_with"] = with.p99_late_ms;
+  state.counters["p99_late_ms_without"] = without.p99_late_ms;
+  state.counters["p99_added_ms"] = with.p99_late_ms - without.p99_late_ms;
+  state.counters["missed_pct_with"] = with.missed_pct;
+  state.counters["missed_pct_without"] = without.missed_pct;
+  state.counters["periods_with"] = static_cast<double>(with.periods);
+  state.counters["load_before"] = load_before;
+}
+
 std::vector<std::string> chosen_variants() {
   std::vector<std::string> names;
   std::stringstream list(environment("MINUTARI_WHISPER_BENCH_VARIANTS", ""));
@@ -320,6 +402,20 @@ const bool registered = [] {
     };
     add("cores:8", 8, 0, 1, true);
     add("cores:2", 2, 0, 1, true);
+    if (std::string_view(variant.name) == "large-v3-turbo-q5_0") {
+      for (const int cores : {8, 2}) {
+        const std::string label = std::string(variant.name) + "/cores:" + std::to_string(cores);
+        benchmark::RegisterBenchmark(("UnderLoad/" + label).c_str(), [&variant, cores](benchmark::State& state) {
+          UnderLoad(state, variant, cores);
+        })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+        for (const auto& [name, priority] : {std::pair{"CallBeside/", background::Priority::batch},
+                                             std::pair{"CallBesideRecording/", background::Priority::idle}}) {
+          benchmark::RegisterBenchmark((name + label).c_str(), [&variant, cores, priority](benchmark::State& state) {
+            CallBeside(state, variant, cores, priority);
+          })->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+        }
+      }
+    }
     if (!sweep) continue;
     auto sweep_on = [&](int cores, std::initializer_list<std::pair<int, std::size_t>> settings) {
       for (const auto& [threads, at_once] : settings) {

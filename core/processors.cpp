@@ -1,9 +1,13 @@
 #include "core/processors.hpp"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,7 +22,31 @@ std::optional<unsigned> usable_processors() {
   return static_cast<unsigned>(count);
 }
 
-unsigned thread_budget() { return std::min(usable_processors().value_or(4), 8u); }
+namespace {
+
+// The kernel's count of runnable tasks on the whole machine, the reader among them (/proc/loadavg's fourth
+// field, "runnable/all").
+std::optional<unsigned> runnable_tasks() {
+  std::ifstream loadavg("/proc/loadavg");
+  std::string averages[3];
+  unsigned runnable = 0;
+  if (!(loadavg >> averages[0] >> averages[1] >> averages[2] >> runnable)) return std::nullopt;
+  return runnable;
+}
+
+}  // namespace
+
+std::optional<unsigned> free_processors() {
+  const auto usable = usable_processors();
+  if (!usable) return std::nullopt;
+  const auto runnable = runnable_tasks();
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  if (!runnable || *runnable == 0 || online <= 0) return usable;
+  const double busy = static_cast<double>(*runnable - 1) * *usable / static_cast<double>(online);
+  return static_cast<unsigned>(std::max(1.0, std::round(*usable - busy)));
+}
+
+unsigned thread_budget() { return std::min(free_processors().value_or(4), 8u); }
 
 void run_side_by_side(std::size_t count, const std::function<void(std::size_t)>& task) {
   if (count == 0) return;

@@ -10,7 +10,13 @@ namespace minutari {
 // cannot be told.
 std::optional<unsigned> usable_processors();
 
-// Threads for one pass of a speech engine: the usable processors, at most 8; 4 when that can't be told.
+// The usable processors that other work does not keep busy right now: the tasks the kernel finds runnable
+// beside the caller, counted in proportion to the usable share of the machine, are taken off; at least one.
+// None when the usable processors cannot be told.
+std::optional<unsigned> free_processors();
+
+// Threads for one pass of a speech engine: the free processors, at most 8; 4 when that can't be told. More
+// threads than free processors only wait for one another.
 unsigned thread_budget();
 
 // Runs task(0) … task(count - 1) at once, task 0 on the calling thread and each other on a thread of its own,

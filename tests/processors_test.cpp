@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <latch>
 #include <mutex>
 #include <set>
@@ -24,6 +26,28 @@ TEST(ThreadBudget, CountsTheProcessorsThisProcessMayUseAtMostEight) {
   ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
   EXPECT_EQ(usable_processors(), 1u);
   EXPECT_EQ(thread_budget(), 1u);
+}
+
+TEST(FreeProcessors, TasksBusyOnEveryProcessorLeaveOne) {
+  const auto usable = usable_processors();
+  ASSERT_TRUE(usable);
+  EXPECT_LE(free_processors(), usable);
+  const auto online = static_cast<std::ptrdiff_t>(sysconf(_SC_NPROCESSORS_ONLN));
+  std::atomic<bool> stop{false};
+  std::latch spinning(online);
+  std::vector<std::jthread> loops;
+  for (std::ptrdiff_t i = 0; i < online; ++i) {
+    loops.emplace_back([&] {
+      spinning.count_down();
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  }
+  spinning.wait();
+  // Runnable whether or not the scheduler has a processor for them at this moment.
+  EXPECT_EQ(free_processors(), 1u);
+  EXPECT_EQ(thread_budget(), 1u);
+  stop = true;
 }
 
 TEST(RunOnThreads, RunsEveryTaskOnceWithEveryThreadTakingPart) {

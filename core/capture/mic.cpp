@@ -2,6 +2,7 @@
 
 #include "core/audio/output_file.hpp"
 #include "core/audio/wav_writer.hpp"
+#include "core/background_work.hpp"
 #include "core/capture/inputs.hpp"
 #include "core/capture/samples.hpp"
 #include "core/log.hpp"
@@ -195,6 +196,8 @@ Status MicRecorder::start(const std::filesystem::path& path) {
     shared_->loss.reset();
   }
   follower_ = std::thread([this] { follow_default_input(); });
+  // Jobs that began before the recording yield to it from now on; those that begin during it start idle.
+  background::idle_batch_threads();
   return {};
 }
 

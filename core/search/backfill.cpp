@@ -1,5 +1,6 @@
 #include "core/search/backfill.hpp"
 
+#include "core/capture/background_job.hpp"
 #include "core/db/db.hpp"
 #include "core/log.hpp"
 #include "core/models/catalogue.hpp"
@@ -82,6 +83,7 @@ void finish(const Status& outcome) {
 
 void run_job() {
   models::name_this_thread("semantic-backfill");
+  capture::enter_background();
   finish(index_library());
 }
 

@@ -1,6 +1,7 @@
 #include "core/transcribe/worker.hpp"
 
 #include "core/api_keys.hpp"
+#include "core/capture/background_job.hpp"
 #include "core/log.hpp"
 #include "core/settings.hpp"
 #include "core/summarize/cloud.hpp"
@@ -86,7 +87,7 @@ Result<std::size_t> add_job(std::string entry, std::string_view meeting_id, bool
   return *depth;
 }
 
-Status run_job(const Job& job) {
+Status run_job_here(const Job& job) {
   try {
     if (job.summary_only) return run_summarize_only(job.meeting_id, *job.jobs.summaries);
     return job.jobs.transcribe(job.meeting_id);
@@ -94,6 +95,22 @@ Status run_job(const Job& job) {
     // A job must not take the worker, and with it the process, down.
     return fail(e.what());
   }
+}
+
+// Each job on a thread of its own, lowered to background work before it starts anything: the priority depends
+// on whether a recording runs as the job begins, and a thread moved to idle cannot come back for the next job.
+Status run_job(const Job& job) {
+  Status outcome = fail("the job did not run");
+  try {
+    const std::jthread job_thread([&] {
+      pthread_setname_np(pthread_self(), "transcribe job");
+      capture::enter_background();
+      outcome = run_job_here(job);
+    });
+  } catch (const std::system_error& e) {
+    return std::unexpected(Error(e.code().message()).context("start job thread"));
+  }
+  return outcome;
 }
 
 void worker_loop() {

@@ -1,9 +1,11 @@
 #include "core/api_keys.hpp"
+#include "core/capture/mic.hpp"
 #include "core/interface/transcription.hpp"
 #include "core/settings.hpp"
 #include "core/db/db.hpp"
 #include "core/transcribe/pending_work.hpp"
 #include "core/transcribe/state.hpp"
+#include "core/transcribe/whisper.hpp"
 #include "core/transcribe/worker.hpp"
 
 #include "tests/support/env.hpp"
@@ -12,6 +14,8 @@
 #include "tests/support/pulse_fixtures.hpp"
 #include "tests/support/scripted_summaries.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/thread_priorities.hpp"
+#include "tests/support/tiny_whisper.hpp"
 #include "tests/support/wait.hpp"
 
 #include <gmock/gmock.h>
@@ -20,6 +24,7 @@
 #include <iostream>
 #include <latch>
 #include <map>
+#include <sched.h>
 #include <thread>
 
 namespace minutari::test {
@@ -369,6 +374,82 @@ TEST_F(Worker, WorkTheProcessEndedWithIsTakenUpAgainInItsOrder) {
   ASSERT_TRUE(ended("broken"));
   EXPECT_EQ(interface::library_transcribe_error("broken"), "");
   EXPECT_THAT(left(), ElementsAre("broken:follow_up"));
+}
+
+const ThreadPriority batch_work{SCHED_BATCH, 10};
+
+TEST_F(Worker, AJobAndEveryThreadItsEngineStartsRunAsBatchWork) {
+  TempDir models;
+  const auto model = write_tiny_whisper_model(models.path());
+  std::vector<float> samples(3 * whisper::sample_rate);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.1f * std::sin(static_cast<float>(i) * 0.05f);
+  std::optional<ThreadPriority> job;
+  std::map<pid_t, ThreadPriority> engine_threads;
+  set_jobs({.transcribe =
+                [&](const std::string&) -> Status {
+                  job = own_priority();
+                  const auto before = thread_priorities();
+                  // Asked for while the engine, and with it the runtime's thread pool, is open.
+                  const auto look = [&](int) {
+                    for (const auto& [thread, priority] : thread_priorities()) {
+                      if (!before.contains(thread)) engine_threads[thread] = priority;
+                    }
+                  };
+                  auto pass = whisper::transcribe_spread(model, samples, 0.0f, {4, 1}, look, nullptr);
+                  if (!pass) return std::unexpected(pass.error());
+                  return {};
+                },
+            .summaries = summaries});
+
+  ASSERT_TRUE(transcribe_meeting("m"));
+  ASSERT_TRUE(ended("m"));
+  ASSERT_EQ(stage(), stage_done) << last_error();
+  EXPECT_EQ(job, batch_work);
+  EXPECT_FALSE(engine_threads.empty());
+  for (const auto& [thread, priority] : engine_threads) EXPECT_EQ(priority, batch_work) << "thread " << thread;
+}
+
+TEST_F(Worker, AJobYieldsToARecordingRunningAsItBeginsOrStartedDuringIt) {
+  SineSource sine(unique_name("Worker Call Mic"));
+  auto& mic = capture::recorder();
+  ASSERT_TRUE(mic.set_selected(sine.description()));
+  std::mutex lock;
+  std::map<std::string, ThreadPriority> at_start, at_end;
+  std::latch reached(1);
+  const auto gate = std::make_shared<Gate>();
+  set_jobs({.transcribe =
+                [&](const std::string& id) -> Status {
+                  {
+                    const std::lock_guard guard(lock);
+                    at_start[id] = own_priority();
+                  }
+                  if (id == "before") {
+                    reached.count_down();
+                    gate->pass();
+                  }
+                  const std::lock_guard guard(lock);
+                  at_end[id] = own_priority();
+                  return {};
+                },
+            .summaries = summaries});
+
+  ASSERT_TRUE(transcribe_meeting("before"));
+  reached.wait();
+  ASSERT_TRUE(mic.start(data / "mic.wav"));
+  gate->open();
+  ASSERT_TRUE(ended("before"));
+  ASSERT_TRUE(transcribe_meeting("during"));
+  ASSERT_TRUE(ended("during"));
+  ASSERT_TRUE(mic.stop());
+  // Idle is for the recording only: the next job is batch work again.
+  ASSERT_TRUE(transcribe_meeting("after"));
+  ASSERT_TRUE(ended("after"));
+
+  const std::lock_guard guard(lock);
+  EXPECT_EQ(at_start["before"], batch_work);
+  EXPECT_EQ(at_end["before"].policy, SCHED_IDLE);
+  EXPECT_EQ(at_start["during"].policy, SCHED_IDLE);
+  EXPECT_EQ(at_start["after"], batch_work);
 }
 
 TEST(WorkerStart, ThreadThatCannotStartFailsTheCallAndTheNextCallRetries) {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <ostream>
+
+namespace minutari::test {
+
+struct ThreadPriority {
+  int policy = 0;  // SCHED_OTHER, SCHED_BATCH, SCHED_IDLE, ...
+  int nice = 0;
+  bool operator==(const ThreadPriority&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const ThreadPriority& p) {
+  return out << "{policy " << p.policy << ", nice " << p.nice << "}";
+}
+
+// Every thread of this process by its id, with the policy and nice value the kernel reports for it in /proc.
+std::map<pid_t, ThreadPriority> thread_priorities();
+
+// The calling thread's.
+ThreadPriority own_priority();
+
+}  // namespace minutari::test
