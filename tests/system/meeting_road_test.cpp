@@ -162,21 +162,10 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   ASSERT_NE(window.id(), 0U);
 
   // The prompt, answered "Record".
-  uint promptId = 0;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        // The daemon answers a new notification with the next id, a replacement with the id it replaces.
-        uint lastId = 0;
-        for (const QVariantList& note : desktop.calls(QStringLiteral("Notify"))) {
-          const uint replaces = note.value(1).toUInt();
-          const uint id = replaces != 0 ? replaces : ++lastId;
-          if (note.value(3).toString() == QStringLiteral("Record meeting in Zoom?")) promptId = id;
-        }
-        return promptId != 0;
-      },
-      minute))
+  std::optional<uint> prompt;
+  ASSERT_TRUE(waitUntil([&] { return (prompt = desktop.shownId(QStringLiteral("Record meeting in Zoom?"))).has_value(); }, minute))
       << app->log().toStdString();
-  desktop.invokeAction(promptId, QStringLiteral("Record"));
+  desktop.invokeAction(*prompt, QStringLiteral("Record"));
 
   QString meeting;
   ASSERT_TRUE(waitUntil(

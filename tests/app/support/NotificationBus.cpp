@@ -31,6 +31,18 @@ QList<QVariantList> NotificationBus::calls(const QString& method) const {
   return bus_.mockCalls(notificationService, notificationPath, method);
 }
 
+std::optional<uint> NotificationBus::shownId(const QString& summary) const {
+  // The daemon answers a new notification with the next id, a replacement with the id it replaces.
+  std::optional<uint> shown;
+  uint lastId = 0;
+  for (const QVariantList& note : calls(QStringLiteral("Notify"))) {
+    const uint replaces = note.value(1).toUInt();
+    const uint id = replaces != 0 ? replaces : ++lastId;
+    if (note.value(3).toString() == summary) shown = id;
+  }
+  return shown;
+}
+
 void NotificationBus::invokeAction(uint id, const QString& actionKey) const {
   emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {id, actionKey});
 }

@@ -6,6 +6,8 @@
 #include <QDBusConnection>
 #include <QVariantList>
 
+#include <optional>
+
 namespace minutari::test {
 
 // A session bus of the test's own, with or without python3-dbusmock's notification daemon on it. Its
@@ -30,6 +32,8 @@ class NotificationBus {
 
   // The arguments of every call of `method` the daemon received, oldest first.
   QList<QVariantList> calls(const QString& method) const;
+  // The id the daemon gave the latest notification titled `summary`; none before one was shown.
+  std::optional<uint> shownId(const QString& summary) const;
   // The daemon says the user chose `actionKey` on notification `id`.
   void invokeAction(uint id, const QString& actionKey) const;
   // The daemon says notification `id` was closed for `reason` (2: the user dismissed it).
