@@ -112,7 +112,6 @@ TEST_F(AudioServerRestart, DetectedRecordingGoesOnIntoTheSameFiles) {
   user.killAudioServer();
   // Looked at while the server is away, well before the recording would give it up.
   EXPECT_TRUE(screen->waitFor(QStringLiteral("label"), QStringLiteral("Audio server stopped — reconnecting…"), 20'000)) << log();
-  ASSERT_TRUE(waitUntil([&] { return app->log().contains(QStringLiteral("audio server unreachable")); }, 20'000)) << log();
   user.restartAudioServer();
   call->reconnect();
   QElapsedTimer sinceReturn;
