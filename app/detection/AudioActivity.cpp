@@ -2,6 +2,8 @@
 
 #include "app/detection/DetectionLogging.h"
 
+#include <utility>
+
 namespace minutari::app {
 
 namespace {
@@ -39,13 +41,38 @@ AudioActivity::Clock::time_point AudioActivity::startStretch(const QString& entr
   return *found;
 }
 
-ActivityReports AudioActivity::judge(const QSet<QString>& listed, const QList<ObservedProcess>& processes,
+void AudioActivity::serverAway() {
+  if (serverAway_) return;
+  serverAway_ = true;
+  awaitingStreams_.unite(firedFor_);
+  qCWarning(lcAudioActivityWatcher).noquote()
+      << QStringLiteral("audio server unreachable; %1 meeting(s) kept until their streams return").arg(awaitingStreams_.size());
+}
+
+void AudioActivity::serverBack(Clock::time_point now) {
+  if (!serverAway_) return;
+  serverAway_ = false;
+  serverBackAt_ = now;
+  qCInfo(lcAudioActivityWatcher) << "audio server reachable again";
+}
+
+bool AudioActivity::awaitingStreams(const QString& entry, Clock::time_point now) const {
+  return awaitingStreams_.contains(entry) && (serverAway_ || now - *serverBackAt_ < streamsReturnLimit);
+}
+
+ActivityReports AudioActivity::judge(const QSet<QString>& listed, const std::optional<QList<ObservedProcess>>& processes,
                                      Clock::time_point now, const Responsible& responsible) {
   ActivityReports result;
   if (listed.isEmpty()) return result;
+  // A server that is away has taken every stream with it: that tells nothing of the meetings' ends.
+  if (!processes) {
+    serverAway();
+    return result;
+  }
+  serverBack(now);
 
   QHash<QString, EntryActivity> seen;
-  for (const ObservedProcess& process : processes) {
+  for (const ObservedProcess& process : *processes) {
     if (process.identity.isEmpty()) continue;
     const auto entry = entryFor(process.identity, process.pid, listed, responsible);
     if (!entry) continue;
@@ -69,6 +96,7 @@ ActivityReports AudioActivity::judge(const QSet<QString>& listed, const QList<Ob
   for (auto it = seen.cbegin(); it != seen.cend(); ++it) entries.insert(it.key());
   for (const QString& entry : entries) {
     const EntryActivity activity = seen.value(entry);
+    if (activity.output) awaitingStreams_.remove(entry);
     bool active = false;
     if (firedFor_.contains(entry) && activity.output) {
       startStretch(entry, now);
@@ -81,7 +109,10 @@ ActivityReports AudioActivity::judge(const QSet<QString>& listed, const QList<Ob
         result.reports.append({ActivityReports::Kind::started, *activity.chosen});
       }
       active = true;
+    } else if (awaitingStreams(entry, now)) {
+      active = true;
     } else {
+      awaitingStreams_.remove(entry);
       outputStartedAt_.remove(entry);
       if (lastActiveState_.value(entry) && firedFor_.remove(entry)) {
         qCInfo(lcAudioActivityWatcher).noquote() << QStringLiteral("🛑 meeting ended: %1").arg(entry);
@@ -93,6 +124,10 @@ ActivityReports AudioActivity::judge(const QSet<QString>& listed, const QList<Ob
 
   QHash<QString, bool> snapshot;
   for (auto it = seen.cbegin(); it != seen.cend(); ++it) snapshot.insert(it.key(), it->input || it->inputOnMonitor);
+  // Until its streams are back nothing tells whether the user muted the meeting: its microphone stays on.
+  for (const QString& entry : std::as_const(awaitingStreams_)) {
+    if (!seen.contains(entry)) snapshot.insert(entry, true);
+  }
   result.inputSnapshot = snapshot;
   return result;
 }

@@ -57,15 +57,20 @@ class AudioActivity {
   using Responsible = std::function<std::optional<QString>(int64_t pid)>;
 
   static constexpr std::chrono::milliseconds meetingStartDebounce{3000};
+  // How long after the audio server's return a meeting waits for its application's streams to be listed
+  // again before it counts as ended.
+  static constexpr std::chrono::milliseconds streamsReturnLimit{30000};
 
   // The entry of `listed` a process belongs to: its own identity, the entry its identity extends by a dot
   // ("com.google.Chrome.helper"), or the application of its ancestors.
   static std::optional<QString> entryFor(const QString& identity, int64_t pid, const QSet<QString>& listed,
                                          const Responsible& responsible);
 
-  // Judges one poll of `processes`, taken at `now`. An empty list changes nothing and reports nothing.
-  ActivityReports judge(const QSet<QString>& listed, const QList<ObservedProcess>& processes, Clock::time_point now,
-                        const Responsible& responsible);
+  // Judges one poll of `processes`, taken at `now`. An empty detection list changes nothing and reports
+  // nothing; so do no processes at all (the audio server could not be reached), and the meetings then in
+  // progress are kept until their streams are listed again after the server's return.
+  ActivityReports judge(const QSet<QString>& listed, const std::optional<QList<ObservedProcess>>& processes,
+                        Clock::time_point now, const Responsible& responsible);
 
   // Writes a line per process of the list on each poll, for finding out why a mute is not followed.
   void setDebugMute(bool on) { debugMute_ = on; }
@@ -73,10 +78,18 @@ class AudioActivity {
  private:
   // When the entry's current active stretch began, beginning it now if none runs.
   Clock::time_point startStretch(const QString& entry, Clock::time_point now);
+  // Notes a poll that could not reach the audio server, or the first one that reached it again.
+  void serverAway();
+  void serverBack(Clock::time_point now);
+  // The meeting lost its streams with the server and they have not been listed since, within the limit.
+  bool awaitingStreams(const QString& entry, Clock::time_point now) const;
 
   QHash<QString, bool> lastActiveState_;
   QHash<QString, Clock::time_point> outputStartedAt_;
   QSet<QString> firedFor_;
+  bool serverAway_ = false;
+  std::optional<Clock::time_point> serverBackAt_;
+  QSet<QString> awaitingStreams_;
   bool debugMute_ = false;
 };
 

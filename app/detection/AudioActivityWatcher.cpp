@@ -24,10 +24,12 @@ QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 AudioActivitySources AudioActivitySources::system() {
   return {
       .processes =
-          [] {
+          [reader = std::make_shared<AudioProcessReader>()]() -> std::optional<QList<ObservedProcess>> {
+            const auto processes = reader->read();
+            if (!processes) return std::nullopt;
             const ProcessIdentities identities;
             QList<ObservedProcess> observed;
-            for (const AudioProcess& process : AudioProcesses::byPid()) {
+            for (const AudioProcess& process : *processes) {
               observed.append({.pid = process.pid,
                                .identity = identities.identityOf(process.pid, process.binary, process.flatpakId),
                                .inputRunning = process.inputRunning,
@@ -55,7 +57,7 @@ class AudioActivityWatcher::Poller : public QObject {
  private:
   void poll() {
     const QSet<QString> listed = enabledEntries();
-    const QList<ObservedProcess> processes = sources_.processes();
+    const std::optional<QList<ObservedProcess>> processes = sources_.processes();
     if (!didDumpInitial_) {
       didDumpInitial_ = true;
       dumpInitialProcessTable(listed, processes);
@@ -66,9 +68,10 @@ class AudioActivityWatcher::Poller : public QObject {
   }
 
   // Once per watcher: what the first poll found, for telling why an application is not detected.
-  void dumpInitialProcessTable(const QSet<QString>& listed, const QList<ObservedProcess>& processes) {
-    qInfo().noquote() << QStringLiteral("AudioActivityWatcher: whitelist=%1 process_count=%2").arg(listed.size()).arg(processes.size());
-    for (const ObservedProcess& process : processes) {
+  void dumpInitialProcessTable(const QSet<QString>& listed, const std::optional<QList<ObservedProcess>>& processes) {
+    const QList<ObservedProcess> found = processes.value_or(QList<ObservedProcess>());
+    qInfo().noquote() << QStringLiteral("AudioActivityWatcher: whitelist=%1 process_count=%2").arg(listed.size()).arg(found.size());
+    for (const ObservedProcess& process : found) {
       if (process.identity.isEmpty()) continue;
       const auto entry = AudioActivity::entryFor(process.identity, process.pid, listed, sources_.responsible);
       if (!entry) continue;

@@ -13,7 +13,8 @@ namespace minutari::app {
 
 // Where the watcher's polls look: the audio server's processes, the process tree and the clock.
 struct AudioActivitySources {
-  std::function<QList<ObservedProcess>()> processes;
+  // None when the audio server cannot be reached.
+  std::function<std::optional<QList<ObservedProcess>>()> processes;
   AudioActivity::Responsible responsible;
   std::function<AudioActivity::Clock::time_point()> clock;
 

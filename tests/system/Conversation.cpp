@@ -33,9 +33,11 @@ QString conversation(const QTemporaryDir& dir) {
   return out.open(QIODevice::WriteOnly) && out.write(samples) == samples.size() ? path : QString();
 }
 
-QStringList conversationPlayback(const QString& path) {
+QStringList conversationStream() {
   return {QStringLiteral("--playback"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"),
-          QStringLiteral("--channels=1"), path};
+          QStringLiteral("--channels=1")};
 }
+
+QStringList conversationPlayback(const QString& path) { return conversationStream() << path; }
 
 }  // namespace minutari::system_test

@@ -10,6 +10,8 @@ namespace minutari::system_test {
 // espeak-ng; the file's path, or an empty text when it could not be made.
 QString conversation(const QTemporaryDir& dir);
 
+// pacat's arguments that play raw samples of the conversation's format from standard input.
+QStringList conversationStream();
 // pacat's arguments that play the conversation at `path` as the other side of a call.
 QStringList conversationPlayback(const QString& path);
 

@@ -87,14 +87,19 @@ QStringList librarySnapshot(const QString& libraryDir, const QStringList& leaveO
   return snapshot + files;
 }
 
-double decodedSeconds(const QString& path) {
+std::optional<QByteArray> decodedSamples(const QString& path) {
   QProcess ffmpeg;
   ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
                                           QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ac"),
-                                          QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("8000"),
+                                          QStringLiteral("1"), QStringLiteral("-ar"), QString::number(decodedRate),
                                           QStringLiteral("-")});
-  if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return -1.0;
-  return static_cast<double>(ffmpeg.readAllStandardOutput().size()) / (2.0 * 8000.0);
+  if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return std::nullopt;
+  return ffmpeg.readAllStandardOutput();
+}
+
+double decodedSeconds(const QString& path) {
+  const auto samples = decodedSamples(path);
+  return samples ? static_cast<double>(samples->size()) / (2.0 * decodedRate) : -1.0;
 }
 
 double wavSeconds(const QString& path) {

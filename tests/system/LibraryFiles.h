@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,10 @@ QString integrityCheck(const QString& databasePath);
 // database's own files: two snapshots are equal when nothing else in the library changed.
 QStringList librarySnapshot(const QString& libraryDir, const QStringList& leaveOut = {});
 
+// The audio an independent decoder (ffmpeg) reads from `path`, as 16-bit mono samples at `decodedRate`;
+// none when it cannot.
+constexpr int decodedRate = 8000;
+std::optional<QByteArray> decodedSamples(const QString& path);
 // Seconds of audio an independent decoder (ffmpeg) reads from `path`; a negative value when it cannot.
 double decodedSeconds(const QString& path);
 // Seconds of audio in a WAV file that is still being written, from its size and the byte rate in its header.

@@ -28,6 +28,10 @@ class UserSession {
   QString libraryDir() const;
   QString databasePath() const;
   QString audioDir() const;
+  // The audio server dies, as in a crash, taking every stream with it.
+  void killAudioServer() { audio_->kill(); }
+  // The audio server starts again on the same socket with the same devices, as a desktop's comes back.
+  void restartAudioServer() { audio_->restart(); }
   // The environment the application starts in; `extra` holds "NAME=value" entries, a bare NAME sets "".
   QProcessEnvironment environment(const QStringList& extra) const;
 

@@ -4,16 +4,15 @@
 // tracks as long as the audio that had reached the disk, the window video there and playable, and its
 // transcript made without the user asking; the database stays sound. Work cut short after the recording (a transcription, a
 // summary request) is taken up again by the next start, without the user.
-#include "tests/app/support/MeetingAppStream.h"
 #include "tests/app/support/NotificationBus.h"
 #include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/TestWindow.h"
 #include "tests/support/chat_server.hpp"
 #include "tests/support/gate.hpp"
 #include "tests/system/Conversation.h"
 #include "tests/system/LibraryFiles.h"
 #include "tests/system/ModelShelf.h"
 #include "tests/system/UserSession.h"
+#include "tests/system/ZoomCall.h"
 
 #include <gtest/gtest.h>
 
@@ -85,30 +84,6 @@ class TranscribingUser : public AutoRecordingUser {
  public:
   explicit TranscribingUser(const ModelShelf& shelf)
       : AutoRecordingUser(ModelShelf::transcribingSettings(), {shelf.fetchingHere()}, &shelf) {}
-};
-
-// Zoom in a call: its microphone taken, the other side playing (silence, or the raw speech at `speech`), its
-// meeting window shown.
-class ZoomCall {
- public:
-  explicit ZoomCall(const QString& speech = {})
-      : callInput_({"module-null-source", "source_name=call_in"}),
-        microphone_(QStringLiteral("zoom"), {QStringLiteral("--record"), QStringLiteral("--device=call_in")}),
-        otherSide_(QStringLiteral("zoom"), speech.isEmpty() ? QStringList{QStringLiteral("--playback")} : conversationPlayback(speech)),
-        window_(QStringLiteral("Zoom Meeting"), 480, 320,
-                {QStringLiteral("--pid=%1").arg(otherSide_.pid()), QStringLiteral("--animate"), QStringLiteral("--raise")}) {}
-
-  // The call ends: Zoom lets go of the microphone and the speakers.
-  void end() {
-    otherSide_.stop();
-    microphone_.stop();
-  }
-
- private:
-  test::PulseModule callInput_;
-  test::MeetingAppStream microphone_;
-  test::MeetingAppStream otherSide_;
-  app::TestWindow window_;
 };
 
 // The meeting being recorded once both tracks and the window video have a few seconds in them; the video is
@@ -197,7 +172,10 @@ std::pair<QString, Written> killedRecording(AutoRecordingUser& person, const QSt
   const QString meeting = recordingUnderWay(person, *app);
   app->kill();
   EXPECT_FALSE(meeting.isEmpty()) << app->log().toStdString();
-  return {meeting, meeting.isEmpty() ? Written{} : writtenSoFar(person.db(), meeting)};
+  if (meeting.isEmpty()) return {};
+  // Nothing changes the row after the kill: this is how the kill found the meeting.
+  EXPECT_EQ(meetingField(person.db(), meeting, QStringLiteral("status")), QStringLiteral("recording")) << app->log().toStdString();
+  return {meeting, writtenSoFar(person.db(), meeting)};
 }
 
 // Each call plays two voices taking turns, which the shelf's models transcribe.

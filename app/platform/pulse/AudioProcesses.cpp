@@ -66,11 +66,8 @@ void onSourceOutput(pa_context*, const pa_source_output_info* info, int eol, voi
   if (info->corked == 0 && info->mute == 0 && !onMonitor) process->inputRunning = true;
 }
 
-}  // namespace
-
-QMap<int64_t, AudioProcess> byPid() {
-  PulseConnection connection;
-  if (!connection.connect()) return {};
+// The processes with streams as the server lists them over `connection`; none when a list fails.
+std::optional<QMap<int64_t, AudioProcess>> listOver(PulseConnection& connection) {
   PulseConnection::Lock lock(connection);
   Request request{.connection = &connection, .processes = {}, .monitorSources = {}};
   pa_context* context = connection.context();
@@ -80,8 +77,43 @@ QMap<int64_t, AudioProcess> byPid() {
                       "pa_context_get_sink_input_info_list") &&
       connection.wait(pa_context_get_source_output_info_list(context, &onSourceOutput, &request),
                       "pa_context_get_source_output_info_list");
-  if (!read) return {};
+  if (!read) return std::nullopt;
   return request.processes;
 }
 
+}  // namespace
+
+QMap<int64_t, AudioProcess> byPid() {
+  PulseConnection connection;
+  if (!connection.connect()) return {};
+  return listOver(connection).value_or(QMap<int64_t, AudioProcess>());
+}
+
 }  // namespace minutari::app::AudioProcesses
+
+namespace minutari::app {
+
+AudioProcessReader::AudioProcessReader() = default;
+AudioProcessReader::~AudioProcessReader() = default;
+
+std::optional<QMap<int64_t, AudioProcess>> AudioProcessReader::read() {
+  if (connection_ && lost_.load()) {
+    connection_.reset();
+    return std::nullopt;
+  }
+  if (!connection_) {
+    auto connection = std::make_unique<PulseConnection>();
+    if (!connection->connect()) return std::nullopt;
+    lost_.store(false);
+    {
+      PulseConnection::Lock lock(*connection);
+      connection->onLost([this] { lost_.store(true); });
+    }
+    connection_ = std::move(connection);
+  }
+  auto processes = AudioProcesses::listOver(*connection_);
+  if (!processes) connection_.reset();
+  return processes;
+}
+
+}  // namespace minutari::app

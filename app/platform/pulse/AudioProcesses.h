@@ -4,7 +4,10 @@
 #include <QMap>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace minutari::app {
 
@@ -35,5 +38,26 @@ namespace AudioProcesses {
 QMap<int64_t, AudioProcess> byPid();
 
 }  // namespace AudioProcesses
+
+class PulseConnection;
+
+// The processes with streams, read again and again over one connection to the audio server, so that a
+// server that went away between two reads is noticed even when it is back by the second (pipewire-pulse
+// restarts within a second): each of its clients lost every stream then.
+class AudioProcessReader {
+ public:
+  AudioProcessReader();
+  ~AudioProcessReader();
+  AudioProcessReader(const AudioProcessReader&) = delete;
+  AudioProcessReader& operator=(const AudioProcessReader&) = delete;
+
+  // As `AudioProcesses::byPid`; none when the server cannot be reached or went away since the last read.
+  std::optional<QMap<int64_t, AudioProcess>> read();
+
+ private:
+  std::unique_ptr<PulseConnection> connection_;
+  // Set on the connection's own thread when the server drops it.
+  std::atomic<bool> lost_ = false;
+};
 
 }  // namespace minutari::app

@@ -24,15 +24,24 @@ std::optional<QString> noAncestors(int64_t) { return std::nullopt; }
 class Polls {
  public:
   ActivityReports poll(const QList<ObservedProcess>& processes, const QSet<QString>& entries = listed) {
+    return pollOf(processes, entries);
+  }
+  // A poll that could not reach the audio server.
+  ActivityReports pollAway() { return pollOf(std::nullopt, listed); }
+  // The reports of `count` polls of the same processes, flattened, as "started:us.zoom.xos:12".
+  std::vector<std::string> repeat(int count, const QList<ObservedProcess>& processes) { return repeatOf(count, processes); }
+  std::vector<std::string> repeatAway(int count) { return repeatOf(count, std::nullopt); }
+
+ private:
+  ActivityReports pollOf(const std::optional<QList<ObservedProcess>>& processes, const QSet<QString>& entries) {
     auto reports = activity_.judge(entries, processes, now_, noAncestors);
     now_ += 1s;
     return reports;
   }
-  // The reports of `count` polls of the same processes, flattened, as "started:us.zoom.xos:12".
-  std::vector<std::string> repeat(int count, const QList<ObservedProcess>& processes) {
+  std::vector<std::string> repeatOf(int count, const std::optional<QList<ObservedProcess>>& processes) {
     std::vector<std::string> seen;
     for (int i = 0; i < count; ++i) {
-      for (const auto& report : poll(processes).reports) {
+      for (const auto& report : pollOf(processes, listed).reports) {
         seen.push_back((report.kind == Kind::started ? "started:" : "ended:") + report.detection.bundleID.toStdString() +
                        ":" + std::to_string(report.detection.pid));
       }
@@ -40,7 +49,6 @@ class Polls {
     return seen;
   }
 
- private:
   AudioActivity activity_;
   AudioActivity::Clock::time_point now_{};
 };
@@ -138,6 +146,45 @@ TEST(AudioActivity, AnEmptyListChangesNothing) {
   // The meeting was neither continued nor ended: it ends when the list is back and output is gone.
   EXPECT_EQ(polls.repeat(1, {zoom(12, true, true)}), Strings{});
   EXPECT_EQ(polls.repeat(1, {}), Strings{"ended:us.zoom.xos:0"});
+}
+
+// A restarted audio server takes every stream with it; the call goes on, and its application reconnects
+// (here as a new process) once the server is back.
+TEST(AudioActivity, AMeetingOutlivesItsAudioServerUntilItsStreamsAreListedAgain) {
+  Polls polls;
+  polls.repeat(4, {zoom(12, true, true)});
+  const auto away = polls.pollAway();
+  EXPECT_TRUE(away.reports.isEmpty());
+  // Not even a snapshot, which would mute the recording's microphone.
+  EXPECT_FALSE(away.inputSnapshot);
+  EXPECT_EQ(polls.repeatAway(10), Strings{});
+  // Back, but the application has not reconnected yet: still the meeting, its microphone not muted.
+  const auto back = polls.poll({});
+  EXPECT_TRUE(back.reports.isEmpty());
+  EXPECT_EQ(back.inputSnapshot, (QHash<QString, bool>{{QStringLiteral("us.zoom.xos"), true}}));
+  EXPECT_EQ(polls.repeat(5, {}), Strings{});
+  // Reconnected: the same meeting, not a second start; from now on its end counts again.
+  EXPECT_EQ(polls.repeat(4, {zoom(40, true, true)}), Strings{});
+  EXPECT_EQ(polls.repeat(1, {}), Strings{"ended:us.zoom.xos:0"});
+}
+
+TEST(AudioActivity, AMeetingWhoseStreamsAreNotBackWithinTheLimitAfterTheServerReturnsEnds) {
+  const int limitPolls = static_cast<int>(AudioActivity::streamsReturnLimit / 1s);
+  Polls polls;
+  polls.repeat(4, {zoom(12, true, true)});
+  // However long the server was away, the limit counts from its return.
+  EXPECT_EQ(polls.repeatAway(2 * limitPolls), Strings{});
+  EXPECT_EQ(polls.repeat(limitPolls, {}), Strings{});
+  EXPECT_EQ(polls.repeat(1, {}), Strings{"ended:us.zoom.xos:0"});
+
+  // A second loss of the server holds the meeting again, for a new limit.
+  Polls twice;
+  twice.repeat(4, {zoom(12, true, true)});
+  twice.repeatAway(2);
+  twice.repeat(limitPolls - 1, {});
+  twice.repeatAway(2);
+  EXPECT_EQ(twice.repeat(limitPolls, {}), Strings{});
+  EXPECT_EQ(twice.repeat(1, {}), Strings{"ended:us.zoom.xos:0"});
 }
 
 TEST(AudioActivity, AProcessBelongsToItsEntryByIdentityDottedExtensionOrAncestors) {

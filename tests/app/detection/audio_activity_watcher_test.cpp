@@ -80,7 +80,7 @@ TEST(AudioActivityWatcher, TheSystemSourceKnowsAStreamByItsPortalAppId) {
   const auto processes = AudioActivitySources::system().processes;
   QString identity;
   ASSERT_TRUE(test::waitFor([&] {
-    for (const ObservedProcess& process : processes()) {
+    for (const ObservedProcess& process : processes().value_or(QList<ObservedProcess>())) {
       if (process.pid == playing.pid()) identity = process.identity;
     }
     return !identity.isEmpty();

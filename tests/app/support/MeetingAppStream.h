@@ -9,11 +9,12 @@
 
 namespace minutari::test {
 
-// pacat run under the name of a meeting application, as the audio server then reports it; silence from
-// /dev/zero when it plays. Killed at scope exit.
+// pacat run under the name of a meeting application, as the audio server then reports it. When it plays
+// without a file it plays the raw samples of `loopedInput` over and over, or silence from /dev/zero. Killed
+// at scope exit.
 class MeetingAppStream {
  public:
-  MeetingAppStream(const QString& binary, const QStringList& arguments);
+  MeetingAppStream(const QString& binary, const QStringList& arguments, const QString& loopedInput = {});
   ~MeetingAppStream();
   MeetingAppStream(const MeetingAppStream&) = delete;
   MeetingAppStream& operator=(const MeetingAppStream&) = delete;
@@ -23,6 +24,7 @@ class MeetingAppStream {
 
  private:
   QTemporaryDir dir_;
+  OwnedProcess feeder_;
   OwnedProcess process_;
 };
 

@@ -48,5 +48,22 @@ TEST(AudioProcesses, RecordingFromARealSourceIsInputRunning) {
   EXPECT_EQ(AudioProcesses::byPid().value(recording.pid()).binary, QStringLiteral("teams"));
 }
 
+// pipewire-pulse is back within a second of its crash, and a read once a second may find it there again
+// with every stream of its clients gone: the reader tells that read from one of a server without streams.
+TEST(AudioProcessReader, AServerThatWentAwayIsToldAlsoWhenItIsBackByTheNextRead) {
+  test::PrivatePulse audio({});
+  AudioProcessReader reader;
+  const auto listed = reader.read();
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(listed->isEmpty());
+  audio.restart();
+  EXPECT_FALSE(reader.read());
+  EXPECT_TRUE(reader.read());
+  audio.kill();
+  EXPECT_FALSE(reader.read());
+  EXPECT_FALSE(reader.read());
+  EXPECT_TRUE(AudioProcesses::byPid().isEmpty());
+}
+
 }  // namespace
 }  // namespace minutari::app
