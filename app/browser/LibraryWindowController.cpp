@@ -129,12 +129,10 @@ void LibraryWindowController::wireRecordingReactions(RecordingController& record
   // Each recovered recording joins the list as it is saved.
   connect(&recording.processing(), &ProcessingMonitor::recoveryStatusChanged, this, [this] { model_.refreshMeetings(); },
           Qt::QueuedConnection);
-  // Only the failed run's own meeting gets its error shown.
-  connect(&recording.processing(), &ProcessingMonitor::summaryFailed, this,
-          [this](const QString& meetingID, const QString& reason) {
-            if (meetingID == model_.list().selectedMeetingID() && !reason.isEmpty())
-              model_.selected().setLastSummaryError(reason);
-          });
+  // Only the failed run's own meeting shows its error, as the core kept it.
+  connect(&recording.processing(), &ProcessingMonitor::summaryFailed, this, [this](const QString& meetingID) {
+    if (meetingID == model_.list().selectedMeetingID()) model_.selected().refreshSummary(meetingID);
+  });
   QTimer::singleShot(0, this, [this] {
     if (!recording_) return;
     onPhase(recording_->phase());

@@ -14,9 +14,9 @@ namespace minutari::app {
 void installDetailPanels(LibraryDetailView& view, LibraryModel& model, RecordingController& recording,
                          RemindersExporter& reminders) {
   view.setPanel(DetailPanelSlot::Tags, new TagsPanel(model));
-  view.setPanel(DetailPanelSlot::CategorySuggestions, new CategorySuggestionsBanner(model));
+  view.setPanel(DetailPanelSlot::CategorySuggestions, new CategorySuggestionsBanner(model, recording));
   view.setPanel(DetailPanelSlot::Summary, new SummaryPanel(model, recording, reminders));
-  view.setPanel(DetailPanelSlot::SpeakerSuggestions, new SpeakerSuggestionsPanel(model));
+  view.setPanel(DetailPanelSlot::SpeakerSuggestions, new SpeakerSuggestionsPanel(model, recording));
   // One sheet at a time: a new request replaces the open sheet, as every request is a rename of its own.
   auto open = std::make_shared<QPointer<SpeakerRenameSheet>>();
   QObject::connect(&view, &LibraryDetailView::speakerRenameRequested, &view,

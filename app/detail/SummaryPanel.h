@@ -11,6 +11,7 @@ namespace minutari::app {
 
 class ActionPointsPanel;
 class ClampedLabel;
+class FollowUpFailureLine;
 class LibraryModel;
 class RecordingController;
 class RegenerateButton;
@@ -18,8 +19,12 @@ class RemindersExporter;
 class SummaryMarkdownView;
 class TintedBox;
 
+// Queues the selected meeting's summary job (the summary, then speaker names and categories) and polls the
+// worker unless a poll runs.
+void summarizeSelectedMeeting(LibraryModel& model, RecordingController& recording);
+
 // The selected meeting's summary with the back end that wrote it, its action points and the last summary
-// error, with the request for a first or a new summary; a divider follows. Nothing at all for a meeting
+// error with its Retry, with the request for a first or a new summary; a divider follows. Nothing at all for a meeting
 // that is not finished and has none of these.
 class SummaryPanel : public QWidget {
   Q_OBJECT
@@ -37,7 +42,8 @@ class SummaryPanel : public QWidget {
   QLabel* sourceLabel() const { return source_; }
   QWidget* firstSummaryRow() const { return firstSummary_; }
   ActionPointsPanel* actionPoints() const { return actionPoints_; }
-  ClampedLabel* errorLabel() const { return error_; }
+  ClampedLabel* errorLabel() const;
+  RegenerateButton* retryButton() const { return retry_; }
 
  private:
   void refresh();
@@ -50,7 +56,8 @@ class SummaryPanel : public QWidget {
   QWidget* firstSummary_;
   RegenerateButton* generate_;
   ActionPointsPanel* actionPoints_;
-  ClampedLabel* error_;
+  RegenerateButton* retry_;
+  FollowUpFailureLine* failure_;
   CoalescedRefresh coalesced_{this, [this] { refresh(); }};
 };
 

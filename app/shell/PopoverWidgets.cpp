@@ -43,6 +43,13 @@ QLabel* label(Text style, bool secondary, QWidget* parent) {
   return created;
 }
 
+QLabel* errorLabel(QWidget* parent) {
+  QLabel* created = label(Text::caption, false, parent);
+  created->setWordWrap(true);
+  created->setStyleSheet(QStringLiteral("color: %1").arg(ShellColours::red().name()));
+  return created;
+}
+
 QPixmap symbol(const QString& name, const QColor& colour, int size) {
   return symbols::icon(name, colour).pixmap(size, size);
 }

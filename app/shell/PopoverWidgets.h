@@ -18,6 +18,8 @@ namespace PopoverStyle {
 enum class Text { headline, caption, captionBold, secondCaption };
 void apply(QLabel* label, Text style, bool secondary = false);
 QLabel* label(Text style, bool secondary = false, QWidget* parent = nullptr);
+// A caption in red that wraps: an error told in full.
+QLabel* errorLabel(QWidget* parent);
 // A symbol of the app's table at the size of a caption.
 QPixmap symbol(const QString& name, const QColor& colour, int size = 14);
 QFrame* divider(QWidget* parent = nullptr);

@@ -68,4 +68,20 @@ Scene popoverOfflineScene() {
   return {popover.get(), popover};
 }
 
+Scene popoverFollowUpFailureScene() {
+  auto popover = std::make_shared<RecordingPopover>();
+  PopoverState state = stateIn(Phase::done);
+  state.controller.transcribeStage = TranscribeStage::failed;
+  state.controller.detailedStatusText.reset();
+  state.controller.transcribeTimecode.reset();
+  state.controller.transcribePreviewPhrase.reset();
+  state.controller.followUpFailure = QStringLiteral(
+      "Summary failed: Local server at http://127.0.0.1:8080/v1: openai-compatible POST: Timeout was reached: "
+      "Operation timed out after 120000 milliseconds with 0 bytes received\n"
+      "Category suggestions failed: Local server at http://127.0.0.1:8080/v1: HTTP 500 Internal Server Error: "
+      "model failed to load");
+  popover->apply(state);
+  return {popover.get(), popover};
+}
+
 }  // namespace minutari::app

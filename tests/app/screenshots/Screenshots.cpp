@@ -53,6 +53,7 @@ const std::vector<Screenshot>& allScreenshots() {
       {"popover-failed", [](fake::FakeCore&) { return popoverScene(Phase::failed, false); }},
       {"popover-banners", [](fake::FakeCore&) { return popoverScene(Phase::recording, true); }},
       {"popover-offline", [](fake::FakeCore&) { return popoverOfflineScene(); }},
+      {"popover-follow-up-failed", [](fake::FakeCore&) { return popoverFollowUpFailureScene(); }},
       {"detail-placeholder", [](fake::FakeCore& core) { return detailScene(core, false); }},
       {"detail-meeting", [](fake::FakeCore& core) { return detailScene(core, true); }},
       {"detail-transcript-queued", [](fake::FakeCore& core) { return emptyTranscriptScene(core, EmptyTranscript::queued); }},

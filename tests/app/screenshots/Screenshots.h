@@ -81,6 +81,8 @@ Scene libraryScene(fake::FakeCore& core, LibraryView view);
 Scene popoverScene(Phase phase, bool banners);
 // The popover after a recording on a machine that cannot reach the model host.
 Scene popoverOfflineScene();
+// Done, with the last meeting's summary failed while the popover was closed.
+Scene popoverFollowUpFailureScene();
 
 // One panel of the meeting detail pane, over a demo meeting that fills it; the summary panel also after a
 // local model server failed the first summary, and after a re-summarize refused for a server out of reach.
