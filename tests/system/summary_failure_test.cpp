@@ -8,6 +8,7 @@
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/LibraryFiles.h"
 #include "tests/system/ModelShelf.h"
+#include "tests/system/RecordedMeeting.h"
 #include "tests/system/ScreenUser.h"
 #include "tests/system/UserSession.h"
 
@@ -67,15 +68,8 @@ TEST(SummaryFailure, IsToldInThePopoverAndTheDetailAndKeptAcrossARestart) {
 
   // A recording made from the popover, which is then closed: the summary fails while nobody looks.
   ASSERT_TRUE(screen->openPopover());
-  ASSERT_TRUE(screen->press(QStringLiteral("push button"), QStringLiteral("Record")));
-  QString meeting;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        meeting = queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE status = 'recording'")).value_or(QString());
-        return !meeting.isEmpty() && wavSeconds(meetingField(user.databasePath(), meeting, QStringLiteral("mic_path"))) >= 2.0;
-      },
-      minute))
-      << run->log().toStdString();
+  const QString meeting = recordFromPopover(user, *screen);
+  ASSERT_FALSE(meeting.isEmpty()) << run->log().toStdString();
   ASSERT_TRUE(screen->press(QStringLiteral("push button"), QStringLiteral("Stop")));
   ASSERT_TRUE(pressKey(QStringLiteral("Escape")));
   ASSERT_TRUE(waitUntil([&] { return !keptSummaryFailure(user, meeting).isEmpty(); }, 5 * minute)) << run->log().toStdString();

@@ -55,13 +55,23 @@ Scene popoverScene(Phase phase, bool banners) {
   return {popover.get(), popover};
 }
 
-Scene popoverOfflineScene() {
-  auto popover = std::make_shared<RecordingPopover>();
+namespace {
+
+// Done, and the worker's last job failed: nothing is processing any more.
+PopoverState stateAfterFailedJob() {
   PopoverState state = stateIn(Phase::done);
   state.controller.transcribeStage = TranscribeStage::failed;
   state.controller.detailedStatusText.reset();
   state.controller.transcribeTimecode.reset();
   state.controller.transcribePreviewPhrase.reset();
+  return state;
+}
+
+}  // namespace
+
+Scene popoverOfflineScene() {
+  auto popover = std::make_shared<RecordingPopover>();
+  PopoverState state = stateAfterFailedJob();
   state.controller.modelDownloadStatus = ModelDownloadStatus::failed;
   state.controller.modelDownloadError = QString::fromUtf8(offlineModelError);
   popover->apply(state);
@@ -70,11 +80,7 @@ Scene popoverOfflineScene() {
 
 Scene popoverFollowUpFailureScene() {
   auto popover = std::make_shared<RecordingPopover>();
-  PopoverState state = stateIn(Phase::done);
-  state.controller.transcribeStage = TranscribeStage::failed;
-  state.controller.detailedStatusText.reset();
-  state.controller.transcribeTimecode.reset();
-  state.controller.transcribePreviewPhrase.reset();
+  PopoverState state = stateAfterFailedJob();
   state.controller.followUpFailure = QStringLiteral(
       "Summary failed: Local server at http://127.0.0.1:8080/v1: openai-compatible POST: Timeout was reached: "
       "Operation timed out after 120000 milliseconds with 0 bytes received\n"
