@@ -14,7 +14,8 @@ namespace minutari::http {
 struct ReplyContexts {
   // Over a failed transfer (refused, timed out, reply over the size cap).
   std::string transfer;
-  // Before the status: "<status> 401 Unauthorized: <body>", with the body whole.
+  // Before the status: "<status> 401 Unauthorized: <reason>", the reason being the message of a JSON
+  // refusal, else the body, cut after 500 characters.
   std::string status;
   // Over a body that is not JSON within the nesting cap.
   std::string json;

@@ -1,7 +1,10 @@
 #include "app/detail/CategorySuggestionsBanner.h"
 
+#include "app/detail/FollowUpFailureLine.h"
 #include "app/detail/PanelStyle.h"
+#include "app/detail/SummaryPanel.h"
 #include "app/library/LibraryModel.h"
+#include "app/shell/RegenerateButton.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,7 +19,8 @@ constexpr int nameLines = 2;
 
 }  // namespace
 
-CategorySuggestionsBanner::CategorySuggestionsBanner(LibraryModel& model, QWidget* parent)
+CategorySuggestionsBanner::CategorySuggestionsBanner(LibraryModel& model, RecordingController& recording,
+                                                     QWidget* parent)
     : QWidget(parent), model_(model) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -33,14 +37,22 @@ CategorySuggestionsBanner::CategorySuggestionsBanner(LibraryModel& model, QWidge
   rows_ = new QVBoxLayout;
   rows_->setSpacing(8);
   box->stack()->addLayout(rows_);
+  // The categories are asked for with the summary, so they are asked again with it.
+  failure_ = new FollowUpFailureLine(new RegenerateButton(recording, QStringLiteral("Retry"),
+                                                          QStringLiteral("arrow.clockwise"),
+                                                          [this, &recording] { summarizeSelectedMeeting(model_, recording); }));
+  box->stack()->addWidget(failure_);
 
   connect(&model.selected(), &SelectedMeeting::categorySuggestionsChanged, this, [this] { coalesced_.schedule(); });
+  connect(&model.selected(), &SelectedMeeting::suggestionFailuresChanged, this, [this] { coalesced_.schedule(); });
   coalesced_.schedule();
 }
 
 void CategorySuggestionsBanner::refresh() {
   const QList<CategorySuggestion>& suggestions = model_.selected().categorySuggestions();
-  setVisible(!suggestions.isEmpty());
+  const QString& failure = model_.selected().suggestionFailures().categorizing;
+  failure_->setFailure(failure);
+  setVisible(!suggestions.isEmpty() || !failure.isEmpty());
   applyAll_->setVisible(suggestions.size() >= 2);
   clearLayout(rows_);
   for (const CategorySuggestion& suggestion : suggestions) rows_->addWidget(makeRow(suggestion));

@@ -9,19 +9,22 @@ class QPushButton;
 
 namespace minutari::app {
 
+class FollowUpFailureLine;
 class LibraryModel;
+class RecordingController;
 class TintedBox;
 struct CategorySuggestion;
 
 // The tags and the folder the summary proposed for the selected meeting, each to apply or dismiss, and
-// all to apply at once; nothing while there are none.
+// all to apply at once, or why proposing them failed, with its Retry; nothing while there is neither.
 class CategorySuggestionsBanner : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CategorySuggestionsBanner(LibraryModel& model, QWidget* parent = nullptr);
+  CategorySuggestionsBanner(LibraryModel& model, RecordingController& recording, QWidget* parent = nullptr);
 
   QPushButton* applyAllButton() const { return applyAll_; }
+  FollowUpFailureLine* failure() const { return failure_; }
 
  private:
   void refresh();
@@ -30,6 +33,7 @@ class CategorySuggestionsBanner : public QWidget {
   LibraryModel& model_;
   QPushButton* applyAll_;
   QVBoxLayout* rows_;
+  FollowUpFailureLine* failure_;
   CoalescedRefresh coalesced_{this, [this] { refresh(); }};
 };
 

@@ -17,9 +17,9 @@ void installDetailPanels(LibraryDetailView& view, LibraryModel& model, Recording
   auto* tags = new TagsPanel(model);
   holdBackWhileUnwritable(recording, tags);
   view.setPanel(DetailPanelSlot::Tags, tags);
-  view.setPanel(DetailPanelSlot::CategorySuggestions, new CategorySuggestionsBanner(model));
+  view.setPanel(DetailPanelSlot::CategorySuggestions, new CategorySuggestionsBanner(model, recording));
   view.setPanel(DetailPanelSlot::Summary, new SummaryPanel(model, recording, reminders));
-  view.setPanel(DetailPanelSlot::SpeakerSuggestions, new SpeakerSuggestionsPanel(model));
+  view.setPanel(DetailPanelSlot::SpeakerSuggestions, new SpeakerSuggestionsPanel(model, recording));
   // One sheet at a time: a new request replaces the open sheet, as every request is a rename of its own.
   auto open = std::make_shared<QPointer<SpeakerRenameSheet>>();
   QObject::connect(&view, &LibraryDetailView::speakerRenameRequested, &view,

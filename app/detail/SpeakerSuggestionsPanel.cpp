@@ -1,11 +1,14 @@
 #include "app/detail/SpeakerSuggestionsPanel.h"
 
 #include "app/detail/BusySpinner.h"
+#include "app/detail/FollowUpFailureLine.h"
 #include "app/detail/NamesFromVideoSection.h"
 #include "app/detail/PanelStyle.h"
 #include "app/detail/SpeakerColor.h"
+#include "app/detail/SummaryPanel.h"
 #include "app/library/LibraryModel.h"
 #include "app/platform/symbols/Symbols.h"
+#include "app/shell/RegenerateButton.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -23,7 +26,8 @@ bool isReadOffScreen(const SpeakerSuggestion& suggestion) {
   return suggestion.evidence == QStringLiteral("Detected on the meeting screen");
 }
 
-SpeakerSuggestionsPanel::SpeakerSuggestionsPanel(LibraryModel& model, QWidget* parent)
+SpeakerSuggestionsPanel::SpeakerSuggestionsPanel(LibraryModel& model, RecordingController& recording,
+                                                 QWidget* parent)
     : QWidget(parent), model_(model) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -45,11 +49,7 @@ SpeakerSuggestionsPanel::SpeakerSuggestionsPanel(LibraryModel& model, QWidget* p
   QLabel* reading = plainLabel(QStringLiteral("Reading screen\u2026"), TextStyle::caption);
   reading->setObjectName(QStringLiteral("reading"));
   busy->addWidget(reading);
-  connect(namesFromVideo_, &QPushButton::clicked, this, [this] {
-    const auto meetingID = model_.list().selectedMeetingID();
-    if (const auto meeting = meetingID ? model_.meeting(*meetingID) : std::nullopt)
-      model_.selected().recognizeNamesFromVideo(*meeting);
-  });
+  connect(namesFromVideo_, &QPushButton::clicked, this, &SpeakerSuggestionsPanel::readNamesFromVideo);
   header->addWidget(namesFromVideo_);
   applyAll_ = new QPushButton(QStringLiteral("Apply all"));
   applyAll_->setFont(styledFont(*applyAll_, TextStyle::caption));
@@ -67,12 +67,29 @@ SpeakerSuggestionsPanel::SpeakerSuggestionsPanel(LibraryModel& model, QWidget* p
   box->stack()->addLayout(rows_);
   namesSection_ = new NamesFromVideoSection(model);
   box->stack()->addWidget(namesSection_);
+  // The names are asked for with the summary, so they are asked again with it.
+  namingFailure_ = new FollowUpFailureLine(new RegenerateButton(
+      recording, QStringLiteral("Retry"), QStringLiteral("arrow.clockwise"),
+      [this, &recording] { summarizeSelectedMeeting(model_, recording); }));
+  box->stack()->addWidget(namingFailure_);
+  auto* readAgain = new QPushButton(QStringLiteral("Retry"));
+  readAgain->setFont(styledFont(*readAgain, TextStyle::caption));
+  connect(readAgain, &QPushButton::clicked, this, &SpeakerSuggestionsPanel::readNamesFromVideo);
+  videoNamesFailure_ = new FollowUpFailureLine(readAgain);
+  box->stack()->addWidget(videoNamesFailure_);
 
   model.connectChanges(
       this, [this] { coalesced_.schedule(); }, &MeetingList::selectedMeetingIDChanged, &MeetingList::meetingsChanged,
       &MeetingSearch::searchGroupsChanged, &SelectedMeeting::speakerSuggestionsChanged,
-      &SelectedMeeting::videoNamesBusyChanged, &LibraryCatalog::speakerColorsChanged);
+      &SelectedMeeting::videoNamesBusyChanged, &SelectedMeeting::suggestionFailuresChanged,
+      &LibraryCatalog::speakerColorsChanged);
   coalesced_.schedule();
+}
+
+void SpeakerSuggestionsPanel::readNamesFromVideo() {
+  const auto meetingID = model_.list().selectedMeetingID();
+  if (const auto meeting = meetingID ? model_.meeting(*meetingID) : std::nullopt)
+    model_.selected().recognizeNamesFromVideo(*meeting);
 }
 
 void SpeakerSuggestionsPanel::refresh() {
@@ -80,7 +97,10 @@ void SpeakerSuggestionsPanel::refresh() {
   const auto meeting = meetingID ? model_.meeting(*meetingID) : std::nullopt;
   const QList<SpeakerSuggestion>& suggestions = model_.selected().speakerSuggestions();
   const bool hasVideo = meeting && !meeting->windowPath.isEmpty();
-  setVisible(meeting && (hasVideo || !suggestions.isEmpty()));
+  const SuggestionFailures& failures = model_.selected().suggestionFailures();
+  namingFailure_->setFailure(failures.speakerNaming);
+  videoNamesFailure_->setFailure(hasVideo ? failures.videoNames : QString());
+  setVisible(meeting && (hasVideo || !suggestions.isEmpty() || !failures.speakerNaming.isEmpty()));
 
   const bool busy = model_.selected().videoNamesBusy();
   namesFromVideo_->setVisible(hasVideo);

@@ -10,29 +10,35 @@ class QVBoxLayout;
 
 namespace minutari::app {
 
+class FollowUpFailureLine;
 class LibraryModel;
 class NamesFromVideoSection;
+class RecordingController;
 struct SpeakerSuggestion;
 
 // Whether a suggestion's evidence says the name was read off the meeting window.
 bool isReadOffScreen(const SpeakerSuggestion& suggestion);
 
 // The names proposed for the selected meeting's speakers, each to apply or dismiss, all to apply at once,
-// the reading of names off the recorded meeting window, and the names read from it to assign by hand.
-// Nothing for a meeting without a window video and without proposals.
+// the reading of names off the recorded meeting window, and the names read from it to assign by hand; a
+// failure of the naming or of the reading, each with its Retry. Nothing for a meeting without a window
+// video, proposals or failures.
 class SpeakerSuggestionsPanel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit SpeakerSuggestionsPanel(LibraryModel& model, QWidget* parent = nullptr);
+  SpeakerSuggestionsPanel(LibraryModel& model, RecordingController& recording, QWidget* parent = nullptr);
 
   QPushButton* namesFromVideoButton() const { return namesFromVideo_; }
   QPushButton* applyAllButton() const { return applyAll_; }
   QLabel* hint() const { return hint_; }
   NamesFromVideoSection* namesFromVideoSection() const { return namesSection_; }
+  FollowUpFailureLine* namingFailure() const { return namingFailure_; }
+  FollowUpFailureLine* videoNamesFailure() const { return videoNamesFailure_; }
 
  private:
   void refresh();
+  void readNamesFromVideo();
   QWidget* makeRow(const SpeakerSuggestion& suggestion);
 
   LibraryModel& model_;
@@ -41,6 +47,8 @@ class SpeakerSuggestionsPanel : public QWidget {
   QLabel* hint_;
   QVBoxLayout* rows_;
   NamesFromVideoSection* namesSection_;
+  FollowUpFailureLine* namingFailure_;
+  FollowUpFailureLine* videoNamesFailure_;
   CoalescedRefresh coalesced_{this, [this] { refresh(); }};
 };
 

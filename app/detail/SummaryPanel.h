@@ -13,6 +13,7 @@ namespace minutari::app {
 
 class ActionPointsPanel;
 class ClampedLabel;
+class FollowUpFailureLine;
 class LibraryModel;
 class RecordingController;
 class RegenerateButton;
@@ -20,9 +21,13 @@ class RemindersExporter;
 class SummaryMarkdownView;
 class TintedBox;
 
+// Queues the selected meeting's summary job (the summary, then speaker names and categories) and polls the
+// worker unless a poll runs.
+void summarizeSelectedMeeting(LibraryModel& model, RecordingController& recording);
+
 // The selected meeting's summary with the back end that wrote it, its action points and the last summary
-// error, with the request for a first or a new summary, which reads "Summarizing…" until the worker is done
-// with it; a divider follows. Nothing at all for a meeting
+// error with its Retry, with the request for a first or a new summary, which reads "Summarizing…" until the
+// worker is done with it; a divider follows. Nothing at all for a meeting
 // that is not finished and has none of these.
 class SummaryPanel : public QWidget {
   Q_OBJECT
@@ -40,7 +45,8 @@ class SummaryPanel : public QWidget {
   QLabel* sourceLabel() const { return source_; }
   QWidget* firstSummaryRow() const { return firstSummary_; }
   ActionPointsPanel* actionPoints() const { return actionPoints_; }
-  ClampedLabel* errorLabel() const { return error_; }
+  ClampedLabel* errorLabel() const;
+  RegenerateButton* retryButton() const { return retry_; }
 
  private:
   void followRequestedSummary();
@@ -54,7 +60,8 @@ class SummaryPanel : public QWidget {
   QWidget* firstSummary_;
   RegenerateButton* generate_;
   ActionPointsPanel* actionPoints_;
-  ClampedLabel* error_;
+  RegenerateButton* retry_;
+  FollowUpFailureLine* failure_;
   // The meeting of the last summary asked for here, until the worker ends its job.
   std::optional<QString> requestedFor_;
   CoalescedRefresh coalesced_{this, [this] { refresh(); }};

@@ -2,6 +2,8 @@
 
 #include <QCollator>
 
+#include <array>
+
 namespace minutari::app {
 
 namespace {
@@ -180,7 +182,10 @@ MeetingSummary fetchSummary(const QString& meetingID) {
       takeOptional(ffi::library_get_meeting(meetingID.toStdString()), [](const ffi::MeetingFfiRef& record) {
         return MeetingSummary{.text = toQString(record.summary()), .source = toQString(record.summary_source())};
       });
-  return summary.value_or(MeetingSummary());
+  if (!summary) return MeetingSummary();
+  return MeetingSummary{.text = summary->text,
+                        .source = summary->source,
+                        .failure = fetchFollowUpFailure(meetingID, FollowUpOperation::summary)};
 }
 
 QList<ActionPoint> fetchActionPoints(const QString& meetingID) {
@@ -197,6 +202,42 @@ QList<CategorySuggestion> fetchCategorySuggestions(const QString& meetingID) {
 
 QList<Bookmark> fetchBookmarks(const QString& meetingID) {
   return materializeBookmarks(ffi::library_list_bookmarks_for_meeting(meetingID.toStdString()));
+}
+
+namespace {
+
+constexpr std::array followUpOperations{FollowUpOperation::summary, FollowUpOperation::speakerNaming,
+                                        FollowUpOperation::categorizing, FollowUpOperation::videoNames};
+
+// The core's name of the step.
+std::string coreName(FollowUpOperation operation) {
+  switch (operation) {
+    case FollowUpOperation::summary: return "summary";
+    case FollowUpOperation::speakerNaming: return "speaker_naming";
+    case FollowUpOperation::categorizing: return "categorizing";
+    case FollowUpOperation::videoNames: break;
+  }
+  return "video_names";
+}
+
+}  // namespace
+
+QString fetchFollowUpFailure(const QString& meetingID, FollowUpOperation operation) {
+  return takeText(ffi::library_follow_up_failure(meetingID.toStdString(), coreName(operation)));
+}
+
+QString fetchFollowUpFailures(const QString& meetingID) {
+  QStringList failures;
+  for (const FollowUpOperation operation : followUpOperations) {
+    if (QString failure = fetchFollowUpFailure(meetingID, operation); !failure.isEmpty()) failures.append(failure);
+  }
+  return failures.join(QLatin1Char('\n'));
+}
+
+SuggestionFailures fetchSuggestionFailures(const QString& meetingID) {
+  return SuggestionFailures{.speakerNaming = fetchFollowUpFailure(meetingID, FollowUpOperation::speakerNaming),
+                            .categorizing = fetchFollowUpFailure(meetingID, FollowUpOperation::categorizing),
+                            .videoNames = fetchFollowUpFailure(meetingID, FollowUpOperation::videoNames)};
 }
 
 QStringList fetchVideoParticipants(const QString& meetingID) {

@@ -40,10 +40,12 @@ struct MeetingSummary {
   QString text;
   // Which back end wrote it.
   QString source;
+  // Why the last summary failed ("Summary failed: …"), kept until one succeeds; empty when none did.
+  QString failure;
 
   bool operator==(const MeetingSummary&) const = default;
 };
-// Both empty when there is none or the meeting is gone.
+// All empty when there is none or the meeting is gone.
 MeetingSummary fetchSummary(const QString& meetingID);
 QList<ActionPoint> fetchActionPoints(const QString& meetingID);
 // Pending suggestions only.
@@ -52,5 +54,14 @@ QList<CategorySuggestion> fetchCategorySuggestions(const QString& meetingID);
 QList<Bookmark> fetchBookmarks(const QString& meetingID);
 // Names read from the meeting's window video, those seen most often first.
 QStringList fetchVideoParticipants(const QString& meetingID);
+
+// The steps after a transcription that keep their last failure on the meeting.
+enum class FollowUpOperation { summary, speakerNaming, categorizing, videoNames };
+// The step's failure as the user reads it ("Summary failed: …"), kept until the step next succeeds; empty
+// when there is none.
+QString fetchFollowUpFailure(const QString& meetingID, FollowUpOperation operation);
+// Every step's kept failure, one a line; empty when none failed.
+QString fetchFollowUpFailures(const QString& meetingID);
+SuggestionFailures fetchSuggestionFailures(const QString& meetingID);
 
 }  // namespace minutari::app

@@ -267,6 +267,16 @@ inline constexpr std::array allBookmarkSorts{BookmarkSort::added, BookmarkSort::
 // None for any value outside 0 to 3.
 std::optional<BookmarkSort> bookmarkSortFromRaw(int64_t raw);
 
+// The kept failures of the steps whose results the speaker and category suggestions show, as the user reads
+// them; each empty while its step has not failed since it last succeeded.
+struct SuggestionFailures {
+  QString speakerNaming;
+  QString categorizing;
+  QString videoNames;
+
+  bool operator==(const SuggestionFailures&) const = default;
+};
+
 // A size on disk in kilobytes, megabytes or gigabytes (never bytes), decimal units.
 QString formatByteCount(int64_t bytes);
 

@@ -24,6 +24,7 @@ struct SelectionLoad {
   QList<CategorySuggestion> categorySuggestions;
   QList<Bookmark> bookmarks;
   QStringList participants;
+  SuggestionFailures suggestionFailures;
 };
 
 // Runs `read` on the pool and hands its result to `apply` on the GUI thread, if `receiver` still exists and
@@ -75,6 +76,7 @@ void SelectedMeeting::clear() {
   publish(this, videoParticipants_, QStringList(), &SelectedMeeting::videoParticipantsChanged);
   publish(this, categorySuggestions_, QList<CategorySuggestion>(), &SelectedMeeting::categorySuggestionsChanged);
   publish(this, lastSummaryError_, QString(), &SelectedMeeting::lastSummaryErrorChanged);
+  publish(this, suggestionFailures_, SuggestionFailures(), &SelectedMeeting::suggestionFailuresChanged);
   publish(this, isLoadingSegments_, true, &SelectedMeeting::isLoadingSegmentsChanged);
 }
 
@@ -93,6 +95,7 @@ void SelectedMeeting::load(const QString& meetingID) {
         load.categorySuggestions = fetchCategorySuggestions(meetingID);
         load.bookmarks = fetchBookmarks(meetingID);
         load.participants = fetchVideoParticipants(meetingID);
+        load.suggestionFailures = fetchSuggestionFailures(meetingID);
         return load;
       },
       [this, generation] { return generation == loadGeneration_; },
@@ -103,6 +106,7 @@ void SelectedMeeting::load(const QString& meetingID) {
                 &SelectedMeeting::selectedMeetingSummaryChanged);
         publish(this, selectedMeetingSummarySource_, std::move(load.summary.source),
                 &SelectedMeeting::selectedMeetingSummarySourceChanged);
+        setLastSummaryError(std::move(load.summary.failure));
         publish(this, selectedMeetingActionPoints_, std::move(load.actionPoints),
                 &SelectedMeeting::selectedMeetingActionPointsChanged);
         publish(this, speakerSuggestions_, std::move(load.speakerSuggestions),
@@ -112,6 +116,8 @@ void SelectedMeeting::load(const QString& meetingID) {
         publish(this, selectedMeetingBookmarks_, std::move(load.bookmarks),
                 &SelectedMeeting::selectedMeetingBookmarksChanged);
         publish(this, videoParticipants_, std::move(load.participants), &SelectedMeeting::videoParticipantsChanged);
+        publish(this, suggestionFailures_, std::move(load.suggestionFailures),
+                &SelectedMeeting::suggestionFailuresChanged);
         publish(this, isLoadingSegments_, false, &SelectedMeeting::isLoadingSegmentsChanged);
       });
 }
@@ -151,6 +157,7 @@ void SelectedMeeting::refreshSummary(const QString& meetingID) {
   publish(this, selectedMeetingSummary_, std::move(summary.text), &SelectedMeeting::selectedMeetingSummaryChanged);
   publish(this, selectedMeetingSummarySource_, std::move(summary.source),
           &SelectedMeeting::selectedMeetingSummarySourceChanged);
+  setLastSummaryError(std::move(summary.failure));
 }
 
 void SelectedMeeting::refreshSelectedMeetingBookmarks() {
@@ -162,6 +169,7 @@ void SelectedMeeting::refreshSelectedMeetingBookmarks() {
 void SelectedMeeting::refreshSpeakerSuggestions(const QString& meetingID) {
   if (isSelected(meetingID)) {
     publish(this, speakerSuggestions_, fetchSpeakerSuggestions(meetingID), &SelectedMeeting::speakerSuggestionsChanged);
+    refreshSuggestionFailures(meetingID);
   }
 }
 
@@ -169,7 +177,12 @@ void SelectedMeeting::refreshCategorySuggestions(const QString& meetingID) {
   if (isSelected(meetingID)) {
     publish(this, categorySuggestions_, fetchCategorySuggestions(meetingID),
             &SelectedMeeting::categorySuggestionsChanged);
+    refreshSuggestionFailures(meetingID);
   }
+}
+
+void SelectedMeeting::refreshSuggestionFailures(const QString& meetingID) {
+  publish(this, suggestionFailures_, fetchSuggestionFailures(meetingID), &SelectedMeeting::suggestionFailuresChanged);
 }
 
 void SelectedMeeting::reloadSpeakerSuggestionsAndParticipants() {
@@ -205,7 +218,9 @@ void SelectedMeeting::recognizeNamesFromVideo(const Meeting& meeting) {
 // every run that got through; the transcript changes only when names were applied.
 void SelectedMeeting::finishVideoNames(const QString& meetingID, std::optional<int> storedNames) {
   publish(this, videoNamesBusy_, false, &SelectedMeeting::videoNamesBusyChanged);
-  if (!storedNames || !isSelected(meetingID)) return;
+  if (!isSelected(meetingID)) return;
+  refreshSuggestionFailures(meetingID);
+  if (!storedNames) return;
   reloadSpeakerSuggestionsAndParticipants();
   if (*storedNames > 0) refreshSegments(meetingID);
 }

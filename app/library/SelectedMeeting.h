@@ -32,6 +32,7 @@ class SelectedMeeting : public QObject {
   Q_PROPERTY(bool isSummarizing READ isSummarizing WRITE setIsSummarizing NOTIFY isSummarizingChanged)
   Q_PROPERTY(QString lastSummaryError READ lastSummaryError WRITE setLastSummaryError NOTIFY lastSummaryErrorChanged)
   Q_PROPERTY(bool videoNamesBusy READ videoNamesBusy NOTIFY videoNamesBusyChanged)
+  Q_PROPERTY(SuggestionFailures suggestionFailures READ suggestionFailures NOTIFY suggestionFailuresChanged)
   Q_PROPERTY(std::optional<int64_t> pendingSeekMs READ pendingSeekMs WRITE setPendingSeekMs NOTIFY pendingSeekMsChanged)
 
  public:
@@ -51,9 +52,11 @@ class SelectedMeeting : public QObject {
   // From a summary request on, until the core refuses it or processing fails.
   bool isSummarizing() const { return isSummarizing_; }
   void setIsSummarizing(bool summarizing);
+  // The kept failure of the meeting's last summary, or why the core refused the one just asked for.
   const QString& lastSummaryError() const { return lastSummaryError_; }
   void setLastSummaryError(QString message);
   bool videoNamesBusy() const { return videoNamesBusy_; }
+  const SuggestionFailures& suggestionFailures() const { return suggestionFailures_; }
   // Where the player is to seek once the opened meeting is loaded.
   const std::optional<int64_t>& pendingSeekMs() const { return pendingSeekMs_; }
   void setPendingSeekMs(std::optional<int64_t> ms);
@@ -108,12 +111,14 @@ class SelectedMeeting : public QObject {
   void isSummarizingChanged();
   void lastSummaryErrorChanged();
   void videoNamesBusyChanged();
+  void suggestionFailuresChanged();
   void pendingSeekMsChanged();
 
  private:
   bool isSelected(const QString& meetingID) const;
   void clear();
   void finishVideoNames(const QString& meetingID, std::optional<int> storedNames);
+  void refreshSuggestionFailures(const QString& meetingID);
   void onVideoNamesUpdated(const QString& meetingID);
   bool acceptOneSpeakerSuggestion(const SpeakerSuggestion& suggestion);
   void editListedActionPoint(const ActionPoint& point, const std::function<void(ActionPoint&)>& edit);
@@ -131,6 +136,7 @@ class SelectedMeeting : public QObject {
   QStringList videoParticipants_;
   bool isSummarizing_ = false;
   QString lastSummaryError_;
+  SuggestionFailures suggestionFailures_;
   bool videoNamesBusy_ = false;
   std::optional<int64_t> pendingSeekMs_;
   int loadGeneration_ = 0;

@@ -1,6 +1,7 @@
 #include "app/recording/ProcessingMonitor.h"
 
 #include "app/core/CoreRecords.h"
+#include "app/library/LibraryReads.h"
 #include "app/library/VideoNameReading.h"
 #include "app/recording/ProcessingTexts.h"
 #include "app/support/AppEvents.h"
@@ -28,6 +29,12 @@ ProcessingMonitor::~ProcessingMonitor() = default;
 
 void ProcessingMonitor::setRecoveryStatus(std::optional<QString> status) {
   publishAndAnnounce(this, recoveryStatus_, std::move(status), &ProcessingMonitor::recoveryStatusChanged);
+}
+
+void ProcessingMonitor::showFollowUpFailures(const QString& meetingID) {
+  QString failures = fetchFollowUpFailures(meetingID);
+  publishAndAnnounce(this, followUpFailure_, failures.isEmpty() ? std::nullopt : std::optional(std::move(failures)),
+                     &ProcessingMonitor::followUpFailureChanged);
 }
 
 void ProcessingMonitor::outcomesChanged() {
@@ -102,6 +109,7 @@ void ProcessingMonitor::tickTranscribe() {
 // Summary box; neither is the recording's own error.
 void ProcessingMonitor::onJobEnded(const WorkerJobTracker::JobEnd& ended) {
   Q_EMIT jobEnded(ended.meetingID);
+  showFollowUpFailures(ended.meetingID);
   const QString reason = ended.failed ? takeText(ffi::transcribe_last_error()) : QString();
   if (transcriptions_.jobEnded(ended, reason)) {
     outcomesChanged();
@@ -139,7 +147,10 @@ void ProcessingMonitor::finishProcessing(const QString& justTranscribed) {
     return;
   }
   videoNameReading().attribute(justTranscribed, meeting->windowPath, videoNamesBaseline, videoNamesMaxFrames,
-                               [summarize](std::optional<int>) { summarize(); });
+                               [self, justTranscribed, summarize](std::optional<int>) {
+                                 if (self) self->showFollowUpFailures(justTranscribed);
+                                 summarize();
+                               });
 }
 
 void ProcessingMonitor::requestSummary(const QString& meetingID) {

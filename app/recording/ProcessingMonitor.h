@@ -26,6 +26,7 @@ class ProcessingMonitor : public QObject {
   Q_PROPERTY(qint64 transcribePositionMs READ transcribePositionMs NOTIFY transcribePositionChanged)
   Q_PROPERTY(qint64 transcribeTrackTotalMs READ transcribeTrackTotalMs NOTIFY transcribePositionChanged)
   Q_PROPERTY(std::optional<QString> recoveryStatus READ recoveryStatus WRITE setRecoveryStatus NOTIFY recoveryStatusChanged)
+  Q_PROPERTY(std::optional<QString> followUpFailure READ followUpFailure NOTIFY followUpFailureChanged)
 
  public:
   // Without `transcribe` (runs started with MNUTA_NO_TRANSCRIBE) saved recordings are not queued and work an
@@ -63,6 +64,9 @@ class ProcessingMonitor : public QObject {
   // What the recovery of interrupted recordings is doing; shown as the processing status while nothing else is.
   std::optional<QString> recoveryStatus() const { return recoveryStatus_; }
   void setRecoveryStatus(std::optional<QString> status);
+  // What failed after the transcription of the meeting whose work ended last (its summary, speaker names,
+  // categories or names from the video), one a line, until those steps next succeed.
+  std::optional<QString> followUpFailure() const { return followUpFailure_; }
 
  Q_SIGNALS:
   // Any published value changed.
@@ -74,6 +78,7 @@ class ProcessingMonitor : public QObject {
   void transcribePhraseChanged();
   void transcribePositionChanged();
   void recoveryStatusChanged();
+  void followUpFailureChanged();
   void transcriptionOutcomesChanged();
   // A job of the worker ended for the meeting; a summary may have renamed its tracks.
   void jobEnded(const QString& meetingID);
@@ -89,6 +94,7 @@ class ProcessingMonitor : public QObject {
   void finishProcessing(const QString& justTranscribed);
   void requestSummary(const QString& meetingID);
   void outcomesChanged();
+  void showFollowUpFailures(const QString& meetingID);
 
   std::shared_ptr<RecordingClock> clock_;
   bool transcribe_;
@@ -100,6 +106,7 @@ class ProcessingMonitor : public QObject {
   qint64 transcribePositionMs_ = 0;
   qint64 transcribeTrackTotalMs_ = 0;
   std::optional<QString> recoveryStatus_;
+  std::optional<QString> followUpFailure_;
   WorkerJobTracker workerJobs_;
   TranscriptionOutcomes transcriptions_;
   std::unique_ptr<RecordingClock::Timer> transcribePoll_;

@@ -46,6 +46,7 @@ ControllerState stateOf(const RecordingController& controller) {
       .detailedStatusText = controller.detailedStatusText(),
       .transcribeTimecode = controller.processing().transcribeTimecode(),
       .transcribePreviewPhrase = controller.processing().transcribePreviewPhrase(),
+      .followUpFailure = controller.processing().followUpFailure(),
       .modelDownloadStatus = controller.models().modelDownloadStatus(),
       .modelDownloadProgress = controller.models().modelDownloadProgress(),
       .modelDownloadError = controller.models().modelDownloadError(),

@@ -47,6 +47,7 @@ struct ControllerState {
   std::optional<QString> detailedStatusText;
   std::optional<QString> transcribeTimecode;
   std::optional<QString> transcribePreviewPhrase;
+  std::optional<QString> followUpFailure;
   ModelDownloadStatus modelDownloadStatus = ModelDownloadStatus::idle;
   float modelDownloadProgress = 0.0F;
   std::optional<QString> modelDownloadError;

@@ -22,24 +22,33 @@ QVBoxLayout* column(QWidget* owner, int spacing) {
 }  // namespace
 
 ProcessingFooter::ProcessingFooter(QWidget* parent) : QWidget(parent) {
-  auto* layout = column(this, 4);
+  auto* outer = column(this, 4);
+  status_ = new QWidget(this);
+  auto* layout = column(status_, 4);
   auto* row = new QHBoxLayout;
   row->setSpacing(6);
-  row->addWidget(PopoverStyle::spinner(this));
-  text_ = new ElidedLabel(Qt::ElideRight, 1, this);
+  row->addWidget(PopoverStyle::spinner(status_));
+  text_ = new ElidedLabel(Qt::ElideRight, 1, status_);
   PopoverStyle::apply(text_, Text::caption);
   row->addWidget(text_, 1);
-  timecode_ = PopoverStyle::label(Text::secondCaption, true, this);
+  timecode_ = PopoverStyle::label(Text::secondCaption, true, status_);
   row->addWidget(timecode_);
   layout->addLayout(row);
-  progress_ = PopoverStyle::progressBar(this);
+  progress_ = PopoverStyle::progressBar(status_);
   layout->addWidget(progress_);
-  preview_ = previewLabel(2, this);
+  preview_ = previewLabel(2, status_);
   layout->addWidget(preview_);
+  outer->addWidget(status_);
+  // A failure after the transcription is told here too, so that it is seen without opening the meeting.
+  failure_ = PopoverStyle::errorLabel(this);
+  outer->addWidget(failure_);
 }
 
 void ProcessingFooter::apply(const ControllerState& state) {
-  setVisible(state.detailedStatusText.has_value());
+  setVisible(state.detailedStatusText.has_value() || state.followUpFailure.has_value());
+  status_->setVisible(state.detailedStatusText.has_value());
+  failure_->setVisible(state.followUpFailure.has_value());
+  failure_->setText(state.followUpFailure.value_or(QString()));
   text_->setFullText(state.detailedStatusText.value_or(QString()));
   timecode_->setVisible(state.transcribeTimecode.has_value());
   timecode_->setText(state.transcribeTimecode.value_or(QString()));

@@ -19,12 +19,15 @@ class ProcessingFooter : public QWidget {
   QLabel* timecode() const { return timecode_; }
   QProgressBar* progress() const { return progress_; }
   ElidedLabel* preview() const { return preview_; }
+  QLabel* failure() const { return failure_; }
 
  private:
+  QWidget* status_;
   ElidedLabel* text_;
   QLabel* timecode_;
   QProgressBar* progress_;
   ElidedLabel* preview_;
+  QLabel* failure_;
 };
 
 class ModelFooter : public QWidget {

@@ -50,6 +50,12 @@ QLabel* wrappedLabel(Text style, bool secondary, QWidget* parent) {
   return created;
 }
 
+QLabel* errorLabel(QWidget* parent) {
+  QLabel* created = wrappedLabel(Text::caption, false, parent);
+  created->setStyleSheet(QStringLiteral("color: %1").arg(ShellColours::red().name()));
+  return created;
+}
+
 QPixmap symbol(const QString& name, const QColor& colour, int size) {
   return symbols::icon(name, colour).pixmap(size, size);
 }

@@ -20,6 +20,8 @@ void apply(QLabel* label, Text style, bool secondary = false);
 QLabel* label(Text style, bool secondary = false, QWidget* parent = nullptr);
 // A label for a text of any length, such as a failure's: shown whole over as many lines as it takes.
 QLabel* wrappedLabel(Text style, bool secondary = false, QWidget* parent = nullptr);
+// A caption in red shown whole: an error told in full.
+QLabel* errorLabel(QWidget* parent);
 // A symbol of the app's table at the size of a caption.
 QPixmap symbol(const QString& name, const QColor& colour, int size = 14);
 QFrame* divider(QWidget* parent = nullptr);

@@ -61,8 +61,7 @@ RecordingPopover::RecordingPopover(QWidget* parent) : QFrame(parent) {
   buildHeader();
   buildCaptureSection();
   buildSavedBlock();
-  errorLine_ = PopoverStyle::wrappedLabel(Text::caption, false, this);
-  errorLine_->setStyleSheet(QStringLiteral("color: %1").arg(ShellColours::red().name()));
+  errorLine_ = PopoverStyle::errorLabel(this);
   layout_->addWidget(errorLine_);
   buildActionRows();
   // Style sheets take effect when a widget is polished; before its first showing the popover would otherwise

@@ -564,6 +564,13 @@ CoreString *library_transcribe_error(CoreString *meeting_id) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
+CoreString *library_follow_up_failure(CoreString *meeting_id, CoreString *operation) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_follow_up_failure", "meeting_id");
+  TakenText operation_text(operation, "library_follow_up_failure", "operation");
+  return guard("library_follow_up_failure", {&meeting_id_text, &operation_text}, [&] { return hand_over(core::library_follow_up_failure(meeting_id_text.take(), operation_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
 CoreString *library_recovery_note(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_recovery_note", "meeting_id");
   return guard("library_recovery_note", {&meeting_id_text}, [&] { return hand_over(core::library_recovery_note(meeting_id_text.take())); },

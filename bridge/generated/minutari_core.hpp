@@ -1732,6 +1732,7 @@ inline CoreString transcribe_last_error() { return CoreString(expect(::transcrib
 inline CoreVec<CoreString> transcribe_resume_interrupted() { return CoreVec<CoreString>(expect(::transcribe_resume_interrupted(), "transcribe_resume_interrupted")); }
 inline void transcribe_follow_up_done(TextArg meeting_id) { ::transcribe_follow_up_done(meeting_id.hand_over()); }
 inline CoreString library_transcribe_error(TextArg meeting_id) { return CoreString(expect(::library_transcribe_error(meeting_id.hand_over()), "library_transcribe_error")); }
+inline CoreString library_follow_up_failure(TextArg meeting_id, TextArg operation) { return CoreString(expect(::library_follow_up_failure(meeting_id.hand_over(), operation.hand_over()), "library_follow_up_failure")); }
 inline CoreString library_recovery_note(TextArg meeting_id) { return CoreString(expect(::library_recovery_note(meeting_id.hand_over()), "library_recovery_note")); }
 inline CoreVec<MeetingAppFfi> detection_list_apps() { return CoreVec<MeetingAppFfi>(expect(::detection_list_apps(), "detection_list_apps")); }
 inline std::optional<MeetingAppFfi> detection_lookup_app(TextArg bundle_id) { return optional_of<MeetingAppFfi>(::detection_lookup_app(bundle_id.hand_over())); }

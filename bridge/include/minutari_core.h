@@ -670,6 +670,7 @@ CoreString *transcribe_last_error(void) MINUTARI_NOEXCEPT;
 Vec_CoreString *transcribe_resume_interrupted(void) MINUTARI_NOEXCEPT;
 void transcribe_follow_up_done(CoreString *meeting_id) MINUTARI_NOEXCEPT;
 CoreString *library_transcribe_error(CoreString *meeting_id) MINUTARI_NOEXCEPT;
+CoreString *library_follow_up_failure(CoreString *meeting_id, CoreString *operation) MINUTARI_NOEXCEPT;
 CoreString *library_recovery_note(CoreString *meeting_id) MINUTARI_NOEXCEPT;
 Vec_MeetingAppFfi *detection_list_apps(void) MINUTARI_NOEXCEPT;
 MeetingAppFfi *detection_lookup_app(CoreString *bundle_id) MINUTARI_NOEXCEPT;

@@ -98,6 +98,12 @@ class Db {
   Status add_recording_note(std::string_view meeting_id, std::string_view note);
   // None clears it. A meeting without a row gets none.
   Status set_transcribe_error(std::string_view meeting_id, std::optional<std::string_view> error);
+  // The last failure of a follow_up_operation, or none to clear it after a success. A meeting without a row
+  // gets none.
+  Status set_follow_up_failure(std::string_view meeting_id, std::string_view operation,
+                               std::optional<std::string_view> message);
+  // In the order they were first stored.
+  Result<std::vector<FollowUpFailure>> follow_up_failures(std::string_view meeting_id);
   // Work queued or running on a meeting, kept until it ends (pending_kind). A meeting without a row gets none;
   // deleting a meeting drops its jobs; one already kept is not added twice.
   Status add_pending_job(std::string_view meeting_id, std::string_view kind);

@@ -10,6 +10,12 @@ Result<PendingJob> read_pending_job(const sqlite::Statement& row) {
   return job;
 }
 
+Result<FollowUpFailure> read_follow_up_failure(const sqlite::Statement& row) {
+  FollowUpFailure failure;
+  if (auto read = row.read(failure.operation, failure.message); !read) return std::unexpected(std::move(read.error()));
+  return failure;
+}
+
 Result<MeetingNotes> read_notes(const sqlite::Statement& row) {
   MeetingNotes notes;
   if (auto read = row.read(notes.recovery_note, notes.transcribe_error); !read)
@@ -65,6 +71,27 @@ Status Db::set_transcribe_error(std::string_view meeting_id, std::optional<std::
         "(SELECT 1 FROM meetings WHERE id = ?1) "
         "ON CONFLICT (meeting_id) DO UPDATE SET transcribe_error = excluded.transcribe_error",
         meeting_id, error);
+  });
+}
+
+Status Db::set_follow_up_failure(std::string_view meeting_id, std::string_view operation,
+                                 std::optional<std::string_view> message) {
+  return locked("set follow-up failure", [&](sqlite::Connection& c) {
+    if (!message) {
+      return c.execute("DELETE FROM follow_up_failures WHERE meeting_id = ?1 AND operation = ?2", meeting_id, operation);
+    }
+    return c.execute(
+        "INSERT INTO follow_up_failures (meeting_id, operation, message) SELECT ?1, ?2, ?3 WHERE EXISTS "
+        "(SELECT 1 FROM meetings WHERE id = ?1) "
+        "ON CONFLICT (meeting_id, operation) DO UPDATE SET message = excluded.message",
+        meeting_id, operation, *message);
+  });
+}
+
+Result<std::vector<FollowUpFailure>> Db::follow_up_failures(std::string_view meeting_id) {
+  return locked("list follow-up failures", [&](sqlite::Connection& c) {
+    return c.query("SELECT operation, message FROM follow_up_failures WHERE meeting_id = ?1 ORDER BY rowid",
+                   read_follow_up_failure, meeting_id);
   });
 }
 

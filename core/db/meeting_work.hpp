@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace minutari::db {
 
@@ -26,6 +27,22 @@ inline constexpr std::string_view follow_up = "follow_up";
 // A transcription that failed for want of its Whisper model, to run again once the model is on disk.
 inline constexpr std::string_view model_wait = "model_wait";
 }  // namespace pending_kind
+
+// The work after a transcription that can fail on its own; each keeps its last failure until it next succeeds.
+namespace follow_up_operation {
+inline constexpr std::string_view summary = "summary";
+inline constexpr std::string_view speaker_naming = "speaker_naming";
+inline constexpr std::string_view categorizing = "categorizing";
+inline constexpr std::string_view video_names = "video_names";
+}  // namespace follow_up_operation
+
+struct FollowUpFailure {
+  std::string operation;
+  // The error as the service gave it, with the service named.
+  std::string message;
+
+  bool operator==(const FollowUpFailure&) const = default;
+};
 
 struct PendingJob {
   int64_t seq = 0;

@@ -277,6 +277,12 @@ CREATE TABLE IF NOT EXISTS pending_jobs (
   kind TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS pending_jobs_meeting_idx ON pending_jobs(meeting_id);
+CREATE TABLE IF NOT EXISTS follow_up_failures (
+  meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+  operation TEXT NOT NULL,
+  message TEXT NOT NULL,
+  PRIMARY KEY (meeting_id, operation)
+);
 )sql");
 }
 

@@ -1,6 +1,7 @@
 #include "core/interface/transcription.hpp"
 
 #include "core/interface/with_db.hpp"
+#include "core/summarize/follow_up_failures.hpp"
 #include "core/transcribe/pending_work.hpp"
 #include "core/transcribe/state.hpp"
 #include "core/transcribe/worker.hpp"
@@ -37,6 +38,10 @@ void transcribe_follow_up_done(std::string_view meeting_id) { transcribe::follow
 
 std::string library_transcribe_error(std::string_view meeting_id) {
   return read_or_empty([&](db::Db& db) { return db.meeting_notes(meeting_id); }).transcribe_error.value_or("");
+}
+
+std::string library_follow_up_failure(std::string_view meeting_id, std::string_view operation) {
+  return summarize::follow_up_failure_text(meeting_id, operation);
 }
 
 std::string library_recovery_note(std::string_view meeting_id) {

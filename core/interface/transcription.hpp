@@ -31,6 +31,8 @@ std::vector<std::string> transcribe_resume_interrupted();
 void transcribe_follow_up_done(std::string_view meeting_id);
 // Empty when the meeting's last transcription did not fail.
 std::string library_transcribe_error(std::string_view meeting_id);
+// Empty unless the step (db::follow_up_operation) failed and has not succeeded since.
+std::string library_follow_up_failure(std::string_view meeting_id, std::string_view operation);
 // Empty unless the meeting's recording was recovered or part of it was not saved the normal way.
 std::string library_recovery_note(std::string_view meeting_id);
 

@@ -121,7 +121,7 @@ Result<unsigned> suggest_categories(std::string_view meeting_id, const ProgressC
   const auto reply =
       complete_with_backend(chosen, prompt::categorize_system_prompt(),
                             prompt::build_categorize_user_prompt(names_of(tags), names_of(folders), material),
-                            reply_tokens, "categorize completion");
+                            reply_tokens);
   if (!reply) return std::unexpected(reply.error());
   report(progress, 0.9F);
 

@@ -41,7 +41,7 @@ Status on_first_local_model(const std::function<Status(LocalSummarizer&)>& attem
 }
 
 Result<std::string> complete_with_backend(const settings::Settings& chosen, std::string_view system,
-                                          std::string_view user, uint32_t max_tokens, std::string_view context) {
+                                          std::string_view user, uint32_t max_tokens) {
   if (chosen.summary_backend == settings::SummaryBackend::local) {
     std::string reply;
     const auto answered = on_first_local_model([&](LocalSummarizer& local) -> Status {
@@ -50,12 +50,12 @@ Result<std::string> complete_with_backend(const settings::Settings& chosen, std:
       reply = std::move(*text);
       return {};
     });
-    if (!answered) return std::unexpected(Error(answered.error()).context(std::string(context)));
+    if (!answered) return std::unexpected(Error(answered.error()).context(service_name(chosen)));
     return reply;
   }
   auto summarizer = make_summarizer(chosen);
   if (!summarizer) return std::unexpected(std::move(summarizer.error()));
-  return in_context((*summarizer)->complete_raw(system, user, max_tokens), context);
+  return in_context((*summarizer)->complete_raw(system, user, max_tokens), service_name(chosen));
 }
 
 }  // namespace minutari::summarize

@@ -19,8 +19,8 @@ namespace minutari::summarize {
 Status on_first_local_model(const std::function<Status(LocalSummarizer&)>& attempt);
 
 // One raw reply of the chosen back end to `system` and `user`. A summariser that cannot be made is returned
-// unchanged; a failed completion carries `context`.
+// unchanged; a failed completion names the service that failed, as the user knows it from the settings.
 Result<std::string> complete_with_backend(const settings::Settings& chosen, std::string_view system,
-                                          std::string_view user, uint32_t max_tokens, std::string_view context);
+                                          std::string_view user, uint32_t max_tokens);
 
 }  // namespace minutari::summarize

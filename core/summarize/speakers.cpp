@@ -218,7 +218,7 @@ Result<std::vector<ParsedSpeakerSuggestion>> ask_model(const settings::Settings&
   std::vector<ParsedSpeakerSuggestion> all;
   for (std::size_t i = 0; i < slices.size(); ++i) {
     auto reply = complete_with_backend(chosen, system, prompt::build_speaker_id_user_prompt(roster, slices[i]),
-                                       reply_tokens, "speaker id completion");
+                                       reply_tokens);
     if (!reply) return std::unexpected(std::move(reply.error()));
     std::ranges::move(prompt::parse_speaker_response(*reply), std::back_inserter(all));
     report(progress, 0.15F + 0.75F * static_cast<float>(i + 1) / count);

@@ -1,6 +1,8 @@
 #include "core/transcribe/summary_job.hpp"
 
+#include "core/db/meeting_work.hpp"
 #include "core/log.hpp"
+#include "core/summarize/follow_up_failures.hpp"
 #include "core/transcribe/state.hpp"
 
 #include <algorithm>
@@ -24,12 +26,16 @@ Status run_summarize_only(const std::string& meeting_id, const summarize::Servic
   set_stage(stage_summary);
   set_progress(0.0f);
 
+  using summarize::keep_follow_up_outcome;
+  namespace operation = db::follow_up_operation;
+
   // The failure already names the service; it is shown as it is in the meeting's Summary box.
-  if (auto summary = summaries.summarize_meeting(meeting_id, band(0.0f, 0.8f)); !summary) {
-    return std::unexpected(std::move(summary.error()));
-  }
+  auto summary = summaries.summarize_meeting(meeting_id, band(0.0f, 0.8f));
+  keep_follow_up_outcome(meeting_id, operation::summary, summary);
+  if (!summary) return std::unexpected(std::move(summary.error()));
 
   const auto speakers = summaries.identify_speakers(meeting_id, band(0.8f, 0.1f));
+  keep_follow_up_outcome(meeting_id, operation::speaker_naming, speakers);
   if (!speakers) {
     MINUTARI_LOG_WARN("speaker id skipped for {}: {}", meeting_id, speakers.error().text());
   } else if (*speakers > 0) {
@@ -37,6 +43,7 @@ Status run_summarize_only(const std::string& meeting_id, const summarize::Servic
   }
 
   const auto categories = summaries.suggest_categories(meeting_id, band(0.9f, 0.1f));
+  keep_follow_up_outcome(meeting_id, operation::categorizing, categories);
   if (!categories) {
     MINUTARI_LOG_WARN("categorize skipped for {}: {}", meeting_id, categories.error().text());
   } else if (*categories > 0) {

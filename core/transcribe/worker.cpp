@@ -127,7 +127,7 @@ void worker_loop() {
     QUEUE().end_running();
     if (!outcome) {
       const auto message = outcome.error().text();
-      MINUTARI_LOG_ERROR("transcribe: {}", message);
+      MINUTARI_LOG_ERROR("{} of {} failed: {}", job.summary_only ? "summary" : "transcription", job.meeting_id, message);
       fail_job(message);
       if (waits_for_model) wait_for_model(job.meeting_id);
       continue;

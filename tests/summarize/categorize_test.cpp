@@ -111,7 +111,7 @@ TEST_F(CategorySuggestions, NothingIsAskedWithoutMaterialOrWithSummariesOff) {
 TEST_F(CategorySuggestions, FailuresNameTheirStepAndKeepEarlierSuggestions) {
   ASSERT_TRUE(suggest_categories("m", {}));
   library.server.answer({.status = 500, .body = "down"});
-  EXPECT_THAT(suggest_categories("m", {}).error().text(), ::testing::StartsWith("categorize completion: "));
+  EXPECT_THAT(suggest_categories("m", {}).error().text(), ::testing::StartsWith("Local server at "));
   EXPECT_EQ(suggest_categories("missing", {}).error().text(), "meeting not found");
   EXPECT_EQ(library.database().list_category_suggestions("m", false).value().size(), 3U);
 }

@@ -190,6 +190,28 @@ TEST_F(CloudBackEnds, BadRepliesFailWithTheirTexts) {
   }
 }
 
+// A refusal is read by the user: the message a JSON body carries, not the JSON, and never a page of text.
+TEST_F(CloudBackEnds, RefusalsGiveTheServersMessage) {
+  const struct {
+    std::string body;
+    std::string shown;
+  } cases[] = {
+      {R"({"error": {"message": "model failed to load", "type": "server_error", "code": 500}})", "model failed to load"},
+      {R"({"error": "model failed to load"})", "model failed to load"},
+      {R"({"message": "model failed to load", "status": 500})", "model failed to load"},
+      {R"({"error": {"code": 500}})", R"({"error": {"code": 500}})"},
+      {R"(["model failed to load"])", R"(["model failed to load"])"},
+      {std::string(600, 'x'), std::string(500, 'x') + "…"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    server.answer({.status = 500, .body = c.body});
+    auto reply = openai()->chat("s", "u");
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error().text(), "HTTP 500 Internal Server Error: " + c.shown);
+  }
+}
+
 TEST_F(CloudBackEnds, RepliesWithInvalidUtf8ComeBackValid) {
   server.answer({.status = 200, .body = "{\"choices\": [{\"message\": {\"content\": \"caf\xe9 \xff\"}}]}"});
   auto reply = openai()->chat("s", "u");

@@ -72,7 +72,7 @@ TEST_F(LocalFallback, WhenEveryCandidateFailsTheLastErrorIsReturnedUnderTheJobsC
   EXPECT_EQ(summarize_meeting("m", {}).error().text(), "Local model: local-llm: model too old");
   fake.fail("out of memory");
   fake.fail("model too old");
-  EXPECT_EQ(categorize::suggest_categories("m", {}).error().text(), "categorize completion: local-llm: model too old");
+  EXPECT_EQ(categorize::suggest_categories("m", {}).error().text(), "Local model: local-llm: model too old");
   fake.reply(R"({"tags": ["Release"]})");
   EXPECT_EQ(categorize::suggest_categories("m", {}).value(), 1U);
   EXPECT_EQ(fake.call(fake.call_count() - 1).max_tokens, 256U);

@@ -128,7 +128,7 @@ TEST_F(SpeakerNames, ALongMeetingIsAskedInSlicesAndAFailureKeepsTheEarlierSugges
   library.server.answer({.status = 500, .body = "down"});
   const auto failed = identify_speakers("m", record);
   ASSERT_FALSE(failed);
-  EXPECT_THAT(failed.error().text(), ::testing::StartsWith("speaker id completion: "));
+  EXPECT_THAT(failed.error().text(), ::testing::StartsWith("Local server at "));
   EXPECT_EQ(stored(library.database(), "m").size(), 1U);
 }
 

@@ -10,6 +10,18 @@ constexpr int minute = 60'000;
 
 }  // namespace
 
+QString recordFromPopover(const UserSession& user, const ScreenUser& screen) {
+  if (!screen.press(QStringLiteral("push button"), QStringLiteral("Record"))) return {};
+  QString meeting;
+  const bool recording = waitUntil(
+      [&] {
+        meeting = queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE status = 'recording'")).value_or(QString());
+        return !meeting.isEmpty() && wavSeconds(meetingField(user.databasePath(), meeting, QStringLiteral("mic_path"))) >= 2.0;
+      },
+      minute);
+  return recording ? meeting : QString();
+}
+
 QString recordShortMeeting(const UserSession& user, const ModelShelf& shelf) {
   QJsonObject settings = ModelShelf::transcribingSettings();
   settings.insert(QStringLiteral("onboarding_complete"), true);
@@ -21,16 +33,8 @@ QString recordShortMeeting(const UserSession& user, const ModelShelf& shelf) {
   if (!screen.ready()) return failed(QStringLiteral("the application did not show on the accessibility bus"));
   const auto popover = screen.openPopover();
   if (!popover) return failed(QStringLiteral("the popover did not open"));
-  if (!screen.press(QStringLiteral("push button"), QStringLiteral("Record"))) return failed(QStringLiteral("no \"Record\" to press"));
-
-  QString meeting;
-  const bool recording = waitUntil(
-      [&] {
-        meeting = queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE status = 'recording'")).value_or(QString());
-        return !meeting.isEmpty() && wavSeconds(meetingField(user.databasePath(), meeting, QStringLiteral("mic_path"))) >= 2.0;
-      },
-      minute);
-  if (!recording) return failed(QStringLiteral("no recording with two seconds of microphone audio"));
+  const QString meeting = recordFromPopover(user, screen);
+  if (meeting.isEmpty()) return failed(QStringLiteral("no recording with two seconds of microphone audio"));
   if (!screen.press(QStringLiteral("push button"), QStringLiteral("Stop"))) return failed(QStringLiteral("no \"Stop\" to press"));
   // Transcribed once its segments are stored and no work for it is left over for a later start.
   const QString db = user.databasePath();

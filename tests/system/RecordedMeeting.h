@@ -15,6 +15,10 @@
 
 namespace minutari::system_test {
 
+// Presses "Record" in the popover, which must be open, and waits for the recording to hold two seconds of
+// microphone audio; its meeting, or an empty text when none came.
+QString recordFromPopover(const UserSession& user, const ScreenUser& screen);
+
 // Leaves one saved and transcribed meeting in the user's library the way a user makes one: the application
 // started with onboarding done and the shelf's models in the library as a user who fetched them before has
 // them, "Record" and then "Stop" in the popover after a few seconds, the transcription waited for, and

@@ -167,7 +167,7 @@ TEST_F(OpenAiTranscribe, RefusedChunkFailsTheTrackAndKeepsProgressOfEarlierChunk
   auto segments = transcribe(2 * chunk_samples + 1);
   ASSERT_FALSE(segments);
   EXPECT_EQ(segments.error().text(),
-            R"(openai transcribe chunk 2/3: openai transcriptions HTTP 401 Unauthorized: {"error": "bad key"})");
+            R"(openai transcribe chunk 2/3: openai transcriptions HTTP 401 Unauthorized: bad key)");
   EXPECT_FLOAT_EQ(progress(), 0.55f + 0.45f / 3.0f);
   EXPECT_EQ(requests.size(), 2u);
   EXPECT_THAT(test::sorted_file_names(cache()), IsEmpty());

@@ -1,8 +1,11 @@
+#include "core/db/meeting_work.hpp"
+#include "core/interface/transcription.hpp"
 #include "core/log.hpp"
 #include "core/transcribe/state.hpp"
 #include "core/transcribe/summary_job.hpp"
 
 #include "tests/support/env.hpp"
+#include "tests/support/library_home.hpp"
 #include "tests/support/pulse_fixtures.hpp"
 #include "tests/support/scripted_summaries.hpp"
 
@@ -70,6 +73,53 @@ TEST_F(SummaryJob, FailedSummaryEndsTheJobBeforeAnySuggestion) {
   EXPECT_EQ(outcome.error().text(), "meeting has no segments to summarize");
   EXPECT_THAT(summaries.calls(), ElementsAre("summary m-4"));
   EXPECT_FLOAT_EQ(transcribe::progress(), 0.4f);
+}
+
+// Each step's failure stays on the meeting, named with its step, until that same step next succeeds; a step
+// that did not run keeps what it had.
+TEST_F(SummaryJob, EachStepKeepsItsLastFailureUntilItNextSucceeds) {
+  LibraryHome library;
+  ASSERT_TRUE(library.database().insert_meeting("m-5", 1, "Weekly", "s", "done"));
+  const auto shown = [](std::string_view operation) { return interface::library_follow_up_failure("m-5", operation); };
+  namespace operation = db::follow_up_operation;
+  const Error refused = Error("HTTP 500 Internal Server Error: model failed to load").context("Local server at http://l");
+
+  struct Round {
+    Status summary;
+    Result<unsigned> speakers;
+    Result<unsigned> categories;
+    std::string summary_shown, speakers_shown, categories_shown;
+  };
+  const std::vector<Round> rounds{
+      {std::unexpected(refused), 0u, 0u,
+       "Summary failed: Local server at http://l: HTTP 500 Internal Server Error: model failed to load", "", ""},
+      {{}, std::unexpected(refused), std::unexpected(Error("timed out")), "",
+       "Speaker naming failed: Local server at http://l: HTTP 500 Internal Server Error: model failed to load",
+       "Category suggestions failed: timed out"},
+      // The summary fails again: the suggestions are not asked, and keep what they had.
+      {std::unexpected(Error("no reply")), 2u, 2u, "Summary failed: no reply",
+       "Speaker naming failed: Local server at http://l: HTTP 500 Internal Server Error: model failed to load",
+       "Category suggestions failed: timed out"},
+      {{}, 2u, std::unexpected(Error("HTTP 404")), "", "", "Category suggestions failed: HTTP 404"},
+  };
+  for (std::size_t i = 0; i < rounds.size(); ++i) {
+    SCOPED_TRACE(i);
+    summaries.summary = rounds[i].summary;
+    summaries.speakers = rounds[i].speakers;
+    summaries.categories = rounds[i].categories;
+    std::ignore = run_summarize_only("m-5", summaries);
+    EXPECT_EQ(shown(operation::summary), rounds[i].summary_shown);
+    EXPECT_EQ(shown(operation::speaker_naming), rounds[i].speakers_shown);
+    EXPECT_EQ(shown(operation::categorizing), rounds[i].categories_shown);
+  }
+
+  // A job for a meeting that is gone keeps nothing; a meeting's deletion takes its failures along.
+  summaries.summary = std::unexpected(Error("no reply"));
+  std::ignore = run_summarize_only("ghost", summaries);
+  EXPECT_EQ(interface::library_follow_up_failure("ghost", operation::summary), "");
+  ASSERT_TRUE(library.database().delete_meeting("m-5"));
+  ASSERT_TRUE(library.database().insert_meeting("m-5", 1, "Weekly", "s", "done"));
+  EXPECT_EQ(shown(operation::categorizing), "");
 }
 
 }  // namespace

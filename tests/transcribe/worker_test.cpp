@@ -301,8 +301,8 @@ TEST_F(Worker, FailedJobIsRecordedAndTheNextJobStillRuns) {
 
   const auto log = out.text();
   EXPECT_THAT(log, HasSubstr(" INFO minutari_core::transcribe::worker: transcribe queued: meeting=bad depth=1\n"));
-  EXPECT_THAT(log, HasSubstr("ERROR minutari_core::transcribe::worker: transcribe: decode /x/a.opus: no such file\n"));
-  EXPECT_THAT(log, HasSubstr("ERROR minutari_core::transcribe::worker: transcribe: out of memory\n"));
+  EXPECT_THAT(log, HasSubstr("ERROR minutari_core::transcribe::worker: transcription of bad failed: decode /x/a.opus: no such file\n"));
+  EXPECT_THAT(log, HasSubstr("ERROR minutari_core::transcribe::worker: transcription of bad failed: out of memory\n"));
   EXPECT_THAT(log,
               HasSubstr(" INFO minutari_core::transcribe::worker: worker done: meeting=good summary_only=false\n"));
 }

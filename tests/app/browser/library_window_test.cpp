@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <map>
 #include <tuple>
 
 namespace minutari::app::test {
@@ -301,20 +302,28 @@ TEST_F(RecordingReactionsTest, AnEndedRunReloadsTheOpenMeetingsActionPointsAlsoU
   EXPECT_EQ(model.selected().selectedMeetingActionPoints().first().text, QStringLiteral("Send the notes"));
 }
 
+// The open meeting's Summary box shows the failure the core kept for it; another meeting's failure leaves it be.
 TEST_F(RecordingReactionsTest, FailureShowsTheErrorOnlyForTheFailedMeeting) {
+  std::map<std::string, std::string> kept;
+  core.handlers().library_follow_up_failure = [&kept](const std::string& id, const std::string& operation) {
+    const auto found = kept.find(id);
+    return operation == "summary" && found != kept.end() ? found->second : std::string();
+  };
   LibraryModel& model = controller->model();
   model.selectMeeting(QStringLiteral("A"));
   settle();
-  model.selected().setLastSummaryError(QStringLiteral("earlier"));
   struct Case {
     const char* worker;
     const char* error;
     const char* shown;
   };
-  const Case cases[] = {{"A", "", "earlier"}, {"B", "decoder broke", "earlier"}, {"A", "decoder broke", "decoder broke"}};
+  const Case cases[] = {{"B", "decoder broke", ""},
+                        {"A", "decoder broke", "Summary failed: decoder broke"},
+                        {"B", "timed out", "Summary failed: decoder broke"}};
   for (const Case& c : cases) {
     worker = c.worker;
     error = c.error;
+    kept[c.worker] = std::string("Summary failed: ") + c.error;
     const size_t before = listings();
     publishStage(8);
     EXPECT_EQ(listings(), before + 1) << c.worker << c.error;

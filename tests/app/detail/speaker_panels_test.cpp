@@ -3,6 +3,7 @@
 #include "app/detail/PanelStyle.h"
 #include "app/detail/SpeakerRenameSheet.h"
 #include "app/detail/SpeakerSuggestionsPanel.h"
+#include "app/recording/RecordingController.h"
 #include "app/library/VideoNameReading.h"
 #include "tests/app/detail/DetailPanelFixture.h"
 
@@ -39,7 +40,8 @@ class SpeakerPanelTest : public test::DetailPanelTest {
   }
   QWidget* row(int64_t id) const { return panel_.findChild<QWidget*>(QStringLiteral("suggestion-%1").arg(id)); }
 
-  SpeakerSuggestionsPanel panel_{*model_};
+  RecordingController recording_;
+  SpeakerSuggestionsPanel panel_{*model_, recording_};
 };
 
 TEST_F(SpeakerPanelTest, ShownForAWindowVideoOrSuggestions) {

@@ -104,6 +104,29 @@ TEST_F(SummaryPanelTest, TheRequestQueuesASummaryAndStartsOnlyOnePoll) {
   EXPECT_FALSE(panel_.errorLabel()->fullText().isEmpty());
 }
 
+// A summary that failed while nobody looked is kept by the core: the meeting shows it when it is opened, with
+// a Retry, until a summary succeeds.
+TEST_F(SummaryPanelTest, AKeptFailureIsShownWithItsRetryUntilASummarySucceeds) {
+  QString kept = QStringLiteral("Summary failed: Local server at http://127.0.0.1:1/v1: HTTP 500 Internal Server Error: "
+                                "model failed to load");
+  core_.handlers().library_follow_up_failure = [&](const std::string& meetingID, const std::string& operation) {
+    return meetingID == "m1" && operation == "summary" ? kept.toStdString() : std::string();
+  };
+  select(test::listedMeeting("m1", "done"));
+  settle();
+  ASSERT_TRUE(shown(panel_.errorLabel(), panel_));
+  EXPECT_EQ(panel_.errorLabel()->fullText(), kept);
+  ASSERT_TRUE(shown(panel_.retryButton(), panel_));
+  panel_.retryButton()->click();
+  EXPECT_EQ(core_.callCount("library_summarize"), 1U);
+
+  kept.clear();
+  model_->selected().refreshSummary(QStringLiteral("m1"));
+  settle();
+  EXPECT_FALSE(shown(panel_.errorLabel(), panel_));
+  EXPECT_FALSE(shown(panel_.retryButton(), panel_));
+}
+
 TEST_F(SummaryPanelTest, ButtonsWaitWhileTheWorkerIsBusy) {
   MeetingFfi meeting = test::listedMeeting("m1", "done");
   meeting.summary = "Short";

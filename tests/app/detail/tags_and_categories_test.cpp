@@ -2,6 +2,7 @@
 #include "app/detail/CategorySuggestionsBanner.h"
 #include "app/detail/PanelStyle.h"
 #include "app/detail/TagsPanel.h"
+#include "app/recording/RecordingController.h"
 #include "tests/app/detail/DetailPanelFixture.h"
 
 #include <QLabel>
@@ -138,7 +139,8 @@ class CategoryBannerTest : public test::DetailPanelTest {
   QWidget* row(int64_t id) const { return banner_.findChild<QWidget*>(QStringLiteral("suggestion-%1").arg(id)); }
 
   CategoryBannerTest() { core_.handlers().library_accept_category_suggestion = [](int64_t) { return CoreResult{"", true}; }; }
-  CategorySuggestionsBanner banner_{*model_};
+  RecordingController recording_;
+  CategorySuggestionsBanner banner_{*model_, recording_};
 };
 
 TEST_F(CategoryBannerTest, RowsSayWhatIsNewAndWhatKind) {

@@ -115,16 +115,14 @@ Scene detailPanelScene(fake::FakeCore& core, DetailPanelScene which) {
     case DetailPanelScene::summary:
       return panelScene(core, [](DetailServices& s) { return new SummaryPanel(s.model, s.recording, s.reminders); });
     case DetailPanelScene::summaryServerFailed:
-      // The first summary of the meeting, from a local model server that answered 500: the worker's failure
-      // as the core words it, handed on as the recording controller hands it on.
+      // The first summary of the meeting, from a local model server that answered 500, as the core keeps it.
+      core.handlers().library_follow_up_failure = [](const std::string&, const std::string& operation) {
+        return operation == "summary" ? std::string("Summary failed: Local server at http://127.0.0.1:8080/v1: HTTP 500 "
+                                                    "Internal Server Error: model failed to load")
+                                      : std::string();
+      };
       return panelScene(
-          core,
-          [](DetailServices& s) {
-            s.model.selected().setLastSummaryError(QStringLiteral(
-                "Local server at http://127.0.0.1:8080/v1: HTTP 500 Internal Server Error: model failed to load"));
-            return new SummaryPanel(s.model, s.recording, s.reminders);
-          },
-          false);
+          core, [](DetailServices& s) { return new SummaryPanel(s.model, s.recording, s.reminders); }, false);
     case DetailPanelScene::summaryServerUnreachable:
       // Re-summarize with a local server address that leads nowhere: the core refuses the job at once.
       core.handlers().library_summarize = [](const std::string&) {
@@ -139,9 +137,9 @@ Scene detailPanelScene(fake::FakeCore& core, DetailPanelScene which) {
     case DetailPanelScene::tags:
       return panelScene(core, [](DetailServices& s) { return new TagsPanel(s.model); });
     case DetailPanelScene::categorySuggestions:
-      return panelScene(core, [](DetailServices& s) { return new CategorySuggestionsBanner(s.model); });
+      return panelScene(core, [](DetailServices& s) { return new CategorySuggestionsBanner(s.model, s.recording); });
     case DetailPanelScene::speakerSuggestions:
-      return panelScene(core, [](DetailServices& s) { return new SpeakerSuggestionsPanel(s.model); });
+      return panelScene(core, [](DetailServices& s) { return new SpeakerSuggestionsPanel(s.model, s.recording); });
     case DetailPanelScene::renameSheet: {
       auto services = std::make_shared<DetailServices>(core);
       auto sheet = std::make_shared<SpeakerRenameSheet>(

@@ -55,13 +55,23 @@ Scene popoverScene(Phase phase, bool banners) {
   return {popover.get(), popover};
 }
 
-Scene popoverOfflineScene() {
-  auto popover = std::make_shared<RecordingPopover>();
+namespace {
+
+// Done, and the worker's last job failed: nothing is processing any more.
+PopoverState stateAfterFailedJob() {
   PopoverState state = stateIn(Phase::done);
   state.controller.transcribeStage = TranscribeStage::failed;
   state.controller.detailedStatusText.reset();
   state.controller.transcribeTimecode.reset();
   state.controller.transcribePreviewPhrase.reset();
+  return state;
+}
+
+}  // namespace
+
+Scene popoverOfflineScene() {
+  auto popover = std::make_shared<RecordingPopover>();
+  PopoverState state = stateAfterFailedJob();
   state.controller.modelDownloadStatus = ModelDownloadStatus::failed;
   state.controller.modelDownloadError = QString::fromUtf8(offlineModelError);
   popover->apply(state);
@@ -82,6 +92,18 @@ Scene popoverLongTextsScene() {
   state.controller.modelDownloadStatus = ModelDownloadStatus::failed;
   state.controller.modelDownloadError =
       QStringLiteral("download large-v3-turbo-q5_0: the downloaded model was damaged (its checksum does not match)");
+  popover->apply(state);
+  return {popover.get(), popover};
+}
+
+Scene popoverFollowUpFailureScene() {
+  auto popover = std::make_shared<RecordingPopover>();
+  PopoverState state = stateAfterFailedJob();
+  state.controller.followUpFailure = QStringLiteral(
+      "Summary failed: Local server at http://127.0.0.1:8080/v1: openai-compatible POST: Timeout was reached: "
+      "Operation timed out after 120000 milliseconds with 0 bytes received\n"
+      "Category suggestions failed: Local server at http://127.0.0.1:8080/v1: HTTP 500 Internal Server Error: "
+      "model failed to load");
   popover->apply(state);
   return {popover.get(), popover};
 }

@@ -54,6 +54,7 @@ const std::vector<Screenshot>& allScreenshots() {
       {"popover-banners", [](fake::FakeCore&) { return popoverScene(Phase::recording, true); }},
       {"popover-offline", [](fake::FakeCore&) { return popoverOfflineScene(); }},
       {"popover-long-texts", [](fake::FakeCore&) { return popoverLongTextsScene(); }},
+      {"popover-follow-up-failed", [](fake::FakeCore&) { return popoverFollowUpFailureScene(); }},
       {"detail-placeholder", [](fake::FakeCore& core) { return detailScene(core, false); }},
       {"detail-meeting", [](fake::FakeCore& core) { return detailScene(core, true); }},
       {"detail-transcript-queued", [](fake::FakeCore& core) { return emptyTranscriptScene(core, EmptyTranscript::queued); }},

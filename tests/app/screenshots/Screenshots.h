@@ -83,6 +83,8 @@ Scene popoverScene(Phase phase, bool banners);
 Scene popoverOfflineScene();
 // The popover with long texts in every place that shows a failure: each must show whole.
 Scene popoverLongTextsScene();
+// Done, with the last meeting's summary failed while the popover was closed.
+Scene popoverFollowUpFailureScene();
 
 // One panel of the meeting detail pane, over a demo meeting that fills it; the summary panel also after a
 // local model server failed the first summary, and after a re-summarize refused for a server out of reach.

@@ -1025,6 +1025,19 @@ CoreString *library_transcribe_error(CoreString *meeting_id) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
+CoreString *library_follow_up_failure(CoreString *meeting_id, CoreString *operation) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_follow_up_failure", "meeting_id");
+  TakenText operation_text(operation, "library_follow_up_failure", "operation");
+  return guard("library_follow_up_failure", {&meeting_id_text, &operation_text}, [&]() -> CoreString * {
+    std::string meeting_id = meeting_id_text.take();
+    std::string operation = operation_text.take();
+    fake::record_call("library_follow_up_failure", {fake::describe(meeting_id), fake::describe(operation)});
+    auto& handler = fake::handlers().library_follow_up_failure;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(meeting_id, operation)) : issue(CoreString{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
+}
+
 CoreString *library_recovery_note(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_recovery_note", "meeting_id");
   return guard("library_recovery_note", {&meeting_id_text}, [&]() -> CoreString * {

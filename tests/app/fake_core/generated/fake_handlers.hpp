@@ -212,6 +212,7 @@ struct Handlers {
   std::function<std::vector<std::string>()> transcribe_resume_interrupted;
   std::function<void(std::string meeting_id)> transcribe_follow_up_done;
   std::function<std::string(std::string meeting_id)> library_transcribe_error;
+  std::function<std::string(std::string meeting_id, std::string operation)> library_follow_up_failure;
   std::function<std::string(std::string meeting_id)> library_recovery_note;
   std::function<std::vector<MeetingAppFfi>()> detection_list_apps;
   std::function<std::optional<MeetingAppFfi>(std::string bundle_id)> detection_lookup_app;
