@@ -30,6 +30,10 @@ qreal layOut(QTextLayout& layout, Qt::Alignment alignment, int width) {
   return height;
 }
 
+// The label's text as a text layout takes it: a layout breaks only at line separators, not at newlines, and a
+// text of several failures keeps one a line.
+QString withLineSeparators(QString text) { return text.replace(QLatin1Char('\n'), QChar::LineSeparator); }
+
 }  // namespace
 
 WrappedLabel::WrappedLabel(QWidget* parent) : QLabel(parent) {
@@ -41,7 +45,7 @@ WrappedLabel::WrappedLabel(QWidget* parent) : QLabel(parent) {
 }
 
 int WrappedLabel::linesHeight(int textWidth) const {
-  QTextLayout layout(text(), font());
+  QTextLayout layout(withLineSeparators(text()), font());
   return static_cast<int>(std::ceil(layOut(layout, alignment(), textWidth)));
 }
 
@@ -74,7 +78,7 @@ void WrappedLabel::paintEvent(QPaintEvent*) {
   drawFrame(&painter);
   const int inset = margin();
   const QRect room = contentsRect().adjusted(inset, inset, -inset, -inset);
-  QTextLayout layout(text(), font());
+  QTextLayout layout(withLineSeparators(text()), font());
   layOut(layout, alignment(), room.width());
   painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
   layout.draw(&painter, room.topLeft());

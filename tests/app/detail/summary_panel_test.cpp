@@ -161,14 +161,19 @@ TEST_F(SummaryPanelTest, ARequestedSummaryShowsItIsUnderWayThenItsFailure) {
   poll();
   EXPECT_EQ(button->text(), QStringLiteral("Summarizing…"));
 
-  core_.failJob(
-      R"(summarize: openai-compatible POST HTTP 500 Internal Server Error: {"error":{"message":"model not loaded"}})");
+  // The core keeps the failure on its meeting as the job ends.
+  const std::string failure =
+      R"(Summary failed: openai-compatible POST HTTP 500 Internal Server Error: {"error":{"message":"model not loaded"}})";
+  core_.handlers().library_follow_up_failure = [&](const std::string& meetingID, const std::string& operation) {
+    return meetingID == "m1" && operation == "summary" ? failure : std::string();
+  };
+  core_.failJob(failure);
   poll();
   EXPECT_EQ(button->text(), QStringLiteral("Re-summarize"));
   EXPECT_TRUE(button->isEnabled());
   ASSERT_TRUE(shown(panel_.errorLabel(), panel_));
   EXPECT_EQ(panel_.errorLabel()->fullText(),
-            QStringLiteral("summarize: openai-compatible POST HTTP 500 Internal Server Error: model not loaded"));
+            QStringLiteral("Summary failed: openai-compatible POST HTTP 500 Internal Server Error: model not loaded"));
 }
 
 // A request whose job the worker ended before any poll saw it run is over all the same.

@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,6 +154,13 @@ QString pickNext(QComboBox* picker, const QStringList& names) {
   return names.value(picker->currentIndex());
 }
 
+// Picks the transcription service after the one shown, agreeing to send the recordings where it asks.
+QString pickNextTranscription(TranscriptionTab& tab, const QStringList& names) {
+  const QString picked = pickNext(tab.backendPicker(), names);
+  if (QMessageBox* question = tab.cloudQuestion()) question->buttons().at(0)->click();
+  return picked;
+}
+
 // Clicks one switch of a meeting application's row; the row's switches as the window then shows them,
 // "detect auto".
 QString clickAppSwitch(Controls& controls, int row, QCheckBox* GeneralTab::AppRow::*box) {
@@ -199,7 +207,7 @@ TEST_F(SettingsOnTheRealCore, EveryControlWritesItsChangeToDiskAsItIsMade) {
        [&](const QJsonObject&) { return app(); }},
       {"meeting app: detect", [&](Controls& c) { return clickAppSwitch(c, row, &GeneralTab::AppRow::detect); },
        [&](const QJsonObject&) { return app(); }},
-      {"transcription service", [](Controls& c) { return pickNext(c.window.transcription()->backendPicker(), services); },
+      {"transcription service", [](Controls& c) { return pickNextTranscription(*c.window.transcription(), services); },
        fileValue("transcription_backend")},
       {"OpenAI transcription model", [](Controls& c) { return typeInto(c.window.transcription()->openaiFields()->modelField()); },
        fileValue("openai_transcribe_model")},

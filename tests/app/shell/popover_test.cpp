@@ -5,6 +5,7 @@
 #include "app/shell/PopoverFooters.h"
 #include "app/shell/PopoverWidgets.h"
 #include "app/shell/RecordingPopover.h"
+#include "app/shell/WrappedLabel.h"
 #include "tests/app/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,14 @@ TEST(RecordingPopover, LongTextsWrapInFull) {
     EXPECT_GE(room.height(), needed.height()) << "a line is cut off at the top or the bottom";
   }
   EXPECT_GE(popover.height(), popover.heightForWidth(popover.width()));
+}
+
+// Several failures are told one a line: each line of the text starts a line of the label, however wide it is.
+TEST(WrappedLabel, EachLineOfItsTextStartsALineOfItsOwn) {
+  WrappedLabel label;
+  label.setText(QStringLiteral("Summary failed\nCategory suggestions failed"));
+  const int wide = 40 * label.fontMetrics().horizontalAdvance(label.text());
+  EXPECT_GE(label.heightForWidth(wide), 2 * label.fontMetrics().lineSpacing());
 }
 
 TEST(ModelTexts, SummaryAndTranscriptionFallbacks) {
