@@ -76,10 +76,12 @@ LibrarySidebar::LibrarySidebar(LibraryModel& model, PendingRemoval& removal, Use
   showModelState();
 }
 
-// A real button over its header row rather than a painted sign, so that Tab reaches it and a screen reader
-// names it.
+// A real, named button over its header row rather than a painted sign. Out of the Tab chain: a screen reader
+// finds the sidebar's objects as the tree's cells, where a button inside the tree is not listed, so a focus
+// on it would be lost to the reader.
 QToolButton* LibrarySidebar::addButton(const QString& name) {
   auto* button = new QToolButton(viewport());
+  button->setFocusPolicy(Qt::NoFocus);
   button->setAutoRaise(true);
   button->setIcon(symbols::icon(QStringLiteral("plus"), palette().color(QPalette::PlaceholderText)));
   button->setToolTip(name);

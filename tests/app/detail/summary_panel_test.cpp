@@ -142,8 +142,8 @@ TEST_F(SummaryPanelTest, ButtonsWaitWhileTheWorkerIsBusy) {
   }
 }
 
-// A summary asked for reads "Summarizing…" and cannot be asked again until the worker's job for it ends; its
-// failure is then shown with the server's message rather than the server's JSON.
+// A summary asked for reads "Summarizing…" and cannot be asked again until the worker's job for it ends; the
+// failure the core kept is then shown.
 TEST_F(SummaryPanelTest, ARequestedSummaryShowsItIsUnderWayThenItsFailure) {
   const auto poll = [&] {
     clock_->clock->fire(500ms);
@@ -163,7 +163,7 @@ TEST_F(SummaryPanelTest, ARequestedSummaryShowsItIsUnderWayThenItsFailure) {
 
   // The core keeps the failure on its meeting as the job ends.
   const std::string failure =
-      R"(Summary failed: openai-compatible POST HTTP 500 Internal Server Error: {"error":{"message":"model not loaded"}})";
+      "Summary failed: Local server at http://127.0.0.1:1/v1: HTTP 500 Internal Server Error: model not loaded";
   core_.handlers().library_follow_up_failure = [&](const std::string& meetingID, const std::string& operation) {
     return meetingID == "m1" && operation == "summary" ? failure : std::string();
   };
@@ -173,7 +173,7 @@ TEST_F(SummaryPanelTest, ARequestedSummaryShowsItIsUnderWayThenItsFailure) {
   EXPECT_TRUE(button->isEnabled());
   ASSERT_TRUE(shown(panel_.errorLabel(), panel_));
   EXPECT_EQ(panel_.errorLabel()->fullText(),
-            QStringLiteral("Summary failed: openai-compatible POST HTTP 500 Internal Server Error: model not loaded"));
+            QString::fromStdString(failure));
 }
 
 // A request whose job the worker ended before any poll saw it run is over all the same.
