@@ -156,9 +156,9 @@ QString pickNext(QComboBox* picker, const QStringList& names) {
 
 // Picks the transcription service after the one shown, agreeing to send the recordings where it asks.
 QString pickNextTranscription(TranscriptionTab& tab, const QStringList& names) {
-  const QString picked = pickNext(tab.backendPicker(), names);
+  pickNext(tab.backendPicker(), names);
   if (QMessageBox* question = tab.cloudQuestion()) question->buttons().at(0)->click();
-  return picked;
+  return names.value(tab.backendPicker()->currentIndex());
 }
 
 // Clicks one switch of a meeting application's row; the row's switches as the window then shows them,
