@@ -1,6 +1,7 @@
 #include "app/browser/BookmarkListModel.h"
 
-#include "app/library/LibraryModel.h"
+#include "app/library/MeetingList.h"
+#include "app/library/MeetingSearch.h"
 #include "app/library/TextTrimming.h"
 
 #include <QMimeData>
@@ -22,15 +23,15 @@ QList<Bookmark> visibleBookmarks(const QList<Bookmark>& bookmarks, const QString
   return shown;
 }
 
-BookmarkListModel::BookmarkListModel(LibraryModel& library, QObject* parent)
-    : KeyedListModel(parent), library_(library) {
-  connect(&library_.list(), &MeetingList::bookmarksChanged, this, &BookmarkListModel::rebuild);
-  connect(&library_.search(), &MeetingSearch::searchQueryChanged, this, &BookmarkListModel::rebuild);
+BookmarkListModel::BookmarkListModel(const MeetingList& list, const MeetingSearch& search, QObject* parent)
+    : KeyedListModel(parent), list_(list), search_(search) {
+  connect(&list_, &MeetingList::bookmarksChanged, this, &BookmarkListModel::rebuild);
+  connect(&search_, &MeetingSearch::searchQueryChanged, this, &BookmarkListModel::rebuild);
   rebuild();
 }
 
 void BookmarkListModel::rebuild() {
-  replaceRows(visibleBookmarks(library_.list().bookmarks(), library_.search().searchQuery()));
+  replaceRows(visibleBookmarks(list_.bookmarks(), search_.searchQuery()));
 }
 
 QVariant BookmarkListModel::data(const QModelIndex& index, int role) const {

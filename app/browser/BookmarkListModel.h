@@ -5,7 +5,8 @@
 
 namespace minutari::app {
 
-class LibraryModel;
+class MeetingList;
+class MeetingSearch;
 
 // The bookmarks whose quote, speaker, meeting title or note holds the search text (trimmed of spaces
 // and tabs, ignoring case); all of them for an empty text.
@@ -20,7 +21,7 @@ class BookmarkListModel : public KeyedListModel<Bookmark, BookmarkIDOf> {
  public:
   enum Role { idRole = Qt::UserRole + 1 };
 
-  explicit BookmarkListModel(LibraryModel& library, QObject* parent = nullptr);
+  explicit BookmarkListModel(const MeetingList& list, const MeetingSearch& search, QObject* parent = nullptr);
 
   const QList<Bookmark>& visible() const { return rows(); }
   QVariant data(const QModelIndex& index, int role) const override;
@@ -31,7 +32,8 @@ class BookmarkListModel : public KeyedListModel<Bookmark, BookmarkIDOf> {
  private:
   void rebuild();
 
-  LibraryModel& library_;
+  const MeetingList& list_;
+  const MeetingSearch& search_;
 };
 
 }  // namespace minutari::app

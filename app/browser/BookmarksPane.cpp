@@ -102,7 +102,7 @@ class BookmarkRowDelegate : public QStyledItemDelegate {
 }  // namespace
 
 BookmarksPane::BookmarksPane(LibraryModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), bookmarks_(new BookmarkListModel(model, this)) {
+    : QWidget(parent), model_(model), bookmarks_(new BookmarkListModel(model.list(), model.search(), this)) {
   setObjectName(QStringLiteral("bookmarksPane"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -212,7 +212,7 @@ void BookmarksPane::startNote(const Bookmark& bookmark) {
                              {QStringLiteral("Bookmark note"), QStringLiteral("Note"), QStringLiteral("Save"), 380, 320,
                               false, 3, 6},
                              bookmark.note, [this, id = bookmark.id](const QString& note) {
-                               model_.updateBookmarkNote(id, note);
+                               model_.list().updateBookmarkNote(id, note);
                                return true;
                              });
 }

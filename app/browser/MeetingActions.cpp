@@ -81,7 +81,7 @@ void MeetingActions::queueAgain(const Meeting& meeting, bool summaryOnly) {
   if (summaryOnly) {
     model_.selected().resummarize(meeting.id);
   } else {
-    model_.retranscribe(meeting.id);
+    model_.list().retranscribe(meeting.id);
   }
   if (recording_ && !recording_->processing().isTranscribePolling()) recording_->processing().startTranscribePolling();
 }

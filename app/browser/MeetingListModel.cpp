@@ -1,7 +1,7 @@
 #include "app/browser/MeetingListModel.h"
 
 #include "app/browser/BrowserTexts.h"
-#include "app/library/LibraryModel.h"
+#include "app/library/MeetingList.h"
 #include "app/support/DateTexts.h"
 
 #include <QApplication>
@@ -9,8 +9,7 @@
 
 namespace minutari::app {
 
-MeetingListModel::MeetingListModel(LibraryModel& library, QObject* parent) : KeyedListModel(parent) {
-  const MeetingList& list = library.list();
+MeetingListModel::MeetingListModel(const MeetingList& list, QObject* parent) : KeyedListModel(parent) {
   connect(&list, &MeetingList::meetingsChanged, this, [this, &list] { replaceRows(list.meetings()); });
   replaceRows(list.meetings());
 }

@@ -5,7 +5,7 @@
 
 namespace minutari::app {
 
-class LibraryModel;
+class MeetingList;
 
 struct MeetingIDOf {
   QString operator()(const Meeting& meeting) const { return meeting.id; }
@@ -25,7 +25,7 @@ class MeetingListModel : public KeyedListModel<Meeting, MeetingIDOf> {
     statusColorRole,
   };
 
-  explicit MeetingListModel(LibraryModel& library, QObject* parent = nullptr);
+  explicit MeetingListModel(const MeetingList& list, QObject* parent = nullptr);
 
   QVariant data(const QModelIndex& index, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -10,7 +10,7 @@
 namespace minutari::app {
 
 MeetingsList::MeetingsList(LibraryModel& model, MeetingActions& actions, QWidget* parent)
-    : QListView(parent), model_(model), actions_(actions), meetings_(new MeetingListModel(model, this)) {
+    : QListView(parent), model_(model), actions_(actions), meetings_(new MeetingListModel(model.list(), this)) {
   setObjectName(QStringLiteral("meetingsList"));
   setAccessibleName(QStringLiteral("Meetings"));
   setModel(meetings_);

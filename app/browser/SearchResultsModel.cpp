@@ -1,6 +1,6 @@
 #include "app/browser/SearchResultsModel.h"
 
-#include "app/library/LibraryModel.h"
+#include "app/library/MeetingSearch.h"
 
 namespace minutari::app {
 
@@ -8,17 +8,17 @@ std::pair<QString, qint64> SearchResultRowKeyOf::operator()(const SearchResultRo
   return {row.group.meeting.id, row.hit < 0 ? -1 : row.group.snippets.at(row.hit).id};
 }
 
-SearchResultsModel::SearchResultsModel(LibraryModel& library, QObject* parent)
-    : KeyedListModel(parent), library_(library) {
-  connect(&library_.search(), &MeetingSearch::searchGroupsChanged, this, &SearchResultsModel::rebuild);
+SearchResultsModel::SearchResultsModel(MeetingSearch& search, QObject* parent)
+    : KeyedListModel(parent), search_(search) {
+  connect(&search_, &MeetingSearch::searchGroupsChanged, this, &SearchResultsModel::rebuild);
   // The headers highlight the terms in their titles.
-  connect(&library_.search(), &MeetingSearch::highlightTermsChanged, this, &SearchResultsModel::announceEveryRowChanged);
+  connect(&search_, &MeetingSearch::highlightTermsChanged, this, &SearchResultsModel::announceEveryRowChanged);
   rebuild();
 }
 
 void SearchResultsModel::rebuild() {
   QList<SearchResultRow> rows;
-  for (const SearchResultGroup& group : library_.search().searchGroups()) {
+  for (const SearchResultGroup& group : search_.searchGroups()) {
     rows.append({group, -1});
     for (qsizetype hit = 0; hit < group.snippets.size(); ++hit) rows.append({group, hit});
   }
@@ -39,7 +39,7 @@ int SearchResultsModel::rowOfHit(int64_t hitID) const {
   return -1;
 }
 
-const QStringList& SearchResultsModel::terms() const { return library_.search().highlightTerms(); }
+const QStringList& SearchResultsModel::terms() const { return search_.highlightTerms(); }
 
 QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows().size()) return {};

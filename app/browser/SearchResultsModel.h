@@ -7,7 +7,7 @@
 
 namespace minutari::app {
 
-class LibraryModel;
+class MeetingSearch;
 
 // A row of the search results: a meeting's header, or one of its hits.
 struct SearchResultRow {
@@ -23,7 +23,7 @@ struct SearchResultRowKeyOf {
   std::pair<QString, qint64> operator()(const SearchResultRow& row) const;
 };
 
-// The library model's search results as one list: each meeting's header row followed by its hit rows.
+// The library search's results as one list: each meeting's header row followed by its hit rows.
 class SearchResultsModel : public KeyedListModel<SearchResultRow, SearchResultRowKeyOf> {
  public:
   enum Role {
@@ -33,7 +33,7 @@ class SearchResultsModel : public KeyedListModel<SearchResultRow, SearchResultRo
     meetingIDRole,
   };
 
-  explicit SearchResultsModel(LibraryModel& library, QObject* parent = nullptr);
+  explicit SearchResultsModel(MeetingSearch& search, QObject* parent = nullptr);
 
   QVariant data(const QModelIndex& index, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -48,7 +48,7 @@ class SearchResultsModel : public KeyedListModel<SearchResultRow, SearchResultRo
  private:
   void rebuild();
 
-  LibraryModel& library_;
+  MeetingSearch& search_;
 };
 
 // What a group matched on: "· Title · Summary · Ann · 3 lines"; empty when it matched on nothing listed.

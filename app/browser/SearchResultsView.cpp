@@ -84,7 +84,7 @@ class SearchResultDelegate : public QStyledItemDelegate {
 }  // namespace
 
 SearchResultsView::SearchResultsView(LibraryModel& model, QWidget* parent)
-    : QListView(parent), model_(model), results_(new SearchResultsModel(model, this)) {
+    : QListView(parent), model_(model), results_(new SearchResultsModel(model.search(), this)) {
   setObjectName(QStringLiteral("searchResults"));
   setModel(results_);
   setItemDelegate(new SearchResultDelegate(*results_, this));

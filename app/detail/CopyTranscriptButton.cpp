@@ -1,7 +1,7 @@
 #include "app/detail/CopyTranscriptButton.h"
 
 #include "app/detail/TranscriptDocument.h"
-#include "app/library/LibraryModel.h"
+#include "app/library/SelectedMeeting.h"
 #include "app/platform/symbols/Symbols.h"
 #include "app/shell/ShellColours.h"
 #include "app/support/DateTexts.h"
@@ -24,18 +24,19 @@ QString transcriptPlainText(const Meeting& meeting, const QList<Segment>& segmen
          QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
 }
 
-CopyTranscriptButton::CopyTranscriptButton(LibraryModel& model, QWidget* parent) : QToolButton(parent), model_(model) {
+CopyTranscriptButton::CopyTranscriptButton(SelectedMeeting& selected, QWidget* parent)
+    : QToolButton(parent), selected_(selected) {
   setAutoRaise(true);
   setIconSize(QSize(14, 14));
   setToolTip(QStringLiteral("Copy transcript"));
   setAccessibleName(QStringLiteral("Copy transcript"));
   connect(this, &QToolButton::clicked, this, &CopyTranscriptButton::copy);
-  connect(&model_.selected(), &SelectedMeeting::segmentsChanged, this, &CopyTranscriptButton::refresh);
+  connect(&selected_, &SelectedMeeting::segmentsChanged, this, &CopyTranscriptButton::refresh);
   refresh();
 }
 
 void CopyTranscriptButton::copy() {
-  QGuiApplication::clipboard()->setText(transcriptPlainText(meeting_, model_.selected().segments()));
+  QGuiApplication::clipboard()->setText(transcriptPlainText(meeting_, selected_.segments()));
   setConfirming(true);
   // Every copy has its own timer; the first to end takes the check away.
   QTimer::singleShot(confirmation_, this, [this] { setConfirming(false); });
@@ -47,7 +48,7 @@ void CopyTranscriptButton::setConfirming(bool confirming) {
 }
 
 void CopyTranscriptButton::refresh() {
-  setEnabled(!model_.selected().segments().isEmpty());
+  setEnabled(!selected_.segments().isEmpty());
   setIcon(confirming_ ? symbols::icon(QStringLiteral("checkmark"), ShellColours::green())
                       : symbols::icon(QStringLiteral("doc.on.doc"), ShellColours::secondary()));
 }

@@ -8,7 +8,7 @@
 
 namespace minutari::app {
 
-class LibraryModel;
+class SelectedMeeting;
 
 // The transcript as plain text: the title line ("<title> · <date and time>"), an empty line, then one
 // line per segment, "[m:ss] " and "<speaker>: " when there is a speaker, then the text; no final line break.
@@ -22,7 +22,7 @@ class CopyTranscriptButton : public QToolButton {
  public:
   static constexpr std::chrono::milliseconds defaultConfirmation{1200};
 
-  explicit CopyTranscriptButton(LibraryModel& model, QWidget* parent = nullptr);
+  explicit CopyTranscriptButton(SelectedMeeting& selected, QWidget* parent = nullptr);
 
   void setMeeting(const Meeting& meeting) { meeting_ = meeting; }
   void setConfirmationDuration(std::chrono::milliseconds duration) { confirmation_ = duration; }
@@ -33,7 +33,7 @@ class CopyTranscriptButton : public QToolButton {
   void setConfirming(bool confirming);
   void refresh();
 
-  LibraryModel& model_;
+  SelectedMeeting& selected_;
   Meeting meeting_;
   std::chrono::milliseconds confirmation_ = defaultConfirmation;
   bool confirming_ = false;

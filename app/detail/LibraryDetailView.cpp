@@ -52,8 +52,8 @@ LibraryDetailView::LibraryDetailView(LibraryModel& model, RecordingController& r
   previousMatch_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), this);
   // Anywhere in the window: after typing a query the focus is still in the search field.
   for (QShortcut* shortcut : {nextMatch_, previousMatch_}) shortcut->setContext(Qt::WindowShortcut);
-  connect(nextMatch_, &QShortcut::activated, this, [this] { SearchNavigator::stepMatch(model_, 1); });
-  connect(previousMatch_, &QShortcut::activated, this, [this] { SearchNavigator::stepMatch(model_, -1); });
+  connect(nextMatch_, &QShortcut::activated, this, [this] { SearchNavigator::stepMatch(model_.search(), 1); });
+  connect(previousMatch_, &QShortcut::activated, this, [this] { SearchNavigator::stepMatch(model_.search(), -1); });
   followModelAndPlayer();
   refresh();
 }
@@ -114,7 +114,7 @@ QWidget* LibraryDetailView::makeDetail(UserDefaults& defaults) {
   barLayout->addWidget(playerBar_);
   page->addWidget(bar);
 
-  navigator_ = new SearchNavigator(model_, detail_);
+  navigator_ = new SearchNavigator(model_.search(), detail_);
   return detail_;
 }
 
@@ -148,7 +148,7 @@ void LibraryDetailView::refresh() {
   pages_->setCurrentWidget(detail_);
   showMeeting(*meeting);
   applyPendingSeek();
-  const bool navigating = SearchNavigator::isWanted(model_);
+  const bool navigating = SearchNavigator::isWanted(model_.search());
   navigator_->refresh();
   nextMatch_->setEnabled(navigating);
   previousMatch_->setEnabled(navigating);

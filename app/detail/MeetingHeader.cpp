@@ -14,7 +14,7 @@
 namespace minutari::app {
 
 MeetingHeader::MeetingHeader(LibraryModel& model, QWidget* parent)
-    : QWidget(parent), titleRow_(new TitleRow(model, this)), copy_(new CopyTranscriptButton(model, this)),
+    : QWidget(parent), titleRow_(new TitleRow(model, this)), copy_(new CopyTranscriptButton(model.selected(), this)),
       when_(new QHBoxLayout), sizes_(new QHBoxLayout), endNote_(DetailStyle::secondaryLabel(QString(), this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

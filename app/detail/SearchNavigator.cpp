@@ -1,7 +1,7 @@
 #include "app/detail/SearchNavigator.h"
 
 #include "app/detail/DetailStyle.h"
-#include "app/library/LibraryModel.h"
+#include "app/library/MeetingSearch.h"
 #include "app/support/TabularDigits.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -11,8 +11,8 @@
 
 namespace minutari::app {
 
-SearchNavigator::SearchNavigator(LibraryModel& model, QWidget* parent)
-    : QFrame(parent), model_(model),
+SearchNavigator::SearchNavigator(MeetingSearch& search, QWidget* parent)
+    : QFrame(parent), search_(search),
       previous_(DetailStyle::iconButton(u"chevron.up", palette().color(QPalette::WindowText), this)),
       counter_(DetailStyle::secondaryLabel(QString(), this)),
       next_(DetailStyle::iconButton(u"chevron.down", palette().color(QPalette::WindowText), this)) {
@@ -35,27 +35,27 @@ SearchNavigator::SearchNavigator(LibraryModel& model, QWidget* parent)
   row->addWidget(previous_);
   row->addWidget(counter_);
   row->addWidget(next_);
-  connect(previous_, &QToolButton::clicked, this, [this] { stepMatch(model_, -1); });
-  connect(next_, &QToolButton::clicked, this, [this] { stepMatch(model_, 1); });
+  connect(previous_, &QToolButton::clicked, this, [this] { stepMatch(search_, -1); });
+  connect(next_, &QToolButton::clicked, this, [this] { stepMatch(search_, 1); });
   refresh();
 }
 
-void SearchNavigator::stepMatch(LibraryModel& model, int step) {
-  const int count = model.search().transcriptMatchCount();
+void SearchNavigator::stepMatch(MeetingSearch& search, int step) {
+  const int count = search.transcriptMatchCount();
   if (count < 1) return;
-  model.search().setTranscriptMatchIndex(((model.search().transcriptMatchIndex() + step) % count + count) % count);
+  search.setTranscriptMatchIndex(((search.transcriptMatchIndex() + step) % count + count) % count);
 }
 
-bool SearchNavigator::isWanted(const LibraryModel& model) {
-  return !model.search().searchQuery().isEmpty() && model.search().transcriptMatchCount() > 0;
+bool SearchNavigator::isWanted(const MeetingSearch& search) {
+  return !search.searchQuery().isEmpty() && search.transcriptMatchCount() > 0;
 }
 
 void SearchNavigator::refresh() {
   counter_->setText(QStringLiteral("%1/%2")
-                        .arg(model_.search().transcriptMatchIndex() + 1)
-                        .arg(model_.search().transcriptMatchCount()));
+                        .arg(search_.transcriptMatchIndex() + 1)
+                        .arg(search_.transcriptMatchCount()));
   adjustSize();
-  setVisible(isWanted(model_));
+  setVisible(isWanted(search_));
 }
 
 }  // namespace minutari::app

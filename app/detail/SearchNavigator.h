@@ -7,7 +7,7 @@ class QToolButton;
 
 namespace minutari::app {
 
-class LibraryModel;
+class MeetingSearch;
 
 // The match counter that floats over the detail while the library search has hits in the shown
 // transcript: "3/12" between a previous and a next button. Shown only for a non-empty query with matches.
@@ -15,12 +15,12 @@ class SearchNavigator : public QFrame {
   Q_OBJECT
 
  public:
-  explicit SearchNavigator(LibraryModel& model, QWidget* parent = nullptr);
+  explicit SearchNavigator(MeetingSearch& search, QWidget* parent = nullptr);
 
   // Moves the current match by `step`, round the ends.
-  static void stepMatch(LibraryModel& model, int step);
+  static void stepMatch(MeetingSearch& search, int step);
   // Whether the navigator, and with it its keys, is there.
-  static bool isWanted(const LibraryModel& model);
+  static bool isWanted(const MeetingSearch& search);
 
   void refresh();
 
@@ -29,7 +29,7 @@ class SearchNavigator : public QFrame {
   QLabel* counter() const { return counter_; }
 
  private:
-  LibraryModel& model_;
+  MeetingSearch& search_;
   QToolButton* previous_;
   QLabel* counter_;
   QToolButton* next_;

@@ -75,10 +75,6 @@ void LibraryModel::deleteFailedMeetings() {
   refreshMeetings();
 }
 
-void LibraryModel::retranscribe(const QString& meetingID) {
-  std::ignore = takeResult(ffi::transcribe_meeting(utf8(meetingID)), QStringLiteral("retranscribe(%1)").arg(meetingID));
-}
-
 // Bookmarks.
 
 void LibraryModel::openBookmark(Bookmark bookmark) {
@@ -101,13 +97,6 @@ void LibraryModel::deleteBookmark(const Bookmark& bookmark) {
   list_.removeBookmark(bookmark.id);
   catalog_.refreshCounts();
   selected_.refreshSelectedMeetingBookmarks();
-}
-
-void LibraryModel::updateBookmarkNote(int64_t bookmarkID, const QString& note) {
-  if (!takeResult(ffi::library_update_bookmark_note(bookmarkID, utf8(note)), u"library_update_bookmark_note").ok) {
-    return;
-  }
-  list_.setBookmarkNote(bookmarkID, note.trimmed());
 }
 
 // Folder edits.

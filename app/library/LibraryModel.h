@@ -58,13 +58,11 @@ class LibraryModel : public QObject {
   // list, the search results and the meetings opened from bookmarks. A refused rename changes nothing.
   void renameMeeting(QString meetingID, QString title);
   void deleteFailedMeetings();
-  void retranscribe(const QString& meetingID);
 
   // Bookmarks.
   void openBookmark(Bookmark bookmark);
   void moveBookmark(int64_t bookmarkID, std::optional<int64_t> folderID);
   void deleteBookmark(const Bookmark& bookmark);
-  void updateBookmarkNote(int64_t bookmarkID, const QString& note);
 
   // Folder edits that change what the list shows.
   // True when the folder moved.

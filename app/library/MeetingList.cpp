@@ -109,12 +109,19 @@ void MeetingList::removeBookmark(int64_t bookmarkID) {
   publish(this, bookmarks_, std::move(kept), &MeetingList::bookmarksChanged);
 }
 
-void MeetingList::setBookmarkNote(int64_t bookmarkID, const QString& note) {
+void MeetingList::updateBookmarkNote(int64_t bookmarkID, const QString& note) {
+  if (!takeResult(ffi::library_update_bookmark_note(bookmarkID, utf8(note)), u"library_update_bookmark_note").ok) {
+    return;
+  }
   QList<Bookmark> edited = bookmarks_;
   const auto found = std::ranges::find(edited, bookmarkID, &Bookmark::id);
   if (found == edited.end()) return;
-  found->note = note;
+  found->note = note.trimmed();
   publish(this, bookmarks_, std::move(edited), &MeetingList::bookmarksChanged);
+}
+
+void MeetingList::retranscribe(const QString& meetingID) {
+  std::ignore = takeResult(ffi::transcribe_meeting(utf8(meetingID)), QStringLiteral("retranscribe(%1)").arg(meetingID));
 }
 
 }  // namespace minutari::app

@@ -56,7 +56,9 @@ class MeetingList : public QObject {
   // A deleted meeting is no longer selected.
   void forget(const QString& meetingID);
   void removeBookmark(int64_t bookmarkID);
-  void setBookmarkNote(int64_t bookmarkID, const QString& note);
+  // Stores the note trimmed; a refused edit changes nothing.
+  void updateBookmarkNote(int64_t bookmarkID, const QString& note);
+  void retranscribe(const QString& meetingID);
 
  Q_SIGNALS:
   void meetingsChanged();

@@ -105,7 +105,7 @@ const Step listSteps[] = {
 TEST_F(ListModels, MeetingRowsFollowTheListRowByRow) {
   std::vector<MeetingFfi> listed;
   core_.handlers().library_list_meetings = [&](int64_t) { return listed; };
-  MeetingListModel meetings(*model_);
+  MeetingListModel meetings(model_->list());
   RowWatch watch(meetings, [](const QModelIndex& index) { return index.data(MeetingListModel::idRole).toString(); });
   const auto show = [&](const Rows& rows) {
     listed.clear();
@@ -119,7 +119,7 @@ TEST_F(ListModels, MeetingRowsFollowTheListRowByRow) {
 TEST_F(ListModels, BookmarkRowsFollowTheListAndTheSearchTextRowByRow) {
   std::vector<BookmarkFfi> listed;
   core_.handlers().library_list_bookmarks = [&](int64_t, int64_t) { return listed; };
-  BookmarkListModel bookmarks(*model_);
+  BookmarkListModel bookmarks(model_->list(), model_->search());
   RowWatch watch(bookmarks, [](const QModelIndex& index) {
     return QString::number(index.data(BookmarkListModel::idRole).toLongLong());
   });
@@ -145,7 +145,7 @@ TEST_F(ListModels, SearchResultRowsFollowTheResultsRowByRow) {
   }
   std::vector<SearchHitFfi> hits;
   core_.handlers().library_search = [&](const std::string&, int64_t) { return hits; };
-  SearchResultsModel results(*model_);
+  SearchResultsModel results(model_->search());
   RowWatch watch(results, [](const QModelIndex& index) {
     const QVariant hit = index.data(SearchResultsModel::hitIDRole);
     return index.data(SearchResultsModel::meetingIDRole).toString() + QLatin1Char('/') +

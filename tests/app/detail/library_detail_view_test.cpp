@@ -621,7 +621,7 @@ TEST_F(TranscriptPanelTest, TheNavigatorStepsThroughMatchesRoundTheEnds) {
   model.search().setTranscriptMatchCount(0);
   settle();
   EXPECT_FALSE(view.navigator()->isVisible());
-  SearchNavigator::stepMatch(model, 1);
+  SearchNavigator::stepMatch(model.search(), 1);
   EXPECT_EQ(model.search().transcriptMatchIndex(), 0);
 }
 

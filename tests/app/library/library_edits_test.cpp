@@ -81,7 +81,7 @@ TEST_F(Edits, RefusedEditsLogTheirLineAndChangeNothing) {
   minutari::test::LoggedMessages logged;
   model_->moveBookmark(1, 4);
   model_->deleteBookmark(bookmark(1, "m1", 1, 0));
-  model_->updateBookmarkNote(1, QStringLiteral("note"));
+  model_->list().updateBookmarkNote(1, QStringLiteral("note"));
   EXPECT_FALSE(model_->addTag(QStringLiteral("urgent")));
   model_->catalog().setSpeakerColor(QStringLiteral("Bob"), QStringLiteral("#000000"));
   model_->catalog().clearSpeakerColor(QStringLiteral("Ann"));
@@ -179,12 +179,12 @@ TEST_F(Edits, DeletingABookmarkTakesItOutOfTheListAtOnceAndNotesAreShownTrimmed)
     const char* shown;
   };
   for (const auto& [typed, shown] : {Case{"  call Ann back \n", "call Ann back"}, Case{" \n\t", ""}, Case{"plain", "plain"}}) {
-    model_->updateBookmarkNote(3, QString::fromUtf8(typed));
+    model_->list().updateBookmarkNote(3, QString::fromUtf8(typed));
     EXPECT_EQ(notes.back(), typed);
     EXPECT_EQ(model_->list().bookmarks().last().note, QString::fromUtf8(shown));
   }
   const QList<Bookmark> before2 = model_->list().bookmarks();
-  model_->updateBookmarkNote(42, QStringLiteral("nobody listed"));
+  model_->list().updateBookmarkNote(42, QStringLiteral("nobody listed"));
   EXPECT_EQ(model_->list().bookmarks(), before2);
 }
 

@@ -127,7 +127,7 @@ TEST_F(Folders, RefusedEditsAreLoggedWithTheCoresMessageAndChangeNothing) {
   model_->catalog().renameFolder(folder(1, {}), QStringLiteral("B"));
   model_->catalog().renameBookmarkFolder({.id = 10}, QStringLiteral("B"));
   model_->moveFolder(folder(1, {}), 3);
-  model_->retranscribe(QStringLiteral("m1"));
+  model_->list().retranscribe(QStringLiteral("m1"));
   model_->list().setFilter(LibraryFilter::folder(1));
   model_->deleteFolder(folder(1, {}));
   model_->deleteBookmarkFolder({.id = 10});
