@@ -290,8 +290,12 @@ TEST_F(LibraryDetailViewTest, ATitleWrapsAtTheHeadersWidth) {
   const char* title = "Quarterly planning with the partners: the launch timeline, the pricing note and who signs off "
                       "the budget for the extra week";
   addMeeting(QStringLiteral("A"), noon, title);
+  addMeeting(QStringLiteral("S"), noon + 60, "Standup");
   view.show();
-  listAndSelect(QStringLiteral("A"));
+  // Shown after a short title, whose width the layout knew first.
+  listAndSelect(QStringLiteral("S"));
+  model.selectMeeting(QStringLiteral("A"));
+  settle();
   const MeetingHeader& header = *view.header();
   const ClampedLabel& shown = *header.titleRow()->title();
   EXPECT_EQ(shown.text(), QString::fromUtf8(title)) << "nothing cut";
