@@ -4,11 +4,14 @@
 #include "app/support/FocusRing.h"
 #include "app/support/MenuText.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace minutari::app {
 
@@ -19,6 +22,7 @@ constexpr qreal boxRadius = 8.0;
 constexpr qreal boxTint = 0.06;
 constexpr qreal capsuleTint = 0.15;
 constexpr int capsuleGap = 2;
+constexpr int capsuleLeastLetters = 5;
 
 QColor withAlpha(QColor colour, qreal alpha) {
   colour.setAlphaF(alpha);
@@ -122,31 +126,41 @@ CapsuleButton::CapsuleButton(const QString& text, const QString& symbol, QWidget
   setToolTip(text);
   setFont(styledFont(*this, TextStyle::caption));
   setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
-QSize CapsuleButton::sizeHint() const {
-  const QFontMetrics metrics(font());
-  const int symbolSide = QFontMetrics(styledFont(*this, TextStyle::caption2)).height() * 3 / 4;
-  return {6 + shownTextWidth() + capsuleGap + symbolSide + 6, metrics.height() + 4};
+int CapsuleButton::symbolSide() const { return QFontMetrics(styledFont(*this, TextStyle::caption2)).height() * 3 / 4; }
+
+int CapsuleButton::chromeWidth() const { return 6 + capsuleGap + symbolSide() + 6; }
+
+int CapsuleButton::textWidth() const {
+  return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
 }
 
-int CapsuleButton::shownTextWidth() const {
-  return std::min(QFontMetrics(font()).horizontalAdvance(text()), capsuleMaxTextWidth);
+QSize CapsuleButton::sizeHint() const { return {chromeWidth() + textWidth(), QFontMetrics(font()).height() + 4}; }
+
+QSize CapsuleButton::minimumSizeHint() const {
+  // A short name stays whole however full the row; a longer one keeps its first letters.
+  const int least = QFontMetrics(font()).averageCharWidth() * capsuleLeastLetters;
+  return {chromeWidth() + std::min(least, textWidth()), sizeHint().height()};
+}
+
+QString CapsuleButton::shownText() const {
+  const int room = width() - chromeWidth();
+  if (room >= textWidth()) return text();
+  return QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, room);
 }
 
 void CapsuleButton::paintEvent(QPaintEvent*) {
   paintCapsule(*this);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QFontMetrics metrics(font());
-  const int textWidth = shownTextWidth();
+  const int room = width() - chromeWidth();
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(QRect(6, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   metrics.elidedText(text(), Qt::ElideRight, textWidth));
-  const int symbolSide = QFontMetrics(styledFont(*this, TextStyle::caption2)).height() * 3 / 4;
+  painter.drawText(QRect(6, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownText());
+  const int side = symbolSide();
   symbols::icon(symbol_, palette().color(QPalette::WindowText))
-      .paint(&painter, QRect(6 + textWidth + capsuleGap, (height() - symbolSide) / 2, symbolSide, symbolSide));
+      .paint(&painter, QRect(6 + room + capsuleGap, (height() - side) / 2, side, side));
   if (hasFocus()) FocusRing::paint(painter, QRectF(rect()), height() / 2.0, FocusRing::colour(palette()));
 }
 

@@ -59,20 +59,26 @@ class CapsuleLabel : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// A whole capsule that is one button: its text as written, then a symbol.
-inline constexpr int capsuleMaxTextWidth = 180;
-
+// A whole capsule that is one button: its text as written, then a symbol. It asks for the width of its whole
+// text and gives way only when its row has no more room: the text then ends in an ellipsis, and the tooltip
+// holds all of it.
 class CapsuleButton : public QAbstractButton {
  public:
   CapsuleButton(const QString& text, const QString& symbol, QWidget* parent = nullptr);
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  // The text as painted at the present width.
+  QString shownText() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  // A long name ends in an ellipsis; the tooltip holds all of it.
-  int shownTextWidth() const;
+  // Around the text: the insets, the gap and the symbol.
+  int chromeWidth() const;
+  int symbolSide() const;
+  // The whole text's width, rounded up: a text whose width has a fraction must not be cut by its rounding.
+  int textWidth() const;
 
   QString symbol_;
 };

@@ -12,6 +12,8 @@ namespace minutari::app {
 namespace {
 
 constexpr int fieldMaxWidth = 140;
+// However long a tag beside it, the field keeps room to show what it is for and what is typed.
+constexpr int fieldMinWidth = 100;
 
 }  // namespace
 
@@ -28,6 +30,7 @@ TagsPanel::TagsPanel(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
   field_->setPlaceholderText(QStringLiteral("Add tag\u2026"));
   field_->setAccessibleName(field_->placeholderText());
   field_->setMaximumWidth(fieldMaxWidth);
+  field_->setMinimumWidth(fieldMinWidth);
   connect(field_, &QLineEdit::returnPressed, this, &TagsPanel::addTypedTag);
   row->addWidget(field_);
   row->addStretch(1);

@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -92,21 +91,6 @@ QLabel* symbolLabel(const QString& symbol, Tone tone, int size, QWidget* parent)
   return label;
 }
 
-QWidget* smallSpinner(QWidget* parent) {
-  auto* spinner = new QProgressBar(parent);
-  spinner->setRange(0, 0);
-  spinner->setTextVisible(false);
-  spinner->setFixedSize(40, 8);
-  return spinner;
-}
-
-QWidget* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  return line;
-}
-
 void onEachShow(QWidget* widget, std::function<void()> appeared) {
   class ShowWatcher : public QObject {
    public:
@@ -122,7 +106,7 @@ void onEachShow(QWidget* widget, std::function<void()> appeared) {
   widget->installEventFilter(new ShowWatcher(widget, std::move(appeared)));
 }
 
-QWidget* scrollingList(QWidget* content, int maxHeight, QWidget* parent) {
+QWidget* scrollingList(QWidget* content, QWidget* parent, int maxHeight) {
   auto* scroll = new QScrollArea(parent);
   scroll->setWidget(content);
   scroll->setWidgetResizable(true);

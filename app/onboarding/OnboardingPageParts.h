@@ -29,15 +29,12 @@ QPushButton* enlarged(QPushButton* button);
 // A symbol of the application's table, drawn `size` square in `tone`.
 QLabel* symbolLabel(const QString& symbol, Tone tone, int size, QWidget* parent);
 void showSymbol(QLabel* label, const QString& symbol, Tone tone, int size);
-// An indeterminate spinner of the small size.
-QWidget* smallSpinner(QWidget* parent);
 
-// A thin horizontal line.
-QWidget* divider(QWidget* parent);
 // Runs `appeared` each time `widget` comes into view.
 void onEachShow(QWidget* widget, std::function<void()> appeared);
-// A list that scrolls vertically once it is taller than `maxHeight`; `content` holds the rows.
-QWidget* scrollingList(QWidget* content, int maxHeight, QWidget* parent);
+// A list that scrolls vertically once it is taller than `maxHeight`, or than the room it is given; `content`
+// holds the rows.
+QWidget* scrollingList(QWidget* content, QWidget* parent, int maxHeight = QWIDGETSIZE_MAX);
 
 // Where a permission stands: a symbol and a text beside it.
 class StatusBadge : public QWidget {

@@ -11,7 +11,10 @@
 
 #include <QCloseEvent>
 #include <QDBusConnection>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace minutari::app {
 
@@ -23,7 +26,7 @@ class OnboardingWindow : public QWidget {
   explicit OnboardingWindow(std::function<void()> closed) : closed_(std::move(closed)) {
     setWindowTitle(QStringLiteral("Welcome to Minutari"));
     readAsWindow(*this);
-    setFixedSize(560, 540);
+    setFixedSize(OnboardingWindowController::windowSize(screen()));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,6 +51,16 @@ void centreOnScreen(QWidget& window) {
 }
 
 }  // namespace
+
+QSize OnboardingWindowController::windowSize(const QScreen* screen) {
+  // Never taller than the screen leaves, nor smaller than the pages need.
+  constexpr int width = 560;
+  constexpr int least = 540;
+  constexpr int most = 680;
+  constexpr int screenMargin = 60;
+  if (screen == nullptr) return {width, least};
+  return {width, std::clamp(screen->availableGeometry().height() - screenMargin, least, most)};
+}
 
 OnboardingWindowController::Services OnboardingWindowController::forThisDesktop(std::function<void(int)> exit) {
   return {std::make_shared<LinuxPermissions>(QDBusConnection::sessionBus(), [] { return probeSystemAudioCapture(); }),

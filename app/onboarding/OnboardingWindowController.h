@@ -5,10 +5,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 #include <functional>
 #include <memory>
 
+class QScreen;
 class QWidget;
 
 namespace minutari::app {
@@ -33,6 +35,9 @@ class OnboardingWindowController : public QObject, public OnboardingWindows {
   };
   // This desktop's permissions and settings.
   static Services forThisDesktop(std::function<void(int)> exit);
+  // The window's size on `screen`: taller where the screen has the room, so that the lists of models show
+  // most of their rows.
+  static QSize windowSize(const QScreen* screen);
 
   explicit OnboardingWindowController(Services services, QObject* parent = nullptr);
   ~OnboardingWindowController() override;

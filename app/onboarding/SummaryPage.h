@@ -1,21 +1,16 @@
 #pragma once
 
-#include "app/settings/ModelChoices.h"
+#include "app/settings/LocalModelList.h"
+#include "app/settings/LocalServerFields.h"
 
-#include <QMap>
 #include <QWidget>
 
 class QAbstractButton;
 class QButtonGroup;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace minutari::app {
 
 class CloudFields;
-class ModelRow;
 class SettingsModel;
 
 // Where summaries come from: nowhere, a local model (rows to download and choose), a cloud provider
@@ -30,36 +25,28 @@ class SummaryPage : public QWidget {
   QAbstractButton* backendButton(SummaryBackend backend) const;
   QWidget* offNote() const { return offNote_; }
   QWidget* localModels() const { return local_; }
-  ModelRow* localRow(QwenVariantChoice variant) const { return rows_.value(variant); }
+  ModelRow* localRow(QwenVariantChoice variant) const { return rows_->row(variant); }
   CloudFields* anthropicFields() const { return anthropic_; }
   CloudFields* openaiFields() const { return openai_; }
   QWidget* serverFields() const { return server_; }
-  QLineEdit* serverAddress() const { return address_; }
-  QPushButton* detectButton() const { return detect_; }
-  QLabel* serverHint() const { return serverHint_; }
-  QComboBox* serverModels() const { return serverModels_; }
+  QLineEdit* serverAddress() const { return server_->address(); }
+  QPushButton* detectButton() const { return server_->detectButton(); }
+  QLabel* serverHint() const { return server_->stateLine(); }
+  QComboBox* serverModels() const { return server_->models(); }
 
  private:
   QWidget* makeBackendPicker();
   QWidget* makeLocalModels();
-  QWidget* makeServerFields();
   void showValues();
-  void showLocalModels();
-  void showServer();
 
   SettingsModel& settings_;
   QButtonGroup* backends_ = nullptr;
   QWidget* offNote_ = nullptr;
-  QMap<QwenVariantChoice, ModelRow*> rows_;
+  LocalModelList* rows_ = nullptr;
   QWidget* local_ = nullptr;
   CloudFields* anthropic_ = nullptr;
   CloudFields* openai_ = nullptr;
-  QWidget* server_ = nullptr;
-  QLineEdit* address_ = nullptr;
-  QPushButton* detect_ = nullptr;
-  QLabel* serverHint_ = nullptr;
-  QWidget* serverModelRow_ = nullptr;
-  QComboBox* serverModels_ = nullptr;
+  LocalServerFields* server_ = nullptr;
 };
 
 }  // namespace minutari::app

@@ -23,7 +23,7 @@ WhisperPage::WhisperPage(SettingsModel& settings, QWidget* parent) : QWidget(par
     connect(row, &ModelRow::chosen, this, [this, variant] { saveValue(settings_, &SettingsValues::whisperModel, variant); });
     connect(row, &ModelRow::downloadRequested, this, [this, variant] { settings_.downloadWhisperVariant(variant); });
   }
-  auto* scroll = scrollingList(list, 240, this);
+  auto* scroll = scrollingList(list, this, 240);
   onEachShow(scroll, [this] { settings_.refreshAllWhisperStatuses(); });
 
   auto* column = pageColumn(this);

@@ -143,7 +143,8 @@ void GeneralTab::showCacheLimit() {
   const int64_t stored = model_.playbackCacheLimitBytes();
   cacheLimit_->clear();
   for (const int gigabytes : cacheLimitChoices) {
-    cacheLimit_->addItem(QStringLiteral("%1 GB").arg(gigabytes), QVariant::fromValue(gigabytes * bytesPerGigabyte));
+    const int64_t bound = gigabytes * bytesPerGigabyte;
+    cacheLimit_->addItem(formatByteCount(bound), QVariant::fromValue(bound));
   }
   if (cacheLimit_->findData(QVariant::fromValue(stored)) < 0) {
     cacheLimit_->addItem(formatByteCount(stored), QVariant::fromValue(stored));

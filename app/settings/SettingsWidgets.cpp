@@ -2,9 +2,11 @@
 
 #include <QEvent>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -97,6 +99,21 @@ QScrollArea* scrollingTab(QWidget* content) {
   // Tab goes to the controls inside, and the area scrolls to each; the area itself is nothing to work.
   scroll->setFocusPolicy(Qt::NoFocus);
   return scroll;
+}
+
+QWidget* smallSpinner(QWidget* parent) {
+  auto* spinner = new QProgressBar(parent);
+  spinner->setRange(0, 0);
+  spinner->setTextVisible(false);
+  spinner->setFixedSize(40, 8);
+  return spinner;
+}
+
+QWidget* divider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  return line;
 }
 
 QWidget* symbolLine(const QString& symbol, Tone symbolTone, QLabel* text, QWidget* parent) {

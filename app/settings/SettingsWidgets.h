@@ -34,6 +34,12 @@ void ignoreWheelUnlessFocused(QWidget* picker);
 // The tab page: `content` inside a scroll area that only scrolls vertically.
 QScrollArea* scrollingTab(QWidget* content);
 
+// An indeterminate spinner of the small size.
+QWidget* smallSpinner(QWidget* parent);
+
+// A thin horizontal line.
+QWidget* divider(QWidget* parent);
+
 // "⚠ text" as one wrapping row, for warnings and verdicts next to a control.
 QWidget* symbolLine(const QString& symbol, Tone symbolTone, QLabel* text, QWidget* parent);
 

@@ -1,20 +1,16 @@
 #pragma once
 
-#include "app/settings/ModelChoices.h"
+#include "app/settings/LocalModelList.h"
+#include "app/settings/LocalServerFields.h"
 
-#include <QMap>
 #include <QWidget>
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
 
 namespace minutari::app {
 
 class CloudFields;
-class ModelRow;
 class SettingsModel;
 
 // Where summaries are made: nowhere, a local language model (rows to download and choose), a cloud
@@ -27,39 +23,29 @@ class SummarySection : public QWidget {
 
   QComboBox* backendPicker() const { return backend_; }
   QLabel* description() const { return description_; }
-  ModelRow* localRow(QwenVariantChoice variant) const { return rows_.value(variant); }
+  ModelRow* localRow(QwenVariantChoice variant) const { return rows_->row(variant); }
   QWidget* localModels() const { return local_; }
   CloudFields* anthropicFields() const { return anthropic_; }
   CloudFields* openaiFields() const { return openai_; }
   QWidget* serverFields() const { return server_; }
-  QLineEdit* serverAddress() const { return address_; }
-  QPushButton* detectButton() const { return detect_; }
-  QLabel* serverState() const { return serverState_; }
-  QComboBox* serverModels() const { return serverModels_; }
+  QLineEdit* serverAddress() const { return server_->address(); }
+  QPushButton* detectButton() const { return server_->detectButton(); }
+  QLabel* serverState() const { return server_->stateLine(); }
+  QComboBox* serverModels() const { return server_->models(); }
 
  private:
   QWidget* makeLocalModels();
-  QWidget* makeServerFields();
   void showValues();
-  void showLocalModels();
-  void showServer();
 
   SettingsModel& model_;
   QComboBox* backend_;
   QLabel* description_;
-  // Filled while the local models' box is made, so declared before it.
-  QMap<QwenVariantChoice, ModelRow*> rows_;
+  // Made with the local models' box, so declared before it.
+  LocalModelList* rows_ = nullptr;
   QWidget* local_;
   CloudFields* anthropic_;
   CloudFields* openai_;
-  QWidget* server_ = nullptr;
-  QLineEdit* address_ = nullptr;
-  QPushButton* detect_ = nullptr;
-  QProgressBar* probing_ = nullptr;
-  QLabel* serverMark_ = nullptr;
-  QLabel* serverState_ = nullptr;
-  QWidget* serverModelRow_ = nullptr;
-  QComboBox* serverModels_ = nullptr;
+  LocalServerFields* server_;
 };
 
 }  // namespace minutari::app

@@ -284,6 +284,28 @@ TEST_F(LibraryDetailViewTest, TheHeaderSaysWhyASavedRecordingEndedEarly) {
 
 // A title of 10,000 characters, a suggested folder and a tag of 300: every control and the scroll bar are
 // painted inside the window, each reached by scrolling down at most, and the texts give way.
+// A title longer than a line wraps at the header's width, beside its pencil and the copy button, so that it
+// shows whole in two lines rather than cut after three narrow ones.
+TEST_F(LibraryDetailViewTest, ATitleWrapsAtTheHeadersWidth) {
+  const char* title = "Quarterly planning with the partners: the launch timeline, the pricing note and who signs off "
+                      "the budget for the extra week";
+  addMeeting(QStringLiteral("A"), noon, title);
+  addMeeting(QStringLiteral("S"), noon + 60, "Standup");
+  view.show();
+  // Shown after a short title, whose width the layout knew first.
+  listAndSelect(QStringLiteral("S"));
+  model.selectMeeting(QStringLiteral("A"));
+  settle();
+  const MeetingHeader& header = *view.header();
+  const ClampedLabel& shown = *header.titleRow()->title();
+  EXPECT_EQ(shown.text(), QString::fromUtf8(title)) << "nothing cut";
+  const QFontMetrics metrics(shown.font());
+  EXPECT_GT(metrics.horizontalAdvance(shown.text()), shown.width()) << "longer than a line: the case to see";
+  EXPECT_LE(shown.height(), 2 * metrics.lineSpacing());
+  const int besideTitle = header.titleRow()->editButton()->width() + header.copyButton()->width();
+  EXPECT_GE(shown.width(), header.width() - besideTitle - 40) << "the header is " << header.width() << " wide";
+}
+
 TEST_F(LibraryDetailViewTest, LongTextsKeepEveryControlInsideTheWindow) {
   const std::string title = std::string(5000, 'W') + " " + std::string(4999, 'x');
   addMeeting(QStringLiteral("A"), noon, title.c_str());

@@ -125,6 +125,34 @@ TEST_F(TagsPanelTest, AClickAnywhereOnACapsuleRemovesItsTagUnlessTheCoreRefuses)
   EXPECT_GT(core_.callCount("library_list_tags"), allTagReads);
 }
 
+// A capsule takes the width its name needs; only a row without that room shortens a long name, and never a
+// short one such as "ops".
+TEST_F(TagsPanelTest, CapsulesShowTheirWholeNameUnlessTheRowLacksRoom) {
+  tags_ = {{1, "ops"}, {2, "qa"}, {3, "quarterly planning and the partners"}};
+  model_->selected().refreshTagsFor(QStringLiteral("m1"));
+  settle();
+  ASSERT_EQ(capsules().size(), 3);
+  const auto shownNames = [this] {
+    QStringList shown;
+    for (const CapsuleButton* capsule : capsules()) shown.append(capsule->shownText());
+    return shown;
+  };
+  panel_.resize(panel_.sizeHint().width() + 330, panel_.sizeHint().height());
+  panel_.show();
+  EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("ops"), QStringLiteral("qa"),
+                                       QStringLiteral("quarterly planning and the partners")}));
+  for (const CapsuleButton* capsule : capsules()) {
+    EXPECT_EQ(capsule->width(), capsule->sizeHint().width()) << capsule->text().toStdString();
+  }
+
+  panel_.resize(panel_.minimumSizeHint().width(), panel_.height());
+  const QStringList narrow = shownNames();
+  EXPECT_EQ(narrow.mid(0, 2), (QStringList{QStringLiteral("ops"), QStringLiteral("qa")}));
+  EXPECT_TRUE(narrow.at(2).startsWith(QStringLiteral("qu")) && narrow.at(2).endsWith(QStringLiteral("\u2026")))
+      << narrow.at(2).toStdString();
+  EXPECT_LE(capsules().at(2)->geometry().right(), panel_.width());
+}
+
 class CategoryBannerTest : public test::DetailPanelTest {
  protected:
   void show(std::vector<CategorySuggestionFfi> suggestions) {

@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 
 namespace minutari::app {
 namespace {
@@ -174,8 +175,8 @@ TEST(OnboardingWhisperPage, MemoryLineOnlyWhenTightOrExceeding) {
     const char* line;
   };
   const Case cases[] = {
-      {int64_t{5368709120}, "Needs ~4.9 GB RAM \u2014 tight fit, may be slow"},
-      {int64_t{4294967296}, "Needs ~4.9 GB RAM \u2014 exceeds this computer's memory"},
+      {int64_t{5368709120}, "Needs ~5 GB RAM \u2014 tight fit, may be slow"},
+      {int64_t{4294967296}, "Needs ~5 GB RAM \u2014 exceeds this computer's memory"},
       {int64_t{17179869184}, ""},
   };
   for (const Case& c : cases) {
@@ -224,6 +225,22 @@ TEST(OnboardingSummaryPage, OffByDefaultLocalRefreshesOnEachAppearance) {
   page->backendButton(SummaryBackend::openai)->click();
   page->backendButton(SummaryBackend::local)->click();
   EXPECT_GT(bench.core.callCount("qwen_variant_status"), firstShow);
+}
+
+// The local models' list fills the page down to its bottom instead of stopping at a fixed height.
+TEST(OnboardingSummaryPage, TheModelListTakesTheHeightThePageHasLeft) {
+  PageBench bench;
+  bench.open(OnboardingStep::summaryBackend);
+  bench.view->resize(560, 680);
+  auto* page = bench.page<SummaryPage>(OnboardingStep::summaryBackend);
+  page->backendButton(SummaryBackend::local)->click();
+  QCoreApplication::processEvents();
+  const auto* list = page->localModels()->findChild<QScrollArea*>();
+  ASSERT_NE(list, nullptr);
+  const int bottom = list->mapTo(page, QPoint(0, list->height())).y();
+  EXPECT_LE(bottom, page->height());
+  EXPECT_GE(bottom, page->height() - 20) << "the list ends " << page->height() - bottom << " px above the page's end";
+  EXPECT_GE(list->height(), 3 * page->localRow(QwenVariantChoice::small15B)->height());
 }
 
 TEST(OnboardingSummaryPage, ChoosingLmStudioProbesNothingUntilDetect) {

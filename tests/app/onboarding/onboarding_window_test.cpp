@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -59,7 +60,10 @@ TEST(OnboardingWindow, IsOneFixedWindowTitledWelcome) {
   QWidget& window = bench.controller.window();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Welcome to Minutari"));
-  EXPECT_EQ(window.size(), QSize(560, 540));
+  EXPECT_EQ(window.width(), 560);
+  // Taller where the screen has the room, for the lists of models; inside the screen.
+  EXPECT_GE(window.height(), 540);
+  EXPECT_LE(window.height(), window.screen()->availableGeometry().height());
   EXPECT_EQ(window.minimumSize(), window.maximumSize());
   const auto* icon = window.findChild<QLabel*>(QStringLiteral("applicationIcon"));
   ASSERT_NE(icon, nullptr);

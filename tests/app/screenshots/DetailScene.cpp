@@ -109,10 +109,14 @@ Scene detailScene(fake::FakeCore& core, bool withMeeting) {
 
 Scene emptyTranscriptScene(fake::FakeCore& core, EmptyTranscript why) {
   auto stage = std::make_shared<DetailStage>(core);
-  const std::string longTitle = "Quarterly planning " + std::string(9981, 'x');
-  core.addMeeting(
-      spokenMeeting(stage->playback, "quiet", why == EmptyTranscript::longTexts ? longTitle : "Standup", 61));
+  std::string title = "Standup";
+  if (why == EmptyTranscript::longTexts) title = "Quarterly planning " + std::string(9981, 'x');
+  if (why == EmptyTranscript::shortTags)
+    title = "Quarterly planning with the partners: the launch timeline, the pricing note and who signs off the budget";
+  core.addMeeting(spokenMeeting(stage->playback, "quiet", title, 61));
   auto& h = core.handlers();
+  if (why == EmptyTranscript::shortTags)
+    h.library_list_tags_for_meeting = [](const std::string&) { return std::vector<TagFfi>{{1, "ops"}, {2, "qa"}}; };
   h.library_list_segments = [](const std::string&) { return std::vector<SegmentFfi>{}; };
   if (why == EmptyTranscript::longTexts) {
     h.library_list_category_suggestions = [](const std::string& id) {

@@ -1,10 +1,12 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingView.h"
+#include "app/onboarding/OnboardingWindowController.h"
 #include "tests/app/screenshots/Screenshots.h"
 #include "tests/app/support/ScriptedKeyStore.h"
 #include "tests/app/support/ScriptedPermissions.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 namespace minutari::app {
@@ -64,7 +66,7 @@ Scene onboardingScene(fake::FakeCore& core, OnboardingStep step, std::optional<P
   while (stage->model->step() != step) stage->model->next();
   stage->view = std::make_unique<OnboardingView>(*stage->model);
   stage->view->setWindowTitle(QStringLiteral("Welcome to Minutari"));
-  stage->view->resize(560, 540);
+  stage->view->resize(OnboardingWindowController::windowSize(QGuiApplication::primaryScreen()));
   return {stage->view.get(), stage, !answer};
 }
 

@@ -61,6 +61,7 @@ const std::vector<Screenshot>& allScreenshots() {
       {"detail-transcript-failed", [](fake::FakeCore& core) { return emptyTranscriptScene(core, EmptyTranscript::failed); }},
       {"detail-transcript-silent", [](fake::FakeCore& core) { return emptyTranscriptScene(core, EmptyTranscript::silent); }},
       {"detail-long-texts", [](fake::FakeCore& core) { return emptyTranscriptScene(core, EmptyTranscript::longTexts); }},
+      {"detail-short-tags", [](fake::FakeCore& core) { return emptyTranscriptScene(core, EmptyTranscript::shortTags); }},
       {"detail-summary", [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::summary); }},
       {"detail-summary-server-failed",
        [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::summaryServerFailed); }},

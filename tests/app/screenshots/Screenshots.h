@@ -57,8 +57,9 @@ Scene onboardingScene(fake::FakeCore& core, OnboardingStep step, std::optional<P
 Scene detailScene(fake::FakeCore& core, bool withMeeting);
 
 // The detail of a meeting without a transcript, for each reason it has none; and one whose title runs to
-// 10,000 characters with a suggested folder of 300.
-enum class EmptyTranscript { queued, failed, silent, longTexts };
+// 10,000 characters with a suggested folder of 300; one whose title needs two lines of the header, tagged
+// with short words.
+enum class EmptyTranscript { queued, failed, silent, longTexts, shortTags };
 Scene emptyTranscriptScene(fake::FakeCore& core, EmptyTranscript why);
 
 // The library window on the demo library: its meetings, a search, the bookmarks, or a folder of an
