@@ -4,8 +4,6 @@
 
 #include <QLocale>
 
-#include <cmath>
-
 namespace minutari::app {
 
 namespace {
@@ -40,8 +38,6 @@ std::optional<BookmarkSort> bookmarkSortFromRaw(int64_t raw) {
   return std::nullopt;
 }
 
-// Every size of a file or model the application shows is written here, in one convention: decimal units,
-// up to 0, 1 or 2 decimals for kB, MB and GB ("3 kB", "2.3 MB", "574 MB", "1.08 GB").
 QString formatByteCount(int64_t bytes) {
   struct Unit {
     double size;
@@ -54,10 +50,7 @@ QString formatByteCount(int64_t bytes) {
   for (const Unit& larger : units) {
     if (value >= larger.size) unit = larger;
   }
-  // Rounded to the unit's decimals, then written without the zeros that would end the fraction.
-  const double scale = std::pow(10.0, unit.decimals);
-  const double rounded = std::round(value / unit.size * scale) / scale;
-  return QStringLiteral("%1 %2").arg(QLocale().toString(rounded, 'f', QLocale::FloatingPointShortest),
+  return QStringLiteral("%1 %2").arg(QLocale().toString(value / unit.size, 'f', unit.decimals),
                                      QLatin1String(unit.name));
 }
 

@@ -1,14 +1,19 @@
 #include "app/recording/DiskSpace.h"
 
-#include "app/library/LibraryTypes.h"
-
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStorageInfo>
 
 #include <algorithm>
 
 namespace minutari::app::DiskSpace {
+
+namespace {
+
+QString sizeText(int64_t bytes) { return QLocale::system().formattedDataSize(bytes, 0, QLocale::DataSizeSIFormat); }
+
+}  // namespace
 
 int64_t bytesPerSecond(bool withVideo) { return audioBytesPerSecond + (withVideo ? videoBytesPerSecond : 0); }
 
@@ -29,7 +34,7 @@ std::optional<QString> startRefusal(int64_t freeBytes, int64_t bytesPerSecond, c
   const int64_t needed = std::max(floorBytes, warningSeconds * bytesPerSecond);
   if (freeBytes >= needed) return std::nullopt;
   return QStringLiteral("Not enough disk space to record: %1 free in %2, %3 needed")
-      .arg(formatByteCount(freeBytes), folder, formatByteCount(needed));
+      .arg(sizeText(freeBytes), folder, sizeText(needed));
 }
 
 bool runningLow(int64_t freeBytes, int64_t bytesPerSecond) { return freeBytes < warningSeconds * bytesPerSecond; }

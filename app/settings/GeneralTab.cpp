@@ -143,8 +143,7 @@ void GeneralTab::showCacheLimit() {
   const int64_t stored = model_.playbackCacheLimitBytes();
   cacheLimit_->clear();
   for (const int gigabytes : cacheLimitChoices) {
-    const int64_t bound = gigabytes * bytesPerGigabyte;
-    cacheLimit_->addItem(formatByteCount(bound), QVariant::fromValue(bound));
+    cacheLimit_->addItem(QStringLiteral("%1 GB").arg(gigabytes), QVariant::fromValue(gigabytes * bytesPerGigabyte));
   }
   if (cacheLimit_->findData(QVariant::fromValue(stored)) < 0) {
     cacheLimit_->addItem(formatByteCount(stored), QVariant::fromValue(stored));

@@ -1,7 +1,5 @@
 #include "app/settings/ModelChoices.h"
 
-#include "app/library/LibraryTypes.h"
-
 #include <array>
 
 namespace minutari::app {
@@ -101,17 +99,23 @@ QString titleOf(LocalModelFamily family) {
   return family == LocalModelFamily::gemma ? QStringLiteral("Gemma 3") : QStringLiteral("Qwen 2.5");
 }
 
+QString formatSize(int64_t bytes) {
+  const double megabytes = static_cast<double>(bytes) / 1000000.0;
+  if (megabytes >= 1024.0) return QString::asprintf("%.1f GB", megabytes / 1024.0);
+  return QString::asprintf("%.0f MB", megabytes);
+}
+
 int64_t nominalSize(WhisperVariantChoice variant) { return whisperFacts.at(codeOf(variant)).size; }
 
 QString titleWithSize(WhisperVariantChoice variant) {
   const auto& facts = whisperFacts.at(codeOf(variant));
-  return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(facts.title), formatByteCount(facts.size));
+  return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(facts.title), formatSize(facts.size));
 }
 
 QString displayName(WhisperVariantChoice variant) {
   const auto& facts = whisperFacts.at(codeOf(variant));
   if (facts.note == nullptr) return titleWithSize(variant);
-  return QStringLiteral("%1 (%2, %3)").arg(QString::fromUtf8(facts.title), formatByteCount(facts.size), QString::fromUtf8(facts.note));
+  return QStringLiteral("%1 (%2, %3)").arg(QString::fromUtf8(facts.title), formatSize(facts.size), QString::fromUtf8(facts.note));
 }
 
 QString displayName(QwenVariantChoice variant) { return QString::fromUtf8(qwenNames.at(codeOf(variant))); }

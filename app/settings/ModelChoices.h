@@ -43,6 +43,9 @@ QString titleOf(DiarizationBackend backend);
 QString titleOf(DiarizationModelChoice model);
 QString titleOf(LocalModelFamily family);
 
+// A byte count in decimal megabytes, or in gigabytes of 1024 such megabytes from 1024 MB on.
+QString formatSize(int64_t bytes);
+
 // "Turbo Q5 (574 MB, fast)".
 QString displayName(WhisperVariantChoice variant);
 QString titleWithSize(WhisperVariantChoice variant);

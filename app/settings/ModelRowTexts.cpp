@@ -1,6 +1,5 @@
 #include "app/settings/ModelRowTexts.h"
 
-#include "app/library/LibraryTypes.h"
 #include "app/support/DesktopWording.h"
 #include "app/support/FailureWords.h"
 
@@ -8,15 +7,9 @@
 
 namespace minutari::app {
 
-namespace {
-
-constexpr int64_t bytesPerMegabyte = 1'000'000;
-
-}  // namespace
-
 QString ramFitLine(int64_t needBytes, int64_t physicalMemory) {
-  const QString need = formatByteCount(needBytes);
-  const QString have = formatByteCount(physicalMemory);
+  const QString need = formatSize(needBytes);
+  const QString have = formatSize(physicalMemory);
   switch (ramFitFor(needBytes, physicalMemory)) {
     case RamFit::fits:
       return desktopWording(QStringLiteral("Needs ~%1 RAM \u00b7 runs on this Mac (%2)").arg(need, have));
@@ -29,7 +22,7 @@ QString ramFitLine(int64_t needBytes, int64_t physicalMemory) {
 }
 
 QString ramWarningLine(int64_t needBytes, int64_t physicalMemory) {
-  const QString need = formatByteCount(needBytes);
+  const QString need = formatSize(needBytes);
   switch (ramFitFor(needBytes, physicalMemory)) {
     case RamFit::fits:
       return {};
@@ -43,18 +36,20 @@ QString ramWarningLine(int64_t needBytes, int64_t physicalMemory) {
 
 QString downloadStatusLine(const ModelDownload& download, int approxMegabytes) {
   const float progress = clampedProgress(download.progress);
-  const int64_t approx = int64_t{approxMegabytes} * bytesPerMegabyte;
   switch (download.status) {
     case LocalModelStatus::missing:
-      return QStringLiteral("Not downloaded \u00b7 ~%1").arg(formatByteCount(approx));
+      return QStringLiteral("Not downloaded \u00b7 ~%1 MB").arg(approxMegabytes);
     case LocalModelStatus::downloading: {
       // The core reports the file's size only once it is final, so the part done is estimated.
       const auto percent = static_cast<int>(std::lround(progress * 100.0F));
-      const auto done = static_cast<int64_t>(static_cast<double>(progress) * static_cast<double>(approx));
-      return QStringLiteral("Downloading %1% (%2 / ~%3)").arg(percent).arg(formatByteCount(done), formatByteCount(approx));
+      const auto done = static_cast<int64_t>(static_cast<double>(progress) * approxMegabytes);
+      return QStringLiteral("Downloading %1% (%2 / ~%3 MB)").arg(percent).arg(done).arg(approxMegabytes);
     }
-    case LocalModelStatus::ready:
-      return QStringLiteral("Ready \u00b7 %1 on disk").arg(formatByteCount(download.sizeBytes));
+    case LocalModelStatus::ready: {
+      const double megabytes = static_cast<double>(download.sizeBytes) / 1000000.0;
+      if (megabytes >= 1024.0) return QString::asprintf("Ready \u00b7 %.2f GB on disk", megabytes / 1024.0);
+      return QString::asprintf("Ready \u00b7 %.0f MB on disk", megabytes);
+    }
     case LocalModelStatus::failed:
       break;
   }

@@ -1,6 +1,5 @@
 #include "app/settings/SemanticStatus.h"
 
-#include "app/library/LibraryTypes.h"
 #include "app/settings/ModelRowTexts.h"
 #include "app/support/FailureWords.h"
 
@@ -17,7 +16,7 @@ SemanticStatus semanticStatus(const SemanticState& state, const QString& readyTe
   const ModelDownload& model = state.embedding;
   switch (model.status) {
     case LocalModelStatus::missing:
-      return {QStringLiteral("Not downloaded \u00b7 ~%1").arg(formatByteCount(int64_t{semanticModelMegabytes} * 1'000'000)), SemanticStatus::Mark::none,
+      return {QStringLiteral("Not downloaded \u00b7 ~%1 MB").arg(semanticModelMegabytes), SemanticStatus::Mark::none,
               std::nullopt, QStringLiteral("Download")};
     case LocalModelStatus::downloading:
       return {QStringLiteral("Downloading model\u2026 %1%").arg(truncatedPercent(model.progress)),

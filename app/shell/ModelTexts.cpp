@@ -1,6 +1,5 @@
 #include "app/shell/ModelTexts.h"
 
-#include "app/library/LibraryTypes.h"
 #include "app/recording/ProcessingTexts.h"
 #include "app/settings/ModelChoices.h"
 #include "app/shell/ShellColours.h"
@@ -32,7 +31,7 @@ std::optional<PopoverTexts::Banner> modelDownloadBanner(const ControllerState& s
 
 QString downloadLine(float progress, uint8_t whisperModel) {
   const auto variant = choiceFromCode<WhisperVariantChoice>(whisperModel);
-  return ProcessingTexts::percent(progress) + QStringLiteral(" of ~") + formatByteCount(variant ? nominalSize(*variant) : 0);
+  return ProcessingTexts::percent(progress) + QStringLiteral(" of ~") + formatSize(variant ? nominalSize(*variant) : 0);
 }
 
 ModelStatusRow modelStatusRow(const ControllerState& state, const CoreSettings& settings) {
@@ -43,7 +42,7 @@ ModelStatusRow modelStatusRow(const ControllerState& state, const CoreSettings& 
               percentage, false};
     case ModelDownloadStatus::downloading: {
       const auto variant = choiceFromCode<WhisperVariantChoice>(settings.whisperModel);
-      const QString size = variant ? QStringLiteral("(~") + formatByteCount(nominalSize(*variant)) + QLatin1Char(')') : QString();
+      const QString size = variant ? QStringLiteral("(~") + formatSize(nominalSize(*variant)) + QLatin1Char(')') : QString();
       return {QStringLiteral("icloud.and.arrow.down"), ShellColours::accent(), QStringLiteral("Whisper: downloading ") + size,
               true, percentage, false};
     }

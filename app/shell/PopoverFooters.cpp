@@ -1,6 +1,5 @@
 #include "app/shell/PopoverFooters.h"
 
-#include "app/library/LibraryTypes.h"
 #include "app/shell/ModelTexts.h"
 #include "app/shell/ShellColours.h"
 
@@ -124,9 +123,9 @@ StorageBlock::StorageBlock(QWidget* parent) : QWidget(parent) {
 }
 
 void StorageBlock::apply(const DiskUsage& usage) {
-  audio_->setValue(formatByteCount(usage.audioBytes));
-  video_->setValue(formatByteCount(usage.videoBytes));
-  database_->setValue(formatByteCount(usage.dbBytes));
+  audio_->setValue(PopoverTexts::formatBytes(usage.audioBytes));
+  video_->setValue(PopoverTexts::formatBytes(usage.videoBytes));
+  database_->setValue(PopoverTexts::formatBytes(usage.dbBytes));
   calls_->setValue(QString::number(usage.callCount));
 }
 

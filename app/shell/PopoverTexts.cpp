@@ -3,6 +3,7 @@
 #include "app/shell/ShellColours.h"
 #include "app/shell/TrayAppearance.h"
 
+#include <QLocale>
 
 namespace minutari::app::PopoverTexts {
 
@@ -102,6 +103,10 @@ std::optional<Banner> permissionBanner(NotificationPermission permission) {
 
 float processingProgress(const ControllerState& state) {
   return state.phase == Phase::finalizing ? state.saveProgress : state.transcribeProgress;
+}
+
+QString formatBytes(int64_t bytes) {
+  return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
 }  // namespace minutari::app::PopoverTexts

@@ -49,4 +49,7 @@ std::optional<Banner> permissionBanner(NotificationPermission permission);
 // Processing footer: the bar's value.
 float processingProgress(const ControllerState& state);
 
+// Storage: decimal units, zero written as a number.
+QString formatBytes(int64_t bytes);
+
 }  // namespace minutari::app::PopoverTexts

@@ -175,8 +175,8 @@ TEST(OnboardingWhisperPage, MemoryLineOnlyWhenTightOrExceeding) {
     const char* line;
   };
   const Case cases[] = {
-      {int64_t{5368709120}, "Needs ~5 GB RAM \u2014 tight fit, may be slow"},
-      {int64_t{4294967296}, "Needs ~5 GB RAM \u2014 exceeds this computer's memory"},
+      {int64_t{5368709120}, "Needs ~4.9 GB RAM \u2014 tight fit, may be slow"},
+      {int64_t{4294967296}, "Needs ~4.9 GB RAM \u2014 exceeds this computer's memory"},
       {int64_t{17179869184}, ""},
   };
   for (const Case& c : cases) {

@@ -38,7 +38,7 @@ TEST_F(RecordingFaults, ADiskWithoutRoomForTenMinutesRefusesTheStartAndSaysWhere
   const QString error = scene_.controller.lastError().value_or(QString());
   EXPECT_TRUE(error.startsWith(QStringLiteral("Not enough disk space to record: "))) << error.toStdString();
   EXPECT_TRUE(error.contains(audioDir())) << error.toStdString();
-  EXPECT_TRUE(error.endsWith(QStringLiteral("230.4 MB needed"))) << error.toStdString();
+  EXPECT_TRUE(error.endsWith(QStringLiteral("230 MB needed"))) << error.toStdString();
   EXPECT_EQ(scene_.saving.core.callCount("recording_start"), 0U);
 }
 

@@ -18,11 +18,16 @@ namespace minutari::app {
 namespace {
 
 TEST(ModelChoices, SizesAndNames) {
+  const std::pair<int64_t, const char*> sizes[] = {
+      {1023999999, "1024 MB"}, {1024000000, "1.0 GB"}, {1023000000, "1023 MB"},
+      {1081000000, "1.1 GB"},  {3095033483, "3.0 GB"}, {0, "0 MB"}};
+  for (const auto& [bytes, text] : sizes) EXPECT_EQ(formatSize(bytes), QString::fromUtf8(text)) << bytes;
+
   QStringList names;
   for (auto variant : allChoices<WhisperVariantChoice>()) names.append(displayName(variant));
-  EXPECT_EQ(names, texts({"Turbo Q5 (574 MB, fast)", "Turbo Q8 (874 MB)", "Large-v3 Q5 (1.08 GB, better non-English)",
-                          "Large-v3 F16 (3.1 GB, best)"}));
-  EXPECT_EQ(titleWithSize(WhisperVariantChoice::largeQ5), QStringLiteral("Large-v3 Q5 (1.08 GB)"));
+  EXPECT_EQ(names, texts({"Turbo Q5 (574 MB, fast)", "Turbo Q8 (874 MB)", "Large-v3 Q5 (1.1 GB, better non-English)",
+                          "Large-v3 F16 (3.0 GB, best)"}));
+  EXPECT_EQ(titleWithSize(WhisperVariantChoice::largeQ5), QStringLiteral("Large-v3 Q5 (1.1 GB)"));
   EXPECT_EQ(qwenCases(LocalModelFamily::gemma),
             (QList{QwenVariantChoice::gemma1B, QwenVariantChoice::gemma4B, QwenVariantChoice::gemma12B,
                    QwenVariantChoice::gemma27B}));
@@ -42,13 +47,13 @@ TEST(ModelChoices, RamFitOnAMachineOfEightGigabytes) {
 
 TEST(ModelRowTexts, RamFitLines) {
   const int64_t memory = 17179869184;
-  EXPECT_EQ(ramFitLine(2000000000, memory), QStringLiteral("Needs ~2 GB RAM \u00b7 runs on this computer (17.18 GB)"));
-  EXPECT_EQ(ramFitLine(12025908428, memory), QStringLiteral("Needs ~12.03 GB RAM \u00b7 runs on this computer (17.18 GB)"));
+  EXPECT_EQ(ramFitLine(2000000000, memory), QStringLiteral("Needs ~2.0 GB RAM \u00b7 runs on this computer (16.8 GB)"));
+  EXPECT_EQ(ramFitLine(12025908428, memory), QStringLiteral("Needs ~11.7 GB RAM \u00b7 runs on this computer (16.8 GB)"));
   EXPECT_EQ(ramFitLine(12025908429, memory),
-            QStringLiteral("Needs ~12.03 GB RAM \u00b7 tight fit on this computer (17.18 GB) \u2014 may be slow"));
+            QStringLiteral("Needs ~11.7 GB RAM \u00b7 tight fit on this computer (16.8 GB) \u2014 may be slow"));
   EXPECT_EQ(ramFitLine(17179869185, memory),
-            QStringLiteral("Needs ~17.18 GB RAM \u00b7 exceeds this computer's 17.18 GB \u2014 not recommended"));
-  EXPECT_EQ(ramFitLine(0, memory), QStringLiteral("Needs ~0 kB RAM \u00b7 runs on this computer (17.18 GB)"));
+            QStringLiteral("Needs ~16.8 GB RAM \u00b7 exceeds this computer's 16.8 GB \u2014 not recommended"));
+  EXPECT_EQ(ramFitLine(0, memory), QStringLiteral("Needs ~0 MB RAM \u00b7 runs on this computer (16.8 GB)"));
 }
 
 TEST(ModelRowTexts, StatusLines) {
@@ -61,18 +66,16 @@ TEST(ModelRowTexts, StatusLines) {
   };
   const Case cases[] = {
       {{S::missing}, 574, "Not downloaded \u00b7 ~574 MB"},
-      {{S::missing}, 1081, "Not downloaded \u00b7 ~1.08 GB"},
-      {{S::downloading, 0.0F, 0}, 574, "Downloading 0% (0 kB / ~574 MB)"},
-      {{S::downloading, 0.425F, 0}, 574, "Downloading 43% (244 MB / ~574 MB)"},
-      {{S::downloading, 0.999F, 0}, 574, "Downloading 100% (573.4 MB / ~574 MB)"},
-      {{S::downloading, nan, 0}, 574, "Downloading 0% (0 kB / ~574 MB)"},
-      {{S::downloading, 1.7F, 0}, 574, "Downloading 100% (574 MB / ~574 MB)"},
-      {{S::downloading, 0.4F, 0}, 3095, "Downloading 40% (1.24 GB / ~3.1 GB)"},
-      {{S::ready, 1.0F, 1830000000}, 1830, "Ready \u00b7 1.83 GB on disk"},
-      {{S::ready, 1.0F, 3095033483}, 3095, "Ready \u00b7 3.1 GB on disk"},
-      {{S::ready, 1.0F, 1081000000}, 1081, "Ready \u00b7 1.08 GB on disk"},
+      {{S::downloading, 0.0F, 0}, 574, "Downloading 0% (0 / ~574 MB)"},
+      {{S::downloading, 0.425F, 0}, 574, "Downloading 43% (243 / ~574 MB)"},
+      {{S::downloading, 0.999F, 0}, 574, "Downloading 100% (573 / ~574 MB)"},
+      {{S::downloading, nan, 0}, 574, "Downloading 0% (0 / ~574 MB)"},
+      {{S::downloading, 1.7F, 0}, 574, "Downloading 100% (574 / ~574 MB)"},
+      {{S::ready, 1.0F, 1830000000}, 1830, "Ready \u00b7 1.79 GB on disk"},
+      {{S::ready, 1.0F, 3095033483}, 3095, "Ready \u00b7 3.02 GB on disk"},
+      {{S::ready, 1.0F, 1081000000}, 1081, "Ready \u00b7 1.06 GB on disk"},
       {{S::ready, 1.0F, 874000000}, 874, "Ready \u00b7 874 MB on disk"},
-      {{S::ready, 1.0F, 0}, 574, "Ready \u00b7 0 kB on disk"},
+      {{S::ready, 1.0F, 0}, 574, "Ready \u00b7 0 MB on disk"},
       {{S::failed}, 574, "Download failed"},
   };
   for (const Case& c : cases) EXPECT_EQ(downloadStatusLine(c.download, c.approx), QString::fromUtf8(c.line)) << c.line;

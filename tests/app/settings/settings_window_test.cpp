@@ -223,15 +223,15 @@ TEST_F(SettingsWindowTest, ModelRowsShowStatusMemoryAndTheTrailingControl) {
     bool download, bar, selectable;
   };
   const Case cases[] = {
-      {0, 0, 0, "Not downloaded \u00b7 ~3.1 GB", true, false, false},
-      {1, 0.999F, 0, "Downloading 100% (3.09 GB / ~3.1 GB)", false, true, false},
-      {2, 1, 3095033483, "Ready \u00b7 3.1 GB on disk", false, false, true},
+      {0, 0, 0, "Not downloaded \u00b7 ~3095 MB", true, false, false},
+      {1, 0.999F, 0, "Downloading 100% (3091 / ~3095 MB)", false, true, false},
+      {2, 1, 3095033483, "Ready \u00b7 3.02 GB on disk", false, false, true},
       {3, 0, 0, "Download failed", true, false, false},
   };
   core.handlers().whisper_variant_required_ram_bytes = [](uint8_t) { return int64_t{5000000000}; };
   window().show();
   ModelRow* row = window().transcription()->whisperRow(WhisperVariantChoice::largeF16);
-  EXPECT_EQ(row->ramLabel()->text(), QStringLiteral("Needs ~5 GB RAM \u00b7 runs on this computer (8 GB)"));
+  EXPECT_EQ(row->ramLabel()->text(), QStringLiteral("Needs ~4.9 GB RAM \u00b7 runs on this computer (7.8 GB)"));
   for (const Case& c : cases) {
     core.handlers().whisper_variant_status = [&c](uint8_t v) { return v == 3 ? c.status : uint8_t{0}; };
     core.handlers().whisper_variant_download_progress = [&c](uint8_t) { return c.progress; };

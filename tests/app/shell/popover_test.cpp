@@ -193,9 +193,9 @@ TEST(RecordingPopover, ModelDownloadBanner) {
   popover.apply(state);
   ASSERT_TRUE(shown(popover, popover.modelBanner()));
   EXPECT_EQ(popover.modelBanner()->progressLine()->text(), QStringLiteral("43% of ~574 MB"));
-  EXPECT_EQ(ModelTexts::downloadLine(1.0F, 2), QStringLiteral("100% of ~1.08 GB"));
-  EXPECT_EQ(ModelTexts::downloadLine(0.0F, 3), QStringLiteral("0% of ~3.1 GB"));
-  EXPECT_EQ(ModelTexts::downloadLine(0.5F, 9), QStringLiteral("50% of ~0 kB"));
+  EXPECT_EQ(ModelTexts::downloadLine(1.0F, 2), QStringLiteral("100% of ~1.1 GB"));
+  EXPECT_EQ(ModelTexts::downloadLine(0.0F, 3), QStringLiteral("0% of ~3.0 GB"));
+  EXPECT_EQ(ModelTexts::downloadLine(0.5F, 9), QStringLiteral("50% of ~0 MB"));
 
   // A failure is the model status row's alone.
   for (auto status : {ModelDownloadStatus::failed, ModelDownloadStatus::idle, ModelDownloadStatus::done}) {
@@ -213,14 +213,14 @@ TEST(RecordingPopover, ModelFooterAndStorage) {
   EXPECT_EQ(footer.statusTitle()->text(), QStringLiteral("Whisper: not downloaded"));
   EXPECT_FALSE(shown(popover, footer.percentage()));
   EXPECT_FALSE(shown(popover, footer.retry()));
-  EXPECT_EQ(popover.storageBlock()->audio()->value(), QStringLiteral("0 kB"));
+  EXPECT_EQ(popover.storageBlock()->audio()->value(), QStringLiteral("0 bytes"));
   EXPECT_EQ(popover.storageBlock()->calls()->value(), QStringLiteral("0"));
 
   state.controller.modelDownloadStatus = ModelDownloadStatus::downloading;
   state.settings.whisperModel = 2;
   state.controller.modelDownloadProgress = 0.42F;
   popover.apply(state);
-  EXPECT_EQ(footer.statusTitle()->text(), QStringLiteral("Whisper: downloading (~1.08 GB)"));
+  EXPECT_EQ(footer.statusTitle()->text(), QStringLiteral("Whisper: downloading (~1.1 GB)"));
   EXPECT_EQ(footer.percentage()->text(), QStringLiteral("42%"));
 
   state.controller.modelDownloadStatus = ModelDownloadStatus::failed;
@@ -389,6 +389,13 @@ TEST(RecordingPopover, ProcessingFooterFollowsSavingThenProcessing) {
   popover.apply(state);
   EXPECT_EQ(popover.processingFooter()->progress()->value(), 900);
   EXPECT_EQ(popover.processingFooter()->preview()->fullText(), QStringLiteral("“and that is the plan”"));
+}
+
+TEST(PopoverTexts, StorageIsDecimalAndZeroIsANumber) {
+  EXPECT_EQ(PopoverTexts::formatBytes(0), QStringLiteral("0 bytes"));
+  EXPECT_EQ(PopoverTexts::formatBytes(999), QStringLiteral("999 bytes"));
+  EXPECT_EQ(PopoverTexts::formatBytes(1500000), QStringLiteral("1.5 MB"));
+  EXPECT_EQ(PopoverTexts::formatBytes(2000000000), QStringLiteral("2.0 GB"));
 }
 
 TEST(RecordingPopover, PressesAskForTheirActions) {

@@ -1,10 +1,10 @@
 // The tray item over a live recording controller on the stand-in core, where the platform offers no tray:
 // the click toggles the popover and acknowledges a finished recording, bursts of changes refresh once, and
 // the popover stays on the screen however it grows.
-#include "app/library/LibraryTypes.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/PopoverFooters.h"
 #include "app/shell/PopoverPlacement.h"
+#include "app/shell/PopoverTexts.h"
 #include "app/shell/PopoverWidgets.h"
 #include "app/shell/RecordingPopover.h"
 #include "app/shell/TrayItem.h"
@@ -161,7 +161,7 @@ TEST(TrayPopover, StaysOnTheScreenWhileItGrowsAndCountsTheRecordingJustSaved) {
 
   ASSERT_TRUE(scene.stopRecording());
   ASSERT_TRUE(test::waitFor([&] { return popover.storageBlock()->calls()->value() == QStringLiteral("1"); }));
-  EXPECT_NE(popover.storageBlock()->audio()->value(), formatByteCount(0));
+  EXPECT_NE(popover.storageBlock()->audio()->value(), PopoverTexts::formatBytes(0));
   EXPECT_TRUE(onScreenAboveTheItem()) << shownAt();
   EXPECT_EQ(popover.phaseLabel()->text(), QStringLiteral("Done"));
 
