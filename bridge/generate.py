@@ -46,14 +46,20 @@ class Function:
 
 
 def parse(table_path):
-    records, functions = {}, []
+    """The table's records, its functions and its ABI version."""
+    records, functions, abi = {}, [], None
     current = None
     for number, raw in enumerate(table_path.read_text().splitlines(), 1):
         line = raw.split("#", 1)[0].rstrip()
         if not line:
             continue
         where = f"{table_path.name}:{number}"
-        if line.startswith("record "):
+        if line.startswith("abi "):
+            current = None
+            if not re.fullmatch(r"abi [1-9][0-9]*", line):
+                sys.exit(f"{where}: cannot read the ABI version: {line}")
+            abi = int(line.split()[1])
+        elif line.startswith("record "):
             current = Record(line.split()[1])
             records[current.name] = current
         elif line.startswith("fn "):
@@ -73,7 +79,9 @@ def parse(table_path):
                 current.fields.append(Field(words[0], words[1]))
         else:
             sys.exit(f"{where}: cannot read: {line}")
-    return records, functions
+    if abi is None:
+        sys.exit(f"{table_path.name}: no ABI version (\"abi <number>\")")
+    return records, functions, abi
 
 
 def all_fields(records, record):
@@ -181,7 +189,7 @@ def every_declaration(records, functions):
     return declarations
 
 
-def c_header(records, functions):
+def c_header(records, functions, abi):
     out = [f"""/* {HEADER_NOTE}
 
    The flat interface of the Minutari core. Every name below is a plain C identifier:
@@ -202,6 +210,11 @@ def c_header(records, functions):
    Releasing an element handle is refused the same way. */
 #ifndef MINUTARI_CORE_H
 #define MINUTARI_CORE_H
+
+/* The interface's version: a new one with every change that an existing caller would call wrongly (a
+   function or type removed or changed). The library's SONAME carries it (libminutari_core.so.<version>), so
+   a program built against another version does not load this library. */
+#define MINUTARI_CORE_ABI_VERSION {abi}
 
 #include <stdbool.h>
 #include <stddef.h>
@@ -662,11 +675,11 @@ extern "C" {{
 
 
 def outputs():
-    records, functions = parse(BRIDGE / "interface.table")
+    records, functions, abi = parse(BRIDGE / "interface.table")
     return {
         FAKE_DIR / "fake_handlers.hpp": fake_handlers_hpp(records, functions),
         FAKE_DIR / "fake_functions.cpp": fake_functions_cpp(records, functions),
-        BRIDGE / "include" / "minutari_core.h": c_header(records, functions),
+        BRIDGE / "include" / "minutari_core.h": c_header(records, functions, abi),
         BRIDGE / "generated" / "record_types.hpp": record_types(records),
         BRIDGE / "generated" / "records.cpp": records_cpp(records),
         BRIDGE / "generated" / "functions.cpp": functions_cpp(records, functions),

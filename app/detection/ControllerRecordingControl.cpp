@@ -17,12 +17,7 @@ Phase ControllerRecordingControl::phase() const { return controller_.phase(); }
 
 void ControllerRecordingControl::preArm() { controller_.preArm(); }
 
-void ControllerRecordingControl::start(const MeetingTarget& target) {
-  controller_.setPendingTargetPID(target.pid);
-  controller_.setPendingTargetBundleID(target.bundleID);
-  controller_.setPendingTargetAppName(target.appName);
-  controller_.start();
-}
+void ControllerRecordingControl::start(const MeetingTarget& target) { controller_.start(target); }
 
 void ControllerRecordingControl::stop() { controller_.stop(); }
 

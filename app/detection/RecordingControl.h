@@ -1,20 +1,11 @@
 #pragma once
 
+#include "app/recording/MeetingTarget.h"
 #include "app/recording/RecordingStates.h"
 
 #include <QObject>
-#include <QString>
-
-#include <cstdint>
 
 namespace minutari::app {
-
-// The application whose meeting a recording is for.
-struct MeetingTarget {
-  int32_t pid = 0;
-  QString bundleID;
-  QString appName;
-};
 
 // What the meeting detector asks of the recording controller.
 class RecordingControl : public QObject {

@@ -24,7 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto tickInterval = 50ms;
-constexpr auto diskCheckInterval = 10s;
 
 QString videoPathBeside(const QString& trackPath, const QString& meetingID) {
   return QFileInfo(trackPath).dir().filePath(meetingID + QStringLiteral(".window.mp4"));
@@ -42,6 +41,7 @@ RecordingController::RecordingController(Services services, QObject* parent)
     : QObject(parent),
       services_{services.clock ? std::move(services.clock) : RecordingClock::system(), std::move(services.windows),
                 services.transcribe},
+      diskGuard_(services_.clock),
       processing_(services_.clock, services_.transcribe),
       devices_(recorder_, [this] { return isActive(phase_); }),
       models_(services_.clock),
@@ -57,6 +57,13 @@ RecordingController::RecordingController(Services services, QObject* parent)
     if (!processing_.isTranscribePolling()) processing_.startTranscribePolling();
   });
   connect(&windowCapture_, &MeetingWindowCapture::windowCaptureChanged, this, &RecordingController::changed);
+  connect(&diskGuard_, &RecordingDiskGuard::warningChanged, this, [this] {
+    Q_EMIT diskWarningChanged();
+    Q_EMIT changed();
+  });
+  connect(&diskGuard_, &RecordingDiskGuard::diskFull, this, [this](const QString& reason) {
+    if (isActive(phase_)) stopWithReason(reason);
+  });
   followSystemCapture();
 }
 
@@ -91,7 +98,7 @@ void RecordingController::dropPreArmedTap() {
   if (auto tap = std::exchange(preArmedTap_, nullptr)) tap->invalidate();
 }
 
-void RecordingController::start() {
+void RecordingController::start(const MeetingTarget& target) {
   // The core would refuse a second recording, and taking its refusal for this one's failure would leave
   // the running capture with no way to stop it.
   if (isActive(phase_)) {
@@ -100,15 +107,16 @@ void RecordingController::start() {
   }
   if (phase_ == Phase::stopping) {
     qCInfo(lcRecordingController) << "recording start deferred: the last recording is being stopped";
-    startWhenStopped_ = true;
+    startWhenStopped_ = target;
     return;
   }
   const auto now = services_.clock->now();
   publish(lastError_, std::nullopt, &RecordingController::lastErrorChanged);
-  publish(diskWarning_, std::nullopt, &RecordingController::diskWarningChanged);
+  diskGuard_.clearWarning();
   checkLibraryAccess();
   if (libraryProblem_) return refuseStart(*libraryProblem_);
-  if (refuseStartForDiskSpace()) return;
+  if (auto refusal = diskGuard_.startRefusal(!target.isEmpty() && ffi::settings_record_window()))
+    return refuseStart(*refusal);
   publish(lastSavedMic_, std::nullopt, &RecordingController::lastSavedChanged);
   publish(lastSavedSys_, std::nullopt, &RecordingController::lastSavedChanged);
   startedAtClock_ = now;
@@ -130,36 +138,30 @@ void RecordingController::start() {
   publish(phase_, Phase::preparing, &RecordingController::phaseChanged);
   qCInfo(lcRecordingController).noquote() << QStringLiteral("recording start id=%1 sys=%2").arg(meetingID, handle->sysPath);
   pollTimer_ = services_.clock->repeat(tickInterval, [this] { tick(); });
-  if (!holdSavingRoom() && !diskReserve_.outOfSpace())
-    qCWarning(lcRecordingController).noquote() << QStringLiteral("no disk reserve: %1").arg(diskReserve_.failure());
-  diskPoll_ = services_.clock->repeat(diskCheckInterval, [this] { checkDiskSpace(); });
+  diskGuard_.watch(now);
 
-  if (pendingTargetBundleID_) {
-    const QString bundleID = *pendingTargetBundleID_;
-    const QString appName = pendingTargetAppName_.value_or(QString());
-    const QString title = pendingTargetPID_ ? MeetingApplication::frontWindowTitle(*pendingTargetPID_) : QString();
-    (void)takeResult(ffi::library_set_meeting_app(utf8(meetingID), utf8(bundleID), utf8(appName), utf8(title)),
-                     u"library_set_meeting_app");
-    if (ffi::settings_record_window()) {
-      const QString videoPath = videoPathBeside(handle->micPath, meetingID);
-      QMetaObject::invokeMethod(
-          this, [this, meetingID, bundleID, appName, videoPath] {
-            windowCapture_.startAutomatic(meetingID, bundleID, appName, videoPath);
-          },
-          Qt::QueuedConnection);
-    }
-  }
-  pendingTargetBundleID_.reset();
-  pendingTargetAppName_.reset();
+  if (!target.isEmpty()) recordFor(target, meetingID, handle->micPath);
   currentVideoURL_ = videoPathBeside(handle->sysPath, meetingID);
   windowCapture_.hideCapture();
 
   auto tap = std::exchange(preArmedTap_, nullptr);
-  uint32_t meetingDevice = 0;
-  if (pendingTargetPID_) meetingDevice = CaptureDevices::meetingApplicationDevice(*std::exchange(pendingTargetPID_, std::nullopt));
+  const uint32_t meetingDevice = target.pid != 0 ? CaptureDevices::meetingApplicationDevice(target.pid) : 0;
   const uint32_t device = CaptureDevices::chooseCaptureDevice(meetingDevice, tap);
   devices_.beginRecording(device, meetingDevice);
   startSystemCapture(meetingID, handle->sysPath, device, std::move(tap));
+}
+
+void RecordingController::recordFor(const MeetingTarget& target, const QString& meetingID, const QString& micPath) {
+  const QString title = target.pid != 0 ? MeetingApplication::frontWindowTitle(target.pid) : QString();
+  (void)takeResult(ffi::library_set_meeting_app(utf8(meetingID), utf8(target.bundleID), utf8(target.appName), utf8(title)),
+                   u"library_set_meeting_app");
+  if (!ffi::settings_record_window()) return;
+  const QString videoPath = videoPathBeside(micPath, meetingID);
+  QMetaObject::invokeMethod(
+      this, [this, meetingID, target, videoPath] {
+        windowCapture_.startAutomatic(meetingID, target.bundleID, target.appName, videoPath);
+      },
+      Qt::QueuedConnection);
 }
 
 void RecordingController::startSystemCapture(const QString& meetingID, const QString& sysPath, uint32_t device,
@@ -235,15 +237,6 @@ void RecordingController::checkLibraryAccess() {
   publish(libraryProblem_, LibraryAccess::problem(), &RecordingController::libraryProblemChanged);
 }
 
-bool RecordingController::refuseStartForDiskSpace() {
-  recordingFolder_ = takeText(ffi::audio_dir_path());
-  recordingBytesPerSecond_ = DiskSpace::bytesPerSecond(pendingTargetBundleID_ && ffi::settings_record_window());
-  const auto free = DiskSpace::freeBytes(recordingFolder_);
-  const auto refusal = free ? DiskSpace::startRefusal(*free, recordingBytesPerSecond_, recordingFolder_) : std::nullopt;
-  if (refusal) refuseStart(*refusal);
-  return refusal.has_value();
-}
-
 void RecordingController::refuseStart(const QString& reason) {
   qCWarning(lcRecordingController).noquote() << QStringLiteral("recording start refused: %1").arg(reason);
   publish(phase_, Phase::failed, &RecordingController::phaseChanged);
@@ -251,25 +244,8 @@ void RecordingController::refuseStart(const QString& reason) {
   Q_EMIT startRefused(reason);
 }
 
-bool RecordingController::holdSavingRoom() {
-  const double until = elapsedSinceStartSecs_ + 2 * std::chrono::duration<double>(diskCheckInterval).count();
-  return diskReserve_.hold(recordingFolder_, DiskReserve::bytesFor(until));
-}
-
-void RecordingController::checkDiskSpace() {
-  if (!isActive(phase_)) return;
-  // Stopped while what is recorded can still be saved; the microphone's track, written by the core, would
-  // otherwise fill the disk without a word.
-  if (!holdSavingRoom() && diskReserve_.outOfSpace()) return stopWithReason(DiskSpace::fullReason());
-  const auto free = DiskSpace::freeBytes(recordingFolder_);
-  if (!free || diskWarning_ || !DiskSpace::runningLow(*free, recordingBytesPerSecond_)) return;
-  const QString warning = DiskSpace::lowWarning(*free, recordingBytesPerSecond_);
-  qCWarning(lcRecordingController).noquote() << warning;
-  publish(diskWarning_, warning, &RecordingController::diskWarningChanged);
-}
-
 void RecordingController::onSystemWriteFailed(const QString& error) {
-  if (isActive(phase_)) stopWithReason(DiskSpace::writeFailureReason(recordingFolder_, error));
+  if (isActive(phase_)) stopWithReason(diskGuard_.writeFailureReason(error));
 }
 
 void RecordingController::stopWithReason(const QString& reason) {
@@ -285,10 +261,10 @@ void RecordingController::failCapture(const QString& error) {
   publish(phase_, Phase::failed, &RecordingController::phaseChanged);
   publish(lastError_, error, &RecordingController::lastErrorChanged);
   recorder_.stop();
-  diskReserve_.release();
+  diskGuard_.releaseRoom();
   ffi::recording_mark_failed(utf8(error));
   pollTimer_.reset();
-  diskPoll_.reset();
+  diskGuard_.stopWatching();
   devices_.endRecording();
   windowCapture_.stop(false);
   windowCapture_.hideCapture();
@@ -307,12 +283,12 @@ void RecordingController::stop() { finishRecording(std::nullopt); }
 void RecordingController::finishRecording(const std::optional<QString>& reason) {
   if (!isActive(phase_)) return;
   publish(phase_, Phase::stopping, &RecordingController::phaseChanged);
-  publish(diskWarning_, std::nullopt, &RecordingController::diskWarningChanged);
+  diskGuard_.clearWarning();
   devices_.endRecording();
   publish(warnings_, CaptureHealth::Warnings{}, &RecordingController::captureWarningsChanged);
   windowCapture_.hideCapture();
   pollTimer_.reset();
-  diskPoll_.reset();
+  diskGuard_.stopWatching();
   if (startQueue_.isIdle()) {
     recorder_.stop();
     return saveStoppedRecording(reason);
@@ -322,7 +298,7 @@ void RecordingController::finishRecording(const std::optional<QString>& reason) 
     recorder_.stop();
     postTo(this, [this, reason] {
       saveStoppedRecording(reason);
-      if (std::exchange(startWhenStopped_, false)) start();
+      if (auto target = std::exchange(startWhenStopped_, std::nullopt)) start(*target);
     });
   });
 }
@@ -330,7 +306,7 @@ void RecordingController::finishRecording(const std::optional<QString>& reason) 
 void RecordingController::saveStoppedRecording(const std::optional<QString>& reason) {
   // The room held for saving is given back once the system track is closed, before anything of the
   // saving is written: the window video's end, the reason, the row's end, the Opus tracks.
-  diskReserve_.release();
+  diskGuard_.releaseRoom();
   if (recordingId_) windowCapture_.stop(true, reason == DiskSpace::fullReason());
   if (recordingId_) {
     for (const QString& note : gaps_.notes(services_.clock->now()))

@@ -4,11 +4,12 @@
 #include "app/recording/CaptureGaps.h"
 #include "app/recording/CaptureHealth.h"
 #include "app/recording/CaptureNotices.h"
-#include "app/recording/DiskReserve.h"
+#include "app/recording/MeetingTarget.h"
 #include "app/recording/MeetingWindowCapture.h"
 #include "app/recording/ModelPrefetch.h"
 #include "app/recording/ProcessingMonitor.h"
 #include "app/recording/RecordingClock.h"
+#include "app/recording/RecordingDiskGuard.h"
 #include "app/recording/RecordingStates.h"
 #include "app/support/SerialQueue.h"
 #include "app/system_audio/SystemAudioRecorder.h"
@@ -27,8 +28,8 @@ class SystemTap;
 // captures the system output into the file the core named, optionally records the meeting application's
 // window, has both tracks converted to Ogg Opus when the recording stops, and keeps the state the tray, the
 // popover, the detector and the library read. Its parts publish the rest: the processing that follows
-// (`processing()`), the devices (`devices()`), the speech model's prefetch (`models()`) and the window video
-// (`windowCapture()`). Lives on the GUI thread for the whole run; every published value is written there.
+// (`processing()`), the devices (`devices()`), the speech model's prefetch (`models()`), the window video
+// (`windowCapture()`) and the disk's room (`diskGuard()`). Lives on the GUI thread for the whole run; every published value is written there.
 class RecordingController : public QObject {
   Q_OBJECT
   Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
@@ -69,10 +70,12 @@ class RecordingController : public QObject {
   const ModelPrefetch& models() const { return models_; }
   MeetingWindowCapture& windowCapture() { return windowCapture_; }
   const MeetingWindowCapture& windowCapture() const { return windowCapture_; }
+  const RecordingDiskGuard& diskGuard() const { return diskGuard_; }
 
   // Life cycle of one recording.
   void preArm();
-  void start();
+  // Records the meeting of `target`, or no application's with the empty target (a start by hand).
+  void start(const MeetingTarget& target);
   // Never waits for a start still under way: then the capture is stopped behind it, so that none begins
   // once its recording has stopped, and the saving goes on from there on the GUI thread.
   void stop();
@@ -86,13 +89,6 @@ class RecordingController : public QObject {
   // The meeting is being saved or transcribed.
   bool isProcessing(const QString& meetingID) const;
 
-  // The meeting application of the next start, set by the detector right before it calls `start`.
-  void setPendingTargetPID(std::optional<qint32> pid) { pendingTargetPID_ = pid; }
-  void setPendingTargetBundleID(std::optional<QString> bundleID) { pendingTargetBundleID_ = std::move(bundleID); }
-  void setPendingTargetAppName(std::optional<QString> appName) { pendingTargetAppName_ = std::move(appName); }
-  std::optional<qint32> pendingTargetPID() const { return pendingTargetPID_; }
-  std::optional<QString> pendingTargetBundleID() const { return pendingTargetBundleID_; }
-  std::optional<QString> pendingTargetAppName() const { return pendingTargetAppName_; }
   // A tap armed ahead of a likely meeting; the detector drops it when the meeting does not come.
   std::shared_ptr<SystemTap> preArmedTap() const { return preArmedTap_; }
   void dropPreArmedTap();
@@ -105,7 +101,7 @@ class RecordingController : public QObject {
   std::optional<QString> sysCaptureWarning() const { return warnings_.sys; }
   std::optional<QString> micCaptureWarning() const { return warnings_.mic; }
   // Set while the recording has less than ten minutes of disk space left.
-  std::optional<QString> diskWarning() const { return diskWarning_; }
+  std::optional<QString> diskWarning() const { return diskGuard_.warning(); }
   // Set while the library cannot be opened or written: nothing can be recorded into it.
   std::optional<QString> libraryProblem() const { return libraryProblem_; }
   // Asks the core again whether the library can be used.
@@ -149,11 +145,8 @@ class RecordingController : public QObject {
   void tick();
   // The start cannot go ahead: the recording fails at once with `reason`.
   void refuseStart(const QString& reason);
-  // Whether the library's disk has room to start; refuses the start with the reason when it has not.
-  bool refuseStartForDiskSpace();
-  void checkDiskSpace();
-  // Holds room to save what will be recorded by the check after next; false when the disk is full.
-  bool holdSavingRoom();
+  // The meeting application's part of a start: the meeting is named after it and its window recorded.
+  void recordFor(const MeetingTarget& target, const QString& meetingID, const QString& micPath);
   void onSystemWriteFailed(const QString& error);
   // Ends the recording the normal way, saving what was recorded, with `reason` shown and kept.
   void stopWithReason(const QString& reason);
@@ -188,21 +181,14 @@ class RecordingController : public QObject {
   CaptureHealth health_;
   CaptureNotices notices_;
   CaptureGaps gaps_;
-  std::optional<QString> diskWarning_;
+  RecordingDiskGuard diskGuard_;
   std::optional<QString> libraryProblem_;
-  QString recordingFolder_;
-  int64_t recordingBytesPerSecond_ = 0;
-  DiskReserve diskReserve_;
-  std::unique_ptr<RecordingClock::Timer> diskPoll_;
   std::shared_ptr<SystemTap> preArmedTap_;
   float saveProgress_ = 0.0F;
   double elapsedSinceStartSecs_ = 0.0;
   std::optional<RecordingClock::Instant> startedAtClock_;
   // A start asked for while the stop waits behind a start: it runs once the core has finished that recording.
-  bool startWhenStopped_ = false;
-  std::optional<qint32> pendingTargetPID_;
-  std::optional<QString> pendingTargetBundleID_;
-  std::optional<QString> pendingTargetAppName_;
+  std::optional<MeetingTarget> startWhenStopped_;
   ProcessingMonitor processing_;
   CaptureDevices devices_;
   ModelPrefetch models_;

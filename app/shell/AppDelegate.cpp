@@ -231,7 +231,7 @@ void AppDelegate::handleAutoTestModes() {
   if (!options_.autoBothTest || !options_.autoTestSeconds) return;
   const double seconds = *options_.autoTestSeconds;
   qCInfo(lcApplication).noquote() << QString::asprintf("Auto both-audio test: %.1fs", seconds);
-  recording_->start();
+  recording_->start(MeetingTarget{});
   QTimer::singleShot(std::chrono::milliseconds(static_cast<qint64>(seconds * 1000.0)), this, [this] {
     recording_->stop();
     waitForDoneAndExit(donePollAttempts);

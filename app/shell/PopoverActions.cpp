@@ -12,7 +12,7 @@ void PopoverActions::connect(RecordingPopover& popover) const {
   RecordingController* controller = recording;
   QObject::connect(&popover, &RecordingPopover::mainButtonPressed, controller, [controller] {
     switch (PopoverTexts::mainAction(controller->phase())) {
-      case PopoverTexts::MainAction::start: controller->start(); break;
+      case PopoverTexts::MainAction::start: controller->start(MeetingTarget{}); break;
       case PopoverTexts::MainAction::stop: controller->stop(); break;
       case PopoverTexts::MainAction::none: break;
     }

@@ -19,6 +19,11 @@
 #ifndef MINUTARI_CORE_H
 #define MINUTARI_CORE_H
 
+/* The interface's version: a new one with every change that an existing caller would call wrongly (a
+   function or type removed or changed). The library's SONAME carries it (libminutari_core.so.<version>), so
+   a program built against another version does not load this library. */
+#define MINUTARI_CORE_ABI_VERSION 1
+
 #include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>

@@ -44,6 +44,13 @@ QStringList ownFiles(const QString& from) {
   return files;
 }
 
+// A link to a file of the copied folder (libminutari_core.so to its versioned name) points into the copy,
+// which outlives the folder it came from; any other keeps its target.
+QString linkTargetOfCopy(const QFileInfo& link, const QString& from) {
+  const QString target = link.symLinkTarget();
+  return isInside(target, from) ? QDir(link.absolutePath()).relativeFilePath(target) : target;
+}
+
 std::expected<void, QString> copyOwnFiles(const QString& from, const QString& to, const UserInstall::Progress& progress) {
   const QStringList files = ownFiles(from);
   for (qsizetype done = 0; done < files.size(); ++done) {
@@ -53,7 +60,7 @@ std::expected<void, QString> copyOwnFiles(const QString& from, const QString& to
       if (!QDir().mkpath(target)) return std::unexpected(QStringLiteral("cannot create %1").arg(target));
     } else {
       QFile source(entry.filePath());
-      const bool copied = entry.isSymLink() ? QFile::link(entry.symLinkTarget(), target) : source.copy(target);
+      const bool copied = entry.isSymLink() ? QFile::link(linkTargetOfCopy(entry, from), target) : source.copy(target);
       // A full disk says so here; the staging folder with the partial copy goes with the caller's scope.
       if (!copied)
         return std::unexpected(QStringLiteral("cannot copy %1: %2").arg(entry.filePath(), source.errorString()));

@@ -13,6 +13,7 @@
 #include "app/support/UserDefaults.h"
 #include "tests/app/library/ScriptedTransferDialogs.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/support/mount_required.hpp"
 #include "tests/support/read_only_bind.hpp"
 #include "tests/support/small_disk.hpp"
 
@@ -32,7 +33,7 @@ TEST(LibraryUnavailable, AReadOnlyLibraryRefusesRecordingAndSaysWhyInThePopoverA
   QTemporaryDir home;
   const QString data = home.filePath(QStringLiteral("data"));
   minutari::test::SmallDisk disk(data.toStdString(), 16 * 1024 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  MINUTARI_REQUIRE_MOUNT(disk);
   ASSERT_TRUE(QDir(data).mkpath(QStringLiteral("Minutari")));
   ASSERT_TRUE(disk.make_read_only());
   qputenv("XDG_DATA_HOME", data.toUtf8());
@@ -47,7 +48,7 @@ TEST(LibraryUnavailable, AReadOnlyLibraryRefusesRecordingAndSaysWhyInThePopoverA
       << problem.toStdString();
   EXPECT_TRUE(problem.contains(QStringLiteral("db.sqlite"))) << problem.toStdString();
 
-  recording.start();
+  recording.start({});
   EXPECT_EQ(recording.phase(), Phase::failed);
   EXPECT_EQ(recording.lastError(), problem);
   EXPECT_EQ(QDir(library).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
@@ -95,12 +96,12 @@ TEST(LibraryUnavailable, ALibraryThatTurnsReadOnlyAfterItsDatabaseExistsRefusesR
   ASSERT_TRUE(QFileInfo::exists(library + QStringLiteral("/db.sqlite")));
 
   minutari::test::ReadOnlyBind readOnly(library.toStdString());
-  if (!readOnly.mounted()) GTEST_SKIP() << readOnly.why();
+  MINUTARI_REQUIRE_MOUNT(readOnly);
   recording.checkLibraryAccess();
   const QString problem =
       QStringLiteral("The library in ") + library + QStringLiteral(" cannot be written: Read-only file system");
   EXPECT_EQ(recording.libraryProblem(), problem);
-  recording.start();
+  recording.start({});
   EXPECT_EQ(recording.phase(), Phase::failed);
   EXPECT_EQ(recording.lastError(), problem);
   QThreadPool::globalInstance()->waitForDone();

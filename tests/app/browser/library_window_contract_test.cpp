@@ -118,7 +118,7 @@ class LibraryWindowOnRealCore : public ::testing::Test {
 };
 
 TEST_F(LibraryWindowOnRealCore, AudioExportIsShownInTheFileManager) {
-  if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs the test session bus";
+  ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "needs the test session bus (scripts/services.sh)";
   mock.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-m"), QStringLiteral("dbusmock"), fileManager,
                                                   QStringLiteral("/org/freedesktop/FileManager1"), fileManager});
   ASSERT_TRUE(QTest::qWaitFor([] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(fileManager).value(); }, 10000));

@@ -26,7 +26,6 @@ TEST(ControllerRecordingControl, AStartNamesTheMeetingApplicationAndItsMicrophon
     EXPECT_EQ(call.arguments.at(1), "us.zoom.xos");
     EXPECT_EQ(call.arguments.at(2), "Zoom");
   }
-  EXPECT_FALSE(scene.controller.pendingTargetBundleID());
 
   ASSERT_TRUE(test::waitFor([&] { return control.phase() == Phase::recording; }));
   EXPECT_EQ(micStarted.size(), 1);

@@ -1,6 +1,7 @@
 // The room a recording holds back to be saved: taken from the disk as it grows, refused when the disk has
 // no more, and given back whole.
 #include "app/recording/DiskReserve.h"
+#include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ constexpr int64_t megabytes = 1000 * 1000;
 TEST(DiskReserve, HoldsRoomOnTheDiskUntilReleasedAndSaysWhenThereIsNoMore) {
   QTemporaryDir folder;
   test::SmallDisk disk(folder.path().toStdString(), 20 * megabytes);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  MINUTARI_REQUIRE_MOUNT(disk);
   const auto before = static_cast<int64_t>(disk.free_bytes());
   {
     DiskReserve reserve;

@@ -3,11 +3,12 @@
 // popover's texts, and the recording is saved the normal way.
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/RecordingFixtures.h"
+#include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
+#include <QSignalSpy>
 
 namespace minutari::app {
 namespace {
@@ -19,32 +20,32 @@ constexpr uint64_t megabytes = 1000 * 1000;
 
 class RecordingFaults : public ::testing::Test {
  protected:
-  // The library's folder on a disk of its own of `bytes`; skips the test where mounting is not allowed.
-  bool libraryOnDiskOf(uint64_t bytes) {
-    disk_.emplace(scene_.home.path().toStdString(), bytes);
-    return disk_->mounted();
-  }
-  QString audioDir() const { return QString::fromStdString(scene_.saving.core.audioDir()); }
+  // The library's folder on a disk of its own of `bytes`.
+  void libraryOnDiskOf(uint64_t bytes) { disk_.emplace(scene_.home.path().toStdString(), bytes); }
 
   test::RecordingScene scene_;
   // After the scene: unmounted before the scene's folder goes.
   std::optional<test::SmallDisk> disk_;
 };
 
+// The disk guard's refusal (its text: recording_disk_guard_test.cpp) fails the start before the core records.
 TEST_F(RecordingFaults, ADiskWithoutRoomForTenMinutesRefusesTheStartAndSaysWhere) {
-  if (!libraryOnDiskOf(100 * megabytes)) GTEST_SKIP() << disk_->why();
-  scene_.controller.start();
+  libraryOnDiskOf(100 * megabytes);
+  MINUTARI_REQUIRE_MOUNT(*disk_);
+  QSignalSpy refused(&scene_.controller, &RecordingController::startRefused);
+  scene_.controller.start({});
   EXPECT_EQ(scene_.controller.phase(), Phase::failed);
   const QString error = scene_.controller.lastError().value_or(QString());
   EXPECT_TRUE(error.startsWith(QStringLiteral("Not enough disk space to record: "))) << error.toStdString();
-  EXPECT_TRUE(error.contains(audioDir())) << error.toStdString();
-  EXPECT_TRUE(error.endsWith(QStringLiteral("230 MB needed"))) << error.toStdString();
+  ASSERT_EQ(refused.size(), 1);
+  EXPECT_EQ(refused.at(0).at(0).toString(), error);
   EXPECT_EQ(scene_.saving.core.callCount("recording_start"), 0U);
 }
 
 TEST_F(RecordingFaults, AFillingDiskWarnsThenStopsTheRecordingTheNormalWayWithTheReason) {
   // Room to start: ten minutes of both tracks are 230.4 MB.
-  if (!libraryOnDiskOf(232 * megabytes)) GTEST_SKIP() << disk_->why();
+  libraryOnDiskOf(232 * megabytes);
+  MINUTARI_REQUIRE_MOUNT(*disk_);
   auto& controller = scene_.controller;
   ASSERT_TRUE(scene_.startRecording());
   const QString meetingID = controller.recordingId().value_or(QString());
@@ -64,20 +65,6 @@ TEST_F(RecordingFaults, AFillingDiskWarnsThenStopsTheRecordingTheNormalWayWithTh
   ASSERT_TRUE(row);
   EXPECT_EQ(row->error, "Recording stopped: the disk is full");
   EXPECT_EQ(scene_.saving.core.callCount("recording_finish"), 1U);
-}
-
-// The warning comes under ten minutes of room and not before: 300 MB leave about twelve minutes of both tracks.
-TEST_F(RecordingFaults, TheDiskWarningWaitsUntilLessThanTenMinutesAreLeft) {
-  if (!libraryOnDiskOf(300 * megabytes)) GTEST_SKIP() << disk_->why();
-  auto& controller = scene_.controller;
-  ASSERT_TRUE(scene_.startRecording());
-  scene_.clock->fire(10s);
-  EXPECT_EQ(controller.diskWarning(), std::nullopt) << disk_->free_bytes() << " bytes free";
-
-  disk_->fill_leaving(100 * megabytes);
-  scene_.clock->fire(10s);
-  EXPECT_EQ(controller.diskWarning(), QStringLiteral("Disk almost full — about 4 min of recording left"));
-  ASSERT_TRUE(scene_.stopRecording());
 }
 
 TEST_F(RecordingFaults, ARemovedOutputDeviceIsReplacedByTheDefaultAndTheWarningNamesIt) {

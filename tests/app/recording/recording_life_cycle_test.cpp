@@ -157,7 +157,7 @@ TEST(RecordingLifeCycle, AStopOutsideARecordingChangesNothing) {
     holdConversions(scene.saving.core, gate);
     if (before == Before::aFailedStart) {
       scene.saving.core.failNextStart("disk full");
-      controller.start();
+      controller.start({});
     } else if (before == Before::aStopStillSaving) {
       ASSERT_TRUE(scene.startRecording());
       controller.stop();
@@ -224,7 +224,7 @@ TEST(RecordingLifeCycle, EachFailureEndsTheRecordingWithItsMessage) {
     test::RecordingScene scene;
     auto& controller = scene.controller;
     row.script(scene.saving.core);
-    controller.start();
+    controller.start({});
     if (row.stop) {
       ASSERT_TRUE(waitFor([&] { return controller.phase() == Phase::recording; }));
       controller.stop();
@@ -341,7 +341,7 @@ TEST(RecordingLifeCycle, AStartDuringARecordingLeavesItRunningAndStoppable) {
   auto& controller = scene.controller;
   ASSERT_TRUE(scene.startRecording());
   const auto id = controller.recordingId();
-  controller.start();
+  controller.start({});
   EXPECT_EQ(controller.phase(), Phase::recording);
   EXPECT_EQ(controller.recordingId(), id);
   EXPECT_FALSE(controller.lastError());
@@ -359,7 +359,7 @@ TEST(RecordingLifeCycle, AStopRightAfterTheStartLeavesNoCaptureRunning) {
     capturingAtFinish = controller.recorder().isRecording();
     return finish();
   };
-  controller.start();
+  controller.start({});
   controller.stop();
   // What the start sent back arrived before the saving ended.
   ASSERT_TRUE(scene.waitUntilSaved());
@@ -389,13 +389,13 @@ TEST(RecordingLifeCycle, AStopBehindAStartStillUnderWayLeavesTheGuiThreadFree) {
     if (pipe.open(QIODevice::ReadOnly)) pipe.readAll();
   });
 
-  controller.start();
+  controller.start({});
   ASSERT_FALSE(sysTrack.empty());
   const QString first = *controller.recordingId();
   controller.stop();
   const Phase afterStop = controller.phase();
   const std::size_t finishesAfterStop = core.callCount("recording_finish");
-  controller.start();
+  controller.start({0, QStringLiteral("zoom.us"), QStringLiteral("Zoom")});
   const std::size_t startsDuringStop = core.callCount("recording_start");
   stopReturned = true;
   const bool secondStarted = waitFor([&] { return controller.phase() == Phase::recording; });
@@ -406,6 +406,10 @@ TEST(RecordingLifeCycle, AStopBehindAStartStillUnderWayLeavesTheGuiThreadFree) {
   EXPECT_EQ(startsDuringStop, 1U);
   ASSERT_TRUE(secondStarted);
   EXPECT_NE(controller.recordingId(), first);
+  // The start that waited kept its meeting application.
+  const auto named = lastCall(core, "library_set_meeting_app");
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->arguments, (std::vector<std::string>{controller.recordingId()->toStdString(), "zoom.us", "Zoom", ""}));
   std::vector<std::string> order;
   for (const auto& call : core.calls())
     if (call.function == "recording_start" || call.function == "recording_finish") order.push_back(call.function);
@@ -421,20 +425,26 @@ TEST(RecordingLifeCycle, AStopBehindAStartStillUnderWayLeavesTheGuiThreadFree) {
   EXPECT_EQ(queued, both);
 }
 
+// The meeting application goes with each start: a failed start names no meeting after it, the next try
+// records for it, and a start by hand afterwards is for no application.
 TEST(RecordingLifeCycle, AFailedStartKeepsTheMeetingApplicationForTheNextTry) {
   test::RecordingScene scene;
   auto& controller = scene.controller;
+  const MeetingTarget zoom{4242, QStringLiteral("zoom.us"), QStringLiteral("Zoom")};
   scene.saving.core.failNextStart("");
-  controller.setPendingTargetPID(4242);
-  controller.setPendingTargetBundleID(QStringLiteral("zoom.us"));
-  controller.setPendingTargetAppName(QStringLiteral("Zoom"));
-  controller.start();
+  controller.start(zoom);
   EXPECT_EQ(controller.phase(), Phase::failed);
   EXPECT_EQ(controller.lastError(), QStringLiteral("recording_start returned nil"));
-  EXPECT_EQ(controller.pendingTargetPID(), 4242);
-  EXPECT_EQ(controller.pendingTargetBundleID(), QStringLiteral("zoom.us"));
-  EXPECT_EQ(controller.pendingTargetAppName(), QStringLiteral("Zoom"));
   EXPECT_EQ(scene.saving.core.callCount("library_set_meeting_app"), 0U);
+
+  ASSERT_TRUE(scene.startRecording(zoom));
+  const auto stored = lastCall(scene.saving.core, "library_set_meeting_app");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->arguments, (std::vector<std::string>{controller.recordingId()->toStdString(), "zoom.us", "Zoom", ""}));
+  ASSERT_TRUE(scene.stopRecording());
+  ASSERT_TRUE(scene.startRecording());
+  EXPECT_EQ(scene.saving.core.callCount("library_set_meeting_app"), 1U);
+  ASSERT_TRUE(scene.stopRecording());
 }
 
 TEST(RecordingLifeCycle, APreArmedTapIsTakenOverOnlyWhenItListensToTheCapturedDevice) {
@@ -481,18 +491,12 @@ TEST(RecordingLifeCycle, TheMeetingApplicationsOwnSoundCardIsCapturedButNotAVirt
     if (meetingApp) {
       ASSERT_TRUE(waitFor([&] { return MeetingApplication::outputDevice(pid) != 0; }));
     }
-    controller.setPendingTargetPID(static_cast<qint32>(pid));
-    controller.setPendingTargetBundleID(QStringLiteral("pacat"));
-    controller.setPendingTargetAppName(QStringLiteral("Player"));
-
-    ASSERT_TRUE(scene.startRecording());
+    ASSERT_TRUE(scene.startRecording({static_cast<int32_t>(pid), QStringLiteral("pacat"), QStringLiteral("Player")}));
     const uint32_t expected = plays == Plays::soundCard ? headset.deviceId() : scene.audio.speakers().deviceId();
     EXPECT_EQ(controller.devices().captureDeviceID(), expected);
     EXPECT_EQ(controller.recorder().tap()->wrappedOutputDevice(), expected);
     const char* deviceName = plays == Plays::soundCard ? "Headset" : plays == Plays::virtualSink ? "Loopback" : "";
     EXPECT_EQ(controller.devices().meetingAppDeviceName(), QString::fromUtf8(deviceName));
-    EXPECT_FALSE(controller.pendingTargetPID());
-    EXPECT_FALSE(controller.pendingTargetBundleID());
     const auto stored = lastCall(scene.saving.core, "library_set_meeting_app");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->arguments, (std::vector<std::string>{controller.recordingId()->toStdString(), "pacat", "Player", ""}));

@@ -10,6 +10,7 @@
 #include "tests/app/support/TestWindow.h"
 #include "tests/app/support/VideoProbe.h"
 #include "tests/support/env.hpp"
+#include "tests/support/mount_required.hpp"
 #include "tests/support/pulse_fixtures.hpp"
 #include "tests/support/small_disk.hpp"
 
@@ -62,7 +63,7 @@ struct RecordingHome {
 };
 
 ::testing::AssertionResult startsRecording(RecordingController& controller) {
-  controller.start();
+  controller.start({});
   if (QTest::qWaitFor([&] { return controller.phase() == Phase::recording; }, 15000)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "not recording: " << controller.lastError().value_or(QString()).toStdString();
 }
@@ -116,7 +117,7 @@ TEST(RecordingOnTheRealCore, ARecordingThatFillsTheDiskIsSavedDoneWithItsTracksA
   RecordingHome home;
   // Room to start: ten minutes of both tracks are 230.4 MB.
   test::SmallDisk disk(home.folder.path().toStdString(), 240 * 1000 * 1000);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  MINUTARI_REQUIRE_MOUNT(disk);
   const auto audio = audioServerWithMicrophone();
 
   RecordingController controller({.transcribe = false});
@@ -173,7 +174,7 @@ qint64 sizeOf(const QString& path) { return QFileInfo(path).size(); }
 TEST(RecordingOnTheRealCore, AWindowVideoThatCannotBeWrittenIsKeptAndItsDetailSaysWhyItEndsEarly) {
   RecordingHome home;
   test::SmallDisk videoDisk((home.folder.path() + QStringLiteral("/video-disk")).toStdString(), 64 * 1000 * 1000);
-  if (!videoDisk.mounted()) GTEST_SKIP() << videoDisk.why();
+  MINUTARI_REQUIRE_MOUNT(videoDisk);
   const auto audio = audioServerWithMicrophone();
   const TestWindow window(QStringLiteral("Video cut short"), 640, 480, {QStringLiteral("--animate")});
   QTemporaryDir settings;

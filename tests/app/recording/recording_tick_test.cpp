@@ -15,7 +15,7 @@ using test::waitFor;
 TEST(RecordingTick, TheWatchdogWarnsOnlyWhileRecordingAndTheStopClearsIt) {
   test::RecordingScene scene;
   auto& controller = scene.controller;
-  controller.start();
+  controller.start({});
   scene.clock->advance(70s);
   scene.clock->fire(50ms);
   // Still preparing: no warning however long the silence.

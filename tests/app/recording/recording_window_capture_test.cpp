@@ -10,6 +10,7 @@
 #include "tests/app/support/RecordingFixtures.h"
 #include "tests/app/support/TestWindow.h"
 #include "tests/app/support/VideoProbe.h"
+#include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
@@ -71,11 +72,7 @@ class RecordingWindowCapture : public ::testing::Test {
   bool startForProbe(const TestWindow& window) {
     // The meeting's window is up before its call starts.
     if (!waitFor([&] { return !MeetingApplication::frontWindowTitle(window.pid()).isEmpty(); })) return false;
-    auto& controller = scene_.controller;
-    controller.setPendingTargetPID(static_cast<qint32>(window.pid()));
-    controller.setPendingTargetBundleID(probeApp);
-    controller.setPendingTargetAppName(QStringLiteral("Probe"));
-    return scene_.startRecording();
+    return scene_.startRecording({static_cast<int32_t>(window.pid()), probeApp, QStringLiteral("Probe")});
   }
 
   // Every store of a window path: (meeting, path), in order; an empty path takes the video back.
@@ -261,7 +258,7 @@ TEST_F(RecordingWindowCapture, ACaptureWaitingForThePreviousVideoIsDroppedWhenIt
   // No event is handled from the first stop to the second, so the first video cannot be finished before
   // the second capture is asked for: that capture waits for it, and its recording ends meanwhile.
   controller.stop();
-  controller.start();
+  controller.start({});
   const QString secondVideo = *controller.currentVideoURL();
   controller.captureWindow();
   picker_.choose(window);
@@ -284,7 +281,7 @@ TEST_F(RecordingWindowCapture, AMicrophoneThatCannotStartEndsTheWindowCaptureWit
     return ++calls == 1 ? CoreResult{"mic busy", false} : markStarted();
   };
   // The capture by hand begins before the first system buffer is handled, which fails the recording.
-  controller.start();
+  controller.start({});
   controller.captureWindow();
   picker_.choose(window);
   ASSERT_TRUE(controller.windowCapture().windowCaptureActive());
@@ -323,7 +320,7 @@ TEST_F(RecordingWindowCapture, AMicrophoneThatCannotStartEndsTheWindowCaptureWit
 TEST_F(RecordingWindowCapture, ADiskThatFillsStopsTheRecordingWithItsVideoKept) {
   // Room to start: ten minutes of both tracks and the window video are 530.4 MB.
   test::SmallDisk disk(scene_.saving.core.audioDir(), 540 * 1000 * 1000);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  MINUTARI_REQUIRE_MOUNT(disk);
   const auto& window = openWindow(QStringLiteral("Weekly sync"));
   ASSERT_TRUE(startForProbe(window));
   auto& controller = scene_.controller;

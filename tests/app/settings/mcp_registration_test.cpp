@@ -2,6 +2,7 @@
 #include "app/settings/McpRegistration.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/support/env.hpp"
+#include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ TEST_F(McpRegistrationTest, AFileInTheFoldersPlaceIsAnError) {
 TEST_F(McpRegistrationTest, AFullDiskKeepsTheConfigurationAndSaysWhy) {
   const QString folder = path(QStringLiteral(".lmstudio"));
   test::SmallDisk disk(folder.toStdString(), 1024 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  MINUTARI_REQUIRE_MOUNT(disk);
   const QByteArray before = R"({"notes": ")" + QByteArray(64 * 1024, 'x') +
                             R"(", "mcpServers": {"other": {"command": "/usr/bin/other"}}})";
   write(QStringLiteral(".lmstudio/mcp.json"), before);

@@ -23,6 +23,7 @@
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/ScriptedKeyStore.h"
 #include "tests/support/gate.hpp"
+#include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
@@ -215,11 +216,11 @@ TEST_F(StartUp, ADetectedMeetingOfAnAutoRecordedApplicationRecordsAndSaysSo) {
 TEST_F(StartUp, ADiskRunningLowDuringARecordingIsShownInThePopoverAndOnTheDesktop) {
   // Room to start: ten minutes of both tracks are 230.4 MB.
   test::SmallDisk disk(core.audioDir(), 240 * megabytes);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  MINUTARI_REQUIRE_MOUNT(disk);
   ASSERT_TRUE(notificationBus.startServer(QStringLiteral("body actions sound")));
   auto delegate = launch(environmentWith({{"MNUTA_SKIP_ONBOARDING", ""}, {"MNUTA_NO_TRANSCRIBE", ""}}));
   RecordingController& recording = delegate->recording();
-  recording.start();
+  recording.start({});
   ASSERT_EQ(core.callCount("recording_start"), 1U);
   const BannerWidget* banner = delegate->popover()->diskBanner();
   EXPECT_FALSE(banner->isVisibleTo(delegate->popover()));
@@ -246,7 +247,7 @@ TEST_F(StartUp, ADiskRunningLowDuringARecordingIsShownInThePopoverAndOnTheDeskto
 // desktop, where the user answered, not only in the closed popover.
 TEST_F(StartUp, ARecordAnsweredInThePromptButRefusedForDiskSpaceIsToldOnTheDesktop) {
   test::SmallDisk disk(core.audioDir(), 100 * megabytes);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  MINUTARI_REQUIRE_MOUNT(disk);
   auto delegate = launchAskingAboutZoom();
   ASSERT_TRUE(recordZoomsCallFromThePrompt(*delegate));
   const auto refusal = waitForNotification(QStringLiteral("Recording not started"));
@@ -264,7 +265,7 @@ TEST_F(StartUp, ARecordAnsweredInThePromptButRefusedForDiskSpaceIsToldOnTheDeskt
 TEST_F(StartUp, ARecordingStoppedByAFullDiskIsToldOnTheDesktopAndOpensInTheLibrary) {
   // Room to start: ten minutes of both tracks are 230.4 MB.
   test::SmallDisk disk(core.audioDir(), 240 * megabytes);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  MINUTARI_REQUIRE_MOUNT(disk);
   auto delegate = launchAskingAboutZoom();
   RecordingController& recording = delegate->recording();
   ASSERT_TRUE(recordZoomsCallFromThePrompt(*delegate));

@@ -34,7 +34,7 @@ class Tray : public ::testing::Test {
 
   void failARecording() {
     core.failNextStart("no microphone");
-    controller.start();
+    controller.start({});
     ASSERT_EQ(controller.phase(), Phase::failed);
   }
 };

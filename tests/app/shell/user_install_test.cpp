@@ -3,14 +3,18 @@
 #include "app/platform/install/UserInstall.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -138,6 +142,39 @@ TEST_F(Install, OnlyTheApplicationsOwnFilesAreCopiedWithTheirProgress) {
   EXPECT_EQ(progress.last(), std::make_pair(5, 5));
 }
 
+// A link among the application's files (the core library's unversioned name) points into the copy, which
+// outlives the folder it was copied from.
+TEST_F(Install, ALinkToAFileOfTheFolderPointsIntoTheCopy) {
+  writeFile(appDir + QStringLiteral("/libminutari_core.so.1"), "library");
+  ASSERT_TRUE(QFile::link(QStringLiteral("libminutari_core.so.1"), appDir + QStringLiteral("/libminutari_core.so")));
+  EXPECT_TRUE(installer(appDir).offerIfNeeded());
+  const QFileInfo link(UserInstall::installDir(home) + QStringLiteral("/libminutari_core.so"));
+  ASSERT_TRUE(link.isSymLink());
+  EXPECT_EQ(link.symLinkTarget(), UserInstall::installDir(home) + QStringLiteral("/libminutari_core.so.1"));
+  QDir(appDir).removeRecursively();
+  EXPECT_EQ(readFile(link.filePath()), QByteArray("library"));
+}
+
+// The real program and the core's library as the build lays them out side by side: the installed program
+// loads the library installed with it, not the build tree's.
+TEST_F(Install, TheInstalledProgramLoadsTheCoreLibraryCopiedWithIt) {
+  const std::filesystem::path program(MINUTARI_APP);
+  const std::filesystem::path library(MINUTARI_CORE_SHARED_LIBRARY);
+  const std::filesystem::path release = root.filePath(QStringLiteral("release")).toStdString();
+  std::filesystem::create_directories(release);
+  std::filesystem::copy_file(program, release / "minutari");
+  std::filesystem::copy_file(library, release / library.filename());
+  ASSERT_TRUE(installer(QString::fromStdString(release.string())).offerIfNeeded()) << failures.join(u'\n').toStdString();
+
+  QProcess ldd;
+  ldd.start(QStringLiteral("ldd"), {UserInstall::installDir(home) + QStringLiteral("/minutari")});
+  ASSERT_TRUE(ldd.waitForFinished(60000));
+  const QString loaded = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+  const QString expected = QStringLiteral("%1 => %2/%1 ").arg(QString::fromStdString(library.filename().string()),
+                                                             UserInstall::installDir(home));
+  EXPECT_TRUE(loaded.contains(expected)) << loaded.toStdString();
+}
+
 TEST_F(Install, AFolderHoldingTheHomeFolderIsRefusedAndNothingIsWritten) {
   writeFile(root.filePath(QStringLiteral("minutari")), "a program beside the home folder");
   EXPECT_FALSE(installer(root.path()).offerIfNeeded());
@@ -151,7 +188,7 @@ TEST_F(Install, AFolderHoldingTheHomeFolderIsRefusedAndNothingIsWritten) {
 TEST_F(Install, AFullDiskFailsCleanlyAndKeepsTheOldInstall) {
   const QString optFolder = home + QStringLiteral("/.local/opt");
   minutari::test::SmallDisk disk(optFolder.toStdString(), 256 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  MINUTARI_REQUIRE_MOUNT(disk);
   writeFile(UserInstall::installDir(home) + QStringLiteral("/minutari"), "old program");
   writeFile(appDir + QStringLiteral("/libminutari_core.so"), QByteArray(1024 * 1024, 'x'));
   EXPECT_FALSE(installer(appDir).offerIfNeeded());

@@ -20,8 +20,8 @@ SavingCore::SavingCore() {
 RecordingScene::RecordingScene(app::MeetingWindowCapture::Services windows, bool transcribe)
     : controller({.clock = clock, .windows = std::move(windows), .transcribe = transcribe}) {}
 
-bool RecordingScene::startRecording() {
-  controller.start();
+bool RecordingScene::startRecording(const app::MeetingTarget& target) {
+  controller.start(target);
   return waitFor([&] { return controller.phase() == app::Phase::recording; });
 }
 

@@ -30,8 +30,8 @@ class RecordingScene {
  public:
   explicit RecordingScene(app::MeetingWindowCapture::Services windows = {}, bool transcribe = true);
 
-  // Starts a recording and waits for the first system buffer to move it to `recording`.
-  bool startRecording();
+  // Starts a recording for `target` and waits for the first system buffer to move it to `recording`.
+  bool startRecording(const app::MeetingTarget& target = {});
   // Waits until the saving of the last stop has ended, one way or the other.
   bool waitUntilSaved();
   // Stops the recording and waits for its saving to end.

@@ -1,6 +1,7 @@
 #include "app/system_audio/WavWriter.h"
 #include "tests/app/support/AudioFixtures.h"
 #include "tests/app/support/QtPrinting.h"
+#include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST(WavWriter, WritesACanonicalHeaderWhoseSizesMatchTheFile) {
 TEST(WavWriter, AFullDiskIsReportedWithTheSystemsReason) {
   QTemporaryDir dir;
   test::SmallDisk disk(dir.path().toStdString(), 64 * 1024);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  MINUTARI_REQUIRE_MOUNT(disk);
   const QString path = dir.filePath(QStringLiteral("full.wav"));
   auto writer = WavWriter::create(path, 48000, 2);
   ASSERT_TRUE(writer);

@@ -8,6 +8,7 @@
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/TestWindow.h"
 #include "tests/app/support/VideoProbe.h"
+#include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"
 
 #include <gtest/gtest.h>
@@ -118,7 +119,7 @@ TEST_F(WindowRecorderTest, AWindowDestroyedMidCaptureKeepsTheFramesSoFar) {
 // The disk fills while the window is recorded: what reached the disk plays, as after a crash, and is kept.
 TEST_F(WindowRecorderTest, AVideoWhoseDiskFillsIsKeptAsFarAsItWasWritten) {
   test::SmallDisk disk(path("disk").toStdString(), 16 * 1000 * 1000);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  MINUTARI_REQUIRE_MOUNT(disk);
   test::LoggedMessages logged;
   TestWindow window(QStringLiteral("Animated"), 640, 480, {QStringLiteral("--animate")});
   const QString file = path("disk/meeting.window.mp4");
