@@ -27,15 +27,22 @@ QString selectedTab(const AccessibleNode& settings) {
   return tab ? tab->name() : QString();
 }
 
-// The first field of the tab that shows a person can change with a key: a drop-down, else a box, else the tab
-// list itself; given the focus as a person tabbing into the page gives it.
+// The field of the tab that shows that has the focus; not the tab list.
+std::optional<AccessibleNode> focusedField(const AccessibleNode& settings) {
+  static const QStringList fields{QStringLiteral("combo box"), QStringLiteral("check box"), QStringLiteral("push button"),
+                                  QStringLiteral("radio button"), QStringLiteral("text"), QStringLiteral("spin button"),
+                                  QStringLiteral("slider")};
+  return settings.find([](const AccessibleNode& node) { return node.focused() && fields.contains(node.role()); });
+}
+
+// The first field of the tab that shows, where Tab from the tab list puts the focus as a person enters the page.
 std::optional<AccessibleNode> focusFirstField(const AccessibleNode& settings) {
-  for (const QString& role : {QStringLiteral("combo box"), QStringLiteral("check box"), QStringLiteral("page tab list")}) {
-    const auto field = settings.find([&](const AccessibleNode& node) { return node.role() == role && node.enabled(); });
-    if (!field) continue;
-    if (field->act(QStringLiteral("SetFocus")) && waitUntil([&] { return field->focused(); }, minute)) return field;
-  }
-  return std::nullopt;
+  const auto list = settings.find([](const AccessibleNode& node) { return node.role() == QStringLiteral("page tab list"); });
+  if (!list || !list->act(QStringLiteral("SetFocus"))) return std::nullopt;
+  if (!waitUntil([&] { return list->focused(); }, minute) || !pressKey(QStringLiteral("Tab"))) return std::nullopt;
+  std::optional<AccessibleNode> field;
+  waitUntil([&] { return (field = focusedField(settings)).has_value(); }, minute);
+  return field;
 }
 
 TEST(SettingsTabKeys, CtrlPageDownOnEveryTabMovesToTheNextAndChangesNoSetting) {
@@ -56,16 +63,24 @@ TEST(SettingsTabKeys, CtrlPageDownOnEveryTabMovesToTheNextAndChangesNoSetting) {
   const QByteArray preferencesBefore = contentOf(preferencesFile);
   ASSERT_FALSE(settingsBefore.isEmpty());
 
+  QStringList fields;
   for (qsizetype tab = 0; tab < tabs.size(); ++tab) {
     const QString next = tabs.at((tab + 1) % tabs.size());
+    if (selectedTab(*settings) != tabs.at(tab)) {
+      ASSERT_TRUE(screen.press(QStringLiteral("page tab"), tabs.at(tab)) &&
+                  waitUntil([&] { return selectedTab(*settings) == tabs.at(tab); }, minute));
+    }
     const auto field = focusFirstField(*settings);
     ASSERT_TRUE(field) << tabs.at(tab).toStdString() << ": no field takes the focus";
+    fields.append(field->role() + QStringLiteral(" \"") + field->name() + QLatin1Char('"'));
     ASSERT_TRUE(pressKey(QStringLiteral("Control+Page_Down")));
     EXPECT_TRUE(waitUntil([&] { return selectedTab(*settings) == next; }, minute))
         << "Ctrl+PageDown on " << tabs.at(tab).toStdString() << " (" << field->role().toStdString() << " \""
         << field->name().toStdString() << "\") left " << selectedTab(*settings).toStdString() << " selected";
   }
-  EXPECT_EQ(contentOf(settingsFile), settingsBefore);
+  // The keys were pressed on a drop-down, which takes Ctrl+PageDown for its last entry when the window does not.
+  EXPECT_TRUE(fields.filter(QStringLiteral("combo box")).size() > 0) << fields.join(QStringLiteral(", ")).toStdString();
+  EXPECT_EQ(contentOf(settingsFile), settingsBefore) << fields.join(QStringLiteral(", ")).toStdString();
   EXPECT_EQ(contentOf(preferencesFile), preferencesBefore);
   EXPECT_TRUE(screen.quitThroughPopover(app)) << app.log().toStdString();
 }
