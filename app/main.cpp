@@ -13,7 +13,9 @@
 #include "app/support/LabelledComboBoxes.h"
 #include "app/support/Logging.h"
 #include "app/support/ProcessEnd.h"
+#include "app/support/NamedTabLists.h"
 #include "app/support/ProcessMemory.h"
+#include "app/support/ShownWindows.h"
 #include "app/support/UserDefaults.h"
 
 #include <QApplication>
@@ -35,6 +37,8 @@ int runApplication(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(MINUTARI_APP_VERSION));
   QApplication::setWindowIcon(applicationIcon());
   nameComboBoxesByTheirLabels();
+  nameTabListsByTheirOwnNames();
+  listShownWindowsUnderTheApplication();
   // The tray item keeps the application running with no window open.
   QApplication::setQuitOnLastWindowClosed(false);
   applyLogFilterFromEnvironment();

@@ -42,6 +42,8 @@ SettingsWindow::SettingsWindow(SettingsModel& model, UserDefaults& defaults, QWi
   tabs_->addTab(scrollingTab(summary_), tabIcon("accessories-text-editor", "text.bubble"), QStringLiteral("Summary"));
   tabs_->addTab(scrollingTab(integrations_), tabIcon("application-x-addon", "puzzlepiece.extension"),
                 QStringLiteral("Integrations"));
+  // Read as what it is: the window's sections, one of which is selected.
+  tabs_->tabBar()->setAccessibleName(QStringLiteral("Settings sections"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   connect(general_, &GeneralTab::runSetupAgainRequested, this, &SettingsWindow::runSetupAgainRequested);

@@ -7,6 +7,7 @@
 #include "app/shell/PopoverFooters.h"
 #include "app/shell/PopoverWidgets.h"
 #include "app/shell/ShellColours.h"
+#include "app/support/WindowRole.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -52,6 +53,7 @@ QString fileName(const std::optional<QString>& path) { return path ? QFileInfo(*
 RecordingPopover::RecordingPopover(QWidget* parent) : QFrame(parent) {
   // A popup window has no title bar to show it, but a screen reader announces the window by it.
   setWindowTitle(QStringLiteral("Minutari"));
+  readAsWindow(*this);
   setFrameShape(QFrame::StyledPanel);
   setFixedWidth(contentWidth);
   layout_ = new QVBoxLayout(this);

@@ -11,7 +11,7 @@ const char* const windowRoleProperty = "minutariReadAsWindow";
 
 QAccessibleInterface* windowInterface(const QString&, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
-  if (widget == nullptr || !widget->property(windowRoleProperty).toBool()) return nullptr;
+  if (widget == nullptr || !readsAsWindow(*widget)) return nullptr;
   return new QAccessibleWidget(widget, QAccessible::Window);
 }
 
@@ -25,5 +25,7 @@ void readAsWindow(QWidget& window) {
   (void)installed;
   window.setProperty(windowRoleProperty, true);
 }
+
+bool readsAsWindow(const QObject& object) { return object.property(windowRoleProperty).toBool(); }
 
 }  // namespace minutari::app

@@ -102,11 +102,15 @@ void AccessibleApplication::placeShownObjects() const {
   }
 }
 
+std::vector<AccessibleNode> AccessibleApplication::listedWindows() const {
+  return application_ ? application_->children() : std::vector<AccessibleNode>();
+}
+
 std::vector<AccessibleNode> AccessibleApplication::windows() const {
   std::vector<AccessibleNode> showing;
   if (!application_) return showing;
   placeShownObjects();
-  for (const AccessibleNode& window : application_->children()) {
+  for (const AccessibleNode& window : listedWindows()) {
     if (window.showing()) showing.push_back(window);
   }
   for (const AccessibleNode& window : shownWindows_) {

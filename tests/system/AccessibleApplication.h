@@ -22,6 +22,8 @@ class AccessibleApplication {
   AccessibleApplication& operator=(const AccessibleApplication&) = delete;
 
   bool found() const { return application_.has_value(); }
+  // The windows the application itself lists, showing or not.
+  std::vector<AccessibleNode> listedWindows() const;
   // The windows that show now, popups included.
   std::vector<AccessibleNode> windows() const;
   // The first showing window for which `match` holds, waited for up to `limitMs`.

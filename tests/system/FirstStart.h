@@ -18,6 +18,7 @@ class FirstStart {
   // The onboarding window once it shows; nothing when the application did not come up or show it.
   const std::optional<AccessibleNode>& onboarding() const { return onboarding_; }
   std::string log() const { return run_.log().toStdString(); }
+  const ScreenUser& screen() const { return screen_; }
 
  private:
   UserSession user_;

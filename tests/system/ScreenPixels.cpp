@@ -5,12 +5,40 @@
 
 namespace minutari::system_test {
 
-QImage screenPixels(const QRect& area) {
-  // One connection for the test process, never closed: every look goes to the same display.
+namespace {
+
+// One connection for the test process, never closed: every look goes to the same display.
+Display* theDisplay() {
   static Display* const display = XOpenDisplay(nullptr);
+  return display;
+}
+
+}  // namespace
+
+QRect wholeScreen() {
+  Display* display = theDisplay();
+  if (!display) return {};
+  return QRect(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
+}
+
+QPoint pointerPosition() {
+  Display* display = theDisplay();
+  if (!display) return {-1, -1};
+  Window root = 0;
+  Window child = 0;
+  int x = -1;
+  int y = -1;
+  int inWindowX = 0;
+  int inWindowY = 0;
+  unsigned int buttons = 0;
+  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &inWindowX, &inWindowY, &buttons)) return {-1, -1};
+  return {x, y};
+}
+
+QImage screenPixels(const QRect& area) {
+  Display* display = theDisplay();
   if (!display || area.isEmpty()) return {};
-  const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
-  const QRect shown = area.intersected(screen);
+  const QRect shown = area.intersected(wholeScreen());
   if (shown.isEmpty()) return {};
   XImage* image = XGetImage(display, DefaultRootWindow(display), shown.x(), shown.y(), static_cast<unsigned>(shown.width()),
                             static_cast<unsigned>(shown.height()), AllPlanes, ZPixmap);

@@ -9,4 +9,10 @@ namespace minutari::system_test {
 // a null image when the display cannot be read.
 QImage screenPixels(const QRect& area);
 
+// The whole display, in screen coordinates; empty when the display cannot be reached.
+QRect wholeScreen();
+
+// Where the pointer is on the screen; (-1, -1) when the display cannot be reached.
+QPoint pointerPosition();
+
 }  // namespace minutari::system_test

@@ -32,13 +32,21 @@ std::optional<AccessibleNode> ScreenUser::window(const QString& title, int limit
   return application_.waitForWindow([&](const AccessibleNode& window) { return window.name() == title; }, limitMs);
 }
 
-std::optional<AccessibleNode> ScreenUser::openPopover() const {
+std::optional<AccessibleNode> ScreenUser::popover(const std::function<bool()>& clickTray) const {
   if (!ready()) return std::nullopt;
   for (const AccessibleNode& window : application_.windows()) {
     if (holdsQuit(window)) return window;
   }
-  if (!clickTrayItem(pid_, minute)) return std::nullopt;
+  if (!clickTray()) return std::nullopt;
   return application_.waitForWindow(holdsQuit, minute);
+}
+
+std::optional<AccessibleNode> ScreenUser::openPopover() const {
+  return popover([&] { return clickTrayItem(pid_, minute); });
+}
+
+std::optional<AccessibleNode> ScreenUser::openPopoverWithTrayAt(const QPoint& trayPlace) const {
+  return popover([&] { return clickTrayItemAt(pid_, trayPlace, minute); });
 }
 
 std::optional<AccessibleNode> ScreenUser::openLibrary() const {

@@ -25,6 +25,8 @@ class ScreenUser {
   std::optional<AccessibleNode> window(const QString& title, int limitMs = 60'000) const;
   // The popover, opened with a click on the tray item unless it shows already; it holds the "Quit" button.
   std::optional<AccessibleNode> openPopover() const;
+  // The popover opened with a click on the tray item with the tray host at `trayPlace` on the screen.
+  std::optional<AccessibleNode> openPopoverWithTrayAt(const QPoint& trayPlace) const;
   // The library window, opened with "Open Library" in the popover.
   std::optional<AccessibleNode> openLibrary() const;
   // The settings window, opened with "Settings" in the popover.
@@ -33,6 +35,8 @@ class ScreenUser {
   bool quitThroughPopover(MinutariRun& run) const;
 
  private:
+  std::optional<AccessibleNode> popover(const std::function<bool()>& clickTray) const;
+
   qint64 pid_;
   AccessibleApplication application_;
 };

@@ -1,5 +1,6 @@
 #include "tests/system/TrayClick.h"
 
+#include "tests/system/ScreenPixels.h"
 #include "tests/system/UserSession.h"
 
 #include <QDBusConnection>
@@ -8,6 +9,10 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QStringList>
+
+#include <atspi/atspi.h>
+
+#include <optional>
 
 namespace minutari::system_test {
 namespace {
@@ -21,9 +26,7 @@ QStringList registeredItems() {
   return items.isValid() ? items.value().variant().toStringList() : QStringList();
 }
 
-}  // namespace
-
-bool clickTrayItem(qint64 pid, int limitMs) {
+bool activate(qint64 pid, const std::optional<QPoint>& place, int limitMs) {
   QString service;
   QString path;
   const bool found = waitUntil(
@@ -41,8 +44,21 @@ bool clickTrayItem(qint64 pid, int limitMs) {
       },
       limitMs);
   if (!found) return false;
+  if (place) {
+    GError* error = nullptr;
+    const bool moved = atspi_generate_mouse_event(place->x(), place->y(), "abs", &error);
+    if (error) g_error_free(error);
+    if (!moved || !waitUntil([&] { return pointerPosition() == *place; }, limitMs)) return false;
+  }
+  const QPoint at = place.value_or(QPoint());
   QDBusInterface trayItem(service, path, QStringLiteral("org.kde.StatusNotifierItem"));
-  return trayItem.call(QStringLiteral("Activate"), 0, 0).type() == QDBusMessage::ReplyMessage;
+  return trayItem.call(QStringLiteral("Activate"), at.x(), at.y()).type() == QDBusMessage::ReplyMessage;
 }
+
+}  // namespace
+
+bool clickTrayItem(qint64 pid, int limitMs) { return activate(pid, std::nullopt, limitMs); }
+
+bool clickTrayItemAt(qint64 pid, const QPoint& place, int limitMs) { return activate(pid, place, limitMs); }
 
 }  // namespace minutari::system_test

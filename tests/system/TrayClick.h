@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QtGlobal>
 
 namespace minutari::system_test {
@@ -8,5 +9,9 @@ namespace minutari::system_test {
 // user clicks it: the host calls Activate on the item the application registered with the session's
 // watcher. False when the application has no item there within `limitMs`.
 bool clickTrayItem(qint64 pid, int limitMs);
+
+// The same click with the tray host at `place` on the screen: the pointer is there, as it is when a person
+// clicks an item there, and the host hands that place on with the click.
+bool clickTrayItemAt(qint64 pid, const QPoint& place, int limitMs);
 
 }  // namespace minutari::system_test

@@ -1,7 +1,8 @@
 // Every control a person acts on, in every window a person reaches, has a name a screen reader can read
 // out: the popover, the library window with a meeting open, each settings tab and each onboarding page,
 // walked over the accessibility bus as a screen reader walks them. A drop-down is named after its label, and
-// each button of a choice of one reads as a radio button.
+// each button of a choice of one reads as a radio button. Each window reads as a frame or a dialog among the
+// application's windows (the popover too) while it shows, and leaves them once done with (the onboarding).
 #include "tests/app/support/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/DemoLibrary.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace minutari::system_test {
@@ -65,12 +67,45 @@ QStringList choicesNotRadio(const AccessibleNode& window, const QString& where) 
   return wrong;
 }
 
+// What is wrong with how `window` reads as a window: a screen reader announces a window by its role (a frame
+// or a dialog) and finds it among the application's windows.
+QStringList windowFaults(const AccessibleNode& window, const QString& where, const AccessibleApplication& application) {
+  QStringList faults;
+  static const QStringList windowRoles{QStringLiteral("frame"), QStringLiteral("dialog")};
+  if (!windowRoles.contains(window.role())) faults.append(QStringLiteral("%1: reads as a %2").arg(where, window.role()));
+  const std::vector<AccessibleNode> listed = application.listedWindows();
+  if (std::find(listed.begin(), listed.end(), window) == listed.end()) {
+    faults.append(where + QStringLiteral(": not among the application's windows"));
+  }
+  return faults;
+}
+
+// What is wrong with the settings' tab list at the tab `where` names: it reads as the window's sections, not as
+// one of them, and holds that tab as its selected one.
+QStringList tabListFaults(const AccessibleNode& window, const QString& where) {
+  const QString prefix = QStringLiteral("settings, ");
+  if (!where.startsWith(prefix)) return {};
+  const auto list = window.find([](const AccessibleNode& node) { return node.role() == QStringLiteral("page tab list"); });
+  if (!list) return {where + QStringLiteral(": no tab list")};
+  QStringList faults;
+  if (list->name() != QStringLiteral("Settings sections")) faults.append(where + QStringLiteral(": tab list named ") + list->name());
+  QStringList selected;
+  for (const AccessibleNode& tab : list->children()) {
+    if (tab.role() == QStringLiteral("page tab") && tab.selected()) selected.append(tab.name());
+  }
+  if (selected != QStringList{where.mid(prefix.size())}) {
+    faults.append(where + QStringLiteral(": selected tabs ") + selected.join(QStringLiteral(", ")));
+  }
+  return faults;
+}
+
 using AccessibleNames = DemoLibraryTest;
 
 TEST_F(AccessibleNames, EveryControlOfThePopoverLibrarySettingsAndOnboardingHasAName) {
   QStringList unnamed;
   QStringList dropDowns;
   QStringList notRadio;
+  QStringList windows;
   QStringList visited;
   const QString toured = tourWindows(*screen, [&](const AccessibleNode& window, const QString& where) {
     // The popover's window too: a screen reader names the window the focus moves into.
@@ -81,6 +116,7 @@ TEST_F(AccessibleNames, EveryControlOfThePopoverLibrarySettingsAndOnboardingHasA
     visited << where;
     dropDowns << dropDownsIn(window, where);
     notRadio << choicesNotRadio(window, where);
+    windows << windowFaults(window, where, screen->application()) << tabListFaults(window, where);
   });
   ASSERT_EQ(toured, QString()) << log();
   {
@@ -92,12 +128,22 @@ TEST_F(AccessibleNames, EveryControlOfThePopoverLibrarySettingsAndOnboardingHasA
       unnamed << unnamedControls(window, where);
       dropDowns << dropDownsIn(window, where);
       notRadio << choicesNotRadio(window, where);
+      windows << windowFaults(window, where, newcomer.screen().application());
     });
     ASSERT_EQ(toured, QString()) << newcomer.log();
+    // Finished, the onboarding is gone from the application's windows, not left there hidden.
+    const auto finish = newcomer.onboarding()->find(QStringLiteral("push button"), QStringLiteral("Finish"));
+    ASSERT_TRUE(finish && finish->act()) << newcomer.log();
+    const auto listed = [&] {
+      const std::vector<AccessibleNode> windows = newcomer.screen().application().listedWindows();
+      return std::find(windows.begin(), windows.end(), *newcomer.onboarding()) != windows.end();
+    };
+    EXPECT_TRUE(waitUntil([&] { return !listed(); }, 60'000)) << "the finished onboarding is still listed";
   }
   EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(dropDowns, namedDropDowns);
   for (const auto& [where, names] : choicesOfOne) EXPECT_TRUE(visited.contains(where)) << where.toStdString() << " not seen";
+  EXPECT_TRUE(windows.isEmpty()) << windows.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(notRadio.isEmpty()) << "choices of one not read as radio buttons:\n" << notRadio.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -1,6 +1,7 @@
 // Every window worked with the keyboard alone, as a person who cannot use a mouse works it: Tab takes the
 // focus to every control in turn, and each control looks different on the screen while it has the focus
-// than once the focus has moved on.
+// than once the focus has moved on; in Settings' General tab and in a meeting's detail, it goes in reading order.
+#include "tests/app/support/FocusOrder.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/DemoLibrary.h"
@@ -67,11 +68,14 @@ struct TabRound {
   QStringList focusUnseen;
   // Each control the focus came to, as "<where>: <role> \"<name>\"".
   QStringList reached;
+  // The controls the focus came to, in Tab's order.
+  std::vector<AccessibleNode> order;
 
   void add(const TabRound& other) {
     unreached << other.unreached;
     focusUnseen << other.focusUnseen;
     reached << other.reached;
+    order.insert(order.end(), other.order.begin(), other.order.end());
   }
 };
 
@@ -111,6 +115,7 @@ TabRound tabThrough(const AccessibleNode& window, const QString& where) {
   TabRound round;
   std::vector<AccessibleNode> reached;
   for (int step = 0; current && step < mostSteps; ++step) {
+    round.order.push_back(*current);
     const QRect shown = window.extents();
     const QImage before = screenPixels(shown);
     const std::optional<AccessibleNode> next = pressTab(window, *current);
@@ -176,6 +181,55 @@ TEST_F(KeyboardReach, TabReachesEveryControlOfEveryWindowAndShowsWhereTheFocusIs
     if (!all.reached.contains(control)) all.unreached.append(control);
   }
   expectEveryStopReachedAndShown(all);
+}
+
+// The part of a round of Tab (`order`, which comes round to its start) that `inside` holds for, from where Tab
+// enters it to where it leaves, each control where it shows now: read once the round is over, so that all are
+// read with the page scrolled alike.
+QList<app::test::PlacedControl> passThrough(const std::vector<AccessibleNode>& order,
+                                            const std::function<bool(const AccessibleNode&)>& inside) {
+  const auto size = static_cast<qsizetype>(order.size());
+  const auto at = [&](qsizetype index) -> const AccessibleNode& { return order.at(static_cast<size_t>((index + size) % size)); };
+  qsizetype entry = 0;
+  for (qsizetype index = 0; index < size; ++index) {
+    if (inside(at(index)) && !inside(at(index - 1))) {
+      entry = index;
+      break;
+    }
+  }
+  QList<app::test::PlacedControl> part;
+  for (qsizetype step = 0; step < size && inside(at(entry + step)); ++step) {
+    part.append({described(at(entry + step)), at(entry + step).extents()});
+  }
+  return part;
+}
+
+TEST_F(KeyboardReach, TabFollowsReadingOrderInTheGeneralSettingsAndInAMeetingsDetail) {
+  QStringList breaks;
+  QStringList walked;
+  const QString toured = tourWindows(*screen, [&](const AccessibleNode& window, const QString& where) {
+    std::function<bool(const AccessibleNode&)> inside;
+    if (where == QStringLiteral("settings, General")) {
+      // The tab's page, which scrolls under its tab bar.
+      inside = [](const AccessibleNode& node) { return node.role() != QStringLiteral("page tab"); };
+    } else if (where == QStringLiteral("library")) {
+      // The detail: everything right of the meetings list.
+      const auto list = window.find(QStringLiteral("list"), QStringLiteral("Meetings"));
+      if (!list) return breaks.append(QStringLiteral("library: no meetings list"));
+      const int detailLeft = list->extents().right() + 1;
+      inside = [detailLeft](const AccessibleNode& node) { return node.extents().left() >= detailLeft; };
+    } else {
+      return;
+    }
+    const QList<app::test::PlacedControl> part = passThrough(tabThrough(window, where).order, inside);
+    // Far fewer stops than either has would mean Tab left it early.
+    if (part.size() < 8) breaks.append(QStringLiteral("%1: Tab passes only %2 controls").arg(where).arg(part.size()));
+    for (const QString& pair : app::test::readingOrderBreaks(part)) breaks.append(where + QStringLiteral(": ") + pair);
+    for (const auto& control : part) walked.append(where + QStringLiteral(": ") + control.described);
+  });
+  ASSERT_EQ(toured, QString()) << log();
+  EXPECT_TRUE(breaks.isEmpty()) << "out of reading order:\n" << breaks.join(QLatin1Char('\n')).toStdString()
+                                << "\nTab's order:\n" << walked.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/settings/SummarySection.h"
 #include "app/settings/SummaryTab.h"
 #include "app/settings/TranscriptionTab.h"
+#include "app/support/NamedTabLists.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/settings/SettingsTestBench.h"
 #include "tests/app/support/FocusOrder.h"
@@ -364,6 +365,42 @@ TEST_F(SettingsWindowTest, AScreenReaderReadsItAsAWindow) {
   ASSERT_NE(access, nullptr);
   EXPECT_EQ(access->role(), QAccessible::Window);
   EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Settings"));
+}
+
+// The tab list reads as the window's sections whichever is current, each section as a tab of it, the current one
+// selected, and focused only while the list has the focus; a tab pressed over the bus becomes the current one.
+TEST_F(SettingsWindowTest, AScreenReaderReadsTheTabsAsNamedSectionsWithTheCurrentOneSelected) {
+  nameTabListsByTheirOwnNames();
+  window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  QTabBar* bar = window().tabs()->tabBar();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::PageTabList);
+  const QStringList sections{QStringLiteral("General"), QStringLiteral("Transcription"), QStringLiteral("Summary"),
+                             QStringLiteral("Integrations")};
+  // Its scroll buttons follow the tabs.
+  ASSERT_GE(list->childCount(), sections.size());
+  window().transcription()->backendPicker()->setFocus();
+  for (int current = 0; current < sections.size(); ++current) {
+    window().tabs()->setCurrentIndex(current);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Settings sections"));
+    for (int index = 0; index < sections.size(); ++index) {
+      QAccessibleInterface* tab = list->child(index);
+      ASSERT_NE(tab, nullptr);
+      EXPECT_EQ(tab->role(), QAccessible::PageTab);
+      EXPECT_EQ(tab->text(QAccessible::Name), sections.at(index));
+      EXPECT_EQ(list->indexOfChild(tab), index);
+      EXPECT_EQ(tab->state().selected, index == current) << index << " with " << current << " current";
+      EXPECT_EQ(tab->state().focused, index == current && bar->hasFocus()) << index << " with " << current << " current";
+    }
+  }
+  bar->setFocus();
+  EXPECT_EQ(list->focusChild(), list->child(sections.size() - 1));
+  list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(window().tabs()->currentIndex(), 1);
+  EXPECT_TRUE(list->child(1)->state().focused);
+  EXPECT_EQ(core.callCount("settings_set"), 0U);
 }
 
 // Space on a row's Download, then the download fails: the focus is on that row's Retry, never on another row's

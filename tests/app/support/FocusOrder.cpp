@@ -14,17 +14,22 @@ QStringList readingOrderBreaks(const QWidget& area, QWidget& from, int fewest) {
   }
   if (order.size() < fewest) return {QStringLiteral("only %1 controls reached").arg(order.size())};
   const auto place = [&](const QWidget* widget) { return QRect(widget->mapTo(&area, QPoint()), widget->size()); };
-  const auto described = [&](const QWidget* widget) {
-    const QRect at = place(widget);
-    return QStringLiteral("%1 \"%2\" at %3,%4")
-        .arg(QString::fromUtf8(widget->metaObject()->className()), widget->accessibleName())
-        .arg(at.left())
-        .arg(at.top());
+  QList<PlacedControl> placed;
+  for (const QWidget* widget : order) {
+    placed.append({QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(widget->metaObject()->className()), widget->accessibleName()),
+                   place(widget)});
+  }
+  return readingOrderBreaks(placed);
+}
+
+QStringList readingOrderBreaks(const QList<PlacedControl>& order) {
+  const auto described = [](const PlacedControl& control) {
+    return QStringLiteral("%1 at %2,%3").arg(control.described).arg(control.place.left()).arg(control.place.top());
   };
   QStringList breaks;
   for (qsizetype i = 1; i < order.size(); ++i) {
-    const QRect before = place(order.at(i - 1));
-    const QRect after = place(order.at(i));
+    const QRect before = order.at(i - 1).place;
+    const QRect after = order.at(i).place;
     const bool sameRow = after.top() <= before.bottom() && after.bottom() >= before.top();
     if (!(sameRow ? after.left() > before.left() : after.top() > before.top())) {
       breaks.append(described(order.at(i - 1)) + QStringLiteral(" then ") + described(order.at(i)));

@@ -1,0 +1,73 @@
+// The popover opened from a tray at each corner of the screen, as on a desktop whose panel is at the top or
+// the bottom, on the left or the right: it shows whole on the screen when it opens, while it records (when it
+// has grown by its recording's rows) and once the recording is saved.
+#include "tests/app/support/QtPrinting.h"
+#include "tests/system/AccessibleTree.h"
+#include "tests/system/LibraryFiles.h"
+#include "tests/system/RecordedMeeting.h"
+#include "tests/system/ScreenPixels.h"
+#include "tests/system/ScreenUser.h"
+#include "tests/system/TrayClick.h"
+#include "tests/system/UserSession.h"
+
+#include <gtest/gtest.h>
+
+namespace minutari::system_test {
+namespace {
+
+constexpr int minute = 60'000;
+
+QString described(const QRect& rect) {
+  return QStringLiteral("%1x%2 at %3,%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
+}
+
+TEST(PopoverPlacement, ThePopoverStaysOnTheScreenBeforeDuringAndAfterARecordingWithTheTrayAtEachCorner) {
+  UserSession user;
+  ASSERT_TRUE(writeSettings(user, {{QStringLiteral("onboarding_complete"), true}}));
+  MinutariRun app(user, {QStringLiteral("MNUTA_NO_TRANSCRIBE=1"), QStringLiteral("MNUTA_NO_DETECTOR=1")});
+  const ScreenUser screen(app);
+  ASSERT_TRUE(screen.ready()) << app.log().toStdString();
+  const QRect display = wholeScreen();
+  ASSERT_FALSE(display.isEmpty());
+
+  QStringList offScreen;
+  const auto expectOnScreen = [&](const AccessibleNode& popover, const QString& when) {
+    const QRect shown = popover.extents();
+    if (shown.isEmpty() || !display.contains(shown)) offScreen.append(when + QStringLiteral(": ") + described(shown));
+  };
+  const std::pair<QString, QPoint> corners[] = {
+      {QStringLiteral("top left"), display.topLeft()},
+      {QStringLiteral("top right"), display.topRight()},
+      {QStringLiteral("bottom left"), display.bottomLeft()},
+      {QStringLiteral("bottom right"), display.bottomRight()},
+  };
+  for (const auto& [corner, trayPlace] : corners) {
+    const auto popover = screen.openPopoverWithTrayAt(trayPlace);
+    ASSERT_TRUE(popover) << corner.toStdString() << "\n" << app.log().toStdString();
+    expectOnScreen(*popover, corner + QStringLiteral(", opened"));
+
+    const QString meeting = recordFromPopover(user, screen);
+    ASSERT_FALSE(meeting.isEmpty()) << corner.toStdString() << "\n" << app.log().toStdString();
+    // It has grown by the recording's rows once its Stop shows.
+    const auto stop = waitForObject(*popover, [](const AccessibleNode& node) { return node.name() == QStringLiteral("Stop"); }, minute);
+    ASSERT_TRUE(stop) << corner.toStdString();
+    expectOnScreen(*popover, corner + QStringLiteral(", recording"));
+
+    ASSERT_TRUE(stop->act());
+    ASSERT_TRUE(waitUntil([&] { return meetingField(user.databasePath(), meeting, QStringLiteral("status")) == QStringLiteral("done"); }, minute))
+        << app.log().toStdString();
+    ASSERT_TRUE(waitForObject(*popover, [](const AccessibleNode& node) { return node.name() == QStringLiteral("Record"); }, minute))
+        << corner.toStdString();
+    expectOnScreen(*popover, corner + QStringLiteral(", saved"));
+
+    // Closed as it was opened, with a click on the tray item.
+    ASSERT_TRUE(clickTrayItemAt(app.pid(), trayPlace, minute));
+    ASSERT_TRUE(waitUntil([&] { return !popover->showing(); }, minute)) << corner.toStdString() << ": the popover stays open";
+  }
+  EXPECT_TRUE(offScreen.isEmpty()) << "the popover runs off the " << described(display).toStdString() << " screen:\n"
+                                   << offScreen.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(screen.quitThroughPopover(app)) << app.log().toStdString();
+}
+
+}  // namespace
+}  // namespace minutari::system_test
