@@ -155,6 +155,7 @@ void expectEveryStopReachedAndShown(const TabRound& all) {
 // Controls each round must come to, whatever else the windows hold: those Tab once passed by or stopped
 // short of.
 const QStringList mustReach{
+    QStringLiteral("library: push button \"New folder\""),
     QStringLiteral("library: list \"Meetings\""),
     QStringLiteral("library: text \"Search meetings\""),
     QStringLiteral("library: text \"Add tag…\""),
