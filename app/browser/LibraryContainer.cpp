@@ -29,16 +29,24 @@ LibraryContainer::LibraryContainer(LibraryModel& model, PendingRemoval& removal,
   column->addWidget(split_, 1);
   column->addWidget(undoBar_);
 
-  sidebar_ = new LibrarySidebar(model, removal, *services.defaults, *services.dialogs, split_);
-  sidebar_->setMinimumWidth(sidebarMinimum);
-  sidebar_->setMaximumWidth(sidebarMaximum);
+  // The sidebar's tree and its add buttons, which a screen reader would not find inside the tree.
+  sidebarPane_ = new QWidget(split_);
+  sidebarPane_->setObjectName(QStringLiteral("sidebarPane"));
+  sidebar_ = new LibrarySidebar(model, removal, *services.defaults, *services.dialogs, *sidebarPane_);
+  auto* fill = new QVBoxLayout(sidebarPane_);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(sidebar_);
+  for (QWidget* bounded : {static_cast<QWidget*>(sidebarPane_), static_cast<QWidget*>(sidebar_)}) {
+    bounded->setMinimumWidth(sidebarMinimum);
+    bounded->setMaximumWidth(sidebarMaximum);
+  }
   middle_ = new MeetingsPane(model, *actions_, split_);
   middle_->setMinimumWidth(listMinimum);
   detail_ = new LibraryDetailView(model, recording, LibraryDetailView::Services{{}, services.defaults}, split_);
   detail_->setObjectName(QStringLiteral("libraryDetail"));
   detail_->setMinimumWidth(detailMinimum);
   installDetailPanels(*detail_, model, recording, RemindersExporter::shared());
-  split_->addWidget(sidebar_);
+  split_->addWidget(sidebarPane_);
   split_->addWidget(middle_);
   split_->addWidget(detail_);
   split_->setCollapsible(0, true);
@@ -60,11 +68,16 @@ void LibraryContainer::setStripVisible(bool visible) {
   }
 }
 
-void LibraryContainer::toggleSidebar() { sidebar_->setVisible(!sidebar_->isVisible()); }
+void LibraryContainer::toggleSidebar() { showSidebar(!sidebar_->isVisible()); }
+
+void LibraryContainer::showSidebar(bool shown) {
+  sidebarPane_->setVisible(shown);
+  sidebar_->setVisible(shown);
+}
 
 void LibraryContainer::fitPanesTo(int width) {
   const int threePanes = sidebarMinimum + listMinimum + detailMinimum + 2 * split_->handleWidth();
-  if (width < threePanes) sidebar_->hide();
+  if (width < threePanes) showSidebar(false);
 }
 
 }  // namespace minutari::app

@@ -48,10 +48,13 @@ class LibraryContainer : public QWidget {
   void fitPanesTo(int width);
 
  private:
+  void showSidebar(bool shown);
+
   RecordingController& recording_;
   TransferStatus& transferStatus_;
   MeetingActions* actions_;
   QSplitter* split_;
+  QWidget* sidebarPane_;
   LibrarySidebar* sidebar_;
   MeetingsPane* middle_;
   LibraryDetailView* detail_;

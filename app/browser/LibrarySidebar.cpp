@@ -1,5 +1,6 @@
 #include "app/browser/LibrarySidebar.h"
 
+#include "app/browser/MeetingFiling.h"
 #include "app/browser/RemovalQuestions.h"
 #include "app/browser/SidebarDelegate.h"
 #include "app/browser/SidebarModel.h"
@@ -9,8 +10,8 @@
 #include "app/library/TextTrimming.h"
 #include "app/platform/symbols/Symbols.h"
 
-#include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace minutari::app {
@@ -27,15 +28,26 @@ const Node* findFolder(const QList<Node>& folders, int64_t id) {
   return found == folders.end() ? nullptr : &*found;
 }
 
+SidebarModel::Filing filingIn(LibraryModel& model) {
+  return {[&model](const Folder& folder, int64_t parentID) { return model.moveFolder(folder, parentID); },
+          [&model](const QString& meetingID, int64_t folderID) { return moveMeetingToFolder(model, meetingID, folderID); },
+          [&model](int64_t bookmarkID, std::optional<int64_t> folderID) { model.moveBookmark(bookmarkID, folderID); }};
+}
+
 }  // namespace
 
 LibrarySidebar::LibrarySidebar(LibraryModel& model, PendingRemoval& removal, UserDefaults& defaults,
-                               TransferDialogs& dialogs, QWidget* parent)
-    : QTreeView(parent),
+                               TransferDialogs& dialogs, QWidget& pane)
+    : QTreeView(&pane),
       model_(model),
       removal_(removal),
       dialogs_(dialogs),
-      rows_(new SidebarModel(model, defaults, this)) {
+      rows_(new SidebarModel(model.catalog(), defaults, filingIn(model), this)) {
+  // First, so that they are in place before the tree lays out its rows.
+  newFolder_ = addButton(QStringLiteral("New folder"));
+  connect(newFolder_, &QToolButton::clicked, this, [this] { beginNewFolder(std::nullopt); });
+  newBookmarkFolder_ = addButton(QStringLiteral("New bookmark folder"));
+  connect(newBookmarkFolder_, &QToolButton::clicked, this, [this] { beginNewBookmarkFolder(std::nullopt); });
   setObjectName(QStringLiteral("librarySidebar"));
   setAccessibleName(QStringLiteral("Sidebar"));
   setModel(rows_);
@@ -61,11 +73,8 @@ LibrarySidebar::LibrarySidebar(LibraryModel& model, PendingRemoval& removal, Use
       {[this](Section section) { toggleSection(int(section)); },
        [this](int64_t folderID) { rows_->toggleExpand(folderID); }},
       this));
-  newFolder_ = addButton(QStringLiteral("New folder"));
-  connect(newFolder_, &QToolButton::clicked, this, [this] { beginNewFolder(std::nullopt); });
-  newBookmarkFolder_ = addButton(QStringLiteral("New bookmark folder"));
-  connect(newBookmarkFolder_, &QToolButton::clicked, this, [this] { beginNewBookmarkFolder(std::nullopt); });
-  rows_->setOnRebuilt([this] { showModelState(); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LibrarySidebar::placeAddButtons);
+  rows_->setOnRefreshed([this] { showModelState(); });
   connect(&model_.list(), &MeetingList::filterChanged, this, &LibrarySidebar::showModelState);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &LibrarySidebar::chooseSelectedRow);
   // The row already chosen, chosen again, ends a search as another row does.
@@ -76,26 +85,32 @@ LibrarySidebar::LibrarySidebar(LibraryModel& model, PendingRemoval& removal, Use
   showModelState();
 }
 
-// A real, named button over its header row rather than a painted sign. Out of the Tab chain: a screen reader
-// finds the sidebar's objects as the tree's cells, where a button inside the tree is not listed, so a focus
-// on it would be lost to the reader.
+// A real, named button over its header row rather than a painted sign. It sits beside the tree, in the pane,
+// rather than in the tree's viewport: assistive technology finds a tree's objects as its cells only, so a
+// button inside it would be missing from the accessibility tree and a focus on it lost to a screen reader.
+// Being the tree's next sibling, it follows the rows on Tab's way.
 QToolButton* LibrarySidebar::addButton(const QString& name) {
-  auto* button = new QToolButton(viewport());
-  button->setFocusPolicy(Qt::NoFocus);
+  auto* button = new QToolButton(parentWidget());
+  button->setFocusPolicy(Qt::TabFocus);
   button->setAutoRaise(true);
   button->setIcon(symbols::icon(QStringLiteral("plus"), palette().color(QPalette::PlaceholderText)));
   button->setToolTip(name);
   button->setAccessibleName(name);
-  button->show();
   return button;
 }
 
 void LibrarySidebar::updateGeometries() {
   QTreeView::updateGeometries();
+  placeAddButtons();
+}
+
+// Each add button over its header while the header shows in full; hidden while it is scrolled away.
+void LibrarySidebar::placeAddButtons() {
   for (const auto& [button, section] :
        {std::pair{newFolder_, Section::folders}, std::pair{newBookmarkFolder_, Section::bookmarks}}) {
-    const QRect header = visualRect(rows_->sectionIndex(section));
-    button->setGeometry(SidebarDelegate::plusRect(header).adjusted(-4, -4, 4, 4));
+    const QRect place = SidebarDelegate::plusRect(visualRect(rows_->sectionIndex(section))).adjusted(-4, -4, 4, 4);
+    button->setGeometry(QRect(viewport()->mapTo(parentWidget(), place.topLeft()), place.size()));
+    button->setVisible(!place.isEmpty() && viewport()->rect().contains(place));
   }
 }
 
@@ -146,7 +161,8 @@ void LibrarySidebar::showModelState() {
 // The row just selected is chosen: a row selected beside another (as assistive technology adds it) as well as
 // in its place. A selection left empty keeps the filter in force: its row is selected again.
 void LibrarySidebar::chooseSelectedRow(const QItemSelection& added) {
-  if (syncing_) return;
+  // Rows that come and go move the selection; the row of the filter is selected again once they are in place.
+  if (syncing_ || rows_->replacingRows()) return;
   const QModelIndexList selected = added.indexes();
   const auto filter = selected.isEmpty() ? std::nullopt : rows_->filterAt(selected.last());
   if (filter) {

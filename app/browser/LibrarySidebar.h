@@ -23,11 +23,11 @@ class UserDefaults;
 // The first pane: the library's filters in sections, the chosen one being the library model's `filter`.
 // Folder rows carry menus to rename, nest, move and delete (asking first when the folder holds anything);
 // the headers' add buttons make top-level folders. The arrow keys, Home and End walk the choosable rows
-// across the sections.
+// across the sections. The tree fills `pane`, which also holds the add buttons, over their headers.
 class LibrarySidebar : public QTreeView {
  public:
   LibrarySidebar(LibraryModel& model, PendingRemoval& removal, UserDefaults& defaults, TransferDialogs& dialogs,
-                 QWidget* parent = nullptr);
+                 QWidget& pane);
 
   SidebarModel* rows() const { return rows_; }
   QToolButton* newFolderButton() const { return newFolder_; }
@@ -47,6 +47,7 @@ class LibrarySidebar : public QTreeView {
 
  private:
   QToolButton* addButton(const QString& name);
+  void placeAddButtons();
   void showModelState();
   void chooseSelectedRow(const QItemSelection& added);
   void choose(const LibraryFilter& filter);

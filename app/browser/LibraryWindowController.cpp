@@ -130,7 +130,7 @@ void LibraryWindowController::wireRecordingReactions(RecordingController& record
   connect(&recording.windowCapture(), &MeetingWindowCapture::videoSaved, this, [this] { model_.refreshMeetings(); });
   // The sidebar's badges count only a library that can be used.
   connect(&recording, &RecordingController::libraryProblemChanged, this, [this] {
-    if (container_) container_->sidebar()->rows()->rebuild();
+    if (container_) container_->sidebar()->rows()->refresh();
   });
   // Each recovered recording joins the list as it is saved.
   connect(&recording.processing(), &ProcessingMonitor::recoveryStatusChanged, this, [this] { model_.refreshMeetings(); },

@@ -1,9 +1,8 @@
 #include "app/browser/SidebarModel.h"
 
-#include "app/browser/MeetingFiling.h"
 #include "app/browser/SidebarRows.h"
 #include "app/library/LibraryAccess.h"
-#include "app/library/LibraryModel.h"
+#include "app/library/LibraryCatalog.h"
 #include "app/support/UserDefaults.h"
 
 #include <QApplication>
@@ -14,19 +13,31 @@ namespace minutari::app {
 
 namespace {
 
-const QString expandedFoldersKey = QStringLiteral("sidebar.expandedFolders");
+using Section = SidebarModel::Section;
+using Kind = SidebarModel::Kind;
+using DropTarget = SidebarDropTarget;
 
-QString sectionKey(SidebarModel::Section section) {
+const QString expandedFoldersKey = QStringLiteral("sidebar.expandedFolders");
+// A section header's index carries no section; a row's carries its section's number plus one.
+constexpr quintptr headerID = 0;
+
+QString sectionKey(Section section) {
   switch (section) {
-    case SidebarModel::Section::folders:
+    case Section::folders:
       return QStringLiteral("sidebar.foldersExpanded");
-    case SidebarModel::Section::tags:
+    case Section::tags:
       return QStringLiteral("sidebar.tagsExpanded");
-    case SidebarModel::Section::speakers:
+    case Section::speakers:
       return QStringLiteral("sidebar.speakersExpanded");
     default:
       return {};
   }
+}
+
+QString sectionTitle(Section section) {
+  static const QStringList titles{QStringLiteral("Browse"), QStringLiteral("Folders"), QStringLiteral("Tags"),
+                                  QStringLiteral("Speakers"), QStringLiteral("Bookmarks")};
+  return titles.at(int(section));
 }
 
 QColor accent() { return QColor(0x25, 0x63, 0xEB); }
@@ -34,6 +45,32 @@ QColor orange() { return QColor(0xF5, 0x9E, 0x0B); }
 QColor secondary() { return QApplication::palette().color(QPalette::PlaceholderText); }
 
 int64_t countOf(const LibraryCatalog::Counts& counts, int64_t id) { return counts.value(id, 0); }
+
+// The rows of one section, its counts shown or (the library unavailable) left out.
+class SectionRows {
+ public:
+  explicit SectionRows(bool countsShown) : countsShown_(countsShown) {}
+
+  SidebarRow& add(QString key, const QString& title, const QString& symbol, const QColor& tint, int64_t count,
+                  const LibraryFilter& filter, DropTarget drop = DropTarget::none) {
+    rows_.append({.key = std::move(key),
+                  .title = title,
+                  .symbol = symbol,
+                  .tint = tint,
+                  .count = countsShown_ ? count : 0,
+                  .drop = drop,
+                  .filter = filter});
+    return rows_.last();
+  }
+  void addPlaceholder(const QString& text) { rows_.append({.key = QStringLiteral("placeholder"), .title = text}); }
+  QList<SidebarRow> take() { return std::move(rows_); }
+
+ private:
+  bool countsShown_;
+  QList<SidebarRow> rows_;
+};
+
+QString keyed(const char* kind, int64_t id) { return QStringLiteral("%1:%2").arg(QLatin1String(kind)).arg(id); }
 
 }  // namespace
 
@@ -49,136 +86,181 @@ QSet<int64_t> expandedFoldersFrom(const QVariant& stored) {
   return ids;
 }
 
-SidebarModel::SidebarModel(LibraryModel& library, UserDefaults& defaults, QObject* parent)
-    : QStandardItemModel(parent),
-      library_(library),
+SidebarModel::SidebarModel(LibraryCatalog& catalog, UserDefaults& defaults, Filing filing, QObject* parent)
+    : KeyedRowsModel(parent),
+      catalog_(catalog),
       defaults_(defaults),
+      filing_(std::move(filing)),
       expandedFolders_(expandedFoldersFrom(defaults.value(expandedFoldersKey))) {
-  library_.connectChanges(this, &SidebarModel::scheduleRebuild, &LibraryCatalog::allFoldersChanged,
-                          &LibraryCatalog::allBookmarkFoldersChanged, &LibraryCatalog::allTagsChanged,
-                          &LibraryCatalog::speakersChanged, &LibraryCatalog::folderCountsChanged,
-                          &LibraryCatalog::unfiledCountChanged, &LibraryCatalog::allCountChanged,
-                          &LibraryCatalog::tagCountsChanged, &LibraryCatalog::bookmarkFolderCountsChanged,
-                          &LibraryCatalog::unfiledBookmarksCountChanged, &LibraryCatalog::allBookmarksCountChanged);
+  for (const auto change :
+       {&LibraryCatalog::allFoldersChanged, &LibraryCatalog::allBookmarkFoldersChanged, &LibraryCatalog::allTagsChanged,
+        &LibraryCatalog::speakersChanged, &LibraryCatalog::folderCountsChanged, &LibraryCatalog::unfiledCountChanged,
+        &LibraryCatalog::allCountChanged, &LibraryCatalog::tagCountsChanged,
+        &LibraryCatalog::bookmarkFolderCountsChanged, &LibraryCatalog::unfiledBookmarksCountChanged,
+        &LibraryCatalog::allBookmarksCountChanged}) {
+    connect(&catalog_, change, this, &SidebarModel::scheduleRefresh);
+  }
   if (!expandedFolders_.isEmpty()) saveExpandedFolders();
-  rebuild();
+  refresh();
 }
 
-// A refresh changes many counts at once: one rebuild after it.
-void SidebarModel::scheduleRebuild() {
-  if (rebuildPending_) return;
-  rebuildPending_ = true;
+// A refresh of the catalogue changes many counts at once: the rows follow once, after it.
+void SidebarModel::scheduleRefresh() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
   QMetaObject::invokeMethod(
       this,
       [this] {
-        if (rebuildPending_) rebuild();
+        if (refreshPending_) refresh();
       },
       Qt::QueuedConnection);
 }
 
-void SidebarModel::rebuild() {
-  rebuildPending_ = false;
+void SidebarModel::refresh() {
+  refreshPending_ = false;
   // The meetings pane says the library is unavailable instead of listing it; no badge counts what it does not show.
-  countsShown_ = !LibraryAccess::problem();
-  clear();
-  filters_.clear();
-  QStandardItem* browse = addSection(Section::browse, QStringLiteral("Browse"));
-  addFilterRow(browse, QStringLiteral("All meetings"), QStringLiteral("tray.full"), accent(),
-               library_.catalog().allCount(), LibraryFilter::all())
-      ->setData(int(DropTarget::none), dropRole);
-  addFilterRow(browse, QStringLiteral("Unfiled"), QStringLiteral("tray"), accent(), library_.catalog().unfiledCount(),
-               LibraryFilter::unfiled())
-      ->setData(int(DropTarget::unfiledMeetings), dropRole);
-
-  QStandardItem* folders = addSection(Section::folders, QStringLiteral("Folders"));
-  for (const browser::FolderRow& row : browser::folderRows(library_.catalog().allFolders(), expandedFolders_)) {
-    QStandardItem* item =
-        addFilterRow(folders, row.folder.name, QStringLiteral("folder"), accent(),
-                     countOf(library_.catalog().folderCounts(), row.folder.id), LibraryFilter::folder(row.folder.id));
-    item->setData(row.depth * folderIndent, depthRole);
-    item->setData(row.hasChildren ? (expandedFolders_.contains(row.folder.id) ? 2 : 1) : 0, chevronRole);
-    item->setData(QVariant::fromValue<qint64>(row.folder.id), folderIDRole);
-    item->setData(int(DropTarget::meetingFolder), dropRole);
-    item->setDragEnabled(true);
+  const bool countsShown = !LibraryAccess::problem();
+  for (int section = 0; section < sectionCount; ++section) {
+    replaceRows(sections_[section], index(section, 0), rowsOf(Section(section), countsShown));
   }
+  if (onRefreshed_) onRefreshed_();
+}
 
-  QStandardItem* tags = addSection(Section::tags, QStringLiteral("Tags"));
-  if (library_.catalog().allTags().isEmpty()) addPlaceholder(tags, QStringLiteral("No tags yet"));
-  for (const Tag& tag : library_.catalog().allTags()) {
-    addFilterRow(tags, tag.name, QStringLiteral("tag"), secondary(), countOf(library_.catalog().tagCounts(), tag.id),
+QList<SidebarRow> SidebarModel::rowsOf(Section section, bool countsShown) const {
+  SectionRows rows(countsShown);
+  switch (section) {
+    case Section::browse:
+      rows.add(QStringLiteral("all"), QStringLiteral("All meetings"), QStringLiteral("tray.full"), accent(),
+               catalog_.allCount(), LibraryFilter::all());
+      rows.add(QStringLiteral("unfiled"), QStringLiteral("Unfiled"), QStringLiteral("tray"), accent(),
+               catalog_.unfiledCount(), LibraryFilter::unfiled(), DropTarget::unfiledMeetings);
+      break;
+    case Section::folders:
+      for (const browser::FolderRow& row : browser::folderRows(catalog_.allFolders(), expandedFolders_)) {
+        SidebarRow& added = rows.add(keyed("folder", row.folder.id), row.folder.name, QStringLiteral("folder"), accent(),
+                                     countOf(catalog_.folderCounts(), row.folder.id),
+                                     LibraryFilter::folder(row.folder.id), DropTarget::meetingFolder);
+        added.depth = row.depth * folderIndent;
+        added.chevron = row.hasChildren ? (expandedFolders_.contains(row.folder.id) ? 2 : 1) : 0;
+        added.folderID = row.folder.id;
+      }
+      break;
+    case Section::tags:
+      if (catalog_.allTags().isEmpty()) rows.addPlaceholder(QStringLiteral("No tags yet"));
+      for (const Tag& tag : catalog_.allTags()) {
+        rows.add(keyed("tag", tag.id), tag.name, QStringLiteral("tag"), secondary(), countOf(catalog_.tagCounts(), tag.id),
                  LibraryFilter::tag(tag.id));
+      }
+      break;
+    case Section::speakers:
+      if (catalog_.speakers().isEmpty()) rows.addPlaceholder(QStringLiteral("No speakers yet"));
+      for (const SpeakerCount& speaker : catalog_.speakers()) {
+        rows.add(QStringLiteral("speaker:") + speaker.speaker, speaker.speaker, QStringLiteral("person.crop.circle"),
+                 secondary(), speaker.meetingCount, LibraryFilter::speaker(speaker.speaker));
+      }
+      break;
+    case Section::bookmarks:
+      rows.add(QStringLiteral("allBookmarks"), QStringLiteral("All bookmarks"), QStringLiteral("bookmark.fill"), orange(),
+               catalog_.allBookmarksCount(), LibraryFilter::allBookmarks());
+      rows.add(QStringLiteral("unfiledBookmarks"), QStringLiteral("Unfiled"), QStringLiteral("bookmark.slash"), orange(),
+               catalog_.unfiledBookmarksCount(), LibraryFilter::unfiledBookmarks(), DropTarget::unfiledBookmarks);
+      for (const browser::BookmarkFolderRow& row : browser::bookmarkFolderRows(catalog_.allBookmarkFolders())) {
+        SidebarRow& added = rows.add(keyed("bookmarkFolder", row.folder.id), row.folder.name, QStringLiteral("bookmark"),
+                                     orange(), countOf(catalog_.bookmarkFolderCounts(), row.folder.id),
+                                     LibraryFilter::bookmarkFolder(row.folder.id), DropTarget::bookmarkFolder);
+        added.depth = row.depth * bookmarkFolderIndent;
+        added.folderID = row.folder.id;
+      }
+      break;
   }
-
-  QStandardItem* speakers = addSection(Section::speakers, QStringLiteral("Speakers"));
-  if (library_.catalog().speakers().isEmpty()) addPlaceholder(speakers, QStringLiteral("No speakers yet"));
-  for (const SpeakerCount& speaker : library_.catalog().speakers()) {
-    addFilterRow(speakers, speaker.speaker, QStringLiteral("person.crop.circle"), secondary(), speaker.meetingCount,
-                 LibraryFilter::speaker(speaker.speaker));
-  }
-
-  QStandardItem* bookmarks = addSection(Section::bookmarks, QStringLiteral("Bookmarks"));
-  addFilterRow(bookmarks, QStringLiteral("All bookmarks"), QStringLiteral("bookmark.fill"), orange(),
-               library_.catalog().allBookmarksCount(), LibraryFilter::allBookmarks());
-  addFilterRow(bookmarks, QStringLiteral("Unfiled"), QStringLiteral("bookmark.slash"), orange(),
-               library_.catalog().unfiledBookmarksCount(), LibraryFilter::unfiledBookmarks())
-      ->setData(int(DropTarget::unfiledBookmarks), dropRole);
-  for (const browser::BookmarkFolderRow& row : browser::bookmarkFolderRows(library_.catalog().allBookmarkFolders())) {
-    QStandardItem* item = addFilterRow(bookmarks, row.folder.name, QStringLiteral("bookmark"), orange(),
-                                       countOf(library_.catalog().bookmarkFolderCounts(), row.folder.id),
-                                       LibraryFilter::bookmarkFolder(row.folder.id));
-    item->setData(row.depth * bookmarkFolderIndent, depthRole);
-    item->setData(QVariant::fromValue<qint64>(row.folder.id), folderIDRole);
-    item->setData(int(DropTarget::bookmarkFolder), dropRole);
-  }
-  if (onRebuilt_) onRebuilt_();
+  return rows.take();
 }
 
-QStandardItem* SidebarModel::addSection(Section section, const QString& title) {
-  auto* item = new QStandardItem(title);
-  item->setData(int(Kind::section), kindRole);
-  item->setData(int(section), sectionRole);
-  item->setFlags(Qt::ItemIsEnabled);
-  appendRow(item);
-  return item;
+// The tree.
+
+QModelIndex SidebarModel::index(int row, int column, const QModelIndex& parent) const {
+  if (!hasIndex(row, column, parent)) return {};
+  return createIndex(row, column, parent.isValid() ? quintptr(parent.row()) + 1 : headerID);
 }
 
-QStandardItem* SidebarModel::addFilterRow(QStandardItem* section, const QString& title, const QString& symbol,
-                                          const QColor& tint, int64_t count, const LibraryFilter& filter) {
-  auto* item = new QStandardItem(title);
-  item->setData(int(Kind::filter), kindRole);
-  item->setData(section->data(sectionRole), sectionRole);
-  item->setData(symbol, symbolRole);
-  item->setData(tint, tintRole);
-  item->setData(QVariant::fromValue<qint64>(countsShown_ ? count : 0), countRole);
-  item->setData(0, depthRole);
-  item->setData(int(filters_.size()), filterRole);
-  item->setData(int(DropTarget::none), dropRole);
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  filters_.append(filter);
-  section->appendRow(item);
-  return item;
+QModelIndex SidebarModel::parent(const QModelIndex& child) const {
+  if (!child.isValid() || child.internalId() == headerID) return {};
+  return createIndex(int(child.internalId() - 1), 0, headerID);
 }
 
-void SidebarModel::addPlaceholder(QStandardItem* section, const QString& text) {
-  auto* item = new QStandardItem(text);
-  item->setData(int(Kind::placeholder), kindRole);
-  item->setData(section->data(sectionRole), sectionRole);
-  item->setFlags(Qt::ItemIsEnabled);
-  section->appendRow(item);
+int SidebarModel::rowCount(const QModelIndex& parent) const {
+  if (!parent.isValid()) return sectionCount;
+  if (parent.internalId() != headerID || parent.column() != 0) return 0;
+  return int(sections_[parent.row()].size());
+}
+
+int SidebarModel::columnCount(const QModelIndex&) const { return 1; }
+
+const SidebarRow* SidebarModel::rowAt(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != this || index.internalId() == headerID) return nullptr;
+  return &sections_[index.internalId() - 1].at(index.row());
+}
+
+QVariant SidebarModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const SidebarRow* row = rowAt(index);
+  if (row == nullptr) {
+    if (role == Qt::DisplayRole) return sectionTitle(Section(index.row()));
+    if (role == kindRole) return int(Kind::section);
+    return role == sectionRole ? QVariant(index.row()) : QVariant();
+  }
+  const bool isFilter = row->filter.has_value();
+  switch (role) {
+    case Qt::DisplayRole:
+      return row->title;
+    case kindRole:
+      return int(isFilter ? Kind::filter : Kind::placeholder);
+    case sectionRole:
+      return int(index.internalId() - 1);
+    default:
+      break;
+  }
+  if (!isFilter) return {};
+  switch (role) {
+    case symbolRole:
+      return row->symbol;
+    case tintRole:
+      return row->tint;
+    case countRole:
+      return QVariant::fromValue<qint64>(row->count);
+    case depthRole:
+      return row->depth;
+    case chevronRole:
+      return row->chevron ? QVariant(*row->chevron) : QVariant();
+    case folderIDRole:
+      return row->folderID ? QVariant::fromValue<qint64>(*row->folderID) : QVariant();
+    case dropRole:
+      return int(row->drop);
+    default:
+      return {};
+  }
+}
+
+Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  const SidebarRow* row = rowAt(index);
+  if (row == nullptr || !row->filter) return Qt::ItemIsEnabled;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (row->drop == DropTarget::meetingFolder) flags |= Qt::ItemIsDragEnabled;
+  if (row->drop != DropTarget::none) flags |= Qt::ItemIsDropEnabled;
+  return flags;
 }
 
 std::optional<LibraryFilter> SidebarModel::filterAt(const QModelIndex& index) const {
-  const QVariant at = index.data(filterRole);
-  if (!at.isValid()) return std::nullopt;
-  return filters_.value(at.toInt());
+  const SidebarRow* row = rowAt(index);
+  return row != nullptr ? row->filter : std::nullopt;
 }
 
 QModelIndex SidebarModel::indexOf(const LibraryFilter& filter) const {
-  for (int s = 0; s < rowCount(); ++s) {
-    const QModelIndex section = index(s, 0);
-    for (int r = 0; r < rowCount(section); ++r) {
-      const QModelIndex row = index(r, 0, section);
-      if (filterAt(row) == filter) return row;
+  for (int section = 0; section < sectionCount; ++section) {
+    const auto found = std::ranges::find(sections_[section], std::optional(filter), &SidebarRow::filter);
+    if (found != sections_[section].end()) {
+      return index(int(found - sections_[section].begin()), 0, sectionIndex(Section(section)));
     }
   }
   return {};
@@ -188,12 +270,11 @@ QModelIndex SidebarModel::sectionIndex(Section section) const { return index(int
 
 QModelIndexList SidebarModel::choosableRows() const {
   QModelIndexList choosable;
-  for (int section = 0; section < rowCount(); ++section) {
-    const QModelIndex parent = index(section, 0);
+  for (int section = 0; section < sectionCount; ++section) {
     if (!sectionExpanded(Section(section))) continue;
-    for (int row = 0; row < rowCount(parent); ++row) {
-      const QModelIndex at = index(row, 0, parent);
-      if (at.data(filterRole).isValid()) choosable.append(at);
+    const QModelIndex parent = sectionIndex(Section(section));
+    for (int row = 0; row < sections_[section].size(); ++row) {
+      if (sections_[section][row].filter) choosable.append(index(row, 0, parent));
     }
   }
   return choosable;
@@ -214,14 +295,14 @@ void SidebarModel::setSectionExpanded(Section section, bool expanded) {
 void SidebarModel::toggleExpand(int64_t folderID) {
   if (!expandedFolders_.remove(folderID)) expandedFolders_.insert(folderID);
   saveExpandedFolders();
-  rebuild();
+  refresh();
 }
 
 void SidebarModel::expandFolder(int64_t folderID) {
   if (expandedFolders_.contains(folderID)) return;
   expandedFolders_.insert(folderID);
   saveExpandedFolders();
-  rebuild();
+  refresh();
 }
 
 void SidebarModel::saveExpandedFolders() {
@@ -233,7 +314,7 @@ void SidebarModel::saveExpandedFolders() {
 // Drops.
 
 bool SidebarModel::drop(const QModelIndex& target, const QStringList& texts) {
-  // Read first: a move rebuilds the rows, and `target` with them.
+  // Read first: a move changes the rows, and may take `target` with them.
   const auto kind = DropTarget(target.data(dropRole).toInt());
   const QVariant folderID = target.data(folderIDRole);
   switch (kind) {
@@ -255,13 +336,13 @@ bool SidebarModel::dropOnFolder(int64_t folderID, const QStringList& texts) {
   bool moved = false;
   for (const QString& text : texts) {
     if (const auto dragged = browser::folderPayloadID(text)) {
-      const QList<Folder>& all = library_.catalog().allFolders();
+      const QList<Folder>& all = catalog_.allFolders();
       const auto folder = std::ranges::find(all, *dragged, &Folder::id);
       if (folder == all.end()) continue;
-      moved = library_.moveFolder(*folder, folderID) || moved;
+      moved = filing_.moveFolder(*folder, folderID) || moved;
       expandFolder(folderID);
     } else {
-      moved = moveMeetingToFolder(library_, text, folderID) || moved;
+      moved = filing_.moveMeeting(text, folderID) || moved;
     }
   }
   return moved;
@@ -270,7 +351,7 @@ bool SidebarModel::dropOnFolder(int64_t folderID, const QStringList& texts) {
 bool SidebarModel::dropOnUnfiled(const QStringList& texts) {
   bool moved = false;
   for (const QString& text : texts) {
-    if (!browser::folderPayloadID(text)) moved = moveMeetingToFolder(library_, text, 0) || moved;
+    if (!browser::folderPayloadID(text)) moved = filing_.moveMeeting(text, 0) || moved;
   }
   return moved;
 }
@@ -279,17 +360,11 @@ bool SidebarModel::moveDroppedBookmarks(const QStringList& texts, std::optional<
   bool moved = false;
   for (const QString& text : texts) {
     if (const auto bookmarkID = browser::strictInt64(text)) {
-      library_.moveBookmark(*bookmarkID, folderID);
+      filing_.moveBookmark(*bookmarkID, folderID);
       moved = true;
     }
   }
   return moved;
-}
-
-Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
-  Qt::ItemFlags flags = QStandardItemModel::flags(index);
-  if (DropTarget(index.data(dropRole).toInt()) != DropTarget::none) flags |= Qt::ItemIsDropEnabled;
-  return flags;
 }
 
 QStringList SidebarModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }
@@ -297,9 +372,8 @@ QStringList SidebarModel::mimeTypes() const { return {QStringLiteral("text/plain
 QMimeData* SidebarModel::mimeData(const QModelIndexList& indexes) const {
   QStringList payloads;
   for (const QModelIndex& index : indexes) {
-    if (DropTarget(index.data(dropRole).toInt()) == DropTarget::meetingFolder) {
-      payloads.append(browser::folderPayload(index.data(folderIDRole).toLongLong()));
-    }
+    const SidebarRow* row = rowAt(index);
+    if (row != nullptr && row->drop == DropTarget::meetingFolder) payloads.append(browser::folderPayload(*row->folderID));
   }
   if (payloads.isEmpty()) return nullptr;
   auto* data = new QMimeData;

@@ -6,6 +6,7 @@
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/DemoLibrary.h"
 #include "tests/system/FirstStart.h"
+#include "tests/system/LibraryFiles.h"
 #include "tests/system/ScreenPixels.h"
 #include "tests/system/ScreenUser.h"
 #include "tests/system/UserSession.h"
@@ -159,6 +160,7 @@ void expectEveryStopReachedAndShown(const TabRound& all) {
 // Controls each round must come to, whatever else the windows hold: those Tab once passed by or stopped
 // short of.
 const QStringList mustReach{
+    QStringLiteral("library: push button \"New folder\""),
     QStringLiteral("library: list \"Meetings\""),
     QStringLiteral("library: text \"Search meetings\""),
     QStringLiteral("library: text \"Add tag…\""),
@@ -311,6 +313,94 @@ TEST(KeyboardReachOnboarding, TabReachesEveryControlOfEveryPageTheArrowsChooseAn
   }
   expectEveryStopReachedAndShown(all);
   EXPECT_EQ(choices, QStringList{QString()});
+}
+
+}  // namespace
+}  // namespace minutari::system_test
+
+namespace minutari::system_test {
+namespace {
+
+bool inSidebar(const AccessibleNode& node) {
+  const std::optional<AccessibleNode> above = node.parent();
+  return above && above->name() == QStringLiteral("Sidebar");
+}
+
+// Presses Tab (or `keys`) until the focus is on an object `match` holds for; it, or nothing when the focus
+// comes round without one.
+std::optional<AccessibleNode> moveFocusTo(const AccessibleNode& window, const std::function<bool(const AccessibleNode&)>& match,
+                                          const QString& keys = QStringLiteral("Tab")) {
+  std::optional<AccessibleNode> current = focusedIn(window);
+  for (int step = 0; step < mostSteps && !(current && match(*current)); ++step) {
+    const std::optional<AccessibleNode> before = current;
+    if (!pressKey(keys) ||
+        !waitUntil([&] { return (current = focusedIn(window)).has_value() && !(before && *current == *before); }, minute)) {
+      return std::nullopt;
+    }
+  }
+  return current && match(*current) ? current : std::nullopt;
+}
+
+std::function<bool(const AccessibleNode&)> pushButton(const QString& name) {
+  return [name](const AccessibleNode& node) { return node.role() == QStringLiteral("push button") && node.name() == name; };
+}
+
+// The sidebar's rows the focus goes to with Home and then Down, each chosen as the focus comes: their names,
+// or what went wrong.
+QStringList walkedByArrows(const AccessibleNode& window, const QStringList& expected) {
+  QStringList walked;
+  for (qsizetype step = 0; step < expected.size(); ++step) {
+    std::optional<AccessibleNode> row;
+    const bool came = pressKey(step == 0 ? QStringLiteral("Home") : QStringLiteral("Down")) && waitUntil([&] {
+      row = focusedIn(window);
+      return row && inSidebar(*row) && row->name() == expected[step] && row->selected();
+    }, minute);
+    if (!came) {
+      walked.append(QStringLiteral("then not %1 but %2").arg(expected[step], row ? described(*row) : QStringLiteral("nothing")));
+      return walked;
+    }
+    walked.append(row->name());
+  }
+  return walked;
+}
+
+// A library with nothing in it yet, worked with the keyboard alone: the arrows walk the sidebar's rows from end
+// to end across the sections, Tab goes on from the rows to each add button with the focus on it as a screen
+// reader is told, and the first folder is made with keys.
+TEST(KeyboardReachSidebar, ArrowsWalkEveryRowAndTheFirstFolderIsMadeWithKeys) {
+  UserSession user;
+  ASSERT_TRUE(writeSettings(user, {{QStringLiteral("onboarding_complete"), true}}));
+  MinutariRun run(user, {});
+  const ScreenUser screen(run);
+  ASSERT_TRUE(screen.ready()) << run.log().toStdString();
+  const std::optional<AccessibleNode> library = screen.openLibrary();
+  ASSERT_TRUE(library) << run.log().toStdString();
+
+  ASSERT_TRUE(moveFocusTo(*library, inSidebar)) << "Tab does not reach the sidebar";
+  const QStringList fixedRows{QStringLiteral("All meetings"), QStringLiteral("Unfiled"), QStringLiteral("All bookmarks"),
+                              QStringLiteral("Unfiled")};
+  EXPECT_EQ(walkedByArrows(*library, fixedRows), fixedRows);
+
+  const std::optional<AccessibleNode> newFolder = moveFocusTo(*library, pushButton(QStringLiteral("New folder")));
+  ASSERT_TRUE(newFolder) << "Tab does not reach \"New folder\"";
+  EXPECT_TRUE(moveFocusTo(*library, pushButton(QStringLiteral("New bookmark folder")))) << "Tab does not reach \"New bookmark folder\"";
+  ASSERT_TRUE(moveFocusTo(*library, pushButton(QStringLiteral("New folder")), QStringLiteral("Shift+Tab")));
+  ASSERT_TRUE(pressKey(QStringLiteral("space")));
+  const std::optional<AccessibleNode> sheet = screen.window(QStringLiteral("New folder"));
+  ASSERT_TRUE(sheet) << run.log().toStdString();
+  ASSERT_TRUE(waitForObject(*sheet, [](const AccessibleNode& node) { return node.role() == QStringLiteral("text") && node.focused(); },
+                            minute));
+  ASSERT_TRUE(typeText(QStringLiteral("Plans")));
+  ASSERT_TRUE(pressKey(QStringLiteral("Return")));
+  EXPECT_TRUE(waitUntil([&] { return queryRows(user.databasePath(), QStringLiteral("SELECT name FROM folders")) ==
+                                     QStringList{QStringLiteral("Plans")}; },
+                        minute));
+
+  ASSERT_TRUE(moveFocusTo(*library, inSidebar, QStringLiteral("Shift+Tab"))) << "Shift+Tab does not lead back to the sidebar";
+  const QStringList withTheFolder{QStringLiteral("All meetings"), QStringLiteral("Unfiled"), QStringLiteral("Plans"),
+                                  QStringLiteral("All bookmarks"), QStringLiteral("Unfiled")};
+  EXPECT_EQ(walkedByArrows(*library, withTheFolder), withTheFolder);
+  EXPECT_TRUE(screen.quitThroughPopover(run)) << run.log().toStdString();
 }
 
 }  // namespace

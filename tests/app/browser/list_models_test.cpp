@@ -1,14 +1,18 @@
 // The library window's list models follow their lists row by row under Qt's model checker: rows that stay keep
 // their persistent indexes (so a view keeps its selection and scroll position), and a row whose text changed is
-// announced.
+// announced. The sidebar's sections follow the catalogue in the same way.
 #include "app/browser/BookmarkListModel.h"
 #include "app/browser/MeetingListModel.h"
 #include "app/browser/SearchResultsModel.h"
+#include "app/browser/SidebarModel.h"
+#include "app/support/UserDefaults.h"
 #include "tests/app/library/LibraryModelFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <functional>
@@ -26,17 +30,19 @@ struct Step {
   Rows rows;
 };
 
-// Watches a list model while its list changes, with Qt's model checker stopping the run at any inconsistency.
+// Watches a list model, or the rows of one parent of a tree model, while its list changes, with Qt's model checker
+// stopping the run at any inconsistency.
 class RowWatch {
  public:
   using KeyOf = std::function<QString(const QModelIndex&)>;
 
-  RowWatch(QAbstractItemModel& model, KeyOf keyOf)
-      : model_(model), keyOf_(std::move(keyOf)), resets_(&model, &QAbstractItemModel::modelAboutToBeReset) {
+  RowWatch(QAbstractItemModel& model, KeyOf keyOf, const QModelIndex& parent = {})
+      : model_(model), keyOf_(std::move(keyOf)), parent_(parent), resets_(&model, &QAbstractItemModel::modelAboutToBeReset) {
     QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
                      [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                       if (topLeft.parent() != parent_) return;
                        for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-                         announced_.insert(keyOf_(model_.index(row, 0)));
+                         announced_.insert(keyOf_(model_.index(row, 0, parent_)));
                        }
                      });
   }
@@ -45,8 +51,8 @@ class RowWatch {
   void expectFollows(const std::function<void()>& change, const Rows& expected, const std::string& step) {
     std::map<std::string, QPersistentModelIndex> held;
     std::map<std::string, std::string> textBefore;
-    for (int row = 0; row < model_.rowCount(); ++row) {
-      const QModelIndex index = model_.index(row, 0);
+    for (int row = 0; row < model_.rowCount(parent_); ++row) {
+      const QModelIndex index = model_.index(row, 0, parent_);
       held.emplace(keyOf_(index).toStdString(), index);
       textBefore.emplace(keyOf_(index).toStdString(), index.data().toString().toStdString());
     }
@@ -55,8 +61,8 @@ class RowWatch {
     change();
 
     Rows listed;
-    for (int row = 0; row < model_.rowCount(); ++row) {
-      const QModelIndex index = model_.index(row, 0);
+    for (int row = 0; row < model_.rowCount(parent_); ++row) {
+      const QModelIndex index = model_.index(row, 0, parent_);
       listed.emplace_back(keyOf_(index).toStdString(), index.data().toString().toStdString());
     }
     EXPECT_EQ(listed, expected) << step;
@@ -79,6 +85,7 @@ class RowWatch {
  private:
   QAbstractItemModel& model_;
   KeyOf keyOf_;
+  QPersistentModelIndex parent_;
   QSignalSpy resets_;
   QSet<QString> announced_;
   QAbstractItemModelTester checker_{&model_, QAbstractItemModelTester::FailureReportingMode::Fatal};
@@ -178,6 +185,75 @@ TEST_F(ListModels, SearchResultRowsFollowTheResultsRowByRow) {
         },
         step.rows, step.name);
   }
+}
+
+// The sidebar over the catalogue of the stand-in core, with preferences of its own.
+class SidebarSections : public ListModels {
+ protected:
+  void show(const Rows& rows) {
+    folders.clear();
+    for (const auto& [id, name] : rows) folders.push_back({std::stoll(id), name, 0});
+    model_->catalog().refreshAllFolders();
+    QCoreApplication::processEvents();
+  }
+
+  std::vector<FolderFfi> folders;
+  QTemporaryDir home;
+  UserDefaults defaults{home.filePath(QStringLiteral("defaults.ini"))};
+  std::unique_ptr<SidebarModel> sidebar;
+
+  void SetUp() override {
+    ListModels::SetUp();
+    core_.handlers().library_list_folders = [this] { return folders; };
+    sidebar = std::make_unique<SidebarModel>(model_->catalog(), defaults, SidebarModel::Filing{});
+  }
+};
+
+TEST_F(SidebarSections, FolderRowsFollowTheCatalogueRowByRow) {
+  RowWatch watch(*sidebar, [](const QModelIndex& index) {
+    return QString::number(index.data(SidebarModel::folderIDRole).toLongLong());
+  }, sidebar->sectionIndex(SidebarModel::Section::folders));
+  for (const Step& step : listSteps) watch.expectFollows([&] { show(step.rows); }, step.rows, step.name);
+  watch.expectFollows([&] { show({}); }, {}, "emptied");
+}
+
+// A badge that changes and a folder that comes change only their rows: the view's selection and current row
+// stay where they were.
+TEST_F(SidebarSections, SelectionAndCurrentRowOutlastACountChangeAndANewFolder) {
+  int64_t filed = 1;
+  core_.handlers().library_folder_counts = [&] { return std::vector<FolderCountFfi>{{1, filed}, {0, 2}}; };
+  show({{"1", "Plans"}});
+  model_->catalog().refreshCounts();
+  QCoreApplication::processEvents();
+  const QAbstractItemModelTester checker(sidebar.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QItemSelectionModel selection(sidebar.get());
+  const QPersistentModelIndex plans = sidebar->indexOf(LibraryFilter::folder(1));
+  ASSERT_EQ(plans.data(SidebarModel::countRole).toLongLong(), 1);
+  selection.setCurrentIndex(plans, QItemSelectionModel::ClearAndSelect);
+  QSignalSpy resets(sidebar.get(), &QAbstractItemModel::modelAboutToBeReset);
+  QSignalSpy changed(sidebar.get(), &QAbstractItemModel::dataChanged);
+
+  filed = 4;
+  model_->catalog().refreshCounts();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(plans.data(SidebarModel::countRole).toLongLong(), 4);
+  const auto announced = [&](const QModelIndex& row) {
+    return std::ranges::any_of(changed, [&](const QList<QVariant>& signal) {
+      const QModelIndex first = signal[0].toModelIndex();
+      const QModelIndex last = signal[1].toModelIndex();
+      return first.parent() == row.parent() && first.row() <= row.row() && row.row() <= last.row();
+    });
+  };
+  EXPECT_TRUE(announced(plans));
+  EXPECT_TRUE(announced(sidebar->indexOf(LibraryFilter::all())));
+  EXPECT_FALSE(announced(sidebar->indexOf(LibraryFilter::allBookmarks()))) << "an unchanged badge is left alone";
+
+  show({{"2", "Budget"}, {"1", "Plans"}});
+  EXPECT_EQ(sidebar->indexOf(LibraryFilter::folder(2)).row(), 0);
+  EXPECT_EQ(plans.row(), 1);
+  EXPECT_EQ(selection.currentIndex(), QModelIndex(plans));
+  EXPECT_EQ(selection.selectedIndexes(), QModelIndexList{plans});
+  EXPECT_EQ(resets.count(), 0);
 }
 
 }  // namespace
