@@ -16,7 +16,8 @@ const nlohmann::json* string_member(const nlohmann::json& value, const char* key
   return found != value.end() && found->is_string() ? &*found : nullptr;
 }
 
-// The message a service put in its refusal ({"error": {"message": ...}}, {"error": ...} or {"message": ...}),
+// The message a service put in its refusal ({"error": {"message": ...}}, {"error": ...}, {"message": ...} or
+// {"detail": ...}),
 // else the body as it came.
 std::string refusal_reason(const std::string& body) {
   const auto parsed = json_read::parse(body);
@@ -25,6 +26,7 @@ std::string refusal_reason(const std::string& body) {
     const nlohmann::json* message = nullptr;
     if (error != parsed->end()) message = error->is_string() ? &*error : string_member(*error, "message");
     if (message == nullptr) message = string_member(*parsed, "message");
+    if (message == nullptr) message = string_member(*parsed, "detail");
     if (message != nullptr) return text::cut_with_ellipsis(message->get<std::string>(), max_refusal_chars);
   }
   return text::cut_with_ellipsis(body, max_refusal_chars);

@@ -31,41 +31,6 @@ std::string emphasised(std::string snippet) {
   return snippet;
 }
 
-// The labels a search matched, as stored: the core joins them with "," and a label may hold one itself
-// ("Okafor, Ada"), so the joined text is cut where the meeting's own labels, put together, make it up.
-// None when they cannot (the labels changed between the two reads).
-std::optional<std::vector<std::string>> matched_labels(const std::string& joined, const std::vector<std::string>& labels) {
-  struct Step {
-    std::size_t start;
-    std::size_t length;
-  };
-  // came[p]: the label before the comma ending at p - 1; each position is reached once.
-  std::vector<std::optional<Step>> came(joined.size() + 1);
-  std::optional<Step> last;
-  std::vector<std::size_t> starts{0};
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    const std::size_t start = starts[i];
-    for (const auto& label : labels) {
-      if (joined.compare(start, label.size(), label) != 0) continue;
-      const std::size_t end = start + label.size();
-      if (end == joined.size()) {
-        if (!last) last = Step{start, label.size()};
-        continue;
-      }
-      if (joined[end] != ',' || came[end + 1]) continue;
-      came[end + 1] = Step{start, label.size()};
-      starts.push_back(end + 1);
-    }
-  }
-  if (!last) return std::nullopt;
-  std::vector<std::string> found;
-  for (std::optional<Step> step = last; step; step = step->start == 0 ? std::nullopt : came[step->start]) {
-    found.push_back(joined.substr(step->start, step->length));
-  }
-  std::ranges::reverse(found);
-  return found;
-}
-
 std::vector<std::string> split(const std::string& joined, char separator) {
   std::vector<std::string> parts;
   std::size_t from = 0;
@@ -180,7 +145,7 @@ namespace {
 std::vector<std::string> speakers_of(const std::string& meeting_id, const std::string& joined) {
   if (joined.find(',') == std::string::npos) return joined.empty() ? std::vector<std::string>{} : std::vector{joined};
   const auto labels = read(each(ffi::library_meeting_speakers(meeting_id), [](const auto& label) { return label.toString(); }));
-  return matched_labels(joined, labels).value_or(split(joined, ','));
+  return ffi::matched_labels(joined, labels).value_or(split(joined, ','));
 }
 
 }  // namespace

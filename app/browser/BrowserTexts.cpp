@@ -49,6 +49,14 @@ QString filterEmptyText(const LibraryFilter& filter) {
   return {};
 }
 
+QString searchScopeText(const LibraryFilter& filter, const QString& bookmarkFolderName) {
+  if (filter.as<LibraryFilter::All>()) return {};
+  if (filter.as<LibraryFilter::AllBookmarks>()) return QStringLiteral("Searching all bookmarks");
+  if (filter.as<LibraryFilter::UnfiledBookmarks>()) return QStringLiteral("Searching unfiled bookmarks");
+  if (filter.as<LibraryFilter::BookmarkFolder>()) return QStringLiteral("Searching bookmarks in “%1”").arg(bookmarkFolderName);
+  return QStringLiteral("Searching all meetings");
+}
+
 QString sanitizedFileName(const QString& title, const QString& extension) {
   QString cleaned = title;
   for (const QChar separator : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':')}) {

@@ -18,6 +18,11 @@ QString bookmarkCountText(qsizetype count);
 QColor statusColor(const QString& status, const QPalette& palette);
 // Why a meeting filter lists nothing; empty for the bookmark filters.
 QString filterEmptyText(const LibraryFilter& filter);
+// What the search field's text searches under `filter`, said beside the field while it holds text: the
+// meeting filters' search covers the whole library, a bookmark filter's narrows that filter's bookmarks.
+// Empty for the all-meetings filter, where the sidebar already says so. `bookmarkFolderName` names the
+// folder of a bookmark folder filter.
+QString searchScopeText(const LibraryFilter& filter, const QString& bookmarkFolderName);
 // A file name base from a meeting title: path separators, colons and control characters become "-",
 // blanks at either end go, and the result fits a file name of 255 bytes with `extension` (".mp3").
 QString sanitizedFileName(const QString& title, const QString& extension);

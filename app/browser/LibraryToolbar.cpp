@@ -1,14 +1,22 @@
 #include "app/browser/LibraryToolbar.h"
 
+#include "app/browser/BrowserTexts.h"
 #include "app/library/LibraryModel.h"
 #include "app/platform/symbols/Symbols.h"
 #include "app/support/MenuButton.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 
 namespace minutari::app {
+
+namespace {
+
+constexpr int maxScopeWidth = 260;
+
+}  // namespace
 
 LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* parent)
     : QToolBar(parent), model_(model), actions_(std::move(actions)) {
@@ -38,6 +46,22 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* pa
   magnifier->setText(search_->placeholderText());
   connect(magnifier, &QAction::triggered, search_, [this] { search_->setFocus(Qt::OtherFocusReason); });
   addWidget(search_);
+  // Toolbar items show and hide through their actions.
+  scope_ = new QLabel(this);
+  scope_->setObjectName(QStringLiteral("searchScope"));
+  scope_->setTextFormat(Qt::PlainText);
+  scope_->setForegroundRole(QPalette::PlaceholderText);
+  scope_->setContentsMargins(6, 0, 6, 0);
+  scopeItem_ = addWidget(scope_);
+  searchAll_ = new QToolButton(this);
+  searchAll_->setObjectName(QStringLiteral("searchAllMeetings"));
+  searchAll_->setText(QStringLiteral("Search all meetings"));
+  searchAll_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  searchAllItem_ = addWidget(searchAll_);
+  connect(searchAll_, &QToolButton::clicked, this, [this] {
+    model_.list().setFilter(LibraryFilter::all());
+    model_.search().runSearch();
+  });
   auto* spacer = new QWidget(this);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   addWidget(spacer);
@@ -79,6 +103,29 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* pa
     if (search_->text() != model_.search().searchQuery()) search_->setText(model_.search().searchQuery());
   });
   search_->setText(model_.search().searchQuery());
+  model_.connectChanges(this, &LibraryToolbar::showSearchScope, &MeetingSearch::searchQueryChanged,
+                        &MeetingList::filterChanged, &LibraryCatalog::allBookmarkFoldersChanged);
+  showSearchScope();
+}
+
+// The sidebar keeps its row chosen during a search, so the scope is said where the search is typed, and
+// read out with the field.
+void LibraryToolbar::showSearchScope() {
+  const LibraryFilter& filter = model_.list().filter();
+  QString folderName;
+  if (const auto* folder = filter.as<LibraryFilter::BookmarkFolder>()) {
+    for (const BookmarkFolder& listed : model_.catalog().allBookmarkFolders()) {
+      if (listed.id == folder->id) folderName = listed.name;
+    }
+  }
+  const bool searching = !model_.search().searchQuery().isEmpty();
+  const QString scope = searching ? browser::searchScopeText(filter, folderName) : QString();
+  // A long folder name is cut in its middle; the whole text is the label's tool tip and the field's description.
+  scope_->setText(scope_->fontMetrics().elidedText(scope, Qt::ElideMiddle, maxScopeWidth));
+  scope_->setToolTip(scope);
+  scopeItem_->setVisible(!scope.isEmpty());
+  searchAllItem_->setVisible(searching && filter.isBookmarkFilter());
+  search_->setAccessibleDescription(scope);
 }
 
 QToolButton* LibraryToolbar::addButton(const QString& id, const QString& label, const QString& toolTip,

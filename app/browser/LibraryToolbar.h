@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolButton;
@@ -14,6 +16,8 @@ class LibraryModel;
 
 // The library window's toolbar, icons only: the sidebar toggle, the search field, import, export,
 // view options and refresh. The field and the model's search query follow each other; Return searches.
+// While the field holds text, a line beside it says what the search covers, and from a bookmarks view a
+// button searches all meetings instead.
 class LibraryToolbar : public QToolBar {
  public:
   struct Actions {
@@ -27,6 +31,9 @@ class LibraryToolbar : public QToolBar {
   LibraryToolbar(LibraryModel& model, Actions actions, QWidget* parent = nullptr);
 
   QLineEdit* searchField() const { return search_; }
+  // Hidden while there is nothing to say (see showSearchScope).
+  QLabel* searchScope() const { return scope_; }
+  QToolButton* searchAllMeetings() const { return searchAll_; }
   QMenu* viewMenu() const { return viewMenu_; }
   QMenu* importMenu() const { return importMenu_; }
   QToolButton* button(const QString& objectName) const;
@@ -34,12 +41,17 @@ class LibraryToolbar : public QToolBar {
   void rebuildViewMenu();
 
  private:
+  void showSearchScope();
   QToolButton* addButton(const QString& id, const QString& label, const QString& toolTip, const QString& symbol,
                          const QString& accessibleName);
 
   LibraryModel& model_;
   Actions actions_;
   QLineEdit* search_;
+  QLabel* scope_;
+  QToolButton* searchAll_;
+  QAction* scopeItem_;
+  QAction* searchAllItem_;
   QMenu* importMenu_;
   QMenu* viewMenu_;
 };

@@ -64,12 +64,16 @@ std::unique_ptr<QMenu> MeetingActions::menu(const Meeting& meeting) {
         transfer_.exportBundle(ids);
       })->setEnabled(!exporting);
   menu->addSeparator();
-  QAction* remove = menu->addAction(QStringLiteral("Delete"), this, [this, meeting] {
-    if (confirmMeetingRemoval(*services_.dialogs, meeting)) removal_.removeMeeting(meeting);
-  });
+  QAction* remove = menu->addAction(QStringLiteral("Delete"), this, [this, meeting] { deleteMeeting(meeting); });
   remove->setEnabled(!isLive(meeting.status));
   remove->setProperty("destructive", true);
   return menu;
+}
+
+void MeetingActions::deleteMeeting(const Meeting& meeting) {
+  // A meeting still being recorded or saved has files in use; it can go once it is finished.
+  if (isLive(meeting.status)) return;
+  if (confirmMeetingRemoval(*services_.dialogs, meeting)) removal_.removeMeeting(meeting);
 }
 
 void MeetingActions::queueAgain(const Meeting& meeting, bool summaryOnly) {

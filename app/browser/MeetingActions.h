@@ -32,6 +32,9 @@ class MeetingActions : public QObject {
   TextSheet* renameSheet() const { return renameSheet_; }
   void commitRename(const Meeting& meeting, const QString& input);
 
+  // Asks first; what goes can be undone for a while (PendingRemoval). A live meeting is not deleted.
+  void deleteMeeting(const Meeting& meeting);
+
   void exportMeeting(const Meeting& meeting);
   QStringList bundleExportIDs(const Meeting& meeting) const;
   QString bundleExportLabel(const Meeting& meeting) const;

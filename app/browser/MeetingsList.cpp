@@ -5,6 +5,7 @@
 #include "app/browser/MeetingRowDelegate.h"
 #include "app/library/LibraryModel.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace minutari::app {
@@ -55,6 +56,20 @@ void MeetingsList::takeSelectionOfView() {
   }
   model_.list().setSelectedMeetingIDs(std::move(ids));
   syncing_ = false;
+}
+
+void MeetingsList::keyPressEvent(QKeyEvent* event) {
+  if (!event->matches(QKeySequence::Delete) && event->key() != Qt::Key_Delete) {
+    QListView::keyPressEvent(event);
+    return;
+  }
+  // The undo keeps one removal at a time, so the key acts on one meeting; with several selected it does
+  // nothing rather than delete only some of them.
+  const QSet<QString>& ids = model_.list().selectedMeetingIDs();
+  if (ids.size() == 1) {
+    if (const auto meeting = model_.meeting(*ids.cbegin())) actions_.deleteMeeting(*meeting);
+  }
+  event->accept();
 }
 
 void MeetingsList::showMenu(const QPoint& at) {

@@ -1,8 +1,9 @@
 #include "app/browser/SearchHighlight.h"
 
+#include "app/library/SearchFolding.h"
+
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 namespace minutari::app::SearchHighlight {
 
@@ -10,19 +11,6 @@ namespace {
 
 constexpr QChar matchStart(0x0002);
 constexpr QChar matchEnd(0x0003);
-
-// The UTF-16 position at which each character (grapheme cluster) starts, and the text's end last.
-QList<qsizetype> characterStarts(const QString& text) {
-  QList<qsizetype> starts{0};
-  QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
-  for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary()) starts.append(at);
-  return starts;
-}
-
-// The character offset of a UTF-16 position, or of the next character start after it.
-qsizetype characterOffset(const QList<qsizetype>& starts, qsizetype position) {
-  return std::lower_bound(starts.begin(), starts.end(), position) - starts.begin();
-}
 
 }  // namespace
 
@@ -37,19 +25,8 @@ QColor background() {
 
 Highlighted plain(const QString& text, const QStringList& terms) {
   Highlighted result{text, {}};
-  if (terms.isEmpty()) return result;
-  const QString lower = text.toLower().normalized(QString::NormalizationForm_C);
-  const QList<qsizetype> lowerStarts = characterStarts(lower);
-  const QList<qsizetype> textStarts = characterStarts(text);
-  for (const QString& rawTerm : terms) {
-    const QString term = rawTerm.normalized(QString::NormalizationForm_C);
-    if (term.isEmpty()) continue;
-    for (qsizetype found = lower.indexOf(term); found >= 0; found = lower.indexOf(term, found + term.size())) {
-      const qsizetype from = characterOffset(lowerStarts, found);
-      const qsizetype to = characterOffset(lowerStarts, found + term.size());
-      if (from >= textStarts.size() || to >= textStarts.size()) continue;
-      result.ranges.append({textStarts[from], textStarts[to] - textStarts[from]});
-    }
+  for (const SearchFolding::Span& found : SearchFolding::occurrences(text, terms)) {
+    result.ranges.append({found.start, found.length});
   }
   return result;
 }

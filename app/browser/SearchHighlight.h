@@ -30,9 +30,8 @@ struct Highlighted {
 
 QColor background();
 
-// Every occurrence of every term (already lower case) in the lower-cased text, matched after
-// normalisation to NFC and counted in characters (grapheme clusters), applied at the same character
-// offsets of `text` itself. Occurrences may overlap.
+// Every occurrence of every term, found as the library's search finds it (case and accents folded) and
+// highlighted on the whole characters of `text` it covers. Occurrences may overlap.
 Highlighted plain(const QString& text, const QStringList& terms);
 // A keyword snippet without its markers: the parts between U+0002 and the next U+0003 are highlighted;
 // an unclosed U+0002 runs to the end and a lone U+0003 only ends nothing.

@@ -15,7 +15,11 @@ UndoBar::UndoBar(PendingRemoval& removal, QWidget* parent)
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::AlternateBase);
   undo_->setText(QStringLiteral("Undo"));
-  undo_->setToolTip(QStringLiteral("Bring back what was just deleted"));
+  // The desktop's undo key, anywhere in the window while the bar shows; a text field with the focus keeps
+  // the key for its own typing.
+  undo_->setShortcut(QKeySequence::Undo);
+  undo_->setToolTip(QStringLiteral("Bring back what was just deleted (%1)")
+                        .arg(undo_->shortcut().toString(QKeySequence::NativeText)));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 6, 16, 6);
   row->addWidget(text_, 1);

@@ -1,6 +1,7 @@
 #include "app/detail/TranscriptDocument.h"
 
 #include "app/detail/TranscriptLinks.h"
+#include "app/library/SearchFolding.h"
 #include "app/support/TabularDigits.h"
 
 #include <QGuiApplication>
@@ -70,15 +71,8 @@ QTextCharFormat nameFormat(QTextCharFormat name, const QString& speaker, const S
 
 // Hits of each term in the text, term by term, each term's hits never overlapping.
 void findMatches(const QString& text, const QStringList& terms, int textStart, QList<TextRange>& matches) {
-  for (const QString& term : terms) {
-    if (term.isEmpty()) continue;
-    qsizetype from = 0;
-    while (from < text.size()) {
-      const qsizetype hit = text.indexOf(term, from, Qt::CaseInsensitive);
-      if (hit < 0) break;
-      matches.append({textStart + static_cast<int>(hit), static_cast<int>(term.size())});
-      from = hit + std::max<qsizetype>(term.size(), 1);
-    }
+  for (const SearchFolding::Span& found : SearchFolding::occurrences(text, terms)) {
+    matches.append({textStart + static_cast<int>(found.start), static_cast<int>(found.length)});
   }
 }
 

@@ -53,6 +53,20 @@ Node folderNodeOf(const Record& record) {
   return {.id = record.id(), .name = toQString(record.name()), .parentID = unlessZero(record.parent_id())};
 }
 
+// The labels as the meeting has them, a comma in a name ("Smith, Jane") included; where the meeting's labels
+// no longer make up the joined text, it is cut at every comma, empty pieces kept.
+QStringList matchedSpeakersOf(const QString& meetingID, const QString& joined) {
+  if (joined.isEmpty()) return {};
+  if (!joined.contains(QLatin1Char(','))) return {joined};
+  std::vector<std::string> labels;
+  for (const QString& label : takeTexts(ffi::library_meeting_speakers(utf8(meetingID)))) labels.push_back(utf8(label));
+  const auto found = ffi::matched_labels(utf8(joined), labels);
+  if (!found) return joined.split(QLatin1Char(','));
+  QStringList speakers;
+  for (const std::string& label : *found) speakers.append(QString::fromStdString(label));
+  return speakers;
+}
+
 }  // namespace
 
 Meeting meetingOf(const ffi::MeetingFfiRef& record) { return meetingFromRecord(record); }
@@ -145,12 +159,12 @@ SearchHit semanticHitOf(const ffi::SemanticHitFfiRef& record) {
 }
 
 SearchResultGroup searchGroupOf(const ffi::MeetingSearchHitFfiRef& record) {
-  const QString speakers = toQString(record.matched_speakers());
-  return {.meeting = meetingOf(record),
+  Meeting meeting = meetingOf(record);
+  QStringList speakers = matchedSpeakersOf(meeting.id, toQString(record.matched_speakers()));
+  return {.meeting = std::move(meeting),
           .matchedTitle = record.matched_title(),
           .matchedSummary = record.matched_summary(),
-          // Empty pieces are kept: they stand for labels the core matched as empty.
-          .matchedSpeakers = speakers.isEmpty() ? QStringList() : speakers.split(QLatin1Char(',')),
+          .matchedSpeakers = std::move(speakers),
           .snippets = {}};
 }
 

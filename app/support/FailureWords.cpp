@@ -1,7 +1,5 @@
 #include "app/support/FailureWords.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace minutari::app::FailureWords {
@@ -23,28 +21,6 @@ QString unreachableHost(const QString& chain) {
   return {};
 }
 
-// What a JSON error body says in words: OpenAI-style {"error": {"message": …}}, {"error": "…"} or
-// {"message": …}; empty for any other body.
-QString messageOf(const QString& body) {
-  const QJsonObject reply = QJsonDocument::fromJson(body.toUtf8()).object();
-  const QJsonValue error = reply.value(QStringLiteral("error"));
-  for (const QJsonValue& said : {error.toObject().value(QStringLiteral("message")), error,
-                                 reply.value(QStringLiteral("message")), reply.value(QStringLiteral("detail"))}) {
-    if (said.isString() && !said.toString().trimmed().isEmpty()) return said.toString().trimmed();
-  }
-  return {};
-}
-
-// A refused request's error ends in the server's whole body after its status; a JSON body is cut to the
-// message it carries.
-QString withBodyInWords(const QString& chain) {
-  static const QRegularExpression status(QStringLiteral("HTTP \\d{3}[^:]*: "));
-  const QRegularExpressionMatch match = status.match(chain);
-  if (!match.hasMatch()) return chain;
-  const QString message = messageOf(chain.mid(match.capturedEnd()));
-  return message.isEmpty() ? chain : chain.left(match.capturedEnd()) + message;
-}
-
 }  // namespace
 
 QString Plain::sentence(const QString& whatFailed) const {
@@ -64,7 +40,7 @@ Plain plain(const QString& chain) {
   // The core names a download that arrived damaged in these words; what it was fetched for is the caller's.
   if (chain.contains(QStringLiteral("(its checksum does not match)")))
     return {QStringLiteral("the downloaded model was damaged (its checksum does not match)"), QStringLiteral("Retry.")};
-  return {withBodyInWords(chain.trimmed()), {}};
+  return {chain.trimmed(), {}};
 }
 
 }  // namespace minutari::app::FailureWords

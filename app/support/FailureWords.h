@@ -6,8 +6,8 @@ namespace minutari::app::FailureWords {
 
 // A failure as the user reads it. The core's errors are chains of contexts ("ensure model: model HTTP GET:
 // Couldn't connect to server: Failed to connect to huggingface.co port 443 …"); the few causes a user can act
-// on are named in plain words with what to do, every other one is shown as it is, but for a server's JSON
-// error body, which is cut to its message.
+// on are named in plain words with what to do, every other one is shown as it is (the core already cuts a
+// server's JSON error body to its message).
 struct Plain {
   // "no connection to huggingface.co"
   QString reason;

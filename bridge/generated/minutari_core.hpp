@@ -8,6 +8,7 @@
 
 #include "minutari_core.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace minutari::ffi {
 
@@ -1797,5 +1799,42 @@ inline CoreResult playback_wav_for_opus(TextArg track_path) { return CoreResult(
 inline CoreString audio_dir_path() { return CoreString(expect(::audio_dir_path(), "audio_dir_path")); }
 inline CoreString library_unavailable_reason() { return CoreString(expect(::library_unavailable_reason(), "library_unavailable_reason")); }
 inline bool meeting_can_export_mp4(TextArg meeting_id) { return ::meeting_can_export_mp4(meeting_id.hand_over()); }
+
+// The speaker labels a meeting search matched, from `matched_speakers` of its hit: the core joins them with
+// "," and a label may hold one itself ("Okafor, Ada"), so the joined text is cut where the meeting's own
+// labels (`library_meeting_speakers`), put together, make it up. None when they cannot (the labels changed
+// between the two reads).
+inline std::optional<std::vector<std::string>> matched_labels(std::string_view joined,
+                                                              const std::vector<std::string>& labels) {
+  struct Step {
+    std::size_t start;
+    std::size_t length;
+  };
+  // came[p]: the label before the comma ending at p - 1; each position is reached once.
+  std::vector<std::optional<Step>> came(joined.size() + 1);
+  std::optional<Step> last;
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::size_t start = starts[i];
+    for (const auto& label : labels) {
+      if (joined.compare(start, label.size(), label) != 0) continue;
+      const std::size_t end = start + label.size();
+      if (end == joined.size()) {
+        if (!last) last = Step{start, label.size()};
+        continue;
+      }
+      if (joined[end] != ',' || came[end + 1]) continue;
+      came[end + 1] = Step{start, label.size()};
+      starts.push_back(end + 1);
+    }
+  }
+  if (!last) return std::nullopt;
+  std::vector<std::string> found;
+  for (std::optional<Step> step = last; step; step = step->start == 0 ? std::nullopt : came[step->start]) {
+    found.emplace_back(joined.substr(step->start, step->length));
+  }
+  std::reverse(found.begin(), found.end());
+  return found;
+}
 
 }  // namespace minutari::ffi

@@ -199,6 +199,7 @@ TEST_F(CloudBackEnds, RefusalsGiveTheServersMessage) {
       {R"({"error": {"message": "model failed to load", "type": "server_error", "code": 500}})", "model failed to load"},
       {R"({"error": "model failed to load"})", "model failed to load"},
       {R"({"message": "model failed to load", "status": 500})", "model failed to load"},
+      {R"({"detail": "model failed to load"})", "model failed to load"},
       {R"({"error": {"code": 500}})", R"({"error": {"code": 500}})"},
       {R"(["model failed to load"])", R"(["model failed to load"])"},
       {std::string(600, 'x'), std::string(500, 'x') + "…"},

@@ -68,7 +68,9 @@ TEST(SearchHighlight, PlainFindsEveryOccurrenceOfEveryTerm) {
       {QStringLiteral("Meeting about meetings"), {QStringLiteral("meet")}, {{0, 4}, {14, 4}}},
       {QStringLiteral("xabcdx"), {QStringLiteral("abc"), QStringLiteral("bcd")}, {{1, 3}, {2, 3}}},
       {QStringLiteral("singing"), {QStringLiteral("ing")}, {{1, 3}, {4, 3}}},
-      {QStringLiteral("Meeting"), {QStringLiteral("Meet")}, {}},
+      // Terms fold as the text does, as the search compared them.
+      {QStringLiteral("Meeting"), {QStringLiteral("Meet")}, {{0, 4}}},
+      {QStringLiteral("Caf\u00e9 talk"), {QStringLiteral("cafe")}, {{0, 4}}},
       {QStringLiteral("Meeting"), {}, {}},
       {QStringLiteral("Meeting"), {QString(), QStringLiteral("ing")}, {{4, 3}}},
       // The dotted capital I lowers to two code units that are one character: offsets stay aligned.

@@ -7,11 +7,13 @@
 #include "app/browser/MeetingsPane.h"
 #include "app/browser/SearchResultsModel.h"
 #include "app/browser/SearchResultsView.h"
+#include "app/browser/UndoBar.h"
 #include "tests/app/support/BrowserFixture.h"
 
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -26,6 +28,52 @@ class LibraryKeyboardTest : public BrowserTest {
     ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
   }
 };
+
+TEST_F(LibraryKeyboardTest, DeleteInTheMeetingsListAsksAndCtrlZBringsTheMeetingBack) {
+  library.addMeeting("A", "Board review");
+  library.addMeeting("B", "Standup");
+  openActive();
+  const auto listed = [this] {
+    QStringList ids;
+    for (const Meeting& shown : model().list().meetings()) ids.append(shown.id);
+    ids.sort();
+    return ids;
+  };
+  const QStringList both{QStringLiteral("A"), QStringLiteral("B")};
+  UndoBar* bar = controller->container()->undoBar();
+  MeetingsList* list = pane()->meetingsList();
+  list->setFocus();
+  model().list().setSelectedMeetingIDs({QStringLiteral("A")});
+  settle();
+
+  dialogs->removalAnswer = false;
+  QTest::keyClick(list, Qt::Key_Delete);
+  settle();
+  ASSERT_EQ(dialogs->alerts.size(), 1U);
+  EXPECT_EQ(dialogs->alerts[0].title, QStringLiteral("Delete “Board review”?"));
+  EXPECT_EQ(listed(), both) << "answered no";
+
+  dialogs->removalAnswer = true;
+  QTest::keyClick(list, Qt::Key_Delete);
+  settle();
+  EXPECT_EQ(listed(), QStringList{QStringLiteral("B")});
+  ASSERT_FALSE(bar->isHidden());
+
+  QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isHidden(); }, 20000));
+  settle();
+  EXPECT_EQ(listed(), both);
+  EXPECT_EQ(core.callCount("library_delete_meeting"), 0U);
+
+  // The undo keeps one removal: with two meetings selected the key asks nothing and deletes nothing.
+  model().list().setSelectedMeetingIDs({QStringLiteral("A"), QStringLiteral("B")});
+  settle();
+  QTest::keyClick(list, Qt::Key_Delete);
+  settle();
+  EXPECT_EQ(dialogs->alerts.size(), 2U);
+  EXPECT_EQ(listed(), both);
+  EXPECT_TRUE(bar->isHidden());
+}
 
 TEST_F(LibraryKeyboardTest, ArrowKeysInTheBookmarksOpenEachBookmarkTheyReach) {
   library.addMeeting("A", "Alpha");

@@ -17,6 +17,7 @@
 #include "tests/app/support/FocusOrder.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -178,6 +179,58 @@ TEST_F(LibraryWindowTest, SearchFieldAndQueryFollowEachOther) {
   clear->click();
   EXPECT_EQ(model.search().searchQuery(), QString());
   EXPECT_EQ(model.search().pendingScrollSegmentID(), std::nullopt);
+}
+
+// The sidebar keeps its row chosen while a search shows; beside the field the window says what is searched.
+TEST_F(LibraryWindowTest, BesideTheSearchFieldTheWindowSaysWhatTheSearchCovers) {
+  library.addMeeting("A", "Alpha");
+  library.addFolder(4, "Clients");
+  library.bookmarkFolders.push_back({9, "Ideas, \"raw\" & later", 0});
+  open();
+  LibraryModel& model = controller->model();
+  LibraryToolbar* toolbar = controller->toolbar();
+  QLineEdit* field = toolbar->searchField();
+  const auto scope = [&] {
+    return toolbar->searchScope()->isVisibleTo(toolbar) ? toolbar->searchScope()->toolTip() : QString();
+  };
+  const auto offersAllMeetings = [&] { return toolbar->searchAllMeetings()->isVisibleTo(toolbar); };
+
+  QTest::keyClicks(field, QStringLiteral("plan"));
+  settle();
+  EXPECT_EQ(scope(), QString()) << "all meetings, as the sidebar says";
+  EXPECT_FALSE(offersAllMeetings());
+
+  model.list().setFilter(LibraryFilter::folder(4));
+  settle();
+  EXPECT_EQ(scope(), QStringLiteral("Searching all meetings"));
+  EXPECT_EQ(field->accessibleDescription(), scope());
+  EXPECT_FALSE(offersAllMeetings());
+
+  model.list().setFilter(LibraryFilter::bookmarkFolder(9));
+  settle();
+  EXPECT_EQ(scope(), QStringLiteral("Searching bookmarks in “Ideas, \"raw\" & later”"));
+  ASSERT_TRUE(offersAllMeetings());
+  model.list().setFilter(LibraryFilter::unfiledBookmarks());
+  settle();
+  EXPECT_EQ(scope(), QStringLiteral("Searching unfiled bookmarks"));
+
+  const size_t searches = core.callCount("library_search");
+  QTest::mouseClick(toolbar->searchAllMeetings(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(model.list().filter(), LibraryFilter::all());
+  EXPECT_EQ(core.callCount("library_search"), searches + 1) << "the same text searched in all meetings";
+  EXPECT_EQ(field->text(), QStringLiteral("plan"));
+  EXPECT_EQ(scope(), QString());
+  EXPECT_FALSE(offersAllMeetings());
+
+  // An empty field says nothing under any filter.
+  model.list().setFilter(LibraryFilter::bookmarkFolder(9));
+  field->clear();
+  model.search().clearSearch();
+  settle();
+  EXPECT_EQ(scope(), QString());
+  EXPECT_FALSE(offersAllMeetings());
+  EXPECT_EQ(field->accessibleDescription(), QString());
 }
 
 TEST_F(LibraryWindowTest, ViewMenuOffersClearingOnlyWithFailedMeetings) {

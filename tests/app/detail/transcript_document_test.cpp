@@ -79,6 +79,12 @@ TEST(TranscriptDocument, SearchHitsAreMarkedInTheSpokenTextOnly) {
   const int text = twoTerms->built.segmentOffsets.first().textOffset;
   const QList<TextRange> expected{{text, 4}, {text, 3}, {text + 9, 4}, {text + 9, 3}};
   EXPECT_EQ(twoTerms->built.matchRanges, expected);
+
+  // Accents fold as the search folds them, and a decomposed letter is marked with its accent.
+  const auto accented = write({segment(1, 0, QString(), QStringLiteral("Cafe\u0301 or CAF\u00c9"))}, {QStringLiteral("cafe")});
+  const int accentedText = accented->built.segmentOffsets.first().textOffset;
+  const QList<TextRange> cafes{{accentedText, 5}, {accentedText + 9, 4}};
+  EXPECT_EQ(accented->built.matchRanges, cafes);
 }
 
 TEST(TranscriptDocument, BookmarkedStretchesAreClampedToTheirText) {

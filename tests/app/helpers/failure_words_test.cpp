@@ -1,5 +1,4 @@
-// Failures as the user reads them: causes a user can act on in plain words, a server's JSON error body cut
-// to its message, anything else as the core wrote it.
+// Failures as the user reads them: causes a user can act on in plain words, anything else as the core wrote it.
 #include "app/support/FailureWords.h"
 #include "tests/app/support/QtPrinting.h"
 
@@ -8,28 +7,17 @@
 namespace minutari::app {
 namespace {
 
-TEST(FailureWords, AServersJsonErrorBodyIsCutToItsMessage) {
-  struct Case {
-    const char* chain;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {R"(summarize: openai-compatible POST HTTP 500 Internal Server Error: {"error":{"message":"model not loaded","type":"server_error"}})",
-       "summarize: openai-compatible POST HTTP 500 Internal Server Error: model not loaded"},
-      {R"(summarize: HTTP 400 Bad Request: {"error":"context too long"})",
-       "summarize: HTTP 400 Bad Request: context too long"},
-      {R"(summarize: HTTP 404 Not Found: {"message":"no such model"})", "summarize: HTTP 404 Not Found: no such model"},
-      // Bodies without a message stay whole: the user sees what the server sent.
-      {R"(summarize: HTTP 502 Bad Gateway: <html>bad gateway</html>)",
-       "summarize: HTTP 502 Bad Gateway: <html>bad gateway</html>"},
-      {R"(summarize: HTTP 500 Internal Server Error: {"error":{"code":7}})",
-       R"(summarize: HTTP 500 Internal Server Error: {"error":{"code":7}})"},
-      {"summarize: anthropic JSON: unexpected end", "summarize: anthropic JSON: unexpected end"},
-  };
-  for (const Case& c : cases) {
-    const FailureWords::Plain plain = FailureWords::plain(QString::fromUtf8(c.chain));
-    EXPECT_EQ(plain.reason, QString::fromUtf8(c.reason)) << c.chain;
-    EXPECT_TRUE(plain.advice.isEmpty()) << c.chain;
+// The core already cuts a refusal's JSON body to its message; what it wrote reaches the user as written.
+TEST(FailureWords, ARefusalReadsAsTheCoreWroteIt) {
+  for (const char* chain : {
+           "summarize: openai-compatible HTTP 500 Internal Server Error: model not loaded",
+           R"(summarize: HTTP 500 Internal Server Error: {"error":{"code":7}})",
+           "summarize: HTTP 502 Bad Gateway: <html>bad gateway</html>",
+           "summarize: anthropic JSON: unexpected end",
+       }) {
+    const FailureWords::Plain plain = FailureWords::plain(QString::fromUtf8(chain) + QStringLiteral("\n"));
+    EXPECT_EQ(plain.reason, QString::fromUtf8(chain));
+    EXPECT_TRUE(plain.advice.isEmpty()) << chain;
   }
 }
 

@@ -199,6 +199,19 @@ TEST_F(LibraryReads, SearchRecordsBecomeHitsAndGroups) {
   EXPECT_TRUE(groups[1].matchedSpeakers.isEmpty());
   EXPECT_FALSE(groups[1].meeting.endedAt);
 
+  // A comma inside a name: the labels are read as the meeting has them.
+  h.library_meeting_speakers = [](const std::string& meetingID) {
+    return meetingID == "m3" ? std::vector<std::string>{"Okafor", "Smith, Jane", "Okafor, Ada"} : std::vector<std::string>{};
+  };
+  h.library_search_meetings = [](const std::string&, int64_t) {
+    return std::vector<MeetingSearchHitFfi>{{meetingRow("m3", 30, 0), false, false, "Okafor,Okafor, Ada"},
+                                            {meetingRow("m3", 30, 0), false, false, "Smith, Jane"}};
+  };
+  const auto named = takeList(ffi::library_search_meetings("q", 50), searchGroupOf);
+  ASSERT_EQ(named.size(), 2);
+  EXPECT_EQ(named[0].matchedSpeakers, (QStringList{QStringLiteral("Okafor"), QStringLiteral("Okafor, Ada")}));
+  EXPECT_EQ(named[1].matchedSpeakers, QStringList{QStringLiteral("Smith, Jane")});
+
   h.library_search = [](const std::string&, int64_t) {
     return std::vector<SearchHitFfi>{{"m1", 3, 100, 200, "Ann", "the budget", "the \x02" "budget\x03"}};
   };

@@ -1,0 +1,131 @@
+#include "app/library/SearchFolding.h"
+
+#include <QTextBoundaryFinder>
+
+#include <unicode/casemap.h>
+#include <unicode/edits.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+
+namespace minutari::app::SearchFolding {
+
+namespace {
+
+// The text as the search compares it, and for each of its UTF-16 units the character of the text as written
+// it came from.
+struct Folding {
+  QString text;
+  QList<qsizetype> characterOf;
+  // Where each character of the written text starts, and the text's end last.
+  QList<qsizetype> characterStarts;
+};
+
+QList<qsizetype> characterStarts(const QString& text) {
+  QList<qsizetype> starts{0};
+  QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+  for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary()) starts.append(at);
+  return starts;
+}
+
+bool isAscii(const QString& text) {
+  return std::ranges::all_of(text, [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The whole text lower-cased at once, as a capital sigma lowers by its place in the word; the edits map
+// positions of the text to positions of the result. Text the mapping cannot take stays as it is.
+icu::UnicodeString lowerCased(const QString& text, icu::Edits& edits) {
+  const auto* source = reinterpret_cast<const char16_t*>(text.utf16());
+  const auto length = static_cast<int32_t>(text.size());
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t needed = icu::CaseMap::toLower("", 0, source, length, nullptr, 0, nullptr, status);
+  icu::UnicodeString lowered;
+  status = U_ZERO_ERROR;
+  char16_t* buffer = lowered.getBuffer(needed);
+  const int32_t written = icu::CaseMap::toLower("", 0, source, length, buffer, needed, &edits, status);
+  lowered.releaseBuffer(U_SUCCESS(status) ? written : 0);
+  if (U_FAILURE(status)) {
+    edits.reset();
+    return {false, source, length};
+  }
+  return lowered;
+}
+
+// A character lowered, decomposed and without its non-spacing marks, appended to `out`.
+void appendBare(const icu::UnicodeString& lowered, int32_t from, int32_t to, QString& out) {
+  if (to - from == 1 && lowered.charAt(from) < 0x80) {
+    out.append(QChar(lowered.charAt(from)));
+    return;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* decompose = icu::Normalizer2::getNFDInstance(status);
+  const icu::UnicodeString piece(lowered, from, to - from);
+  const icu::UnicodeString decomposed = U_SUCCESS(status) ? decompose->normalize(piece, status) : piece;
+  const icu::UnicodeString& parts = U_SUCCESS(status) ? decomposed : piece;
+  for (int32_t at = 0; at < parts.length(); at = parts.moveIndex32(at, 1)) {
+    const UChar32 c = parts.char32At(at);
+    if (u_charType(c) == U_NON_SPACING_MARK) continue;
+    const char32_t code = static_cast<char32_t>(c);
+    out.append(QString::fromUcs4(&code, 1));
+  }
+}
+
+// ASCII text, the common case, lowers letter by letter without ICU and keeps every position.
+icu::UnicodeString asciiLowerCased(const QString& text) {
+  icu::UnicodeString lowered;
+  for (const QChar c : text) {
+    const char16_t unit = c.unicode();
+    lowered.append(static_cast<char16_t>(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit));
+  }
+  return lowered;
+}
+
+Folding fold(const QString& text) {
+  Folding folding{.text = {}, .characterOf = {}, .characterStarts = characterStarts(text)};
+  const bool ascii = isAscii(text);
+  icu::Edits edits;
+  const icu::UnicodeString lowered = ascii ? asciiLowerCased(text) : lowerCased(text, edits);
+  icu::Edits::Iterator positions = edits.getFineIterator();
+  const auto loweredAt = [&](qsizetype position) {
+    if (ascii || !edits.hasChanges()) return static_cast<int32_t>(position);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t at = positions.destinationIndexFromSourceIndex(static_cast<int32_t>(position), status);
+    return U_SUCCESS(status) ? at : lowered.length();
+  };
+  folding.text.reserve(text.size());
+  folding.characterOf.reserve(text.size());
+  int32_t from = 0;
+  for (qsizetype character = 0; character + 1 < folding.characterStarts.size(); ++character) {
+    const int32_t to = loweredAt(folding.characterStarts[character + 1]);
+    const qsizetype before = folding.text.size();
+    appendBare(lowered, from, to, folding.text);
+    folding.characterOf.insert(folding.characterOf.size(), folding.text.size() - before, character);
+    from = to;
+  }
+  return folding;
+}
+
+}  // namespace
+
+QString folded(const QString& text) { return fold(text).text; }
+
+QList<Span> occurrences(const QString& text, const QStringList& terms) {
+  QList<Span> found;
+  if (terms.isEmpty()) return found;
+  const Folding folding = fold(text);
+  const QList<qsizetype>& starts = folding.characterStarts;
+  for (const QString& term : terms) {
+    const QString wanted = folded(term);
+    if (wanted.isEmpty()) continue;
+    for (qsizetype at = folding.text.indexOf(wanted); at >= 0; at = folding.text.indexOf(wanted, at + wanted.size())) {
+      const qsizetype first = folding.characterOf[at];
+      const qsizetype last = folding.characterOf[at + wanted.size() - 1];
+      found.append({starts[first], starts[last + 1] - starts[first]});
+    }
+  }
+  return found;
+}
+
+}  // namespace minutari::app::SearchFolding
