@@ -157,7 +157,7 @@ std::optional<std::string> Session::metadata(const char* key) const {
 
 Result<std::vector<Value>> Session::run(std::span<const char* const> input_names,
                                         std::span<const OrtValue* const> inputs,
-                                        std::span<const char* const> output_names) {
+                                        std::span<const char* const> output_names) const {
   std::vector<OrtValue*> raw(output_names.size(), nullptr);
   if (auto status = checked(*api_, api_->run(handle(), nullptr, input_names.data(), inputs.data(), inputs.size(),
                                              output_names.data(), output_names.size(), raw.data()));

@@ -52,7 +52,7 @@ class Session {
 
   // Runs with the given inputs; the outputs are allocated by the runtime, in the order of `output_names`.
   Result<std::vector<Value>> run(std::span<const char* const> input_names, std::span<const OrtValue* const> inputs,
-                                 std::span<const char* const> output_names);
+                                 std::span<const char* const> output_names) const;
 
   const Api& api() const { return *api_; }
   OrtSession* handle() const { return session_.get(); }

@@ -11,4 +11,8 @@ namespace minutari::test {
 // 1 s and "Second part." from 1.5 to 2.5 s; with `open_end` the second segment has no closing timestamp.
 engines::whisper::ModelFiles write_tiny_whisper_model(const std::filesystem::path& folder, bool open_end = false);
 
+// Writes the small model of mel_whisper_model.py into `folder`: its words are read off the input features, so
+// decoders that differ in the features they compute write different words.
+engines::whisper::ModelFiles write_mel_whisper_model(const std::filesystem::path& folder);
+
 }  // namespace minutari::test
