@@ -209,7 +209,7 @@ std::vector<Window> plan_windows(std::size_t sample_count, const std::vector<boo
   return windows;
 }
 
-Parallelism default_parallelism() { return {static_cast<int32_t>(thread_budget()), 1, Decoder::engine}; }
+Parallelism default_parallelism() { return {static_cast<int32_t>(thread_budget()), 1}; }
 
 int32_t decoder_threads(int32_t threads) { return std::clamp(threads, 1, 2); }
 

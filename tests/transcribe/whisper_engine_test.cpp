@@ -102,7 +102,7 @@ TEST(WhisperEngine, ParallelismLeavesSegmentsProgressAndAnnouncementsAsTheyAre) 
     expected.push_back({"Second part.", start + 1500, end});
   }
   for (const Parallelism parallelism :
-       {Parallelism{1, 1}, {2, 2}, {4, 8}, {1, 1, Decoder::own}, {4, 8, Decoder::own}}) {
+       {Parallelism{1, 1}, {2, 2}, {4, 8}, {1, 1, Decoder::engine}, {4, 8, Decoder::engine}}) {
     SCOPED_TRACE(testing::Message() << parallelism.threads << " threads, " << parallelism.windows_at_once
                                     << " windows at once, " << (parallelism.decoder == Decoder::own ? "our" : "the engine's")
                                     << " decoder");
