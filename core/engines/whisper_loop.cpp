@@ -188,6 +188,7 @@ Result<DecodedWindow> DecodingLoop::decode(std::span<const float> samples) const
       }
     }
     tokens[1] = language;
+    window.language = language;
     steps.restart(0);
   }
 

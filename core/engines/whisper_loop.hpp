@@ -30,6 +30,8 @@ struct DecodedWindow {
     float start = 0;     // seconds from the window's start
     float duration = 0;  // 0 for a last segment that the end of text closed
   };
+  // The language token detected; none (-1) for a model of one language.
+  int64_t language = -1;
   // The decoded tokens, timestamps among them, without the end of text.
   std::vector<int64_t> tokens;
   // The text tokens' texts, in order.

@@ -19,8 +19,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::SizeIs;
 
-// What sherpa-onnx's recognizer reads from one window.
-DecodedWindow engine_reading(const ModelFiles& files, std::span<const float> samples) {
+// What sherpa-onnx's recognizer reads from one window, and its language code in `language`.
+DecodedWindow engine_reading(const ModelFiles& files, std::span<const float> samples,
+                             std::string* language = nullptr) {
   const sherpa::Api& api = **sherpa::api();
   auto recognizer = create_recognizer(api, files, 2);
   if (!recognizer) throw std::runtime_error(recognizer.error().text());
@@ -34,6 +35,7 @@ DecodedWindow engine_reading(const ModelFiles& files, std::span<const float> sam
     reading.segments.push_back(
         {result->segment_texts_arr[i], result->segment_timestamps[i], result->segment_durations[i]});
   }
+  if (language != nullptr) *language = result->lang ? result->lang : "";
   api.destroy_offline_recognizer_result(result);
   api.destroy_offline_stream(stream);
   return reading;
@@ -90,6 +92,24 @@ TEST(WhisperLoop, ComputesTheEnginesFeatures) {
     ASSERT_TRUE(ours) << ours.error().text();
     EXPECT_FALSE(ours->pieces.empty());
     expect_same_reading(*ours, engine_reading(files, windows[i]));
+  }
+}
+
+// A multilingual model's language is the likeliest after the start of the transcript alone.
+TEST(WhisperLoop, DetectsTheEnginesLanguage) {
+  test::TempDir folder;
+  const auto files = test::write_mel_whisper_model(folder / "model", true);
+  auto loop = DecodingLoop::open(files, {2, 2});
+  ASSERT_TRUE(loop) << loop.error().text();
+  for (const auto& samples : {test::synthesized_speech(folder.path(), "we should ship the release before the holidays"),
+                              tone(5 * 16000)}) {
+    auto ours = loop->decode(samples);
+    ASSERT_TRUE(ours) << ours.error().text();
+    std::string language;
+    const auto engine = engine_reading(files, samples, &language);
+    ASSERT_GE(ours->language, 0);
+    EXPECT_EQ(language, (ours->language < 10 ? "l0" : "l") + std::to_string(ours->language));
+    expect_same_reading(*ours, engine);
   }
 }
 

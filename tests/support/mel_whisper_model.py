@@ -7,6 +7,9 @@ The encoder passes the log-mel features through as the cross-attention keys and 
 takes the feature frame (offset * 7) mod 250 and projects it onto 1000 random word vectors: the likeliest word is
 the decoder's choice. Every other token, timestamps among them, is far less likely, so after the opening timestamp
 that a window must begin with, words follow until the decoder's step limit.
+
+With "multilingual" as the second argument the model detects a language first: the first 100 words stand for
+100 languages (codes l00 to l99), and the likeliest at the first step is the window's language.
 """
 import base64
 import sys
@@ -26,7 +29,13 @@ FRAME_STEP, FRAMES_READ = 7, 250
 UNLIKELY = -100.0
 
 
-def encoder(path):
+LANGUAGES = 100
+
+
+def encoder(path, multilingual):
+    languages = {"sot_sequence": str(SOT)} | ({"is_multilingual": 1, "sot_sequence": f"{SOT},0,{TRANSCRIBE}",
+                 "all_language_tokens": ",".join(str(i) for i in range(LANGUAGES)),
+                 "all_language_codes": ",".join(f"l{i:02d}" for i in range(LANGUAGES))} if multilingual else {})
     cross_shape = [N_TEXT_LAYER, 1, "T", N_MELS]
     graph = helper.make_graph(
         [helper.make_node("Transpose", ["mel"], ["frames"], perm=[0, 2, 1]),
@@ -39,7 +48,7 @@ def encoder(path):
         [numpy_helper.from_array(np.array([0], dtype=np.int64), "zero")])
     save(graph, path, True, model_type="whisper-mel-test", n_mels=N_MELS, n_audio_ctx=1500, n_text_ctx=N_TEXT_CTX,
          n_text_state=N_TEXT_STATE, n_vocab=N_VOCAB, sot=SOT, eot=EOT, translate=TRANSLATE, transcribe=TRANSCRIBE,
-         no_timestamps=NO_TIMESTAMPS, no_speech=NO_SPEECH, sot_sequence=str(SOT))
+         no_timestamps=NO_TIMESTAMPS, no_speech=NO_SPEECH, **languages)
 
 
 def decoder(path):
@@ -79,6 +88,6 @@ def tokens(path):
 if __name__ == "__main__":
     folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
-    encoder(folder / "encoder.onnx")
+    encoder(folder / "encoder.onnx", len(sys.argv) > 2 and sys.argv[2] == "multilingual")
     decoder(folder / "decoder.onnx")
     tokens(folder / "tokens.txt")
