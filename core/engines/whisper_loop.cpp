@@ -42,8 +42,9 @@ int64_t best(std::span<const float> logits) {
 // take turns to read and write, the offset of the next token.
 class Steps {
  public:
-  Steps(const onnx::Session& decoder, onnx::Binding binding, std::vector<int64_t> cache_shape)
-      : decoder_(&decoder), binding_(std::move(binding)), cache_shape_(std::move(cache_shape)) {
+  Steps(const onnx::Session& decoder, onnx::Binding binding, std::vector<int64_t> cache_shape, int64_t vocabulary)
+      : decoder_(&decoder), binding_(std::move(binding)), cache_shape_(std::move(cache_shape)),
+        vocabulary_(vocabulary) {
     std::size_t size = 1;
     for (int64_t dimension : cache_shape_) size *= static_cast<std::size_t>(dimension);
     for (auto& cache : caches_) cache.assign(size, 0.0f);
@@ -58,7 +59,7 @@ class Steps {
     MINUTARI_TRY_CTX(offset, onnx::tensor_over(api, std::span(&offset_, 1), std::vector<int64_t>{1}), "offset");
     offset_value_ = std::move(offset);
     for (Status step : {binding_.input("n_layer_cross_k", keys), binding_.input("n_layer_cross_v", values),
-                        binding_.input("offset", offset_value_.get()), binding_.output_allocated("logits")}) {
+                        binding_.input("offset", offset_value_.get())}) {
       if (!step) return step;
     }
     return {};
@@ -71,27 +72,28 @@ class Steps {
     offset_ = offset;
   }
 
-  // Runs `tokens` at the current offset; the logits of the last one, in `logits`.
+  // Runs `tokens` at the current offset; the logits of the last one, in `logits`. The logits are written into
+  // a buffer of ours, shaped for the tokens of this run.
   Status run(std::span<int64_t> tokens, std::vector<float>& logits) {
     const onnx::Api& api = decoder_->api();
-    const std::vector<int64_t> token_shape{1, static_cast<int64_t>(tokens.size())};
+    const auto count = static_cast<int64_t>(tokens.size());
+    const std::vector<int64_t> token_shape{1, count};
+    const std::vector<int64_t> logits_shape{1, count, vocabulary_};
+    logits.resize(static_cast<std::size_t>(count * vocabulary_));
     MINUTARI_TRY_CTX(token_value, onnx::tensor_over(api, tokens, token_shape), "tokens");
+    MINUTARI_TRY_CTX(logits_value, onnx::tensor_over(api, std::span(logits), logits_shape), "logits");
     const std::size_t writing = 1 - reading_;
     for (Status step : {binding_.input("tokens", token_value.get()),
                         binding_.input("in_n_layer_self_k_cache", cache_values_[reading_ * 2].get()),
                         binding_.input("in_n_layer_self_v_cache", cache_values_[reading_ * 2 + 1].get()),
+                        binding_.output("logits", logits_value.get()),
                         binding_.output("out_n_layer_self_k_cache", cache_values_[writing * 2].get()),
                         binding_.output("out_n_layer_self_v_cache", cache_values_[writing * 2 + 1].get()),
                         binding_.run()}) {
       if (!step) return step;
     }
     reading_ = writing;
-    MINUTARI_TRY_CTX(outputs, binding_.outputs(), "decoder outputs");
-    MINUTARI_TRY_CTX(shape, onnx::shape_of(api, outputs[0].get()), "logits");
-    MINUTARI_TRY_CTX(data, onnx::floats_of(api, outputs[0].get()), "logits");
-    const auto vocabulary = static_cast<std::size_t>(shape.back());
-    const std::size_t rows = static_cast<std::size_t>(shape[1]);
-    logits.assign(data + (rows - 1) * vocabulary, data + rows * vocabulary);
+    logits.erase(logits.begin(), logits.end() - vocabulary_);
     return {};
   }
 
@@ -102,6 +104,7 @@ class Steps {
   const onnx::Session* decoder_;
   onnx::Binding binding_;
   std::vector<int64_t> cache_shape_;
+  int64_t vocabulary_;
   // Keys then values of cache 0, then of cache 1.
   std::array<std::vector<float>, 4> caches_;
   std::vector<onnx::Value> cache_values_;
@@ -122,7 +125,7 @@ Result<DecodingLoop::Facts> DecodingLoop::read_facts(const onnx::Session& encode
     return {};
   };
   int64_t mels = 0, multilingual = 0, no_timestamps = 0, end_of_text = 0;
-  for (Status step : {read("n_mels", mels), read("n_text_layer", facts.text_layers),
+  for (Status step : {read("n_mels", mels), read("n_vocab", facts.vocabulary), read("n_text_layer", facts.text_layers),
                       read("n_text_ctx", facts.text_context), read("n_text_state", facts.text_state),
                       read("sot", facts.start_of_transcript), read("eot", end_of_text),
                       read("no_timestamps", no_timestamps), read("is_multilingual", multilingual)}) {
@@ -170,7 +173,8 @@ Result<DecodedWindow> DecodingLoop::decode(std::span<const float> samples) const
   MINUTARI_TRY_CTX(cross, encoder_.run(input_names, inputs, output_names), "encoder");
 
   MINUTARI_TRY_CTX(binding, onnx::Binding::create(decoder_), "decoder");
-  Steps steps(decoder_, std::move(binding), {facts_.text_layers, 1, facts_.text_context, facts_.text_state});
+  Steps steps(decoder_, std::move(binding), {facts_.text_layers, 1, facts_.text_context, facts_.text_state},
+              facts_.vocabulary);
   if (auto bound = steps.bind_cross(cross[0].get(), cross[1].get()); !bound) {
     return std::unexpected(Error(bound.error()).context("decoder"));
   }

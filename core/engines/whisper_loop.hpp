@@ -51,7 +51,7 @@ class DecodingLoop {
  private:
   struct Facts {
     int mels = 80;
-    int64_t text_layers = 0, text_context = 0, text_state = 0;
+    int64_t vocabulary = 0, text_layers = 0, text_context = 0, text_state = 0;
     int64_t start_of_transcript = 0;
     bool multilingual = false;
     std::vector<int64_t> start_sequence;

@@ -63,6 +63,7 @@ def decoder(path):
         numpy_helper.from_array(projection, "projection"), numpy_helper.from_array(bias, "bias"),
         numpy_helper.from_array(np.array([-1, N_MELS], dtype=np.int64), "frame_shape"),
         numpy_helper.from_array(np.array([1, 1, N_VOCAB], dtype=np.int64), "logits_shape"),
+        numpy_helper.from_array(np.array([N_VOCAB], dtype=np.int64), "vocabulary"),
         numpy_helper.from_array(np.array([FRAME_STEP], dtype=np.int64), "step"),
         numpy_helper.from_array(np.array([FRAMES_READ], dtype=np.int64), "frames_read"),
     ]
@@ -73,7 +74,11 @@ def decoder(path):
          helper.make_node("Gather", ["frames", "frame_index"], ["frame"], axis=0),
          helper.make_node("MatMul", ["frame", "projection"], ["projected"]),
          helper.make_node("Add", ["projected", "bias"], ["scores"]),
-         helper.make_node("Reshape", ["scores", "logits_shape"], ["logits"]),
+         # One row of logits for each token, as the exported decoders give.
+         helper.make_node("Reshape", ["scores", "logits_shape"], ["last_row"]),
+         helper.make_node("Shape", ["tokens"], ["token_shape"]),
+         helper.make_node("Concat", ["token_shape", "vocabulary"], ["rows_shape"], axis=0),
+         helper.make_node("Expand", ["last_row", "rows_shape"], ["logits"]),
          helper.make_node("Identity", ["in_n_layer_self_k_cache"], ["out_n_layer_self_k_cache"]),
          helper.make_node("Identity", ["in_n_layer_self_v_cache"], ["out_n_layer_self_v_cache"])],
         "decoder", *decoder_interface(self_shape, cross_shape, N_VOCAB), initializers)
