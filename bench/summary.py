@@ -136,6 +136,24 @@ FIGURES = [
     for cores in (8, 2)
     for what, field in (("encoder per window", "encoder_vs_whisper_cpp"), ("decoder per token", "token_vs_whisper_cpp"))
 ] + [
+    (f"recognition, turbo int8, our decoder, {cores} cores, {what}", "whisper_speed_bench",
+     rf"Recognise/large-v3-turbo-q5_0/cores:{cores}/decoder:own", None, field, unit, None)
+    for cores in (8, 2)
+    for what, field, unit in (("speed", "speed_x", "x real time"), ("one-hour meeting", "hour_min", "min"),
+                              ("encoder per window", "encoder_s_per_window", "s"),
+                              ("decoder step", "token_ms", "ms"))
+] + [
+    (f"recognition ÷ whisper.cpp, turbo int8, our decoder, {cores} cores, {what}", "whisper_speed_bench",
+     rf"Recognise/large-v3-turbo-q5_0/cores:{cores}/decoder:own", None, field, "x", (AT_MOST, bound))
+    for cores in (8, 2)
+    for what, field, bound in (("decoder per token", "token_vs_whisper_cpp", 1.0),
+                               ("whole window", "window_vs_whisper_cpp", 0.3))
+] + [
+    (f"recognition, turbo int8, engine's decoder, {cores} cores, {what}", "whisper_speed_bench",
+     rf"Recognise/large-v3-turbo-q5_0/cores:{cores}", None, field, unit, None)
+    for cores in (8, 2)
+    for what, field, unit in (("encoder per window", "encoder_s_per_window", "s"), ("decoder step", "token_ms", "ms"))
+] + [
     (f"recognition beside {cores} busy loops, turbo int8, {cores} cores, {what}", "whisper_speed_bench",
      rf"UnderLoad/large-v3-turbo-q5_0/cores:{cores}", None, field, "x", target)
     for cores in (8, 2)

@@ -2,7 +2,7 @@
 // weights (tests/support/sized_whisper_model.py), written once into a cache folder outside the repository, read
 // through the real pass (our windows, no fallback) on speech-like audio.
 //
-// Per variant, on 8 cores and pinned to 2: real-time factor, wall time per window split into encoder and
+// Per variant, on 8 cores and pinned to 2, with the engine's recognizer and with our own decoding loop: real-time factor, wall time per window split into encoder and
 // decoder (a second pass whose decoder reads no tokens times the encoder and the engine's fixed decoder steps),
 // peak resident memory, and the multiply-adds per second of audio with the anchor scaled by them: faster-whisper's
 // small model in int8 on 8 threads, 13 minutes of audio in 2 min 04 s.
@@ -60,6 +60,7 @@ namespace {
 
 using namespace minutari;
 namespace fs = std::filesystem;
+using transcribe::whisper::Decoder;
 using transcribe::whisper::Parallelism;
 using bench::reset_peak;
 using bench::status_kb;
@@ -252,11 +253,12 @@ double timed_pass(const engines::whisper::ModelFiles& files, Parallelism paralle
 
 // threads 0: the pass's own choice for the cores it may use. `split` adds the pass that times the encoder.
 void Recognise(benchmark::State& state, const Variant& variant, int cores, int threads, std::size_t at_once,
-               bool split) {
+               bool split, Decoder decoder) {
   const auto files = model_of(variant);
   const Pinned pinned(cores);
   Parallelism parallelism = transcribe::whisper::default_parallelism();
   if (threads > 0) parallelism = {threads, at_once};
+  parallelism.decoder = decoder;
   const double load_before = load_average();
   double wall = 0, encoder_only = 0;
   long peak_kb = 0, settled_kb = 0, silent_settled_kb = 0;
@@ -277,6 +279,7 @@ void Recognise(benchmark::State& state, const Variant& variant, int cores, int t
   state.counters["segments"] = static_cast<double>(segments);
   state.counters["threads"] = parallelism.threads;
   state.counters["at_once"] = static_cast<double>(parallelism.windows_at_once);
+  if (decoder == Decoder::own) state.counters["decoder_threads"] = transcribe::whisper::decoder_threads(parallelism.threads);
   state.counters["wall_s"] = wall;
   state.counters["rtf"] = wall / audio_seconds();
   state.counters["speed_x"] = audio_seconds() / wall;
@@ -292,6 +295,9 @@ void Recognise(benchmark::State& state, const Variant& variant, int cores, int t
       state.counters["whisper_cpp_token_ms"] = anchor->token_s * 1000;
       state.counters["encoder_vs_whisper_cpp"] = encoder_s / anchor->encoder_s;
       state.counters["token_vs_whisper_cpp"] = token_s / anchor->token_s;
+      // A whole window: whisper.cpp's encoder pass and its steps for the tokens our window read.
+      state.counters["window_vs_whisper_cpp"] =
+          (wall / count) / (anchor->encoder_s + anchor->token_s * tokens_per_window());
     }
   }
   state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024;
@@ -391,17 +397,21 @@ const bool registered = [] {
   for (const auto& variant : variants) {
     const auto names = chosen_variants();
     if (std::find(names.begin(), names.end(), variant.name) == names.end()) continue;
-    auto add = [&](const std::string& label, int cores, int threads, std::size_t at_once, bool split) {
+    auto add = [&](const std::string& label, int cores, int threads, std::size_t at_once, bool split,
+                   Decoder decoder = Decoder::engine) {
       benchmark::RegisterBenchmark((std::string("Recognise/") + variant.name + "/" + label).c_str(),
-                                   [&variant, cores, threads, at_once, split](benchmark::State& state) {
-                                     Recognise(state, variant, cores, threads, at_once, split);
+                                   [&variant, cores, threads, at_once, split, decoder](benchmark::State& state) {
+                                     Recognise(state, variant, cores, threads, at_once, split, decoder);
                                    })
           ->Iterations(1)
           ->Unit(benchmark::kSecond)
           ->UseRealTime();
     };
-    add("cores:8", 8, 0, 1, true);
-    add("cores:2", 2, 0, 1, true);
+    // Our own decoding loop beside the engine's recognizer, on the same cores.
+    for (const int cores : {8, 2}) {
+      add("cores:" + std::to_string(cores), cores, 0, 1, true);
+      add("cores:" + std::to_string(cores) + "/decoder:own", cores, 0, 1, true, Decoder::own);
+    }
     if (std::string_view(variant.name) == "large-v3-turbo-q5_0") {
       for (const int cores : {8, 2}) {
         const std::string label = std::string(variant.name) + "/cores:" + std::to_string(cores);

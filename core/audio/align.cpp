@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/fftw_planner.hpp"
 #include "core/audio/level.hpp"
 #include "core/processors.hpp"
 
@@ -17,12 +18,6 @@ namespace minutari::audio::align {
 namespace {
 
 constexpr float spectral_floor = 1e-12f;
-
-// FFTW's planner is not re-entrant: every plan of this module is made and destroyed under this lock.
-std::mutex& planner_mutex() {
-  static auto* mutex = new std::mutex;
-  return *mutex;
-}
 
 struct FftwFree {
   void operator()(void* p) const { fftwf_free(p); }
@@ -39,7 +34,7 @@ class Plan {
  public:
   explicit Plan(fftwf_plan plan) : plan_(plan) {}
   ~Plan() {
-    std::lock_guard lock(planner_mutex());
+    std::lock_guard lock(fftw_planner_mutex());
     fftwf_destroy_plan(plan_);
   }
   Plan(const Plan&) = delete;
@@ -52,7 +47,7 @@ class Plan {
 
 template <class MakePlan>
 Plan planned(MakePlan make) {
-  std::lock_guard lock(planner_mutex());
+  std::lock_guard lock(fftw_planner_mutex());
   return Plan(make());
 }
 

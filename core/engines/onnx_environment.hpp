@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/engines/onnx_api.hpp"
 #include "core/error.hpp"
 
 // ONNX Runtime keeps one environment per process, counted by its users: every engine sherpa-onnx opens takes
@@ -7,7 +8,8 @@
 // outside its own lock, and an engine opened at that moment builds a second one while the first still stands;
 // the runtime refuses that ("Only one instance of LoggingManager created with InstanceType::Default can exist
 // at any point in time") and the engine fails. Holding one reference of our own for the life of the process
-// keeps the environment created once, so engines opened and closed together never race.
+// keeps the environment created once, so engines opened and closed together never race. Our own sessions run
+// in that same environment, through the same runtime: one ONNX Runtime in the process.
 namespace minutari::engines::onnx {
 
 // Takes the process's reference through the runtime that the library at `library_handle` (a dlopen handle)
@@ -16,5 +18,9 @@ Status hold_environment(void* library_handle);
 
 // The runtime's version ("1.23.2"), once the environment is held; "" before.
 const char* runtime_version();
+
+// The runtime's interface table and the held environment, once held; null before.
+const Api* runtime_api();
+OrtEnv* environment();
 
 }  // namespace minutari::engines::onnx

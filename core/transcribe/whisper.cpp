@@ -1,6 +1,7 @@
 #include "core/transcribe/whisper.hpp"
 
 #include "core/audio/vad.hpp"
+#include "core/engines/whisper_loop.hpp"
 #include "core/log.hpp"
 #include "core/models/check.hpp"
 #include "core/processors.hpp"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -59,9 +61,35 @@ int64_t window_centiseconds(Window window) {
   return static_cast<int64_t>((window.end - window.begin) / (sample_rate / 100));
 }
 
-// Decodes one window. Several windows may be decoded at once on one recognizer: its sessions allow concurrent
-// runs and a stream belongs to one window. (The engine copies its unchanged decoding settings into the shared
-// decoder at every decode: concurrent writes of the same values.)
+// A segment as a decoder times it: seconds from the window's start; no text when the engine gave none.
+struct TimedText {
+  std::optional<std::string> text;
+  float start = 0;
+  float duration = 0;
+};
+
+// A window's segments on the grid of 10 ms. Without timed segments, a text alone (a model without timestamp
+// tokens) is one segment over the whole window.
+std::vector<WindowSegment> window_pieces(std::span<const TimedText> timed, std::string_view whole_text,
+                                         Window window) {
+  std::vector<WindowSegment> pieces;
+  for (std::size_t i = 0; i < timed.size(); ++i) {
+    const int64_t start_cs = centiseconds(timed[i].start);
+    int64_t end_cs = centiseconds(timed[i].start + timed[i].duration);
+    // A last segment that the end of text closed has no timestamp of its own, no length; it lasts to the end of
+    // the window, as the recogniser it stands in for has it.
+    if (i + 1 == timed.size() && end_cs <= start_cs) end_cs = std::max(start_cs, window_centiseconds(window));
+    pieces.push_back({timed[i].text, start_cs, end_cs});
+  }
+  if (pieces.empty() && !whole_text.empty()) {
+    pieces.push_back({std::string(whole_text), 0, window_centiseconds(window)});
+  }
+  return pieces;
+}
+
+// Decodes one window with the engine's recognizer. Several windows may be decoded at once on one recognizer: its
+// sessions allow concurrent runs and a stream belongs to one window. (The engine copies its unchanged decoding
+// settings into the shared decoder at every decode: concurrent writes of the same values.)
 Result<std::vector<WindowSegment>> decode_window(const engines::sherpa::Api& api,
                                                  const engines::sherpa::SherpaOnnxOfflineRecognizer* recognizer,
                                                  std::span<const float> samples, Window window) {
@@ -75,24 +103,32 @@ Result<std::vector<WindowSegment>> decode_window(const engines::sherpa::Api& api
   if (!result_handle) return std::unexpected(Error("the engine gave no result").context("whisper full"));
   ResultHandle result{&api, result_handle};
 
-  auto text_of = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };
-  std::vector<WindowSegment> pieces;
+  std::vector<TimedText> timed;
   const auto* r = result.result;
   if (r->segment_count > 0 && r->segment_timestamps && r->segment_durations && r->segment_texts_arr) {
     for (int32_t i = 0; i < r->segment_count; ++i) {
-      const int64_t start_cs = centiseconds(r->segment_timestamps[i]);
-      int64_t end_cs = centiseconds(r->segment_timestamps[i] + r->segment_durations[i]);
-      // The engine gives a last segment that the end of text closed, with no timestamp of its own, no length;
-      // it lasts to the end of the window, as the recogniser it stands in for has it.
-      if (i + 1 == r->segment_count && end_cs <= start_cs) end_cs = std::max(start_cs, window_centiseconds(window));
-      pieces.push_back({text_of(r->segment_texts_arr[i]), start_cs, end_cs});
+      const char* text = r->segment_texts_arr[i];
+      timed.push_back({text ? std::optional<std::string>(text) : std::nullopt, r->segment_timestamps[i],
+                       r->segment_durations[i]});
     }
-  } else if (r->text && *r->text) {
-    // A model without timestamp tokens gives the window's text alone: one segment over the whole window.
-    pieces.push_back({std::string(r->text), 0, window_centiseconds(window)});
   }
-  return pieces;
+  return window_pieces(timed, r->text ? r->text : "", window);
 }
+
+// Decodes one window with our own loop; windows may be decoded at once on one loop.
+Result<std::vector<WindowSegment>> decode_window_own(const engines::whisper::DecodingLoop& loop,
+                                                     std::span<const float> samples, Window window) {
+  auto decoded = loop.decode(samples.subspan(window.begin, window.end - window.begin));
+  if (!decoded) return std::unexpected(Error(decoded.error()).context("whisper full"));
+  std::vector<TimedText> timed;
+  for (auto& segment : decoded->segments) timed.push_back({std::move(segment.text), segment.start, segment.duration});
+  std::string whole_text;
+  for (const auto& piece : decoded->pieces) whole_text += piece;
+  return window_pieces(timed, whole_text, window);
+}
+
+// One window's decoding, by whichever decoder the pass uses.
+using WindowDecoder = std::function<Result<std::vector<WindowSegment>>(Window)>;
 
 // Appends a window's segments, shifted by the window's start, and announces each.
 Status append_window(const std::vector<WindowSegment>& pieces, Window window, std::vector<Segment>& segments,
@@ -112,16 +148,15 @@ Status append_window(const std::vector<WindowSegment>& pieces, Window window, st
 }
 
 // Decodes the windows at once, one thread each; the results stay in window order.
-std::vector<Result<std::vector<WindowSegment>>> decode_together(
-    const engines::sherpa::Api& api, const engines::sherpa::SherpaOnnxOfflineRecognizer* recognizer,
-    std::span<const float> samples, std::span<const Window> windows) {
+std::vector<Result<std::vector<WindowSegment>>> decode_together(const WindowDecoder& decode,
+                                                                 std::span<const Window> windows) {
   std::vector<Result<std::vector<WindowSegment>>> results(windows.size(), std::vector<WindowSegment>{});
   {
     std::vector<std::jthread> helpers;
     for (std::size_t i = 1; i < windows.size(); ++i) {
-      helpers.emplace_back([&, i] { results[i] = decode_window(api, recognizer, samples, windows[i]); });
+      helpers.emplace_back([&, i] { results[i] = decode(windows[i]); });
     }
-    results[0] = decode_window(api, recognizer, samples, windows[0]);
+    results[0] = decode(windows[0]);
   }
   return results;
 }
@@ -176,6 +211,8 @@ std::vector<Window> plan_windows(std::size_t sample_count, const std::vector<boo
 
 Parallelism default_parallelism() { return {static_cast<int32_t>(thread_budget()), 1}; }
 
+int32_t decoder_threads(int32_t threads) { return std::clamp(threads, 1, 2); }
+
 Result<std::vector<Segment>> transcribe_at_temp(const ModelFiles& model, std::span<const float> samples,
                                                 float temperature, const ProgressCallback& progress,
                                                 const SegmentCallback& new_segment) {
@@ -196,8 +233,20 @@ Result<std::vector<Segment>> transcribe_spread(const ModelFiles& model, std::spa
   if (auto checked = models::verify_model_files(models::Engine::whisper, files); !checked) {
     return std::unexpected(Error(checked.error()).context("WhisperContext::new"));
   }
-  MINUTARI_TRY_CTX(recognizer, create_recognizer(**api, model, std::max(parallelism.threads, 1)),
-                   "WhisperContext::new");
+  const int32_t threads = std::max(parallelism.threads, 1);
+  std::optional<engines::whisper::Recognizer> recognizer;
+  std::optional<engines::whisper::DecodingLoop> loop;
+  WindowDecoder decode;
+  if (parallelism.decoder == Decoder::own) {
+    MINUTARI_TRY_CTX(opened, engines::whisper::DecodingLoop::open(model, {threads, decoder_threads(threads)}),
+                     "WhisperContext::new");
+    loop.emplace(std::move(opened));
+    decode = [&](Window window) { return decode_window_own(*loop, samples, window); };
+  } else {
+    MINUTARI_TRY_CTX(created, create_recognizer(**api, model, threads), "WhisperContext::new");
+    recognizer.emplace(std::move(created));
+    decode = [&](Window window) { return decode_window(**api, recognizer->get(), samples, window); };
+  }
 
   const auto windows = plan_windows(samples.size(), speech_frames(samples), window_limit(temperature));
   MINUTARI_LOG_DEBUG("recognising {} samples in {} windows, {} at once", samples.size(), windows.size(),
@@ -206,7 +255,7 @@ Result<std::vector<Segment>> transcribe_spread(const ModelFiles& model, std::spa
   std::vector<Segment> segments;
   for (std::size_t first = 0; first < windows.size(); first += at_once) {
     const auto group = std::span(windows).subspan(first, std::min(at_once, windows.size() - first));
-    const auto decoded = decode_together(**api, recognizer.get(), samples, group);
+    const auto decoded = decode_together(decode, group);
     for (std::size_t i = 0; i < group.size(); ++i) {
       if (!decoded[i]) return std::unexpected(decoded[i].error());
       if (auto appended = append_window(*decoded[i], group[i], segments, new_segment); !appended) {

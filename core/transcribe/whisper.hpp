@@ -53,11 +53,21 @@ Result<std::vector<Segment>> transcribe_at_temp(const ModelFiles& model, std::sp
                                                 float temperature, const ProgressCallback& progress,
                                                 const SegmentCallback& new_segment);
 
+// Which greedy decoding reads the windows: our own loop over the runtime and models of sherpa-onnx, with the
+// encoder and the decoder in sessions of their own, or sherpa-onnx's recognizer, whose one pool of threads for
+// both spins between operators. Both read the same text.
+enum class Decoder { engine, own };
+
 // How a pass spreads over the processors: the engine's threads, which the windows decoded at once share.
 struct Parallelism {
   int32_t threads = 1;
   std::size_t windows_at_once = 1;
+  Decoder decoder = Decoder::own;
 };
+
+// The threads of our own loop's decoder for a pass of `threads`: its small operators gain nothing from more than
+// two, and a pool of more only hands work about.
+int32_t decoder_threads(int32_t threads);
 
 // What every pass uses.
 Parallelism default_parallelism();

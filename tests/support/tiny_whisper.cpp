@@ -15,4 +15,13 @@ engines::whisper::ModelFiles write_tiny_whisper_model(const std::filesystem::pat
   return {folder / "encoder.onnx", folder / "decoder.onnx", folder / "tokens.txt", {}};
 }
 
+engines::whisper::ModelFiles write_mel_whisper_model(const std::filesystem::path& folder, bool multilingual) {
+  const auto script = std::filesystem::path(MINUTARI_TEST_SUPPORT_DIR) / "mel_whisper_model.py";
+  std::vector<std::string> command{"/usr/bin/python3", script.string(), folder.string()};
+  if (multilingual) command.push_back("multilingual");
+  const auto output = run_process(command);
+  if (output.exit_code != 0) throw std::runtime_error("feature-reading Whisper model: " + output.err);
+  return {folder / "encoder.onnx", folder / "decoder.onnx", folder / "tokens.txt", {}};
+}
+
 }  // namespace minutari::test

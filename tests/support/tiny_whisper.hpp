@@ -11,4 +11,9 @@ namespace minutari::test {
 // 1 s and "Second part." from 1.5 to 2.5 s; with `open_end` the second segment has no closing timestamp.
 engines::whisper::ModelFiles write_tiny_whisper_model(const std::filesystem::path& folder, bool open_end = false);
 
+// Writes the small model of mel_whisper_model.py into `folder`: its words are read off the input features, so
+// decoders that differ in the features they compute write different words.
+// With `multilingual` it first detects one of 100 languages (codes "l00" to "l99", tokens 0 to 99).
+engines::whisper::ModelFiles write_mel_whisper_model(const std::filesystem::path& folder, bool multilingual = false);
+
 }  // namespace minutari::test

@@ -36,22 +36,23 @@ def next_table(open_end):
     return table
 
 
-def metadata(model):
+def metadata(model, **overrides):
+    """The tiny model's facts, with `overrides` for another small model."""
     values = {
         "model_type": "whisper-tiny-test", "n_mels": N_MELS, "n_audio_ctx": N_AUDIO_CTX, "n_text_layer": N_TEXT_LAYER,
         "n_text_ctx": N_TEXT_CTX, "n_text_state": N_TEXT_STATE, "n_vocab": N_VOCAB, "sot": SOT, "eot": EOT,
         "blank_id": 0, "translate": TRANSLATE, "transcribe": TRANSCRIBE, "is_multilingual": 0,
         "no_timestamps": NO_TIMESTAMPS, "no_speech": NO_SPEECH, "non_speech_tokens": "", "sot_sequence": str(SOT),
-    }
+    } | overrides
     for key, value in values.items():
         entry = model.metadata_props.add()
         entry.key, entry.value = key, str(value)
 
 
-def save(graph, path, with_metadata):
+def save(graph, path, with_metadata, **metadata_overrides):
     model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", 13)], ir_version=8)
     if with_metadata:
-        metadata(model)
+        metadata(model, **metadata_overrides)
     onnx.checker.check_model(model)
     onnx.save(model, str(path))
 

@@ -101,9 +101,11 @@ TEST(WhisperEngine, ParallelismLeavesSegmentsProgressAndAnnouncementsAsTheyAre) 
     expected.push_back({"Hello world.", start, start + 1000});
     expected.push_back({"Second part.", start + 1500, end});
   }
-  for (const Parallelism parallelism : {Parallelism{1, 1}, {2, 2}, {4, 8}}) {
+  for (const Parallelism parallelism :
+       {Parallelism{1, 1}, {2, 2}, {4, 8}, {1, 1, Decoder::engine}, {4, 8, Decoder::engine}}) {
     SCOPED_TRACE(testing::Message() << parallelism.threads << " threads, " << parallelism.windows_at_once
-                                    << " windows at once");
+                                    << " windows at once, " << (parallelism.decoder == Decoder::own ? "our" : "the engine's")
+                                    << " decoder");
     std::vector<int> percents;
     std::vector<int64_t> announced_starts;
     auto segments = transcribe_spread(
@@ -116,6 +118,26 @@ TEST(WhisperEngine, ParallelismLeavesSegmentsProgressAndAnnouncementsAsTheyAre) 
     for (const auto& segment : expected) starts.push_back(segment.start_ms);
     EXPECT_EQ(announced_starts, starts);
   }
+}
+
+// Our own decoding loop reads a pass of speech in several windows as the engine does, on a model whose words are
+// read off the features.
+TEST(WhisperEngine, OwnDecoderReadsWhatTheEngineReads) {
+  test::TempDir dir;
+  const auto model = test::write_mel_whisper_model(dir / "model");
+  const std::vector<std::vector<float>> phrases = {
+      test::synthesized_speech(dir.path(), "the quarterly numbers look better than expected"),
+      test::synthesized_speech(dir.path(), "we should ship the release before the holidays")};
+  std::size_t next = 0;
+  const auto samples = test::speak_in_turn(phrases, 70 * 16000, next);
+  std::vector<std::vector<Segment>> passes;
+  for (Decoder decoder : {Decoder::engine, Decoder::own}) {
+    auto segments = transcribe_spread(model, samples, 0.0f, {4, 2, decoder}, nullptr, nullptr);
+    ASSERT_TRUE(segments) << segments.error().text();
+    passes.push_back(std::move(*segments));
+  }
+  EXPECT_GE(passes[0].size(), 3u);
+  EXPECT_EQ(passes[1], passes[0]);
 }
 
 // The engine's own lines never reach either output stream, neither from the model check's child nor from the
