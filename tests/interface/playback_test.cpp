@@ -35,26 +35,27 @@ void write_track(const std::filesystem::path& track, double seconds) {
   ASSERT_TRUE(audio::wav_to_opus(wav, track));
 }
 
-// The wall clock's whole seconds at start and end lie 71 s apart while the tracks play 70.4 s: the length
-// shown everywhere is what the player plays, truncated as the player shows it.
+// The wall clock's whole seconds at start and end lie 5 s apart while the tracks play 4.4 s (the list showed
+// 5s where the player showed 4s): the length shown everywhere is what the player plays, truncated as the
+// player shows it.
 TEST(MeetingDuration, IsTheLongerTrackWhereTheTracksCanBeMeasured) {
   TempDir folder;
   const auto mic = folder / "b.mic.opus";
   const auto sys = folder / "b.sys.opus";
   const int64_t start = 1'700'000'000;
-  EXPECT_EQ(interface::meeting_duration_secs(start, start + 71, mic.string(), sys.string()), 71)
+  EXPECT_EQ(interface::meeting_duration_secs(start, start + 5, mic.string(), sys.string()), 5)
       << "no tracks: end minus start";
   EXPECT_EQ(interface::meeting_duration_secs(start, 0, mic.string(), sys.string()), 0) << "no end yet";
 
-  write_track(sys, 70.4);
-  write_track(mic, 12.5);
-  EXPECT_EQ(interface::meeting_duration_secs(start, start + 71, mic.string(), sys.string()), 70);
-  write_track(mic, 70.99);
-  EXPECT_EQ(interface::meeting_duration_secs(start, start + 71, mic.string(), sys.string()), 70) << "truncated";
+  write_track(sys, 4.4);
+  write_track(mic, 1.5);
+  EXPECT_EQ(interface::meeting_duration_secs(start, start + 5, mic.string(), sys.string()), 4);
+  write_track(mic, 4.99);
+  EXPECT_EQ(interface::meeting_duration_secs(start, start + 5, mic.string(), sys.string()), 4) << "truncated";
 
   // The echo-cancelled microphone is what plays.
-  write_track(folder / "b.mic.clean.opus", 75.2);
-  EXPECT_EQ(interface::meeting_duration_secs(start, start + 71, mic.string(), sys.string()), 75);
+  write_track(folder / "b.mic.clean.opus", 6.2);
+  EXPECT_EQ(interface::meeting_duration_secs(start, start + 5, mic.string(), sys.string()), 6);
 }
 
 // Files whose end cannot be read from their framing fall back to the stored times.
