@@ -4,6 +4,7 @@
 #include "app/library/MeetingVideoNames.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/platform/install/UserInstall.h"
+#include "app/platform/proc/DetachedLaunch.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ApplicationIcon.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QProcess>
 #include <QSessionManager>
 
 namespace {
@@ -63,7 +63,7 @@ int runApplication(int argc, char** argv) {
   services.onboarding = &onboarding;
   services.offerInstall = [] { return UserInstall::forThisProcess().offerIfNeeded(); };
   services.launches = &launchedAgain;
-  services.relaunch = [] { QProcess::startDetached(QApplication::applicationFilePath(), QApplication::arguments().mid(1)); };
+  services.relaunch = [] { launchDetached(QApplication::applicationFilePath(), QApplication::arguments().mid(1)); };
   services.exit = exitApplication;
   services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   AppDelegate delegate(std::move(services));

@@ -7,7 +7,7 @@
 namespace minutari::bridge::computed {
 
 int64_t duration_secs(const MeetingFfi& meeting) {
-  return meeting.ended_at == 0 ? 0 : meeting.ended_at - meeting.started_at;
+  return interface::meeting_duration_secs(meeting.started_at, meeting.ended_at, meeting.mic_path, meeting.sys_path);
 }
 
 std::string playback_mic_path(const MeetingFfi& meeting) { return interface::playback_mic_path(meeting.mic_path); }

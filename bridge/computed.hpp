@@ -9,7 +9,7 @@
 
 namespace minutari::bridge::computed {
 
-// End minus start as stored, unclamped; 0 without an end.
+// How long the meeting plays (its tracks' length; end minus start where they cannot be measured).
 int64_t duration_secs(const MeetingFfi& meeting);
 std::string playback_mic_path(const MeetingFfi& meeting);
 int64_t audio_bytes(const MeetingFfi& meeting);

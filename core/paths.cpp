@@ -185,6 +185,12 @@ Result<path> audio_dir() {
 }
 Result<path> demo_dir() { return library_subdir("demo"); }
 
+Result<path> demo_audio_cache_dir() {
+  auto cache = cache_dir();
+  if (!cache) return cache;
+  return *cache / "demo";
+}
+
 Result<path> audio_cache_dir() {
   auto audio = audio_dir();
   if (!audio) return audio;
@@ -197,7 +203,10 @@ Result<path> audio_cache_dir() {
     demo = AUDIO_DIR_OVERRIDE.has_value();
   }
   // The demo library's copies apart, so that neither library's bound ever removes the other's.
-  return demo ? created(*cache / "demo") : cache;
+  if (!demo) return cache;
+  auto demo_cache = demo_audio_cache_dir();
+  if (!demo_cache) return demo_cache;
+  return created(std::move(*demo_cache));
 }
 
 Result<path> db_path() {

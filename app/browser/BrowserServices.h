@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/platform/filemanager/FileManagerReveal.h"
+
 #include <QString>
 
 #include <functional>
@@ -18,7 +20,7 @@ struct BrowserServices {
   // The chosen file, or none when cancelled; a desktop save dialog when empty.
   std::function<std::optional<QString>(const QString& proposedName, bool mp4)> chooseExportFile;
   // The desktop's file manager when empty.
-  std::function<void(const QString& path)> reveal;
+  RevealFile reveal;
   // The application's own preferences when none.
   UserDefaults* defaults = nullptr;
 };

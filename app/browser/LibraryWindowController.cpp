@@ -79,7 +79,7 @@ LibraryWindowController::LibraryWindowController(BrowserServices services, QObje
       return chooseExportFileOnDesktop(window, FileDialogFolders(defaults), name, mp4);
     };
   }
-  if (!services_.reveal) services_.reveal = [](const QString& path) { revealInFileManager(path); };
+  if (!services_.reveal) services_.reveal = [](const QString& path, RevealAnswer answer) { revealInFileManager(path, std::move(answer)); };
   model_.list().setWindowActive(false);
 }
 

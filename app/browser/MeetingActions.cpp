@@ -139,7 +139,7 @@ void MeetingActions::exportMeeting(const Meeting& meeting) {
 void MeetingActions::finishExport(const QString& path, bool ok, const QString& message) {
   transfer_.status().setExportStatus(std::nullopt);
   if (ok) {
-    services_.reveal(path);
+    transfer_.showExported(path);
   } else {
     services_.dialogs->warn(QStringLiteral("Export failed"), message);
   }

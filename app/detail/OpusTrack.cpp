@@ -9,8 +9,12 @@
 namespace minutari::app {
 
 std::expected<std::unique_ptr<OpusTrack>, QString> OpusTrack::open(const QString& path) {
-  int error = 0;
-  OggOpusFile* file = op_open_file(QFile::encodeName(path).constData(), &error);
+  int error = OP_EFAULT;
+  OpusFileCallbacks callbacks{};
+  // "e": a program this process starts (the instance a switch of library relaunches) does not inherit it.
+  void* stream = op_fopen(&callbacks, QFile::encodeName(path).constData(), "rbe");
+  OggOpusFile* file = stream != nullptr ? op_open_callbacks(stream, &callbacks, nullptr, 0, &error) : nullptr;
+  if (file == nullptr && stream != nullptr) callbacks.close(stream);
   if (file == nullptr)
     return std::unexpected(QStringLiteral("%1: not a readable Ogg Opus file (%2)").arg(path).arg(error));
   const ogg_int64_t frames = op_pcm_total(file, -1);

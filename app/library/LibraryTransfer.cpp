@@ -8,7 +8,9 @@
 #include "app/recording/RecordingController.h"
 #include "app/support/PoolJob.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <expected>
 
@@ -32,12 +34,14 @@ std::expected<QString, QString> importMedia(const QString& path, const QString& 
 }  // namespace
 
 LibraryTransfer::LibraryTransfer(LibraryModel& model, RecordingController& recording, TransferDialogs& dialogs,
-                                 Reveal reveal, QObject* parent)
+                                 RevealFile reveal, QObject* parent)
     : QObject(parent),
       model_(model),
       recording_(recording),
       dialogs_(dialogs),
-      reveal_(reveal ? std::move(reveal) : Reveal([](const QString& path) { revealInFileManager(path); })) {}
+      reveal_(reveal ? std::move(reveal) : RevealFile([](const QString& path, RevealAnswer answer) {
+        revealInFileManager(path, std::move(answer));
+      })) {}
 
 void LibraryTransfer::setStatus(std::optional<QString> text) { status_.setExportStatus(std::move(text)); }
 
@@ -86,8 +90,18 @@ void LibraryTransfer::exportBundle(const QStringList& ids) {
           dialogs_.warn(QStringLiteral("Export failed"), exported.message);
           return;
         }
-        reveal_(destination);
+        showExported(destination);
       });
+}
+
+void LibraryTransfer::showExported(const QString& path) {
+  reveal_(path, [self = QPointer(this), path](bool shown) {
+    if (shown || !self) return;
+    const QFileInfo file(path);
+    self->dialogs_.inform(QStringLiteral("Export saved"),
+                          QStringLiteral("“%1” was saved in %2, but no file manager could show that folder.")
+                              .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
+  });
 }
 
 void LibraryTransfer::importBundle() {

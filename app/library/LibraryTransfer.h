@@ -2,6 +2,7 @@
 
 #include "app/library/TransferDialogs.h"
 #include "app/library/TransferStatus.h"
+#include "app/platform/filemanager/FileManagerReveal.h"
 
 #include <QObject>
 #include <QStringList>
@@ -20,17 +21,17 @@ class LibraryTransfer : public QObject {
   Q_OBJECT
 
  public:
-  using Reveal = std::function<void(const QString& path)>;
-
-  // `reveal` shows a written bundle; the desktop's file manager when none.
+  // `reveal` shows a written file; the desktop's file manager when none.
   LibraryTransfer(LibraryModel& model, RecordingController& recording, TransferDialogs& dialogs,
-                  Reveal reveal = {}, QObject* parent = nullptr);
+                  RevealFile reveal = {}, QObject* parent = nullptr);
 
   void importRecording();
   void exportBundle(const QStringList& ids);
   void importBundle();
   // What the running transfer is doing; single exports of a meeting's audio or video write it too.
   TransferStatus& status() { return status_; }
+  // Shows a file an export wrote; where nothing on the desktop can, says where it is.
+  void showExported(const QString& path);
 
  private:
   void finishRecordingImport(const QString& meetingID);
@@ -39,7 +40,7 @@ class LibraryTransfer : public QObject {
   LibraryModel& model_;
   RecordingController& recording_;
   TransferDialogs& dialogs_;
-  Reveal reveal_;
+  RevealFile reveal_;
   TransferStatus status_;
 };
 

@@ -20,6 +20,7 @@ Result<std::vector<float>> decode_in_one_pass(const std::filesystem::path& opus)
   auto decoded = decode_opus(opus, [&](std::span<const int16_t> frames, int channels) {
     fold_to_mono(frames, channels, mono);
     downsampler.push(mono, output);
+    return true;
   });
   if (!decoded) return std::unexpected(std::move(decoded.error()));
   return output;

@@ -1,5 +1,6 @@
 #include "core/audio/opus_reader.hpp"
 
+#include "core/audio/mix.hpp"
 #include "core/audio/ogg_opus_stream.hpp"
 #include "core/audio/output_file.hpp"
 #include "core/audio/wav_writer.hpp"
@@ -9,6 +10,7 @@
 #include <opus/opus.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -30,10 +32,11 @@ struct DestroyDecoder {
   void operator()(OpusDecoder* decoder) const { opus_decoder_destroy(decoder); }
 };
 
-// Decodes one link of the file, from its identification header `head_packet` to its end; `channels`, when
-// given, is the channel count that earlier links had. Returns the link's channel count.
+// Decodes one link of the file, from its identification header `head_packet` to its end, or until `consume`
+// asks to stop (then `stopped` is set); `channels`, when given, is the channel count that earlier links had.
+// Returns the link's channel count.
 Result<int> decode_link(ogg_opus::PacketReader& reader, const ogg_packet& head_packet, std::optional<int> channels,
-                        const PcmConsumer& consume) {
+                        const PcmConsumer& consume, bool& stopped) {
   const auto head = ogg_opus::parse_head(head_packet);
   if (!head) return malformed("read opus identification header");
   // Callers take one channel count for the whole track.
@@ -68,12 +71,81 @@ Result<int> decode_link(ogg_opus::PacketReader& reader, const ogg_packet& head_p
       keep_to -= std::min(keep_to, decoded - static_cast<uint64_t>(packet.granulepos));
     const uint64_t keep_from = std::min(to_skip, keep_to);
     to_skip -= std::min<uint64_t>(to_skip, static_cast<uint64_t>(frames));
-    if (keep_to > keep_from)
-      consume(std::span<const int16_t>(pcm.data() + keep_from * link_channels, (keep_to - keep_from) * link_channels),
-              head->channels);
+    if (keep_to > keep_from &&
+        !consume(std::span<const int16_t>(pcm.data() + keep_from * link_channels, (keep_to - keep_from) * link_channels),
+                 head->channels)) {
+      stopped = true;
+      break;
+    }
     if (packet.e_o_s) break;
   }
   return head->channels;
+}
+
+// Two channels that stay this close carry one signal: libopus leaves such a pair a few steps apart (and
+// a side signal this faint, below -54 dBFS, is not heard beside the one it rides on).
+constexpr int alike_within = 64;
+
+// Stereo frames whose channels are all alike.
+bool channels_alike(std::span<const int16_t> stereo) {
+  for (std::size_t at = 0; at + 1 < stereo.size(); at += 2)
+    if (std::abs(int{stereo[at]} - int{stereo[at + 1]}) > alike_within) return false;
+  return true;
+}
+
+struct Copy {
+  uint64_t frames;
+  int channels;
+};
+
+// Writes the decoded track as a WAV at `temporary` (`wav` names it in errors). With `fold_alike`, a stereo
+// track is written as mono, the mean of its channels, for as long as they are alike: at the first frame where
+// they are not, writing stops and nothing comes back.
+Result<std::optional<Copy>> write_copy(const std::filesystem::path& opus, const std::filesystem::path& wav,
+                                       const std::filesystem::path& temporary, bool fold_alike) {
+  const std::string create_context = "create " + wav.string();
+  MINUTARI_TRY_CTX(file, OutputFile::create(temporary), create_context);
+  // The channel count is known only once the first packet is decoded; the copy begins then.
+  std::optional<WavWriter> writer;
+  Status begun;
+  int written_channels = 1;
+  const auto begin = [&](int channels) {
+    written_channels = fold_alike ? 1 : channels;
+    auto started = WavWriter::begin(std::move(file), 48000, static_cast<uint16_t>(written_channels));
+    if (started)
+      writer.emplace(std::move(*started));
+    else
+      begun = std::unexpected(std::move(started.error()));
+  };
+  std::error_code write_error;
+  bool unlike = false;
+  uint64_t samples = 0;
+  auto channels = decode_opus(opus, [&](std::span<const int16_t> frames, int frame_channels) {
+    if (!writer && begun) begin(frame_channels);
+    if (!writer || write_error) return false;
+    if (written_channels == frame_channels) {
+      write_error = writer->append_i16(frames);
+      samples += frames.size();
+      return true;
+    }
+    if (!channels_alike(frames)) {
+      unlike = true;
+      return false;
+    }
+    const auto mono = mix::downmix_to_mono(frames, static_cast<uint16_t>(frame_channels));
+    write_error = writer->append_i16(mono);
+    samples += mono.size();
+    return true;
+  });
+  if (!channels) return std::unexpected(std::move(channels.error()));
+  if (unlike) return std::nullopt;
+  // A track without audio still gets its empty copy.
+  if (!writer && begun) begin(*channels);
+  if (!begun) return std::unexpected(std::move(begun.error()).context(create_context));
+  if (write_error) return std::unexpected(error_from(write_error).context("write sample to " + wav.string()));
+  if (auto finished = writer->finish(); !finished)
+    return std::unexpected(std::move(finished.error()).context("finalize " + wav.string()));
+  return Copy{samples / static_cast<uint64_t>(written_channels), written_channels};
 }
 
 }  // namespace
@@ -83,12 +155,12 @@ Result<int> decode_opus(const std::filesystem::path& opus, const PcmConsumer& co
   if (!file) return std::unexpected(std::move(file.error()));
   ogg_opus::PacketReader reader(file->get());
   std::optional<int> channels;
-  for (;;) {
+  for (bool stopped = false; !stopped;) {
     ogg_packet packet;
     auto got = reader.next(packet);
     if (!got) return std::unexpected(std::move(got.error()));
     if (!*got) break;
-    auto link = decode_link(reader, packet, channels, consume);
+    auto link = decode_link(reader, packet, channels, consume, stopped);
     if (!link) return std::unexpected(std::move(link.error()));
     channels = *link;
   }
@@ -100,6 +172,7 @@ Result<DecodedTrack> decode_opus_i16(const std::filesystem::path& opus) {
   DecodedTrack track;
   auto channels = decode_opus(opus, [&](std::span<const int16_t> frames, int) {
     track.samples.insert(track.samples.end(), frames.begin(), frames.end());
+    return true;
   });
   if (!channels) return std::unexpected(std::move(channels.error()));
   track.channels = *channels;
@@ -108,38 +181,15 @@ Result<DecodedTrack> decode_opus_i16(const std::filesystem::path& opus) {
 
 Result<uint64_t> opus_to_wav(const std::filesystem::path& opus, const std::filesystem::path& wav) {
   PendingFile pending(wav);
-  const std::string create_context = "create " + wav.string();
-  MINUTARI_TRY_CTX(file, OutputFile::create(pending.temporary()), create_context);
-  // The channel count is known only once the first packet is decoded; the copy begins then.
-  std::optional<WavWriter> writer;
-  Status begun;
-  const auto begin = [&](int channels) {
-    auto started = WavWriter::begin(std::move(file), 48000, static_cast<uint16_t>(channels));
-    if (started)
-      writer.emplace(std::move(*started));
-    else
-      begun = std::unexpected(std::move(started.error()));
-  };
-  std::error_code write_error;
-  uint64_t samples = 0;
-  auto channels = decode_opus(opus, [&](std::span<const int16_t> frames, int frame_channels) {
-    if (!writer && begun) begin(frame_channels);
-    if (!writer || write_error) return;
-    write_error = writer->append_i16(frames);
-    samples += frames.size();
-  });
-  if (!channels) return std::unexpected(std::move(channels.error()));
-  // A track without audio still gets its empty copy.
-  if (!writer && begun) begin(*channels);
-  if (!begun) return std::unexpected(std::move(begun.error()).context(create_context));
-  if (write_error) return std::unexpected(error_from(write_error).context("write sample to " + wav.string()));
-  const std::string finalize_context = "finalize " + wav.string();
-  if (auto finished = writer->finish(); !finished) return std::unexpected(std::move(finished.error()).context(finalize_context));
+  auto copy = write_copy(opus, wav, pending.temporary(), true);
+  // Not one signal after all: written again as it is.
+  if (copy && !*copy) copy = write_copy(opus, wav, pending.temporary(), false);
+  if (!copy) return std::unexpected(std::move(copy.error()));
   if (auto committed = pending.commit(); !committed)
-    return std::unexpected(std::move(committed.error()).context(finalize_context));
+    return std::unexpected(std::move(committed.error()).context("finalize " + wav.string()));
 
-  const uint64_t frames = samples / static_cast<uint64_t>(*channels);
-  MINUTARI_LOG_INFO("opus decoded {} → {} ({} frames, {} ch)", opus.string(), wav.string(), frames, *channels);
+  const auto [frames, channels] = **copy;
+  MINUTARI_LOG_INFO("opus decoded {} → {} ({} frames, {} ch)", opus.string(), wav.string(), frames, channels);
   return frames;
 }
 

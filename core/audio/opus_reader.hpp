@@ -27,15 +27,17 @@ struct DecodedTrack {
 };
 
 // Hands the decoded audio over packet by packet, so that a caller can fold or convert it without holding
-// the whole track twice. `frames` is interleaved, never empty.
-using PcmConsumer = std::function<void(std::span<const int16_t> frames, int channels)>;
-// Returns the channel count.
+// the whole track twice. `frames` is interleaved, never empty. Returns false to stop decoding there.
+using PcmConsumer = std::function<bool(std::span<const int16_t> frames, int channels)>;
+// Returns the channel count, also when the consumer stopped the decoding.
 Result<int> decode_opus(const std::filesystem::path& opus, const PcmConsumer& consume);
 
 Result<DecodedTrack> decode_opus_i16(const std::filesystem::path& opus);
 
-// Decodes a track into a 16-bit 48 kHz WAV with the track's channel count (the player's copy), written
-// through a temporary file so that a failure leaves the old copy; returns its length in frames.
+// Decodes a track into a 16-bit 48 kHz WAV (the player's copy), written through a temporary file so that a
+// failure leaves the old copy; returns its length in frames. The copy has the track's channel count, but for a
+// stereo track whose two channels carry one signal throughout (a microphone or a call that the audio server
+// hands over as stereo): that is written once, as mono, which the player sends to both sides.
 Result<uint64_t> opus_to_wav(const std::filesystem::path& opus, const std::filesystem::path& wav);
 
 }  // namespace minutari::audio

@@ -156,7 +156,18 @@ Result<fs::path> database_path() {
 Status leave_demo_mode() {
   auto database = database_path();
   if (!database) return std::unexpected(std::move(database.error()));
-  return forget_demo_library(*database, database->parent_path() / "audio");
+  const fs::path demo_folder = database->parent_path();
+  if (auto forgotten = forget_demo_library(*database, demo_folder / "audio"); !forgotten) return forgotten;
+  auto copies = paths::demo_audio_cache_dir();
+  if (!copies) return std::unexpected(std::move(copies.error()));
+  std::error_code error;
+  fs::remove_all(*copies, error);
+  if (error) return fail("remove " + copies->string() + ": " + error.message());
+  // Videos someone placed there stay, and with them their folders; empty ones go.
+  for (const fs::path& folder : {demo_folder / "video", demo_folder}) {
+    if (fs::is_empty(folder, error)) fs::remove(folder, error);
+  }
+  return {};
 }
 
 Status enable_demo_mode() {

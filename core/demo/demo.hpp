@@ -17,7 +17,8 @@ Result<std::filesystem::path> database_path();
 // seeded before. Must run before anything opens the database: the process opens it once and never again.
 Status enable_demo_mode();
 
-// Ends the demo library of this user: the next enable_demo_mode seeds it afresh.
+// Ends the demo library of this user: the next enable_demo_mode seeds it afresh. Its playback copies and
+// waveform peaks go with it, and so do the demo folders left empty.
 Status leave_demo_mode();
 
 // Keeps the demo database at `database` once a seeding completed (a "seeded" mark beside it, set when a

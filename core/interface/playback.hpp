@@ -14,6 +14,11 @@ namespace minutari::interface {
 // followed), else the given track. Never fails; ill-formed UTF-8 comes back as U+FFFD.
 std::string playback_mic_path(std::string_view mic_track);
 
+// How long a meeting plays, in whole seconds (truncated, as the player shows its length): its longer track,
+// the microphone as played; end − start as stored where neither track can be measured, and 0 without an end.
+int64_t meeting_duration_secs(int64_t started_at, int64_t ended_at, std::string_view mic_track,
+                              std::string_view sys_track);
+
 // One peak per bucket, 0..1. A failure is written to standard error and gives an empty list.
 std::vector<float> waveform_buckets(std::string_view track, uint32_t buckets);
 // Payload: the playback WAV's path.

@@ -28,13 +28,17 @@ long peak_growth_kb(Work work) {
   return bench::status_kb("VmHWM") - before;
 }
 
-// Written a second at a time, so that the test itself never holds the track.
+// Written a second at a time, so that the test itself never holds the track. A tone on the left and
+// another on the right: two signals, which the copy keeps in two channels.
 void write_long_wav(const fs::path& wav) {
   auto file = audio::OutputFile::create(wav);
   ASSERT_TRUE(file);
   auto writer = audio::WavWriter::begin(std::move(*file), 48000, 2);
   ASSERT_TRUE(writer);
-  const auto second = tone_i16(48000, 2, 440, 0.3);
+  const auto left = tone_i16(48000, 1, 440, 0.3);
+  const auto right = tone_i16(48000, 1, 660, 0.3);
+  std::vector<int16_t> second;
+  for (std::size_t frame = 0; frame < left.size(); ++frame) second.insert(second.end(), {left[frame], right[frame]});
   for (std::size_t written = 0; written < long_track_frames; written += 48000) {
     ASSERT_FALSE(writer->append_i16(second));
   }

@@ -1,3 +1,5 @@
+#include "core/audio/mix.hpp"
+#include "core/audio/opus_reader.hpp"
 #include "core/audio/opus_writer.hpp"
 #include "core/audio/playback_cache.hpp"
 #include "core/audio/wav_reader.hpp"
@@ -157,6 +159,59 @@ TEST_F(PlaybackCache, CacheFilesAreNamedFromTheTrackStem) {
   for (const char* bad : {"", "/tmp/..", "/"}) {
     EXPECT_EQ(playback_wav_for_opus(bad).error().text(), std::string("opus path has no file name: ") + bad);
     EXPECT_EQ(waveform_buckets(bad, 8).error().text(), std::string("opus path has no file name: ") + bad);
+  }
+}
+
+// A stereo track whose channels carry one signal (a microphone or a call the audio server hands over as
+// stereo) is copied once, as mono: half the bytes, the same sound on both sides. Any difference between the
+// channels, from the first frame or later, keeps both.
+TEST_F(PlaybackCache, StereoTracksCarryingOneSignalAreCopiedAsMono) {
+  const std::size_t frames = 96'000;
+  const auto signal = tone_i16(frames, 1, 440, 0.4);
+  // Each frame's left and right, from the signal.
+  const auto stereo = [&](auto both) {
+    std::vector<int16_t> samples;
+    for (std::size_t f = 0; f < frames; ++f) {
+      const auto [left, right] = both(f, signal[f]);
+      samples.push_back(left);
+      samples.push_back(right);
+    }
+    return samples;
+  };
+  struct Case {
+    const char* name;
+    std::vector<int16_t> samples;
+    uint16_t channels;
+    uint16_t copied_channels;
+  };
+  const Case cases[] = {
+      {"mono track", signal, 1, 1},
+      {"one signal twice", stereo([](std::size_t, int16_t s) { return std::pair{s, s}; }), 2, 1},
+      {"left only", stereo([](std::size_t, int16_t s) { return std::pair{s, int16_t{0}}; }), 2, 2},
+      {"right falls silent after a second",
+       stereo([](std::size_t f, int16_t s) { return std::pair{s, f < 48'000 ? s : int16_t{0}}; }), 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_wav_i16(data_ / "in.wav", 48000, c.channels, c.samples);
+    ASSERT_TRUE(audio::wav_to_opus(data_ / "in.wav", track_));
+    make_newer(track_);
+    const auto copy = playback_wav_for_opus(track_);
+    ASSERT_TRUE(copy) << copy.error().text();
+    const auto wav = audio::WavReader::open(*copy);
+    ASSERT_TRUE(wav) << wav.error().text();
+    EXPECT_EQ(wav->format().channels, c.copied_channels);
+    EXPECT_EQ(wav->sample_count(), frames * c.copied_channels);
+    EXPECT_EQ(fs::file_size(*copy), 44u + 2 * frames * c.copied_channels);
+    // What the core itself decodes, folded the same way, is what the copy holds.
+    const auto decoded = audio::decode_opus_i16(track_);
+    ASSERT_TRUE(decoded);
+    const auto copied = audio::WavReader::open(*copy)->read_all_i16();
+    ASSERT_TRUE(copied);
+    const auto expected = c.copied_channels == decoded->channels
+                              ? decoded->samples
+                              : audio::mix::downmix_to_mono(decoded->samples, static_cast<uint16_t>(decoded->channels));
+    EXPECT_EQ(*copied, expected);
   }
 }
 

@@ -68,7 +68,8 @@ std::map<std::string, std::string> users_files(const fs::path& library) {
 }
 
 // A demo session deletes a meeting, makes playback copies and receives an imported file: the user's library
-// folder is byte for byte what it was, and the storage figures are the demo library's own.
+// folder is byte for byte what it was, and the storage figures are the demo library's own. Leaving demo mode
+// takes the demo library's files with it, its playback copies among them, and leaves the user's own.
 TEST(DemoMode, ASessionChangesNothingOfTheUsersLibraryAndCountsItsOwnStorage) {
   test::TempDir data;
   test::ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
@@ -81,6 +82,8 @@ TEST(DemoMode, ASessionChangesNothingOfTheUsersLibraryAndCountsItsOwnStorage) {
   fs::create_directories(library / "audio");
   test::write_file(library / "audio" / "m.mic.opus", "the user's microphone");
   test::write_file(library / "audio" / "m.sys.opus", "the user's system audio");
+  const fs::path users_copy = ok(paths::cache_dir()) / "m.mic.wav";
+  test::write_file(users_copy, "the user's playback copy");
   const auto before = users_files(library);
 
   ok(enable_demo_mode());
@@ -96,6 +99,25 @@ TEST(DemoMode, ASessionChangesNothingOfTheUsersLibraryAndCountsItsOwnStorage) {
   EXPECT_EQ(usage.call_count, 29);
   EXPECT_GT(usage.audio_bytes, 100'000) << "the demo tracks";
   EXPECT_EQ(users_files(library), before);
+
+  ok(leave_demo_mode());
+  EXPECT_FALSE(fs::exists(library / "demo"));
+  EXPECT_FALSE(fs::exists(copy.parent_path()));
+  EXPECT_EQ(users_files(library), before);
+  EXPECT_EQ(ok(file_io::read_whole(users_copy)), "the user's playback copy");
+}
+
+// Videos someone placed for the demo library are not the demo library's to remove.
+TEST(DemoMode, LeavingKeepsPlacedVideos) {
+  test::TempDir data;
+  test::ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
+  const fs::path placed = data / "Minutari" / "demo" / "video" / "demo-01.window.mp4";
+  fs::create_directories(placed.parent_path());
+  test::write_file(placed, "a placed video");
+  ok(enable_demo_mode());
+  ok(leave_demo_mode());
+  EXPECT_EQ(ok(file_io::read_whole(placed)), "a placed video");
+  EXPECT_FALSE(fs::exists(data / "Minutari" / "demo" / "audio"));
 }
 
 }  // namespace

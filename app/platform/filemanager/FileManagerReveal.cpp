@@ -2,31 +2,81 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
+#include <QDBusUnixFileDescriptor>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace minutari::app {
 
-void revealInFileManager(const QString& path, std::function<void(const QUrl& folder)> openFolder, QDBusConnection bus) {
-  const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
-  if (!bus.isConnected()) {
-    openFolder(folder);
-    return;
-  }
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-  call << QStringList{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)} << QString();
+namespace {
+
+// Calls `call` on `bus` and hands its success to `answered` once the reply is in.
+void callThen(const QDBusConnection& bus, const QDBusMessage& call, std::function<void(bool)> answered) {
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                   [folder, openFolder = std::move(openFolder)](QDBusPendingCallWatcher* answered) {
-                     if (answered->isError()) openFolder(folder);
-                     answered->deleteLater();
+                   [answered = std::move(answered)](QDBusPendingCallWatcher* reply) {
+                     reply->deleteLater();
+                     answered(!reply->isError());
                    });
 }
 
-void revealInFileManager(const QString& path) {
-  revealInFileManager(path, [](const QUrl& folder) { QDesktopServices::openUrl(folder); });
+void openWithFolderOpener(const QString& folder, const QString& opener, const RevealAnswer& answer) {
+  auto* process = new QProcess();
+  process->setProgram(opener);
+  process->setArguments({QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)});
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
+    process->deleteLater();
+    answer(status == QProcess::NormalExit && code == 0);
+  });
+  QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    process->deleteLater();
+    answer(false);
+  });
+  process->start();
+}
+
+// The portal opens the folder that holds the file it is handed.
+void openWithPortal(const QString& file, const DesktopOpeners& openers, const RevealAnswer& answer) {
+  const QString folder = QFileInfo(file).absolutePath();
+  const auto fallBack = [folder, opener = openers.folderOpener, answer] { openWithFolderOpener(folder, opener, answer); };
+  const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0 || !openers.bus.isConnected()) {
+    if (descriptor >= 0) ::close(descriptor);
+    return fallBack();
+  }
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+      QStringLiteral("org.freedesktop.portal.OpenURI"), QStringLiteral("OpenDirectory"));
+  call << QString() << QVariant::fromValue(QDBusUnixFileDescriptor(descriptor)) << QVariantMap();
+  ::close(descriptor);
+  callThen(openers.bus, call, [answer, fallBack](bool shown) {
+    if (shown) return answer(true);
+    fallBack();
+  });
+}
+
+}  // namespace
+
+void revealInFileManager(const QString& path, RevealAnswer answer, const DesktopOpeners& openers) {
+  const QString file = QFileInfo(path).absoluteFilePath();
+  if (!openers.bus.isConnected()) return openWithPortal(file, openers, answer);
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+  call << QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)} << QString();
+  callThen(openers.bus, call, [file, openers, answer](bool shown) {
+    if (shown) return answer(true);
+    openWithPortal(file, openers, answer);
+  });
 }
 
 }  // namespace minutari::app

@@ -2,19 +2,28 @@
 
 #include <QDBusConnection>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 
 namespace minutari::app {
 
-// Shows a file selected in the desktop's file manager (org.freedesktop.FileManager1.ShowItems on `bus`).
-// Where no file manager answers, `openFolder` opens the file's folder instead. Returns at once; the answer
-// is awaited on the caller's event loop.
-void revealInFileManager(const QString& path, std::function<void(const QUrl& folder)> openFolder,
-                         QDBusConnection bus = QDBusConnection::sessionBus());
+// Whether anything on the desktop showed the file; answered once, on the caller's thread.
+using RevealAnswer = std::function<void(bool shown)>;
+// Shows a file the application wrote, then answers: the callers' seam, which tests script.
+using RevealFile = std::function<void(const QString& path, RevealAnswer answer)>;
 
-// The fallback of every real caller: the folder in the desktop's default application.
-void revealInFileManager(const QString& path);
+// What the desktop offers to show a file, tried in this order.
+struct DesktopOpeners {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  // Run with the folder's URL as its one argument when nothing on the bus shows the file; its exit status 0
+  // is taken as shown.
+  QString folderOpener = QStringLiteral("xdg-open");
+};
+
+// Shows the file selected in the desktop's file manager (org.freedesktop.FileManager1.ShowItems); where none
+// answers, its folder through the desktop portal (org.freedesktop.portal.OpenURI.OpenDirectory); where no
+// portal answers either, its folder through the folder opener. Returns at once; the answers are awaited on
+// the caller's event loop.
+void revealInFileManager(const QString& path, RevealAnswer answer, const DesktopOpeners& openers = {});
 
 }  // namespace minutari::app

@@ -1,5 +1,7 @@
 // The playback copies' reader: which WAV files it takes, and how mono and stereo frames reach the mix.
+#include "app/detail/OpusTrack.h"
 #include "app/detail/WavTrack.h"
+#include "core/audio/opus_reader.hpp"
 #include "tests/app/support/PlayerFixture.h"
 
 #include <QFile>
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -147,6 +150,36 @@ TEST_F(WavTrackTest, MixAddsEachChannelToItsSideAndNothingPastTheEnd) {
     for (size_t i = 0; i < added.size(); ++i) EXPECT_FLOAT_EQ(stereo[i], already + gain * added[i]) << channels << " at " << i;
     EXPECT_FLOAT_EQ(stereo[4], already) << channels;
     EXPECT_FLOAT_EQ(stereo[5], already) << channels;
+  }
+}
+
+// The core copies a stereo track that carries one signal as mono; the player reads that copy as the same
+// sound on both sides, as long and as loud as the stored track it plays directly.
+TEST_F(WavTrackTest, AMonoCopyOfAStereoTrackPlaysAsTheStoredTrack) {
+  std::vector<int16_t> samples;
+  for (int frame = 0; frame < 48000; ++frame) {
+    const auto value = static_cast<int16_t>(8000 * std::sin(frame * 0.0576));
+    samples.insert(samples.end(), {value, value});
+  }
+  const QString stored = dir.filePath(QStringLiteral("b.sys.opus"));
+  test::writeStoredTrack(stored, samples, 2);
+  const QString copyPath = dir.filePath(QStringLiteral("b.sys.wav"));
+  ASSERT_TRUE(audio::opus_to_wav(stored.toStdString(), copyPath.toStdString()));
+  auto copy = WavTrack::open(copyPath);
+  auto direct = OpusTrack::open(stored);
+  ASSERT_TRUE(copy && direct);
+  EXPECT_EQ(QFile(copyPath).size(), 44 + 2 * (*direct)->frames()) << "one channel";
+  ASSERT_EQ((*copy)->frames(), (*direct)->frames());
+
+  std::vector<float> fromCopy(2 * 4800, 0.0F);
+  std::vector<float> fromTrack(2 * 4800, 0.0F);
+  // From the start: a jump would leave the stored track's decoder a few thousand frames to settle.
+  (*copy)->mixInto(0, fromCopy, 0.5F);
+  (*direct)->mixInto(0, fromTrack, 0.5F);
+  for (size_t i = 0; i < fromCopy.size(); i += 2) {
+    ASSERT_EQ(fromCopy[i], fromCopy[i + 1]) << "frame " << i / 2;
+    // libopus in floats against libopus in 16 bits, halved.
+    ASSERT_NEAR(fromCopy[i], fromTrack[i], 2e-3) << "frame " << i / 2;
   }
 }
 

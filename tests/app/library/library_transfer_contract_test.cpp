@@ -36,7 +36,10 @@ TEST(LibraryTransferOnRealCore, ImportedRecordingsTravelThroughABundleAndBack) {
   RecordingController controller;
   test::ScriptedTransferDialogs dialogs;
   QStringList revealed;
-  LibraryTransfer transfer(model, controller, dialogs, [&](const QString& path) { revealed.append(path); });
+  LibraryTransfer transfer(model, controller, dialogs, [&](const QString& path, RevealAnswer answer) {
+    revealed.append(path);
+    answer(true);
+  });
 
   dialogs.recording = recording;
   QStringList imported;

@@ -54,8 +54,13 @@ class Transfer : public test::LibraryModelTest {
   RecordingController recording{{.clock = clock}};
   test::ScriptedTransferDialogs dialogs;
   std::vector<QString> revealed;
-  std::unique_ptr<LibraryTransfer> transfer = std::make_unique<LibraryTransfer>(
-      *model_, recording, dialogs, [this](const QString& path) { revealed.push_back(path); });
+  // Whether the desktop shows what is revealed.
+  bool desktopShows = true;
+  std::unique_ptr<LibraryTransfer> transfer =
+      std::make_unique<LibraryTransfer>(*model_, recording, dialogs, [this](const QString& path, RevealAnswer answer) {
+        revealed.push_back(path);
+        answer(desktopShows);
+      });
   std::vector<std::optional<QString>> statuses;
 };
 
@@ -196,6 +201,19 @@ TEST_F(Transfer, AnExportProposesANameShowsItsStatusAndRevealsTheFile) {
   }
   EXPECT_TRUE(dialogs.alerts.empty());
   EXPECT_EQ(core_.callCount("library_list_meetings"), listings);
+}
+
+TEST_F(Transfer, AnExportNothingCanShowSaysWhereItWasSaved) {
+  desktopShows = false;
+  core_.handlers().export_meetings_bundle = [](std::string, std::string) { return CoreResult{"", true}; };
+  dialogs.destination = dir.filePath(QStringLiteral("week.mnut"));
+  transfer->exportBundle({QStringLiteral("a")});
+  ASSERT_TRUE(waitForAlerts(1));
+  EXPECT_EQ(revealed, std::vector<QString>{*dialogs.destination});
+  EXPECT_EQ(dialogs.alerts.front().kind, QStringLiteral("information"));
+  EXPECT_EQ(dialogs.alerts.front().title, QStringLiteral("Export saved"));
+  EXPECT_EQ(dialogs.alerts.front().text,
+            QStringLiteral("“week.mnut” was saved in %1, but no file manager could show that folder.").arg(dir.path()));
 }
 
 TEST_F(Transfer, AFailedExportIsShownAndRevealsNothing) {

@@ -143,7 +143,7 @@ Scene libraryScene(fake::FakeCore& core, LibraryView view) {
   services.dialogs = &stage->dialogs;
   services.defaults = stage->defaults.get();
   services.chooseExportFile = [](const QString&, bool) { return std::nullopt; };
-  services.reveal = [](const QString&) {};
+  services.reveal = [](const QString&, const RevealAnswer&) {};
   stage->controller = std::make_unique<LibraryWindowController>(services);
   stage->controller->attach(*stage->recording);
   stage->controller->showLibrary();

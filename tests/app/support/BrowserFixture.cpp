@@ -27,7 +27,10 @@ void BrowserTest::makeWindow() {
     proposedExportNames.append(name);
     return exportFile;
   };
-  services.reveal = [this](const QString& path) { revealed.append(path); };
+  services.reveal = [this](const QString& path, RevealAnswer answer) {
+    revealed.append(path);
+    answer(true);
+  };
   controller = std::make_unique<LibraryWindowController>(services);
   controller->attach(*recording);
   dialogs->status = &controller->transfer()->status();

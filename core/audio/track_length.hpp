@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+// How long a stored track plays, read from its Ogg framing instead of decoding it: the final page's granule
+// position less the identification header's pre-skip, in 48 kHz frames, exactly what the decoders give.
+// Known only for a file of one logical stream whose last bytes are its complete, intact end-of-stream page
+// (a chained file's links each count from their own start; a cut file has no end). A file's answer is kept
+// for as long as its size and modification time stay the same, so lists can ask on every read.
+namespace minutari::audio {
+
+std::optional<uint64_t> opus_track_frames(const std::filesystem::path& track);
+
+}  // namespace minutari::audio
