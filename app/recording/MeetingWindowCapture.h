@@ -53,6 +53,7 @@ class MeetingWindowCapture : public QObject {
 
   bool windowCaptureActive() const { return windowCaptureActive_; }
   QString windowCaptureTitle() const { return windowCaptureTitle_; }
+  const WindowRecorder& recorder() const { return recorder_; }
 
  Q_SIGNALS:
   void windowCaptureChanged();

@@ -81,6 +81,7 @@ void WindowCaptureSession::captureLoop() {
     const auto due = next;
     next = std::max(next + frameInterval, Clock::now());
     const auto grabbed = grabber_->grab();
+    ++reads_;
     if (!grabbed) {
       qCWarning(lcWindowRecorder).noquote()
           << QStringLiteral("WindowRecorder: stream stopped with error: %1").arg(grabbed.error());
@@ -103,6 +104,8 @@ void WindowCaptureSession::captureLoop() {
         if (!written) {
           qCWarning(lcWindowRecorder).noquote() << QStringLiteral("WindowRecorder: frame not written: %1").arg(written.error());
           writeFailure_ = written.error();
+        } else {
+          ++written_;
         }
       }
       encoderBusy_ = false;

@@ -47,6 +47,9 @@ class WindowCaptureSession {
   FinishedVideo finish();
   // Complete once `finish` has returned.
   CaptureStatistics statistics() const;
+  // How often the window has been read so far, and how many of its pictures the encoder has taken.
+  int windowReads() const { return reads_; }
+  int picturesWritten() const { return written_; }
 
  private:
   WindowCaptureSession(std::unique_ptr<X11WindowGrabber> grabber, std::unique_ptr<HevcFileWriter> writer);
@@ -60,6 +63,8 @@ class WindowCaptureSession {
   // What stopped the writing, after which no picture is written; on the encoder queue only.
   std::optional<QString> writeFailure_;
   std::atomic<int> dropped_ = 0;
+  std::atomic<int> reads_ = 0;
+  std::atomic<int> written_ = 0;
   std::vector<qint64> encodeMicros_;  // on the encoder queue only
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -52,6 +52,10 @@ std::optional<QString> WindowRecorder::startNow(const WindowCandidate& candidate
   return std::nullopt;
 }
 
+int WindowRecorder::windowReads() const { return session_ ? session_->windowReads() : 0; }
+
+int WindowRecorder::picturesWritten() const { return session_ ? session_->picturesWritten() : 0; }
+
 void WindowRecorder::stop(StopDone done) {
   if (!session_) {
     done(std::nullopt, std::nullopt);

@@ -36,6 +36,9 @@ class WindowRecorder : public QObject {
   void start(const WindowCandidate& candidate, const QString& path, StartDone done, StillWanted stillWanted = {});
   void stop(StopDone done);
   bool recordingFlag() const { return recordingFlag_; }
+  // How often the running capture has read its window, and how many pictures it has written; 0 while none runs.
+  int windowReads() const;
+  int picturesWritten() const;
 
  Q_SIGNALS:
   void recordingFlagChanged(bool recording);

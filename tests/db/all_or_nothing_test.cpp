@@ -1,10 +1,11 @@
 #include "core/db/db.hpp"
 
 #include "tests/support/store_fixture.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <future>
 
 namespace minutari::test {
@@ -45,14 +46,19 @@ TEST_F(AllOrNothing, AnInnerRefusalUndoesOnlyItsOwnStep) {
 
 TEST_F(AllOrNothing, OtherThreadsWaitUntilTheWorkEnds) {
   std::future<Result<int64_t>> count;
+  std::atomic<bool> asked = false;
   ok(db_.all_or_nothing([&]() -> Status {
     add_meeting("m");
-    count = std::async(std::launch::async, [&] { return db_.count_meetings(); });
-    EXPECT_EQ(count.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
-        << "another thread read in the middle of the work";
+    count = std::async(std::launch::async, [&] {
+      asked = true;
+      return db_.count_meetings();
+    });
+    EXPECT_TRUE(wait_until([&] { return asked.load(); }));
+    // A reader let in now would count the first meeting alone.
+    add_meeting("m2");
     return {};
   }));
-  EXPECT_EQ(ok(count.get()), 1);
+  EXPECT_EQ(ok(count.get()), 2) << "another thread read in the middle of the work";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ inline constexpr std::chrono::milliseconds often = std::chrono::milliseconds(2);
 // cannot are listed with their reasons in tests/support/fixed_waits.txt, and scripts/check_waits.py fails
 // on any other.
 template <typename Condition>
-bool wait_until(Condition&& condition, std::chrono::milliseconds limit = patience,
+[[nodiscard]] bool wait_until(Condition&& condition, std::chrono::milliseconds limit = patience,
                 std::chrono::milliseconds between = often) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {

@@ -53,7 +53,7 @@ AccessibleApplication::AccessibleApplication(qint64 pid, int limitMs) : pid_(pid
   GError* error = nullptr;
   atspi_event_listener_register(static_cast<AtspiEventListener*>(listener_), "object:state-changed:showing", &error);
   if (error) g_error_free(error);
-  waitUntil(
+  const bool found = waitUntil(
       [&] {
         const AccessibleNode desktop(atspi_get_desktop(0));
         for (const AccessibleNode& candidate : desktop.children()) {
@@ -66,6 +66,7 @@ AccessibleApplication::AccessibleApplication(qint64 pid, int limitMs) : pid_(pid
         return false;
       },
       limitMs);
+  if (!found) qWarning("AccessibleApplication: the application never showed on the accessibility bus");
 }
 
 AccessibleApplication::~AccessibleApplication() {
@@ -122,7 +123,7 @@ std::vector<AccessibleNode> AccessibleApplication::windows() const {
 std::optional<AccessibleNode> AccessibleApplication::waitForWindow(const std::function<bool(const AccessibleNode&)>& match,
                                                                    int limitMs) const {
   std::optional<AccessibleNode> found;
-  waitUntil(
+  const bool shown = waitUntil(
       [&] {
         for (const AccessibleNode& window : windows()) {
           if (match(window)) found = window;
@@ -130,7 +131,7 @@ std::optional<AccessibleNode> AccessibleApplication::waitForWindow(const std::fu
         return found.has_value();
       },
       limitMs);
-  return found;
+  return shown ? found : std::nullopt;
 }
 
 std::optional<AccessibleNode> AccessibleApplication::waitForObject(const std::function<bool(const AccessibleNode&)>& match,

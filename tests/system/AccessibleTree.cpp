@@ -237,8 +237,7 @@ bool isControl(const AccessibleNode& node) {
 std::optional<AccessibleNode> waitForObject(const AccessibleNode& root, const std::function<bool(const AccessibleNode&)>& match,
                                             int limitMs) {
   std::optional<AccessibleNode> found;
-  waitUntil([&] { return (found = root.find(match)).has_value(); }, limitMs);
-  return found;
+  return waitUntil([&] { return (found = root.find(match)).has_value(); }, limitMs) ? found : std::nullopt;
 }
 
 bool pressKey(const QString& keys) {

@@ -51,7 +51,7 @@ class MinutariRun {
 
   qint64 pid() const { return process_.processId(); }
   bool running() const { return process_.state() != QProcess::NotRunning; }
-  bool waitForExit(int ms);
+  [[nodiscard]] bool waitForExit(int ms);
   int exitCode() const { return process_.exitCode(); }
   // SIGKILL, as a crash or a power cut ends it: nothing of the application runs any more.
   void kill();
@@ -67,7 +67,7 @@ class MinutariRun {
 
 // Polls `condition` every quarter second until it holds or `limitMs` have passed; some checks start a process
 // or read the database.
-bool waitUntil(const std::function<bool()>& condition, int limitMs);
+[[nodiscard]] bool waitUntil(const std::function<bool()>& condition, int limitMs);
 
 // The meeting the application is recording, once its microphone track holds `seconds`; empty when none does
 // within a minute.

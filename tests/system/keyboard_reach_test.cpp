@@ -111,7 +111,7 @@ TabRound tabThrough(const AccessibleNode& window, const QString& where) {
   std::optional<AccessibleNode> current = focusedNow();
   if (!current) {
     pressKey(QStringLiteral("Tab"));
-    waitUntil([&] { return (current = focusedNow()).has_value(); }, minute);
+    EXPECT_TRUE(waitUntil([&] { return (current = focusedNow()).has_value(); }, minute)) << where.toStdString();
   }
   TabRound round;
   std::vector<AccessibleNode> reached;

@@ -49,10 +49,10 @@ class SinkRecording {
       samples_.clear();
     }
     const auto wanted = static_cast<size_t>(secs * 48000 * 2);
-    test::waitFor([&] {
+    EXPECT_TRUE(test::waitFor([&] {
       const std::lock_guard lock(mutex_);
       return samples_.size() >= wanted;
-    });
+    })) << "the monitor never recorded " << secs << " s";
     const std::lock_guard lock(mutex_);
     return samples_;
   }

@@ -13,6 +13,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace minutari::app {
 namespace {
@@ -45,6 +48,11 @@ class Prompts {
   }
   bool closed(uint id) {
     return test::waitFor([&] { return bus.calls(QStringLiteral("CloseNotification")).contains(QVariantList{id}); });
+  }
+  // Whether no prompt's time-out is still to come: a prompt that can no longer time out is never answered
+  // by its time-out.
+  bool noTimeOutPending() const {
+    return std::ranges::none_of(handler->findChildren<QTimer*>(), &QTimer::isActive);
   }
   // Returns once what the bus sent the handler's connection so far has been handled: the bus answers a
   // question on that connection after everything it queued there before.
@@ -170,8 +178,7 @@ TEST(NotificationHandler, AWithdrawnPromptIsClosedAndNeverAnswered) {
   prompts.settle();
   prompts.handler->withdrawPrompt(zoom);
   EXPECT_TRUE(prompts.closed(1));
-  // Past the time-out.
-  ASSERT_TRUE(test::waitPastTimers(2s));
+  EXPECT_TRUE(prompts.noTimeOutPending());
   prompts.bus.invokeAction(1, QStringLiteral("Record"));
   prompts.settle();
   EXPECT_EQ(answers, QList<Choice>{});
@@ -180,7 +187,7 @@ TEST(NotificationHandler, AWithdrawnPromptIsClosedAndNeverAnswered) {
   prompts.handler->postMeetingPrompt(zoom, QStringLiteral("Zoom"), prompts.recordInto(answers));
   prompts.handler->withdrawPrompt(zoom);
   EXPECT_TRUE(prompts.closed(2));
-  ASSERT_TRUE(test::waitPastTimers(2s));
+  EXPECT_TRUE(prompts.noTimeOutPending());
   EXPECT_EQ(answers, QList<Choice>{});
 }
 

@@ -42,10 +42,10 @@ class Transfer : public test::LibraryModelTest {
     EXPECT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
     return path;
   }
-  bool waitForAlerts(std::size_t count) {
+  [[nodiscard]] bool waitForAlerts(std::size_t count) {
     return QTest::qWaitFor([&] { return dialogs.alerts.size() >= count; }, 30000);
   }
-  bool waitForStatusCleared() {
+  [[nodiscard]] bool waitForStatusCleared() {
     return QTest::qWaitFor([&] { return statuses.size() >= 2 && !transfer->status().exportStatus(); }, 30000);
   }
 

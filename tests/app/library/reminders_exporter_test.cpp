@@ -41,7 +41,7 @@ bool listed(const RemindersExporter& exporter, const QString& id) {
 class RemindersExporterOnServer : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(server_.connected()) << "the test session's Evolution Data Server"; }
-  bool waitUntilListed(const QString& id, bool wanted = true) {
+  [[nodiscard]] bool waitUntilListed(const QString& id, bool wanted = true) {
     return minutari::test::refreshUntil(exporter_, [&] { return listed(exporter_, id) == wanted; });
   }
 

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -54,21 +53,26 @@ TEST(OnboardingFirstLaunch, ClosingTheOnboardingQuitsTheApplicationWithStatusZer
   // The sanitizer build takes half a minute to show its first window on a busy machine.
   const qint64 patienceMs = minutari::test::patience.count();
   std::optional<quint32> window;
-  QElapsedTimer waited;
-  waited.start();
-  while (!window && app.state() == QProcess::Running && waited.elapsed() < patienceMs) {
-    app.waitForFinished(100);
-    window = windowOf(app.processId(), QStringLiteral("Welcome to Minutari"));
-  }
+  const auto running = [&app] { return app.state() == QProcess::Running; };
+  const auto lookForWindow = [&] { window = windowOf(app.processId(), QStringLiteral("Welcome to Minutari")); };
+  ASSERT_TRUE(minutari::test::wait_until(
+      [&] {
+        app.waitForFinished(100);
+        lookForWindow();
+        return window || !running();
+      },
+      minutari::test::patience, std::chrono::milliseconds(0)));
   ASSERT_TRUE(window) << app.readAllStandardError().toStdString();
   // Asked again while the window stays up: on a busy machine the first request may come before the
   // window manager has taken the window on.
-  waited.restart();
-  while (window && app.state() == QProcess::Running && waited.elapsed() < patienceMs) {
-    askToClose(*window);
-    app.waitForFinished(1000);
-    window = windowOf(app.processId(), QStringLiteral("Welcome to Minutari"));
-  }
+  ASSERT_TRUE(minutari::test::wait_until(
+      [&] {
+        askToClose(*window);
+        app.waitForFinished(1000);
+        lookForWindow();
+        return !window || !running();
+      },
+      minutari::test::patience, std::chrono::milliseconds(0)));
   app.waitForFinished(static_cast<int>(patienceMs));
   ASSERT_EQ(app.state(), QProcess::NotRunning) << "still running after its onboarding closed";
   const QString log = QString::fromUtf8(app.readAllStandardError());

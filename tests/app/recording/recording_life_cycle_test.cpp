@@ -384,7 +384,7 @@ TEST(RecordingLifeCycle, AStopBehindAStartStillUnderWayLeavesTheGuiThreadFree) {
   std::atomic<bool> stopReturned = false;
   std::thread reader([&] {
     // Bounded, so that a stop that waits for the start fails this test instead of hanging it.
-    test::wait_until([&] { return stopReturned.load(); });
+    EXPECT_TRUE(test::wait_until([&] { return stopReturned.load(); })) << "the stop never returned";
     QFile pipe(QString::fromStdString(sysTrack));
     if (pipe.open(QIODevice::ReadOnly)) pipe.readAll();
   });

@@ -4,7 +4,7 @@
 #include "app/recording/MeetingApplication.h"
 #include "app/support/UserDefaults.h"
 #include "app/window_capture/WindowChoiceMemory.h"
-#include "tests/app/support/CaptureTime.h"
+#include "tests/app/support/CapturedPictures.h"
 #include "tests/app/support/LoggedMessages.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/RecordingFixtures.h"
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
@@ -102,7 +103,7 @@ class RecordingWindowCapture : public ::testing::Test {
   }
 
   bool stopAndWaitForVideo() {
-    test::letTheCaptureTakeFrames();
+    if (!test::waitForPictures(scene_.controller.windowCapture().recorder())) return false;
     const std::size_t before = stores().size();
     return scene_.stopRecording() && waitFor([&] { return stores().size() > before; }, 30000);
   }
@@ -206,7 +207,7 @@ TEST_F(RecordingWindowCapture, BackToBackRecordingsEachStoreTheirOwnVideo) {
   auto& controller = scene_.controller;
   ASSERT_TRUE(startForProbe(window));
   ASSERT_TRUE(waitFor([&] { return controller.windowCapture().windowCaptureActive(); }));
-  test::letTheCaptureTakeFrames();
+  ASSERT_TRUE(test::waitForPictures(controller.windowCapture().recorder()));
   const QString first = *controller.recordingId();
   const QString firstVideo = *controller.currentVideoURL();
   // The next recording starts while the first one's video may still be finishing.
@@ -252,7 +253,7 @@ TEST_F(RecordingWindowCapture, ACaptureWaitingForThePreviousVideoIsDroppedWhenIt
   controller.captureWindow();
   picker_.choose(window);
   ASSERT_TRUE(controller.windowCapture().windowCaptureActive());
-  test::letTheCaptureTakeFrames();
+  ASSERT_TRUE(test::waitForPictures(controller.windowCapture().recorder()));
   const std::vector firstStored{controller.recordingId()->toStdString(), controller.currentVideoURL()->toStdString()};
 
   // No event is handled from the first stop to the second, so the first video cannot be finished before

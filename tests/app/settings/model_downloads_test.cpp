@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -194,10 +196,13 @@ TEST_F(ModelDownloadsTest, AModelFreedWhilePollingLeavesNothingBehind) {
   scriptWhisperDownload();
   model->whisperPoll().start();
   model->semanticPoll().start();
+  const QList<QTimer*> running = model->findChildren<QTimer*>();
+  ASSERT_EQ(running.size(), 2);
+  QList<QPointer<QTimer>> timers(running.begin(), running.end());
   model.reset();
-  // A tick that outlived its model would have read freed memory by now (twice the interval: the polls' timers
-  // may go off a little late).
-  ASSERT_TRUE(minutari::test::waitPastTimers(std::chrono::milliseconds(2 * SelfStoppingPoll::intervalMs)));
+  // A timer that outlived its model would tick on freed memory: none is left to go off.
+  EXPECT_TRUE(std::ranges::all_of(timers, &QPointer<QTimer>::isNull));
+  minutari::test::settleEvents();
   EXPECT_EQ(core.callCount("whisper_variant_status"), 4U);
 }
 

@@ -4,6 +4,7 @@
 #include "tests/app/support/OwnedProcess.h"
 #include "tests/app/support/QtPrinting.h"
 #include "tests/app/support/UserHome.h"
+#include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -53,18 +53,18 @@ TEST(ApplicationRun, AutomaticRecordingOnTheRealCoreEndsSavedWithATrayItemThatFo
   ASSERT_TRUE(app.waitForStarted());
 
   QStringList toolTips;
-  QElapsedTimer waited;
-  waited.start();
-  while (app.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
-    for (const QString& item : registeredItems()) {
-      const QString service = item.section(QLatin1Char('/'), 0, 0);
-      if (QDBusConnection::sessionBus().interface()->servicePid(service).value() != app.processId()) continue;
-      const QString toolTip = toolTipOf(service);
-      if (!toolTip.isEmpty() && !toolTips.contains(toolTip)) toolTips.append(toolTip);
-    }
-    app.waitForFinished(100);
-  }
-  ASSERT_EQ(app.state(), QProcess::NotRunning) << "still running after a minute";
+  const bool ended = minutari::test::wait_until(
+      [&] {
+        for (const QString& item : registeredItems()) {
+          const QString service = item.section(QLatin1Char('/'), 0, 0);
+          if (QDBusConnection::sessionBus().interface()->servicePid(service).value() != app.processId()) continue;
+          const QString toolTip = toolTipOf(service);
+          if (!toolTip.isEmpty() && !toolTips.contains(toolTip)) toolTips.append(toolTip);
+        }
+        return app.waitForFinished(100) || app.state() == QProcess::NotRunning;
+      },
+      std::chrono::minutes(1), std::chrono::milliseconds(0));
+  ASSERT_TRUE(ended) << "still running after a minute";
   const QString log = QString::fromUtf8(app.readAllStandardError());
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(app.exitCode(), 0) << log.toStdString();

@@ -62,7 +62,7 @@ class ScriptedPlayback {
 };
 
 // Until the player is playable or has failed.
-bool waitForLoad(const app::MeetingAudioPlayer& player);
+[[nodiscard]] bool waitForLoad(const app::MeetingAudioPlayer& player);
 // Loads the meeting and waits until it plays and its waveforms are in, or the load failed.
 bool loadFully(app::MeetingAudioPlayer& player, const app::Meeting& meeting);
 

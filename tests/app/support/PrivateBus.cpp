@@ -55,12 +55,13 @@ PrivateBus::PrivateBus() : name_(QUuid::createUuid().toString(QUuid::WithoutBrac
   daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName()});
   // The daemon binds its socket, which makes the file, a moment before it listens on it: on a busy machine a
   // connection made in between is refused, and a refused connection stays refused.
-  waitFor([&] {
+  const bool listening = waitFor([&] {
     if (!QFile::exists(dir_.filePath(QStringLiteral("bus")))) return false;
     if (QDBusConnection::connectToBus(address(), name_).isConnected()) return true;
     QDBusConnection::disconnectFromBus(name_);
     return false;
   });
+  if (!listening) qWarning("PrivateBus: the bus daemon never took a connection");
 }
 
 PrivateBus::~PrivateBus() {

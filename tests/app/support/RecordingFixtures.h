@@ -33,7 +33,7 @@ class RecordingScene {
   // Starts a recording for `target` and waits for the first system buffer to move it to `recording`.
   bool startRecording(const app::MeetingTarget& target = {});
   // Waits until the saving of the last stop has ended, one way or the other.
-  bool waitUntilSaved();
+  [[nodiscard]] bool waitUntilSaved();
   // Stops the recording and waits for its saving to end.
   bool stopRecording();
 

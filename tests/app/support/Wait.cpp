@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
-#include <QTimer>
 
 namespace minutari::test {
 
@@ -26,15 +25,7 @@ void settleWork() {
 void settleEvents() {
   bool reached = false;
   QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
-  waitFor([&reached] { return reached; });
-}
-
-bool waitPastTimers(std::chrono::milliseconds interval) {
-  QTimer later;
-  later.setTimerType(Qt::PreciseTimer);
-  later.setSingleShot(true);
-  later.start(interval);
-  return waitFor([&later] { return !later.isActive(); }, static_cast<int>((patience + interval).count()));
+  if (!waitFor([&reached] { return reached; })) qFatal("settleEvents: the events queued before it were never handled");
 }
 
 }  // namespace minutari::test

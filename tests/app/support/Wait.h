@@ -8,8 +8,8 @@ namespace minutari::test {
 
 // Processes Qt events until `condition` holds or `limitMs` passes; returns whether it held. Looks at the
 // condition every `between`, and handles events meanwhile.
-bool waitFor(const std::function<bool()>& condition, int limitMs = static_cast<int>(patience.count()),
-             std::chrono::milliseconds between = often);
+[[nodiscard]] bool waitFor(const std::function<bool()>& condition, int limitMs = static_cast<int>(patience.count()),
+                           std::chrono::milliseconds between = often);
 
 // Returns once the work handed to the thread pool has finished and what it posted back has been handled,
 // including work that those replies handed on. The point past which a late result would have landed: a test
@@ -19,10 +19,5 @@ void settleWork();
 // Returns once the events posted before the call have been handled, those of deferred and coalesced updates
 // included: a marker posted now has come through the queue behind them.
 void settleEvents();
-
-// Returns once a timer of `interval` started now has gone off. Qt fires a thread's timers in the order of their
-// deadlines, so the timers of the code under test that were due sooner have gone off too: the point after which
-// a test asserts that such a timer did nothing.
-bool waitPastTimers(std::chrono::milliseconds interval);
 
 }  // namespace minutari::test

@@ -18,7 +18,7 @@ const QString probeName = QStringLiteral("app_window_probe");
 // stacked as `frontToBack`: the window manager may take a moment to restack).
 QList<X11Window> listedAmong(const QList<quint32>& ids, const QList<quint32>& frontToBack = {}) {
   QList<X11Window> found;
-  test::waitFor([&] {
+  const bool listed = test::waitFor([&] {
     found.clear();
     for (const X11Window& window : listX11Windows().value_or(QList<X11Window>())) {
       if (ids.contains(window.id) && window.onScreen) found.append(window);
@@ -29,7 +29,7 @@ QList<X11Window> listedAmong(const QList<quint32>& ids, const QList<quint32>& fr
     for (const X11Window& window : found) order.append(window.id);
     return order == frontToBack;
   });
-  return found;
+  return listed ? found : QList<X11Window>();
 }
 
 template <class Item>

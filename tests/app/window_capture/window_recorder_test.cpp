@@ -1,7 +1,7 @@
 // The window recorder against real windows under Xvfb, checked with ffprobe and the core's MP4 export.
 #include "app/window_capture/WindowRecorder.h"
 #include "core/audio/mp4mux.hpp"
-#include "tests/app/support/CaptureTime.h"
+#include "tests/app/support/CapturedPictures.h"
 #include "tests/app/support/FileSizeLimit.h"
 #include "tests/app/support/LoggedMessages.h"
 #include "tests/app/support/PulseSinks.h"
@@ -69,7 +69,7 @@ TEST_F(WindowRecorderTest, RecordsAnHevcVideoTheExportAccepts) {
   EXPECT_TRUE(recorder.recordingFlag());
   EXPECT_EQ(start(window, path("second.mp4")), QStringLiteral("Window recording already in progress."));
   EXPECT_FALSE(QFile::exists(path("second.mp4")));
-  test::letTheCaptureTakeFrames();
+  ASSERT_TRUE(test::waitForPictures(recorder));
   EXPECT_EQ(stop(), file);
   EXPECT_FALSE(recorder.recordingFlag());
 
@@ -96,7 +96,9 @@ TEST_F(WindowRecorderTest, WithoutACompleteFrameStopLeavesNoFile) {
   TestWindow hidden(QStringLiteral("Never shown"), 640, 480, {QStringLiteral("--unmapped")});
   const QString file = path("empty.mp4");
   ASSERT_EQ(start(hidden, file), std::nullopt);
-  test::letTheCaptureTakeFrames();
+  // Read a few times and found nothing whole to write.
+  ASSERT_TRUE(test::waitFor([&] { return recorder.windowReads() >= 3; }));
+  EXPECT_EQ(recorder.picturesWritten(), 0);
   EXPECT_EQ(stop(), std::nullopt);
   EXPECT_FALSE(QFile::exists(file));
   EXPECT_EQ(stop(), std::nullopt) << "stop when idle";
@@ -107,7 +109,7 @@ TEST_F(WindowRecorderTest, AWindowDestroyedMidCaptureKeepsTheFramesSoFar) {
   TestWindow window(QStringLiteral("Closing"), 640, 480, {QStringLiteral("--animate")});
   const QString file = path("closing.mp4");
   ASSERT_EQ(start(window, file), std::nullopt);
-  test::letTheCaptureTakeFrames();
+  ASSERT_TRUE(test::waitForPictures(recorder));
   window.close();
   EXPECT_TRUE(test::waitFor([&] { return logged.contains(QStringLiteral("WindowRecorder: stream stopped with error: ")); }));
   EXPECT_TRUE(recorder.recordingFlag());
@@ -164,14 +166,14 @@ TEST_F(WindowRecorderTest, AFailedStartLeavesNoFileAndReleasesTheWindow) {
   EXPECT_FALSE(recorder.recordingFlag());
   EXPECT_FALSE(QFile::exists(unwritable));
   ASSERT_EQ(start(window, path("after.mp4")), std::nullopt) << "the failed start held nothing";
-  test::letTheCaptureTakeFrames();
+  ASSERT_TRUE(test::waitForPictures(recorder));
   EXPECT_TRUE(stop());
 }
 
 TEST_F(WindowRecorderTest, AStartDuringAStopWaitsForIt) {
   TestWindow window(QStringLiteral("Twice"), 640, 480, {QStringLiteral("--animate")});
   ASSERT_EQ(start(window, path("first.mp4")), std::nullopt);
-  test::letTheCaptureTakeFrames();
+  ASSERT_TRUE(test::waitForPictures(recorder));
   QStringList order;
   recorder.stop([&](std::optional<QString> file, std::optional<QString>) {
     order.append(file ? QStringLiteral("stopped") : QStringLiteral("lost"));
@@ -180,7 +182,7 @@ TEST_F(WindowRecorderTest, AStartDuringAStopWaitsForIt) {
                  [&](std::optional<QString> error) { order.append(error ? *error : QStringLiteral("started")); });
   ASSERT_TRUE(test::waitFor([&] { return order.size() == 2; }, 30000));
   EXPECT_EQ(order, (QStringList{QStringLiteral("stopped"), QStringLiteral("started")}));
-  test::letTheCaptureTakeFrames();
+  ASSERT_TRUE(test::waitForPictures(recorder));
   EXPECT_EQ(stop(), path("second.mp4"));
   EXPECT_GE(probeVideo(path("first.mp4")).frames, 1);
 }

@@ -10,13 +10,13 @@ namespace {
 
 std::optional<AudioProcess> settledProcess(int64_t pid) {
   std::optional<AudioProcess> found;
-  test::waitFor([&] {
+  const bool listed = test::waitFor([&] {
     const auto processes = AudioProcesses::byPid();
     if (!processes.contains(pid)) return false;
     found = processes.value(pid);
     return true;
   });
-  return found;
+  return listed ? found : std::nullopt;
 }
 
 TEST(AudioProcesses, ReportsPlaybackAndRecordingOfAMeetingApplicationByPid) {
