@@ -1,6 +1,6 @@
 // Minutari's entry point: the application object, then the shell's start-up.
 #include "app/browser/LibraryWindowController.h"
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/library/MeetingVideoNames.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/platform/install/UserInstall.h"

@@ -5,7 +5,7 @@
 #include "app/detection/AppLaunchWatcher.h"
 #include "app/detection/AudioActivityWatcher.h"
 #include "app/platform/pulse/AudioProcesses.h"
-#include "tests/app/support/FakeProcTable.h"
+#include "tests/app/testing/FakeProcTable.h"
 #include "tests/support/pulse_fixtures.hpp"
 #include "tests/support/wait.hpp"
 

@@ -8,11 +8,11 @@
 #include "app/browser/MeetingsList.h"
 #include "app/browser/MeetingsPane.h"
 #include "app/browser/SearchResultsView.h"
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/recording/RecordingController.h"
 #include "app/support/UserDefaults.h"
 #include "bench/library_fixture.hpp"
-#include "tests/app/support/SilentTransferDialogs.h"
+#include "tests/app/testing/SilentTransferDialogs.h"
 
 #include <QApplication>
 #include <QKeyEvent>

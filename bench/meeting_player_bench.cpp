@@ -2,10 +2,10 @@
 // the cache, and again once they are there), what one system waveform row costs at 1,000 px over a
 // transcript of 5,000 segments (against the same row in one colour), and how long a seek takes to be heard
 // at the output device.
-#include "app/detail/MeetingAudioPlayer.h"
-#include "app/detail/PlayerTimeline.h"
+#include "app/player/MeetingAudioPlayer.h"
+#include "app/player/PlayerTimeline.h"
 #include "app/detail/SpeakerColor.h"
-#include "app/detail/WaveformView.h"
+#include "app/player/WaveformView.h"
 #include "app/support/SerialQueue.h"
 #include "app/system_audio/SystemTap.h"
 #include "core/audio/opus_writer.hpp"

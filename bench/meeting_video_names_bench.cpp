@@ -3,9 +3,9 @@
 // like the window recorder's files, keyframes 25 s apart) read with FFmpeg and Tesseract and handed to the
 // real core for a demo meeting with far-side turns. Prints the wall time, the frames analysed per second
 // and the process's peak resident memory.
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/library/MeetingVideoNames.h"
-#include "tests/app/support/MeetingVideoFixture.h"
+#include "tests/app/testing/MeetingVideoFixture.h"
 
 #include <benchmark/benchmark.h>
 

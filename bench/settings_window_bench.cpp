@@ -4,7 +4,7 @@
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/support/UserDefaults.h"
-#include "tests/app/support/ScriptedKeyStore.h"
+#include "tests/app/testing/ScriptedKeyStore.h"
 
 #include <benchmark/benchmark.h>
 

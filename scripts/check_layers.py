@@ -28,8 +28,12 @@ CORE_LAYERS = [
     ["interface"],
 ]
 
-# What the application may include of the bridge: the C header and the C++ wrappers over it.
+# What the application may include of the bridge: the C header and the C++ wrappers over it, and only in its
+# side of the bridge, which turns every result into Qt values.
 BRIDGE_PUBLIC = {"bridge/include/minutari_core.h", "bridge/generated/minutari_core.hpp"}
+APP_BRIDGE = "app/bridge/"
+# The folders the build searches for included files, after the including file's own.
+INCLUDE_FOLDERS = ["", "bridge/include", "bridge/generated"]
 SCANNED = ("app", "bridge", "core", "mcp")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -49,9 +53,9 @@ def sources(folder):
 
 def resolve(root, path, quoted, target):
     """The included file as a path relative to the root, the way the compiler finds it: beside the including
-    file first (quoted includes only), then from the root; the text itself when neither exists."""
+    file first (quoted includes only), then in the build's include folders; the text itself when none holds it."""
     candidates = [path.parent / target] if quoted else []
-    candidates.append(root / target)
+    candidates += [root / folder / target for folder in INCLUDE_FOLDERS]
     for candidate in candidates:
         if candidate.is_file():
             relative = pathlib.PurePosixPath(os.path.relpath(candidate, root))
@@ -135,6 +139,9 @@ def app_problems(graph):
             elif used.startswith("bridge/") and used not in BRIDGE_PUBLIC:
                 problems.append(f"{relative}:{number}: {target}: the bridge's internals are its own; "
                                 "the application includes only its public header")
+            elif used in BRIDGE_PUBLIC and not relative.startswith(APP_BRIDGE):
+                problems.append(f"{relative}:{number}: {target}: only {APP_BRIDGE} includes the bridge's header; "
+                                "the rest of the application takes Qt values from it")
     return problems
 
 

@@ -4,7 +4,7 @@
 #include "app/browser/LibrarySidebar.h"
 #include "app/browser/SidebarModel.h"
 #include "app/browser/LibraryToolbar.h"
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/library/FileDialogFolders.h"
 #include "app/library/LibraryTransfer.h"
 #include "app/library/TransferDialogs.h"

@@ -4,7 +4,7 @@
 #include "app/browser/MeetingFiling.h"
 #include "app/browser/RemovalQuestions.h"
 #include "app/browser/TextSheet.h"
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/library/LibraryModel.h"
 #include "app/library/LibraryTransfer.h"
 #include "app/library/PendingRemoval.h"

@@ -1,6 +1,6 @@
 #include "app/browser/MeetingFiling.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/library/LibraryModel.h"
 #include "app/support/Logging.h"
 

@@ -1,10 +1,10 @@
 #include "app/detail/LibraryDetailView.h"
 
 #include "app/detail/DetailStyle.h"
-#include "app/detail/MeetingAudioPlayerView.h"
+#include "app/player/MeetingAudioPlayerView.h"
 #include "app/detail/MeetingHeader.h"
-#include "app/detail/MeetingVideoBlock.h"
-#include "app/detail/PlayerTimeline.h"
+#include "app/player/MeetingVideoBlock.h"
+#include "app/player/PlayerTimeline.h"
 #include "app/detail/SearchNavigator.h"
 #include "app/detail/SpeakerColor.h"
 #include "app/detail/TitleRow.h"

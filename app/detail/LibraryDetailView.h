@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/detail/DetailPanelSlots.h"
-#include "app/detail/MeetingAudioPlayer.h"
+#include "app/player/MeetingAudioPlayer.h"
 #include "app/library/LibraryTypes.h"
 #include "app/shell/CoalescedRefresh.h"
 

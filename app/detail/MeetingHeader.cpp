@@ -1,6 +1,6 @@
 #include "app/detail/MeetingHeader.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/detail/CopyTranscriptButton.h"
 #include "app/detail/DetailStyle.h"
 #include "app/detail/TitleRow.h"

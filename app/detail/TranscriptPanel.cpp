@@ -1,9 +1,9 @@
 #include "app/detail/TranscriptPanel.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/detail/BusySpinner.h"
 #include "app/detail/DetailStyle.h"
-#include "app/detail/MeetingAudioPlayer.h"
+#include "app/player/MeetingAudioPlayer.h"
 #include "app/detail/SpeakerColor.h"
 #include "app/detail/TranscriptTextView.h"
 #include "app/library/LibraryModel.h"

@@ -1,6 +1,6 @@
 #include "app/detection/AppLaunchWatcher.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/detection/DetectionLogging.h"
 
 #include <QDirIterator>
@@ -35,7 +35,7 @@ QHash<QString, int> AppLaunchWatcher::look() {
     Sighting sighting = processes_.value(pid);
     if (!sighting.settled) {
       sighting.settled = processes_.contains(pid);
-      sighting.application = ProcessIdentities::knownIdentifier(identities_.binaryOf(pid), identities_.flatpakIdOf(pid));
+      sighting.application = ProcessIdentities::knownIdentifier(identities_.binaryOf(pid), identities_.flatpakIDOf(pid));
     }
     if (sighting.application) ++running[*sighting.application];
     seen.insert(pid, sighting);

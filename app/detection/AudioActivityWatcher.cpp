@@ -1,6 +1,6 @@
 #include "app/detection/AudioActivityWatcher.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/detection/DetectionLogging.h"
 #include "app/detection/ProcessIdentities.h"
 #include "app/platform/pulse/AudioProcesses.h"
@@ -31,7 +31,7 @@ AudioActivitySources AudioActivitySources::system() {
             QList<ObservedProcess> observed;
             for (const AudioProcess& process : *processes) {
               observed.append({.pid = process.pid,
-                               .identity = identities.identityOf(process.pid, process.binary, process.flatpakId),
+                               .identity = identities.identityOf(process.pid, process.binary, process.flatpakID),
                                .inputRunning = process.inputRunning,
                                .outputRunning = process.outputRunning,
                                .inputOnMonitor = process.inputOnMonitor});

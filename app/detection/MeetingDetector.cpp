@@ -1,6 +1,6 @@
 #include "app/detection/MeetingDetector.h"
 
-#include "app/core/CoreRecords.h"
+#include "app/bridge/CoreRecords.h"
 #include "app/detection/AppLaunchWatcher.h"
 #include "app/detection/AudioActivityWatcher.h"
 #include "app/detection/DetectionLogging.h"

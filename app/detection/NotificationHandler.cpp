@@ -87,26 +87,26 @@ void NotificationHandler::postMeetingPrompt(const QString& bundleID, const QStri
   pending_.emplace(bundleID, PendingPrompt{identifier, std::nullopt, timer, std::move(answer)});
 }
 
-void NotificationHandler::onPosted(const QString& bundleID, const QString& identifier, uint serverId) {
+void NotificationHandler::onPosted(const QString& bundleID, const QString& identifier, uint serverID) {
   const auto found = pending_.find(bundleID);
   if (found == pending_.end() || found->second.identifier != identifier) {
     // Answered, timed out or withdrawn before the server took it: it must not stay on screen.
-    notifications_.close(serverId);
+    notifications_.close(serverID);
     return;
   }
-  found->second.serverId = serverId;
-  const auto early = std::ranges::find(earlyActions_, serverId, &std::pair<uint, QString>::first);
+  found->second.serverID = serverID;
+  const auto early = std::ranges::find(earlyActions_, serverID, &std::pair<uint, QString>::first);
   const std::optional<QString> actionKey = early != earlyActions_.end() ? std::optional(early->second) : std::nullopt;
-  forgetEarlyActionsOnceNoIdIsAwaited();
-  if (actionKey) onActionInvoked(serverId, *actionKey);
+  forgetEarlyActionsOnceNoIDIsAwaited();
+  if (actionKey) onActionInvoked(serverID, *actionKey);
 }
 
-bool NotificationHandler::aPromptAwaitsItsId() const {
-  return std::ranges::any_of(pending_, [](const auto& entry) { return !entry.second.serverId; });
+bool NotificationHandler::aPromptAwaitsItsID() const {
+  return std::ranges::any_of(pending_, [](const auto& entry) { return !entry.second.serverID; });
 }
 
-void NotificationHandler::forgetEarlyActionsOnceNoIdIsAwaited() {
-  if (!aPromptAwaitsItsId()) earlyActions_.clear();
+void NotificationHandler::forgetEarlyActionsOnceNoIDIsAwaited() {
+  if (!aPromptAwaitsItsID()) earlyActions_.clear();
 }
 
 void NotificationHandler::postAutoStarted(const QString& appName) {
@@ -121,7 +121,7 @@ void NotificationHandler::postAutoStarted(const QString& appName) {
 void NotificationHandler::withdrawPrompt(const QString& bundleID) {
   const auto prompt = takePending(bundleID);
   if (!prompt) return;
-  if (prompt->serverId) notifications_.close(*prompt->serverId);
+  if (prompt->serverID) notifications_.close(*prompt->serverID);
   qCInfo(lcNotificationHandler).noquote() << QStringLiteral("prompt %1 withdrawn: its meeting ended").arg(bundleID);
 }
 
@@ -130,7 +130,7 @@ std::optional<NotificationHandler::PendingPrompt> NotificationHandler::takePendi
   if (node.empty()) return std::nullopt;
   node.mapped().timer->stop();
   node.mapped().timer->deleteLater();
-  forgetEarlyActionsOnceNoIdIsAwaited();
+  forgetEarlyActionsOnceNoIDIsAwaited();
   return std::move(node.mapped());
 }
 
@@ -140,11 +140,11 @@ NotificationHandler::Choice NotificationHandler::choiceFor(const QString& action
   return Choice::dismiss;
 }
 
-void NotificationHandler::onActionInvoked(uint serverId, const QString& actionKey) {
+void NotificationHandler::onActionInvoked(uint serverID, const QString& actionKey) {
   const auto found = std::find_if(pending_.begin(), pending_.end(),
-                                  [serverId](const auto& entry) { return entry.second.serverId == serverId; });
+                                  [serverID](const auto& entry) { return entry.second.serverID == serverID; });
   if (found == pending_.end()) {
-    if (aPromptAwaitsItsId()) earlyActions_.emplace_back(serverId, actionKey);
+    if (aPromptAwaitsItsID()) earlyActions_.emplace_back(serverID, actionKey);
     return;
   }
   const QString bundleID = found->first;
@@ -156,7 +156,7 @@ void NotificationHandler::onActionInvoked(uint serverId, const QString& actionKe
 void NotificationHandler::onTimedOut(const QString& bundleID) {
   auto prompt = takePending(bundleID);
   if (!prompt) return;
-  if (prompt->serverId) notifications_.close(*prompt->serverId);
+  if (prompt->serverID) notifications_.close(*prompt->serverID);
   qCInfo(lcNotificationHandler).noquote() << QStringLiteral("prompt %1 timed out → auto-start").arg(bundleID);
   prompt->answer(Choice::timedOut);
 }

@@ -57,18 +57,18 @@ class NotificationHandler : public QObject, public MeetingPrompts {
  private:
   struct PendingPrompt {
     QString identifier;
-    std::optional<uint> serverId;
+    std::optional<uint> serverID;
     // Owned by the handler; released when the prompt ends.
     QTimer* timer;
     Answer answer;
   };
 
-  void onPosted(const QString& bundleID, const QString& identifier, uint serverId);
-  void onActionInvoked(uint serverId, const QString& actionKey);
+  void onPosted(const QString& bundleID, const QString& identifier, uint serverID);
+  void onActionInvoked(uint serverID, const QString& actionKey);
   void onTimedOut(const QString& bundleID);
   std::optional<PendingPrompt> takePending(const QString& bundleID);
-  bool aPromptAwaitsItsId() const;
-  void forgetEarlyActionsOnceNoIdIsAwaited();
+  bool aPromptAwaitsItsID() const;
+  void forgetEarlyActionsOnceNoIDIsAwaited();
 
   DesktopNotifications& notifications_;
   std::chrono::milliseconds promptTimeout_;

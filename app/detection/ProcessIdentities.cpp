@@ -16,7 +16,7 @@ namespace {
 struct KnownApplication {
   const char* identifier;
   std::initializer_list<const char*> binaries;
-  std::initializer_list<const char*> flatpakIds;
+  std::initializer_list<const char*> flatpakIDs;
 };
 
 // Each entry of the detection list with the executables and Flatpak ids of its Linux clients. The identifier is
@@ -49,26 +49,26 @@ bool listed(const std::initializer_list<const char*>& names, const QString& name
 
 ProcessIdentities::ProcessIdentities(QString procRoot) : procRoot_(std::move(procRoot)) {}
 
-std::optional<QString> ProcessIdentities::knownIdentifier(const QString& binary, const QString& flatpakId) {
+std::optional<QString> ProcessIdentities::knownIdentifier(const QString& binary, const QString& flatpakID) {
   for (const KnownApplication& application : knownApplications()) {
     if ((!binary.isEmpty() && listed(application.binaries, binary)) ||
-        (!flatpakId.isEmpty() && listed(application.flatpakIds, flatpakId))) {
+        (!flatpakID.isEmpty() && listed(application.flatpakIDs, flatpakID))) {
       return QString::fromLatin1(application.identifier);
     }
   }
   return std::nullopt;
 }
 
-QString ProcessIdentities::identityOf(int64_t pid, const QString& binary, const QString& flatpakId) const {
+QString ProcessIdentities::identityOf(int64_t pid, const QString& binary, const QString& flatpakID) const {
   const QString name = binary.isEmpty() ? binaryOf(pid) : binary;
-  if (auto known = knownIdentifier(name, flatpakId.isEmpty() ? flatpakIdOf(pid) : flatpakId)) return *known;
+  if (auto known = knownIdentifier(name, flatpakID.isEmpty() ? flatpakIDOf(pid) : flatpakID)) return *known;
   return name;
 }
 
 std::optional<QString> ProcessIdentities::responsibleIdentifier(int64_t pid) const {
   std::optional<int64_t> ancestor = parentOf(pid);
   for (int level = 0; level < maxAncestors && ancestor && *ancestor > 1; ++level) {
-    if (auto known = knownIdentifier(binaryOf(*ancestor), flatpakIdOf(*ancestor))) return known;
+    if (auto known = knownIdentifier(binaryOf(*ancestor), flatpakIDOf(*ancestor))) return known;
     ancestor = parentOf(*ancestor);
   }
   return std::nullopt;
@@ -86,7 +86,7 @@ QString ProcessIdentities::binaryOf(int64_t pid) const {
   return target.isEmpty() ? QString() : QFileInfo(target).fileName();
 }
 
-QString ProcessIdentities::flatpakIdOf(int64_t pid) const {
+QString ProcessIdentities::flatpakIDOf(int64_t pid) const {
   QFile cgroup(entry(pid, "cgroup"));
   if (!cgroup.open(QIODevice::ReadOnly)) return {};
   static const QRegularExpression scope(QStringLiteral("/app-flatpak-([^/]+)-[0-9]+\\.scope(?:/|$)"));

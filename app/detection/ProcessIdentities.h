@@ -17,18 +17,18 @@ class ProcessIdentities {
   explicit ProcessIdentities(QString procRoot = QStringLiteral("/proc"));
 
   // The list's identifier of the application with this binary name or Flatpak id; none for any other.
-  static std::optional<QString> knownIdentifier(const QString& binary, const QString& flatpakId);
+  static std::optional<QString> knownIdentifier(const QString& binary, const QString& flatpakID);
 
-  // A process's identity. The audio server's claims (`binary`, `flatpakId`) go first; what is missing is
+  // A process's identity. The audio server's claims (`binary`, `flatpakID`) go first; what is missing is
   // read from the process table. Empty when nothing names the process.
-  QString identityOf(int64_t pid, const QString& binary = {}, const QString& flatpakId = {}) const;
+  QString identityOf(int64_t pid, const QString& binary = {}, const QString& flatpakID = {}) const;
   // The nearest of the process's ancestors, at most `maxAncestors` up, that is a known application: a
   // meeting application's helper processes belong to it.
   std::optional<QString> responsibleIdentifier(int64_t pid) const;
 
   QString binaryOf(int64_t pid) const;
   // From the systemd scope Flatpak runs every application in ("app-flatpak-<id>-<n>.scope").
-  QString flatpakIdOf(int64_t pid) const;
+  QString flatpakIDOf(int64_t pid) const;
   std::optional<int64_t> parentOf(int64_t pid) const;
 
   const QString& procRoot() const { return procRoot_; }

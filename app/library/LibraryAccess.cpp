@@ -1,6 +1,6 @@
 #include "app/library/LibraryAccess.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 
 namespace minutari::app::LibraryAccess {
 

@@ -88,26 +88,26 @@ bool LibraryCatalog::createBookmarkFolder(const QString& name, std::optional<int
 void LibraryCatalog::renameFolder(const Folder& folder, const QString& name) {
   const QString trimmed = trimSpacesAndTabs(name);
   if (trimmed.isEmpty()) return;
-  if (takeResult(ffi::library_rename_folder(folder.id, utf8(trimmed)), u"rename folder").ok) refreshAllFolders();
+  if (takeResult(ffi::library_rename_folder(folder.id, utf8(trimmed)), u"library_rename_folder").ok) refreshAllFolders();
 }
 
 void LibraryCatalog::renameBookmarkFolder(const BookmarkFolder& folder, const QString& name) {
   const QString trimmed = trimSpacesAndTabs(name);
   if (trimmed.isEmpty()) return;
-  if (takeResult(ffi::library_rename_bookmark_folder(folder.id, utf8(trimmed)), u"rename bookmark folder").ok) {
+  if (takeResult(ffi::library_rename_bookmark_folder(folder.id, utf8(trimmed)), u"library_rename_bookmark_folder").ok) {
     refreshBookmarkFolders();
   }
 }
 
 void LibraryCatalog::setSpeakerColor(const QString& speaker, const QString& hex) {
-  if (!takeResult(ffi::library_set_speaker_color(utf8(speaker), utf8(hex)), u"set speaker color").ok) return;
+  if (!takeResult(ffi::library_set_speaker_color(utf8(speaker), utf8(hex)), u"library_set_speaker_color").ok) return;
   SpeakerColors colors = speakerColors_;
   colors.insert(speaker, hex);
   publish(this, speakerColors_, std::move(colors), &LibraryCatalog::speakerColorsChanged);
 }
 
 void LibraryCatalog::clearSpeakerColor(const QString& speaker) {
-  if (!takeResult(ffi::library_clear_speaker_color(utf8(speaker)), u"clear speaker color").ok) return;
+  if (!takeResult(ffi::library_clear_speaker_color(utf8(speaker)), u"library_clear_speaker_color").ok) return;
   SpeakerColors colors = speakerColors_;
   colors.remove(speaker);
   publish(this, speakerColors_, std::move(colors), &LibraryCatalog::speakerColorsChanged);

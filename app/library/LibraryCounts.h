@@ -3,7 +3,7 @@
 // The sidebar's count badges from the core's count rows, without what a deletion that can still be undone
 // takes away.
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/library/LibraryTypes.h"
 
 #include <QHash>

@@ -103,7 +103,7 @@ void LibraryModel::deleteBookmark(const Bookmark& bookmark) {
 
 bool LibraryModel::moveFolder(const Folder& folder, std::optional<int64_t> parentID) {
   if (parentID == folder.id) return false;
-  if (!takeResult(ffi::library_move_folder(folder.id, parentID.value_or(0)), u"move folder").ok) return false;
+  if (!takeResult(ffi::library_move_folder(folder.id, parentID.value_or(0)), u"library_move_folder").ok) return false;
   catalog_.refreshAllFolders();
   refreshMeetings();
   return true;
@@ -168,7 +168,7 @@ void LibraryModel::refreshAfterTagChange(const QString& meetingID) {
 void LibraryModel::renameSpeaker(const QString& meetingID, const QString& from, const QString& to) {
   const QString name = trimBlanks(to);
   if (name.isEmpty() || name == from) return;
-  if (!takeResult(ffi::library_rename_speaker(utf8(meetingID), utf8(from), utf8(name)), u"rename speaker").ok) return;
+  if (!takeResult(ffi::library_rename_speaker(utf8(meetingID), utf8(from), utf8(name)), u"library_rename_speaker").ok) return;
   if (list_.isSelected(meetingID)) selected_.reloadSegmentsAfterRename(meetingID);
   // The sidebar lists speakers with their meeting counts.
   catalog_.refreshCounts();

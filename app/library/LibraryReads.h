@@ -5,7 +5,7 @@
 // may run on any thread. A list the core could not read arrives empty; a position that holds no record is
 // skipped.
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/library/LibraryTypes.h"
 
 namespace minutari::app {

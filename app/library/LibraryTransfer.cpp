@@ -1,6 +1,6 @@
 #include "app/library/LibraryTransfer.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/library/BundleName.h"
 #include "app/library/LibraryModel.h"
 #include "app/library/MediaImport.h"

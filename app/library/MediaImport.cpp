@@ -1,8 +1,8 @@
 #include "app/library/MediaImport.h"
 
-#include "app/library/ImportAudioExtraction.h"
-#include "app/library/ImportVideoExport.h"
-#include "app/library/MediaInput.h"
+#include "app/platform/video/ImportAudioExtraction.h"
+#include "app/platform/video/ImportVideoExport.h"
+#include "app/platform/video/MediaInput.h"
 
 #include <QDateTime>
 #include <QDir>

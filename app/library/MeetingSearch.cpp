@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "app/library/LibraryReads.h"
-#include "app/library/LibrarySearch.h"
+#include "app/library/SearchMatching.h"
 #include "app/library/TextTrimming.h"
 #include "app/support/PoolJob.h"
 #include "app/support/Published.h"

@@ -1,6 +1,6 @@
 #include "app/library/MeetingVideoNames.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/library/FrameAnalysis.h"
 #include "app/platform/ocr/TesseractTextRecognizer.h"
 #include "app/platform/video/FfmpegFrameGrabber.h"

@@ -232,7 +232,7 @@ void SelectedMeeting::onVideoNamesUpdated(const QString& meetingID) {
 }
 
 bool SelectedMeeting::acceptOneSpeakerSuggestion(const SpeakerSuggestion& suggestion) {
-  return takeResult(ffi::library_accept_speaker_suggestion(suggestion.id), u"accept speaker suggestion").ok;
+  return takeResult(ffi::library_accept_speaker_suggestion(suggestion.id), u"library_accept_speaker_suggestion").ok;
 }
 
 void SelectedMeeting::acceptSpeakerSuggestion(const SpeakerSuggestion& suggestion) {
@@ -252,16 +252,16 @@ void SelectedMeeting::acceptAllSpeakerSuggestions() {
 }
 
 void SelectedMeeting::dismissSpeakerSuggestion(const SpeakerSuggestion& suggestion) {
-  if (!takeResult(ffi::library_dismiss_speaker_suggestion(suggestion.id), u"dismiss speaker suggestion").ok) return;
+  if (!takeResult(ffi::library_dismiss_speaker_suggestion(suggestion.id), u"library_dismiss_speaker_suggestion").ok) return;
   refreshSpeakerSuggestions(suggestion.meetingID);
 }
 
 bool SelectedMeeting::acceptOneCategorySuggestion(const CategorySuggestion& suggestion) {
-  return takeResult(ffi::library_accept_category_suggestion(suggestion.id), u"accept category suggestion").ok;
+  return takeResult(ffi::library_accept_category_suggestion(suggestion.id), u"library_accept_category_suggestion").ok;
 }
 
 void SelectedMeeting::dismissCategorySuggestion(const CategorySuggestion& suggestion) {
-  if (!takeResult(ffi::library_dismiss_category_suggestion(suggestion.id), u"dismiss category suggestion").ok) return;
+  if (!takeResult(ffi::library_dismiss_category_suggestion(suggestion.id), u"library_dismiss_category_suggestion").ok) return;
   refreshCategorySuggestions(suggestion.meetingID);
 }
 

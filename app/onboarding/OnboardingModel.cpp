@@ -1,6 +1,6 @@
 #include "app/onboarding/OnboardingModel.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/support/Logging.h"
 #include "app/support/PoolJob.h"
 

@@ -1,6 +1,6 @@
 #include "app/recording/CaptureDevices.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/platform/pulse/DefaultOutputWatcher.h"
 #include "app/recording/MeetingApplication.h"
 #include "app/support/Logging.h"
@@ -12,7 +12,7 @@ namespace minutari::app {
 
 namespace {
 
-std::optional<AudioOutputDevice> deviceWithId(const QList<AudioOutputDevice>& devices, uint32_t id) {
+std::optional<AudioOutputDevice> deviceWithID(const QList<AudioOutputDevice>& devices, uint32_t id) {
   for (const auto& device : devices) {
     if (device.id == id) return device;
   }
@@ -28,7 +28,7 @@ CaptureDevices::~CaptureDevices() = default;
 
 uint32_t CaptureDevices::meetingApplicationDevice(qint32 pid) {
   const uint32_t device = MeetingApplication::outputDevice(pid);
-  const auto named = deviceWithId(AudioDevices::outputs(), device);
+  const auto named = deviceWithID(AudioDevices::outputs(), device);
   const QString name = device == 0 ? QStringLiteral("?") : named ? named->name : QString();
   qCInfo(lcRecordingController).noquote()
       << QStringLiteral("system tap: meeting pid=%1 device=%2 '%3'").arg(pid).arg(device).arg(name);
@@ -38,7 +38,7 @@ uint32_t CaptureDevices::meetingApplicationDevice(qint32 pid) {
 uint32_t CaptureDevices::chooseCaptureDevice(uint32_t meetingDevice, std::shared_ptr<SystemTap>& tap) {
   const auto defaultOutput = AudioDevices::defaultOutput();
   uint32_t device = defaultOutput ? defaultOutput->id : 0;
-  const auto meeting = deviceWithId(AudioDevices::outputs(), meetingDevice);
+  const auto meeting = deviceWithID(AudioDevices::outputs(), meetingDevice);
   if (meetingDevice != 0 && meeting && !meeting->isVirtual) device = meetingDevice;
   // An armed tap always wraps a device, so none is kept when there is no device to capture.
   if (tap && tap->wrappedOutputDevice() != device) {
@@ -51,7 +51,7 @@ uint32_t CaptureDevices::chooseCaptureDevice(uint32_t meetingDevice, std::shared
 void CaptureDevices::beginRecording(uint32_t capture, uint32_t meetingApp) {
   followsDefaultOutput_ = true;
   const auto devices = AudioDevices::outputs();
-  const auto meeting = meetingApp == 0 ? std::nullopt : deviceWithId(devices, meetingApp);
+  const auto meeting = meetingApp == 0 ? std::nullopt : deviceWithID(devices, meetingApp);
   publishAndAnnounce(this, outputDevices_, devices, &CaptureDevices::outputDevicesChanged);
   captured(capture);
   publishAndAnnounce(this, meetingAppDeviceName_, meeting ? meeting->name : QString(),
@@ -80,7 +80,7 @@ void CaptureDevices::handleDefaultOutputChanged() {
   publishAndAnnounce(this, outputDevices_, devices, &CaptureDevices::outputDevicesChanged);
   const auto defaultOutput = AudioDevices::defaultOutput();
   if (!followsDefaultOutput_ || !capturing_() || !defaultOutput) return;
-  const auto device = deviceWithId(devices, defaultOutput->id);
+  const auto device = deviceWithID(devices, defaultOutput->id);
   if (!device || device->isVirtual || device->id == captureDeviceID_) return;
   qCInfo(lcRecordingController).noquote()
       << QStringLiteral("output device changed → retargeting system tap to new default #%1 '%2'").arg(device->id).arg(device->name);

@@ -1,6 +1,6 @@
 #include "app/recording/MeetingWindowCapture.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/support/Logging.h"
 #include "app/support/Published.h"
 #include "app/support/UserDefaults.h"

@@ -1,6 +1,6 @@
 #include "app/recording/ModelPrefetch.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/settings/ModelChoices.h"
 #include "app/support/GuiThread.h"
 #include "app/support/Logging.h"

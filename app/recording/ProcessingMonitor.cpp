@@ -1,6 +1,6 @@
 #include "app/recording/ProcessingMonitor.h"
 
-#include "app/core/CoreRecords.h"
+#include "app/bridge/CoreRecords.h"
 #include "app/library/LibraryReads.h"
 #include "app/library/VideoNameReading.h"
 #include "app/recording/ProcessingTexts.h"

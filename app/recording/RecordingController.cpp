@@ -1,6 +1,6 @@
 #include "app/recording/RecordingController.h"
 
-#include "app/core/CoreRecords.h"
+#include "app/bridge/CoreRecords.h"
 #include "app/library/LibraryAccess.h"
 #include "app/recording/DiskSpace.h"
 #include "app/recording/MeetingApplication.h"

@@ -1,6 +1,6 @@
 #include "app/recording/RecordingDiskGuard.h"
 
-#include "app/core/CoreRecords.h"
+#include "app/bridge/CoreRecords.h"
 #include "app/recording/DiskSpace.h"
 #include "app/support/Logging.h"
 #include "app/support/Published.h"

@@ -1,6 +1,6 @@
 #include "app/recording/RecordingRecovery.h"
 
-#include "app/core/CoreRecords.h"
+#include "app/bridge/CoreRecords.h"
 #include "app/support/Logging.h"
 #include "app/support/PoolJob.h"
 

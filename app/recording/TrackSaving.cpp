@@ -1,6 +1,6 @@
 #include "app/recording/TrackSaving.h"
 
-#include "app/core/CoreRecords.h"
+#include "app/bridge/CoreRecords.h"
 #include "app/support/GuiThread.h"
 #include "app/support/Logging.h"
 

@@ -210,7 +210,7 @@ void GeneralTab::showMeetingApps() {
     // Every row's boxes read the same; a screen reader, which reads a box without its row, needs the app too.
     row.detect->setAccessibleName(QStringLiteral("Detect %1").arg(apps.at(i).name));
     row.autoRecord->setAccessibleName(QStringLiteral("Auto-record %1").arg(apps.at(i).name));
-    row.id->setText(apps.at(i).bundleId);
+    row.id->setText(apps.at(i).bundleID);
     row.detect->setChecked(apps.at(i).enabled);
     row.autoRecord->setChecked(apps.at(i).autoRecord);
     row.autoRecord->setEnabled(apps.at(i).enabled);

@@ -1,6 +1,6 @@
 #include "app/settings/ModelDownloads.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 
 #include <cmath>
 

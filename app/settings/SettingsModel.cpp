@@ -164,22 +164,22 @@ void SettingsModel::updateMeetingApp(const MeetingApp& app, const std::function<
 }
 
 void SettingsModel::setMeetingAppEnabled(const MeetingApp& app, bool on) {
-  if (!takeResult(ffi::detection_set_enabled(app.bundleId.toStdString(), on),
-                  QStringLiteral("detection_set_enabled(%1)").arg(app.bundleId))
+  if (!takeResult(ffi::detection_set_enabled(app.bundleID.toStdString(), on),
+                  QStringLiteral("detection_set_enabled(%1)").arg(app.bundleID))
            .ok) {
     return;
   }
   updateMeetingApp(app, [&](MeetingApp& row) {
     row.enabled = on;
     if (on || !row.autoRecord) return;
-    (void)takeResult(ffi::detection_set_auto_record(app.bundleId.toStdString(), false), u"detection_set_auto_record");
+    (void)takeResult(ffi::detection_set_auto_record(app.bundleID.toStdString(), false), u"detection_set_auto_record");
     row.autoRecord = false;
   });
 }
 
 void SettingsModel::setMeetingAppAutoRecord(const MeetingApp& app, bool on) {
-  if (!takeResult(ffi::detection_set_auto_record(app.bundleId.toStdString(), on),
-                  QStringLiteral("detection_set_auto_record(%1)").arg(app.bundleId))
+  if (!takeResult(ffi::detection_set_auto_record(app.bundleID.toStdString(), on),
+                  QStringLiteral("detection_set_auto_record(%1)").arg(app.bundleID))
            .ok) {
     return;
   }

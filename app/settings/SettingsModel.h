@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/CoreRecords.h"
+#include "app/bridge/CoreRecords.h"
 #include "app/platform/secrets/KeychainStore.h"
 #include "app/settings/McpRegistration.h"
 #include "app/settings/ModelDownloads.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/settings/ModelChoices.h"
 
 #include <QString>

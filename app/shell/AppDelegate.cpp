@@ -1,6 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/detection/AppLaunchWatcher.h"
 #include "app/detection/AudioActivityWatcher.h"
 #include "app/detection/ControllerRecordingControl.h"

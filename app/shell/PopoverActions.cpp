@@ -1,6 +1,6 @@
 #include "app/shell/PopoverActions.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/PopoverTexts.h"
 #include "app/shell/RecordingPopover.h"

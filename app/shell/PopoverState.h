@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/CoreRecords.h"
+#include "app/bridge/CoreRecords.h"
 #include "app/detection/NotificationHandler.h"
 #include "app/shell/ControllerState.h"
 

@@ -46,8 +46,8 @@ void RecordingNotifications::post(const QString& summary, const QString& body, c
   });
 }
 
-void RecordingNotifications::onActionInvoked(uint serverId, const QString& actionKey) {
-  const auto found = meetings_.find(serverId);
+void RecordingNotifications::onActionInvoked(uint serverID, const QString& actionKey) {
+  const auto found = meetings_.find(serverID);
   if (found == meetings_.end()) return;
   const QString meetingID = found->second;
   meetings_.erase(found);

@@ -32,7 +32,7 @@ class RecordingNotifications : public QObject {
 
  private:
   void post(const QString& summary, const QString& body, const std::optional<QString>& meetingID);
-  void onActionInvoked(uint serverId, const QString& actionKey);
+  void onActionInvoked(uint serverID, const QString& actionKey);
 
   DesktopNotifications& notifications_;
   Services services_;

@@ -1,6 +1,6 @@
 #include "app/shell/TranscriptEmptyState.h"
 
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/ActivityTexts.h"
 #include "app/shell/ShellColours.h"

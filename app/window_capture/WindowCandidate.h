@@ -15,7 +15,7 @@ struct WindowRecord {
   std::optional<QString> title;    // absent when the window has none
   QSizeF size;                     // frame in points
   bool onScreen = false;
-  std::optional<QString> ownerId;  // the owning application's identifier, absent when unknown
+  std::optional<QString> ownerID;  // the owning application's identifier, absent when unknown
 };
 
 // A window that can be recorded as video.

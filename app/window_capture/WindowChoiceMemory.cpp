@@ -28,17 +28,17 @@ QJsonObject load(const UserDefaults& defaults) {
   return map;
 }
 
-QStringList titlesOf(const QJsonObject& map, const QString& ownerId) {
+QStringList titlesOf(const QJsonObject& map, const QString& ownerID) {
   QStringList titles;
-  for (const QJsonValue& title : map.value(ownerId).toArray()) titles.append(title.toString());
+  for (const QJsonValue& title : map.value(ownerID).toArray()) titles.append(title.toString());
   return titles;
 }
 
 }  // namespace
 
-std::optional<WindowCandidate> match(const QList<WindowCandidate>& candidates, const QString& ownerId,
+std::optional<WindowCandidate> match(const QList<WindowCandidate>& candidates, const QString& ownerID,
                                      const UserDefaults& defaults) {
-  const QStringList titles = titlesOf(load(defaults), ownerId);
+  const QStringList titles = titlesOf(load(defaults), ownerID);
   if (titles.isEmpty()) return std::nullopt;
   QSet<QString> lowered;
   for (const QString& title : titles) lowered.insert(title.toLower());
@@ -48,14 +48,14 @@ std::optional<WindowCandidate> match(const QList<WindowCandidate>& candidates, c
   return std::nullopt;
 }
 
-void remember(const QString& title, const QString& ownerId, UserDefaults& defaults) {
+void remember(const QString& title, const QString& ownerID, UserDefaults& defaults) {
   const QString trimmed = title.trimmed();
   if (trimmed.isEmpty()) return;
   QJsonObject map = load(defaults);
-  QStringList titles = titlesOf(map, ownerId);
+  QStringList titles = titlesOf(map, ownerID);
   if (titles.contains(trimmed, Qt::CaseInsensitive)) return;
   titles.append(trimmed);
-  map.insert(ownerId, QJsonArray::fromStringList(titles));
+  map.insert(ownerID, QJsonArray::fromStringList(titles));
   defaults.setValue(key, QJsonDocument(map).toJson(QJsonDocument::Compact));
 }
 

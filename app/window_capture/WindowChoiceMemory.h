@@ -16,11 +16,11 @@ namespace WindowChoiceMemory {
 
 // The first of `candidates` (best first) whose title equals, regardless of case, a remembered title of
 // the application.
-std::optional<WindowCandidate> match(const QList<WindowCandidate>& candidates, const QString& ownerId,
+std::optional<WindowCandidate> match(const QList<WindowCandidate>& candidates, const QString& ownerID,
                                      const UserDefaults& defaults);
 
 // Adds the trimmed title to the application's titles unless one equal to it regardless of case is there.
-void remember(const QString& title, const QString& ownerId, UserDefaults& defaults);
+void remember(const QString& title, const QString& ownerID, UserDefaults& defaults);
 
 }  // namespace WindowChoiceMemory
 

@@ -37,10 +37,10 @@ double devicePixelRatio() {
   return screen != nullptr ? screen->devicePixelRatio() : 1.0;
 }
 
-std::expected<QList<WindowCandidate>, QString> candidateWindows(const QString& ownerId, const OwnerIdentifier& ownerOf) {
+std::expected<QList<WindowCandidate>, QString> candidateWindows(const QString& ownerID, const OwnerIdentifier& ownerOf) {
   const auto listing = listWindows(ownerOf);
   if (!listing) return std::unexpected(listing.error());
-  return rankApplicationWindows(listing->windows, ownerId, listing->ranks);
+  return rankApplicationWindows(listing->windows, ownerID, listing->ranks);
 }
 
 std::expected<QList<WindowCandidate>, QString> allCandidateWindows(const OwnerIdentifier& ownerOf) {

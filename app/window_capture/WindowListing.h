@@ -17,7 +17,7 @@ using OwnerIdentifier = std::function<std::optional<QString>(qint64 pid)>;
 double devicePixelRatio();
 
 // The recordable windows of one application, best first; an error text when there is no display.
-std::expected<QList<WindowCandidate>, QString> candidateWindows(const QString& ownerId,
+std::expected<QList<WindowCandidate>, QString> candidateWindows(const QString& ownerID,
                                                                 const OwnerIdentifier& ownerOf = windowOwnerOf);
 
 // The recordable titled windows of every application, front-most first.

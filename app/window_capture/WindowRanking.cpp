@@ -43,11 +43,11 @@ ZOrderRanks zOrderRanks(const QList<quint32>& frontToBack) {
   return ranks;
 }
 
-QList<WindowCandidate> rankApplicationWindows(const QList<WindowRecord>& windows, const QString& ownerId,
+QList<WindowCandidate> rankApplicationWindows(const QList<WindowRecord>& windows, const QString& ownerID,
                                               const ZOrderRanks& ranks) {
   QList<WindowRecord> kept;
   for (const WindowRecord& window : windows) {
-    if (window.ownerId == ownerId && isRecordable(window)) kept.append(window);
+    if (window.ownerID == ownerID && isRecordable(window)) kept.append(window);
   }
   for (const WindowRecord& window : kept) {
     qCInfo(lcWindowRecorder).noquote()

@@ -14,7 +14,7 @@ bool isCallLike(const QString& title);
 ZOrderRanks zOrderRanks(const QList<quint32>& frontToBack);
 
 // The recordable windows of one application, best first: call-like ones, then front-most, then largest.
-QList<WindowCandidate> rankApplicationWindows(const QList<WindowRecord>& windows, const QString& ownerId,
+QList<WindowCandidate> rankApplicationWindows(const QList<WindowRecord>& windows, const QString& ownerID,
                                               const ZOrderRanks& ranks);
 
 // The recordable titled windows of every application, front-most first.

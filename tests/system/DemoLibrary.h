@@ -2,7 +2,7 @@
 
 // Before any failure message is formed: every file of the binary must print Qt texts as text, or the
 // linker may keep a byte-by-byte printer of a file that did not know how.
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/system/ScreenUser.h"
 #include "tests/system/UserSession.h"
 

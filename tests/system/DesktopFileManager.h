@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/app/support/OwnedProcess.h"
-#include "tests/app/support/PrivateBus.h"
+#include "tests/app/testing/OwnedProcess.h"
+#include "tests/app/testing/PrivateBus.h"
 
 #include <QStringList>
 

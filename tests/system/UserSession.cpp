@@ -1,7 +1,7 @@
 #include "tests/system/UserSession.h"
 
-#include "tests/app/support/UserHome.h"
-#include "tests/app/support/Wait.h"
+#include "tests/app/testing/UserHome.h"
+#include "tests/app/testing/Wait.h"
 #include "tests/system/LibraryFiles.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/app/support/OwnedProcess.h"
+#include "tests/app/testing/OwnedProcess.h"
 #include "tests/support/pulse_fixtures.hpp"
 
 #include <QProcess>

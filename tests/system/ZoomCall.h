@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/app/support/MeetingAppStream.h"
-#include "tests/app/support/TestWindow.h"
+#include "tests/app/testing/MeetingAppStream.h"
+#include "tests/app/testing/TestWindow.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // walked over the accessibility bus as a screen reader walks them. A drop-down is named after its label, and
 // each button of a choice of one reads as a radio button. Each window reads as a frame or a dialog among the
 // application's windows (the popover too) while it shows, and leaves them once done with (the onboarding).
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/DemoLibrary.h"
 #include "tests/system/FirstStart.h"

@@ -3,8 +3,8 @@
 // call's end, it goes on into the same files, the popover says it is reconnecting while the server is away,
 // and the call's sound after the server's return is in both tracks. On PulseAudio, and under the "pipewire"
 // label on PipeWire.
-#include "tests/app/support/NotificationBus.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/NotificationBus.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/support/audio_signals.hpp"
 #include "tests/system/AccessibilityBus.h"
 #include "tests/system/LibraryFiles.h"

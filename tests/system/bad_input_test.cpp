@@ -2,7 +2,7 @@
 // was wrong, and the library stays as it was. Settings and models reach the running application from
 // outside (its settings file, its model host); bundles and media files come in as a user brings them, through
 // the library window's import and the file dialog.
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/support/http_server.hpp"
 #include "tests/system/LibraryFiles.h"
 #include "tests/system/LibraryImport.h"

@@ -4,8 +4,8 @@
 // tracks as long as the audio that had reached the disk, the window video there and playable, and its
 // transcript made without the user asking; the database stays sound. Work cut short after the recording (a transcription, a
 // summary request) is taken up again by the next start, without the user.
-#include "tests/app/support/NotificationBus.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/NotificationBus.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/support/chat_server.hpp"
 #include "tests/support/gate.hpp"
 #include "tests/system/Conversation.h"

@@ -2,7 +2,7 @@
 // fetch keeps it, and only the first transcription finds it corrupt and deletes it. The host sends it whole
 // from then on. Without any click, the application fetches the model again, shows that download in the
 // popover, and transcribes the meeting that waited for it.
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/LibraryFiles.h"
 #include "tests/system/ModelShelf.h"

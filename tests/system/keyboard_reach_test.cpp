@@ -1,8 +1,8 @@
 // Every window worked with the keyboard alone, as a person who cannot use a mouse works it: Tab takes the
 // focus to every control in turn, and each control looks different on the screen while it has the focus
 // than once the focus has moved on; in Settings' General tab and in a meeting's detail, it goes in reading order.
-#include "tests/app/support/FocusOrder.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/FocusOrder.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/DemoLibrary.h"
 #include "tests/system/FirstStart.h"

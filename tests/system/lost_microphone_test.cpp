@@ -1,8 +1,8 @@
 // A detected call recorded as a user records it (the prompt answered "Record"), on an audio server whose
 // only microphone is then unplugged: the recording goes on without it, and the saved meeting's detail, read
 // over the accessibility bus, says from when the microphone was missing.
-#include "tests/app/support/MeetingAppStream.h"
-#include "tests/app/support/NotificationBus.h"
+#include "tests/app/testing/MeetingAppStream.h"
+#include "tests/app/testing/NotificationBus.h"
 #include "tests/support/pulse_fixtures.hpp"
 #include "tests/system/AccessibilityBus.h"
 #include "tests/system/AccessibleTree.h"

@@ -1,6 +1,6 @@
 // A meeting renamed in the library window with the keyboard, as a person does it: "Edit title", the new
 // title typed over the old one, Return. The library keeps the new title.
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/LibraryFiles.h"
 #include "tests/system/RecordedMeeting.h"

@@ -6,10 +6,10 @@
 // the user sends it out as a file of its own and as a bundle, brings the bundle back in, tags it, searches,
 // reads its transcript, bookmarks a row of it and finds the bookmark in the sidebar's bookmarks;
 // started again, the application keeps all of it.
-#include "tests/app/support/MeetingAppStream.h"
-#include "tests/app/support/NotificationBus.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/TestWindow.h"
+#include "tests/app/testing/MeetingAppStream.h"
+#include "tests/app/testing/NotificationBus.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/TestWindow.h"
 #include "tests/support/chat_server.hpp"
 #include "tests/support/pulse_fixtures.hpp"
 #include "tests/system/AccessibilityBus.h"

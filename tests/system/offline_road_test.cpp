@@ -3,7 +3,7 @@
 // the transcription cannot fetch its Whisper model. What the popover, the meeting's detail and the
 // transcription settings then say is read over the accessibility bus: the connection failure is said once
 // in each of them, in plain words with what to do, and nothing blames the audio.
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/LibraryFiles.h"
 #include "tests/system/ScreenUser.h"

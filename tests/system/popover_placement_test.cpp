@@ -1,7 +1,7 @@
 // The popover opened from a tray at each corner of the screen, as on a desktop whose panel is at the top or
 // the bottom, on the left or the right: it shows whole on the screen when it opens, while it records (when it
 // has grown by its recording's rows) and once the recording is saved.
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/LibraryFiles.h"
 #include "tests/system/RecordedMeeting.h"

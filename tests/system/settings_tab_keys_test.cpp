@@ -1,7 +1,7 @@
 // The settings window's tabs switched with the keyboard as a person switches them, from a field of each tab:
 // Ctrl+PageDown moves to the next tab, round to the first, and changes no setting on the way, in neither the
 // settings file nor the application's preferences.
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/ScreenUser.h"
 #include "tests/system/UserSession.h"

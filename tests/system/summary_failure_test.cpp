@@ -3,7 +3,7 @@
 // the request times out. Each failure is read where a user looks for it, over the accessibility bus: in the
 // popover and in the detail's Summary box, in plain words that name the operation and the server; the last
 // one is still in the detail after the application was started again.
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/support/chat_server.hpp"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/LibraryFiles.h"

@@ -20,8 +20,8 @@ struct AudioOutputDevice {
   bool operator==(const AudioOutputDevice&) const = default;
 };
 
-inline uint32_t deviceIdOfSink(uint32_t sinkIndex) { return sinkIndex + 1; }
-inline uint32_t sinkIndexOfDevice(uint32_t deviceId) { return deviceId - 1; }
+inline uint32_t deviceIDOfSink(uint32_t sinkIndex) { return sinkIndex + 1; }
+inline uint32_t sinkIndexOfDevice(uint32_t deviceID) { return deviceID - 1; }
 
 // A sink as the tap needs it: its device and the source that monitors it.
 struct OutputDeviceDetail {

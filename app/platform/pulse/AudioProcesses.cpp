@@ -33,7 +33,7 @@ AudioProcess* processOf(Request& request, const pa_proplist* properties) {
   if (found == request.processes.end()) {
     found = request.processes.insert(pid, AudioProcess{.pid = pid,
                                                        .binary = property(properties, PA_PROP_APPLICATION_PROCESS_BINARY),
-                                                       .flatpakId = property(properties, "pipewire.access.portal.app_id")});
+                                                       .flatpakID = property(properties, "pipewire.access.portal.app_id")});
   }
   return &*found;
 }
@@ -51,7 +51,7 @@ void onSinkInput(pa_context*, const pa_sink_input_info* info, int eol, void* use
   AudioProcess* process = processOf(*request, info->proplist);
   if (process == nullptr) return;
   if (info->corked == 0) process->outputRunning = true;
-  const uint32_t device = deviceIdOfSink(info->sink);
+  const uint32_t device = deviceIDOfSink(info->sink);
   if (!process->outputDevices.contains(device)) process->outputDevices.append(device);
 }
 

@@ -17,7 +17,7 @@ struct AudioProcess {
   int64_t pid = 0;
   QString binary;
   // The Flatpak application id of a sandboxed client; empty otherwise.
-  QString flatpakId;
+  QString flatpakID;
   // Some playback stream of the process is not corked.
   bool outputRunning = false;
   // Some recording stream of the process is neither corked nor muted and reads a real source, not a

@@ -43,7 +43,7 @@ struct DefaultOutputWatcher::Listener {
   static void onSink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
     auto* self = static_cast<Listener*>(userdata);
     if (eol < 0) return self->post(0);
-    if (eol == 0 && info != nullptr) self->post(deviceIdOfSink(info->index));
+    if (eol == 0 && info != nullptr) self->post(deviceIDOfSink(info->index));
   }
 
   void post(uint32_t device) {

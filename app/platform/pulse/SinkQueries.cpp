@@ -15,7 +15,7 @@ bool isVirtualSink(const pa_sink_info& info) {
 }
 
 OutputDeviceDetail detailOf(const pa_sink_info& info) {
-  const uint32_t id = deviceIdOfSink(info.index);
+  const uint32_t id = deviceIDOfSink(info.index);
   QString name = QString::fromUtf8(info.description != nullptr ? info.description : "");
   if (name.isEmpty()) name = QStringLiteral("Device %1").arg(id);
   return {.device = {.id = id, .uid = QString::fromUtf8(info.name), .name = name, .isVirtual = isVirtualSink(info)},

@@ -4,7 +4,7 @@
 #include "app/browser/SidebarModel.h"
 #include "app/browser/SidebarRows.h"
 #include "app/support/UserDefaults.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "app/browser/SearchResultsModel.h"
 #include "app/browser/SearchResultsView.h"
 #include "app/browser/UndoBar.h"
-#include "tests/app/support/BrowserFixture.h"
+#include "tests/app/testing/BrowserFixture.h"
 
 #include <QLineEdit>
 #include <QListView>

@@ -6,7 +6,7 @@
 #include "app/browser/SidebarModel.h"
 #include "app/browser/TextSheet.h"
 #include "app/browser/UndoBar.h"
-#include "tests/app/support/BrowserFixture.h"
+#include "tests/app/testing/BrowserFixture.h"
 
 #include <QAccessible>
 #include <QApplication>

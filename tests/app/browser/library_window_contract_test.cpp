@@ -5,13 +5,13 @@
 #include "app/browser/LibraryWindowController.h"
 #include "app/browser/MeetingActions.h"
 #include "app/browser/SidebarModel.h"
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/library/LibraryTransfer.h"
 #include "app/recording/RecordingController.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/library/ScriptedTransferDialogs.h"
-#include "tests/app/support/OwnedProcess.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/OwnedProcess.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

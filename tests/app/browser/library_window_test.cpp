@@ -9,12 +9,12 @@
 #include "app/detail/TitleRow.h"
 #include "app/shell/RegenerateButton.h"
 #include "app/browser/LibraryToolbar.h"
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/shell/ActivationPolicy.h"
 #include "app/support/ScreenFit.h"
 #include "app/support/UserDefaults.h"
-#include "tests/app/support/BrowserFixture.h"
-#include "tests/app/support/FocusOrder.h"
+#include "tests/app/testing/BrowserFixture.h"
+#include "tests/app/testing/FocusOrder.h"
 
 #include <QDialog>
 #include <QLabel>

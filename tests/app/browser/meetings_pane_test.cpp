@@ -14,7 +14,7 @@
 #include "app/library/LibraryTransfer.h"
 #include "app/shell/PopoverWidgets.h"
 #include "app/support/DateTexts.h"
-#include "tests/app/support/BrowserFixture.h"
+#include "tests/app/testing/BrowserFixture.h"
 
 #include <QComboBox>
 #include <QLabel>

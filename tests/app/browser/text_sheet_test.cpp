@@ -1,6 +1,6 @@
 // The text sheet's buttons as the keyboard reaches them, offscreen.
 #include "app/browser/TextSheet.h"
-#include "tests/app/support/Wait.h"
+#include "tests/app/testing/Wait.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "app/detail/ActionPointsPanel.h"
 #include "app/library/RemindersExporter.h"
 #include "tests/app/detail/DetailPanelFixture.h"
-#include "tests/app/support/LoggedMessages.h"
-#include "tests/app/support/ServerTaskLists.h"
+#include "tests/app/testing/LoggedMessages.h"
+#include "tests/app/testing/ServerTaskLists.h"
 
 #include <QLabel>
 #include <QMenu>

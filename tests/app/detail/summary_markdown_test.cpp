@@ -1,7 +1,7 @@
 // The summary's light Markdown: escape repair, line classification and inline runs, and the view they make.
 #include "app/detail/SummaryMarkdown.h"
 #include "app/detail/SummaryMarkdownView.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

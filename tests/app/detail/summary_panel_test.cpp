@@ -7,7 +7,7 @@
 #include "app/recording/RecordingController.h"
 #include "app/shell/RegenerateButton.h"
 #include "tests/app/detail/DetailPanelFixture.h"
-#include "tests/app/support/ManualClock.h"
+#include "tests/app/testing/ManualClock.h"
 
 namespace minutari::app {
 namespace {

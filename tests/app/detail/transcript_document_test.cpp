@@ -2,7 +2,7 @@
 #include "app/detail/TranscriptDocument.h"
 #include "app/detail/TranscriptLinks.h"
 #include "tests/app/detail/TranscriptSegments.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -4,7 +4,7 @@
 #include "app/detail/TranscriptLinks.h"
 #include "app/detail/TranscriptTextView.h"
 #include "tests/app/detail/TranscriptSegments.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "app/detection/AppLaunchWatcher.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/FakeProcTable.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/FakeProcTable.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "app/detection/AudioActivityWatcher.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/MeetingAppStream.h"
-#include "tests/app/support/PulseSinks.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/MeetingAppStream.h"
+#include "tests/app/testing/PulseSinks.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ TEST(AudioActivityWatcher, AZoomCallOnTheAudioServerIsReportedOnTheGuiThread) {
 }
 
 // A sandboxed application is known by the app id its audio streams carry, whatever its binary is called.
-TEST(AudioActivityWatcher, TheSystemSourceKnowsAStreamByItsPortalAppId) {
+TEST(AudioActivityWatcher, TheSystemSourceKnowsAStreamByItsPortalAppID) {
   test::NullSink speakers("Speakers", 48000, true);
   test::MeetingAppStream playing(QStringLiteral("voicecall"),
                                  {QStringLiteral("--playback"), QStringLiteral("-d"), QString::fromStdString(speakers.name()),

@@ -1,6 +1,6 @@
 #include "app/detection/ControllerRecordingControl.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/RecordingFixtures.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/RecordingFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The detection list the core gives a new library and the identities the application resolves running
 // processes to must name the same applications, or a call in a listed application is never noticed.
-#include "app/core/CoreRecords.h"
+#include "app/bridge/CoreRecords.h"
 #include "app/detection/ProcessIdentities.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 struct LinuxClient {
   const char* binary;
-  const char* flatpakId;
+  const char* flatpakID;
 };
 
 // How each listed application runs on Linux: a distribution or vendor package's executable, or a Flatpak.
@@ -42,14 +42,14 @@ TEST(DetectionListOnTheRealCore, EveryListedApplicationIsWhatARunningLinuxClient
   qputenv("XDG_DATA_HOME", home.path().toUtf8());
 
   QSet<QString> listed;
-  for (const MeetingApp& app : takeRecords(ffi::detection_list_apps())) listed.insert(app.bundleId);
+  for (const MeetingApp& app : takeRecords(ffi::detection_list_apps())) listed.insert(app.bundleID);
   ASSERT_FALSE(listed.isEmpty());
 
   QSet<QString> reached;
   for (const LinuxClient& client : clients) {
     const auto identifier =
-        ProcessIdentities::knownIdentifier(QString::fromLatin1(client.binary), QString::fromLatin1(client.flatpakId));
-    ASSERT_TRUE(identifier) << client.binary << client.flatpakId;
+        ProcessIdentities::knownIdentifier(QString::fromLatin1(client.binary), QString::fromLatin1(client.flatpakID));
+    ASSERT_TRUE(identifier) << client.binary << client.flatpakID;
     EXPECT_TRUE(listed.contains(*identifier)) << identifier->toStdString();
     reached.insert(*identifier);
   }

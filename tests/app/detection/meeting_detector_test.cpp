@@ -1,13 +1,13 @@
 #include "app/detection/AppLaunchWatcher.h"
 #include "app/detection/AudioActivityWatcher.h"
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/detection/MeetingDetector.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/FakeProcTable.h"
-#include "tests/app/support/LoggedMessages.h"
-#include "tests/app/support/OwnedProcess.h"
-#include "tests/app/support/PulseSinks.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/FakeProcTable.h"
+#include "tests/app/testing/LoggedMessages.h"
+#include "tests/app/testing/OwnedProcess.h"
+#include "tests/app/testing/PulseSinks.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The detector's hold on the recorded microphone, over a real recording on the core the application ships
 // with and a private audio server whose microphone plays a tone.
-#include "app/core/CoreRecords.h"
+#include "app/bridge/CoreRecords.h"
 #include "app/detection/AppLaunchWatcher.h"
 #include "app/detection/AudioActivityWatcher.h"
 #include "app/detection/ControllerRecordingControl.h"
 #include "app/detection/MeetingDetector.h"
 #include "app/recording/RecordingController.h"
-#include "tests/app/support/PulseSinks.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/PulseSinks.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "app/detection/NotificationHandler.h"
 #include "app/platform/notifications/DesktopNotifications.h"
-#include "tests/app/support/LoggedMessages.h"
-#include "tests/app/support/NotificationBus.h"
-#include "tests/app/support/PulseSinks.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/LoggedMessages.h"
+#include "tests/app/testing/NotificationBus.h"
+#include "tests/app/testing/PulseSinks.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/support/env.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/detection/ProcessIdentities.h"
-#include "tests/app/support/FakeProcTable.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/FakeProcTable.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@ namespace {
 struct KnownRow {
   const char* identifier;
   const char* binary;
-  const char* flatpakId;
+  const char* flatpakID;
 };
 
-TEST(ProcessIdentities, EveryRowIsFoundByBinaryAndByFlatpakId) {
+TEST(ProcessIdentities, EveryRowIsFoundByBinaryAndByFlatpakID) {
   const KnownRow rows[] = {
       {"us.zoom.Zoom", "zoom", "us.zoom.Zoom"},
       {"us.zoom.Zoom", "ZoomLauncher", ""},
@@ -36,9 +36,9 @@ TEST(ProcessIdentities, EveryRowIsFoundByBinaryAndByFlatpakId) {
   for (const KnownRow& row : rows) {
     const QString identifier = QString::fromLatin1(row.identifier);
     EXPECT_EQ(ProcessIdentities::knownIdentifier(QString::fromLatin1(row.binary), {}), identifier) << row.binary;
-    if (*row.flatpakId != '\0') {
-      EXPECT_EQ(ProcessIdentities::knownIdentifier(QStringLiteral("bwrap"), QString::fromLatin1(row.flatpakId)), identifier)
-          << row.flatpakId;
+    if (*row.flatpakID != '\0') {
+      EXPECT_EQ(ProcessIdentities::knownIdentifier(QStringLiteral("bwrap"), QString::fromLatin1(row.flatpakID)), identifier)
+          << row.flatpakID;
     }
   }
   // Names are compared exactly.

@@ -294,13 +294,13 @@ void FakeCore::installWorker() {
   };
 }
 
-CoreResult FakeCore::queueJob(const std::string& meetingId, bool summaryOnly) {
+CoreResult FakeCore::queueJob(const std::string& meetingID, bool summaryOnly) {
   std::lock_guard lock(mutex_);
-  if (meetingId.empty()) return refused("empty meeting id");
-  const bool queued = std::any_of(queue_.begin(), queue_.end(), [&](const Job& job) { return job.meetingId == meetingId; });
-  if (queued || (running_ && running_->meetingId == meetingId))
+  if (meetingID.empty()) return refused("empty meeting id");
+  const bool queued = std::any_of(queue_.begin(), queue_.end(), [&](const Job& job) { return job.meetingID == meetingID; });
+  if (queued || (running_ && running_->meetingID == meetingID))
     return refused("this meeting is already being transcribed or summarized — wait for it to finish");
-  queue_.push_back(Job{meetingId, summaryOnly});
+  queue_.push_back(Job{meetingID, summaryOnly});
   return succeeded();
 }
 
@@ -323,7 +323,7 @@ void FakeCore::takeNextJob() {
 void FakeCore::beginTakenJob() {
   std::lock_guard lock(mutex_);
   if (!running_) return;
-  currentMeeting_ = running_->meetingId;
+  currentMeeting_ = running_->meetingID;
   stage_ = running_->summaryOnly ? stageSummary : stagePreparing;
   progress_ = 0.0F;
   lastJobError_.clear();
@@ -363,23 +363,23 @@ void FakeCore::installDetection() {
     }
     return ids;
   };
-  h.detection_lookup_app = [this](const std::string& bundleId) -> std::optional<MeetingAppFfi> {
+  h.detection_lookup_app = [this](const std::string& bundleID) -> std::optional<MeetingAppFfi> {
     for (const auto& app : detectionApps()) {
-      if (app.bundle_id == bundleId) return app;
+      if (app.bundle_id == bundleID) return app;
     }
     return std::nullopt;
   };
-  h.detection_set_enabled = [this](const std::string& bundleId, bool on) {
+  h.detection_set_enabled = [this](const std::string& bundleID, bool on) {
     std::lock_guard lock(mutex_);
     for (auto& app : detectionApps_) {
-      if (app.bundle_id == bundleId) app.enabled = on;
+      if (app.bundle_id == bundleID) app.enabled = on;
     }
     return succeeded();
   };
-  h.detection_set_auto_record = [this](const std::string& bundleId, bool on) {
+  h.detection_set_auto_record = [this](const std::string& bundleID, bool on) {
     std::lock_guard lock(mutex_);
     for (auto& app : detectionApps_) {
-      if (app.bundle_id == bundleId) app.auto_record = on;
+      if (app.bundle_id == bundleID) app.auto_record = on;
     }
     return succeeded();
   };

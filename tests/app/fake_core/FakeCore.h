@@ -85,7 +85,7 @@ class FakeCore {
     std::string error;
   };
   struct Job {
-    std::string meetingId;
+    std::string meetingID;
     bool summaryOnly = false;
   };
 
@@ -95,7 +95,7 @@ class FakeCore {
   void installDetection();
   void installSettings();
   MeetingFfi* findMeeting(std::string_view id);
-  CoreResult queueJob(const std::string& meetingId, bool summaryOnly);
+  CoreResult queueJob(const std::string& meetingID, bool summaryOnly);
 
   mutable std::mutex mutex_;
   std::string audioDir_;

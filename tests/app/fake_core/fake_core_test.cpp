@@ -1,8 +1,8 @@
 // The stand-in core's own behaviour where the contract tests cannot reach it: the worker's timeline
 // and the call log.
-#include "app/core/CoreRecords.h"
+#include "app/bridge/CoreRecords.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

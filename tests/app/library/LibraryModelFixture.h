@@ -5,7 +5,7 @@
 
 #include "app/library/LibraryModel.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

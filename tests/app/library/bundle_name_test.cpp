@@ -1,5 +1,5 @@
 #include "app/library/BundleName.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The library's edits of bookmarks, tags, speaker colours, suggestions, summaries and action points: the
 // core call each makes, what it reloads afterwards, and the log line of each refusal.
 #include "tests/app/library/LibraryModelFixture.h"
-#include "tests/app/support/LoggedMessages.h"
+#include "tests/app/testing/LoggedMessages.h"
 
 #include <QThread>
 
@@ -96,12 +96,12 @@ TEST_F(Edits, RefusedEditsLogTheirLineAndChangeNothing) {
                                 QStringLiteral("library_delete_bookmark refused: locked"),
                                 QStringLiteral("library_update_bookmark_note refused: locked"),
                                 QStringLiteral("library_add_tag refused: locked"),
-                                QStringLiteral("set speaker color refused: locked"),
-                                QStringLiteral("clear speaker color refused: locked"),
-                                QStringLiteral("accept speaker suggestion refused: locked"),
-                                QStringLiteral("dismiss speaker suggestion refused: locked"),
-                                QStringLiteral("accept category suggestion refused: locked"),
-                                QStringLiteral("dismiss category suggestion refused: locked"),
+                                QStringLiteral("library_set_speaker_color refused: locked"),
+                                QStringLiteral("library_clear_speaker_color refused: locked"),
+                                QStringLiteral("library_accept_speaker_suggestion refused: locked"),
+                                QStringLiteral("library_dismiss_speaker_suggestion refused: locked"),
+                                QStringLiteral("library_accept_category_suggestion refused: locked"),
+                                QStringLiteral("library_dismiss_category_suggestion refused: locked"),
                                 QStringLiteral("library_action_point_set_done refused: locked"),
                                 QStringLiteral("library_action_point_set_reminder refused: locked"),
                             }));
@@ -325,8 +325,8 @@ TEST_F(Edits, AcceptAllGoesOnPastAFailureAndReloadsOnceAtTheEnd) {
   EXPECT_EQ(callsSince(before, {"library_list_tags", "library_list_meetings", "library_list_category_suggestions"}),
             (std::vector<std::string>{"library_list_tags", "library_list_meetings", "library_list_category_suggestions"}));
   EXPECT_EQ(accepted, (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(logged.texts(), (QStringList{QStringLiteral("accept speaker suggestion refused: gone"),
-                                         QStringLiteral("accept category suggestion refused: gone")}));
+  EXPECT_EQ(logged.texts(), (QStringList{QStringLiteral("library_accept_speaker_suggestion refused: gone"),
+                                         QStringLiteral("library_accept_category_suggestion refused: gone")}));
 
   accepted.clear();
   h.library_list_speaker_suggestions = [](const std::string&) { return std::vector<SpeakerSuggestionFfi>{}; };

@@ -1,7 +1,7 @@
 // The sidebar's lists, counts and folder edits, and the meeting list of each filter.
 #include "app/library/LibraryCounts.h"
 #include "tests/app/library/LibraryModelFixture.h"
-#include "tests/app/support/LoggedMessages.h"
+#include "tests/app/testing/LoggedMessages.h"
 
 namespace minutari::app {
 namespace {
@@ -135,9 +135,9 @@ TEST_F(Folders, RefusedEditsAreLoggedWithTheCoresMessageAndChangeNothing) {
   EXPECT_EQ(logged.texts(),
             (QStringList{QStringLiteral("library_create_folder refused: name taken"),
                          QStringLiteral("library_create_bookmark_folder refused: name taken"),
-                         QStringLiteral("rename folder refused: no such folder"),
-                         QStringLiteral("rename bookmark folder refused: no such folder"),
-                         QStringLiteral("move folder refused: cannot move a folder into its own descendant"),
+                         QStringLiteral("library_rename_folder refused: no such folder"),
+                         QStringLiteral("library_rename_bookmark_folder refused: no such folder"),
+                         QStringLiteral("library_move_folder refused: cannot move a folder into its own descendant"),
                          QStringLiteral("retranscribe(m1) refused: already queued"),
                          QStringLiteral("library_delete_folder refused: locked"),
                          QStringLiteral("library_delete_bookmark_folder refused: locked"),

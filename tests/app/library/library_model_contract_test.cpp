@@ -3,7 +3,7 @@
 #include "app/library/LibraryModel.h"
 #include "app/library/LibraryReads.h"
 #include "app/library/PendingRemoval.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/library/LibraryReads.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The words to highlight, the keyword results and the semantic hits merged into them after a quiet time.
-#include "app/library/LibrarySearch.h"
+#include "app/library/SearchMatching.h"
 #include "tests/app/library/LibraryModelFixture.h"
 
 #include <QSignalSpy>

@@ -5,7 +5,7 @@
 #include "app/library/LibraryTransfer.h"
 #include "app/recording/RecordingController.h"
 #include "tests/app/library/ScriptedTransferDialogs.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

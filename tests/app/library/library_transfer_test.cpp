@@ -6,8 +6,8 @@
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/app/library/ScriptedTransferDialogs.h"
 #include "tests/app/library/LibraryModelFixture.h"
-#include "tests/app/support/ManualClock.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/ManualClock.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

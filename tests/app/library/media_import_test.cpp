@@ -1,9 +1,9 @@
 // Media import on real files made by the ffmpeg command, checked by their WAV headers and by ffprobe.
-#include "app/library/ImportAudioExtraction.h"
-#include "app/library/ImportVideoExport.h"
+#include "app/platform/video/ImportAudioExtraction.h"
+#include "app/platform/video/ImportVideoExport.h"
 #include "app/library/MediaImport.h"
-#include "tests/app/support/AudioFixtures.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/AudioFixtures.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

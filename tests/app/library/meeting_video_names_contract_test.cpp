@@ -1,8 +1,8 @@
 // Names read from a real video with Tesseract and handed to the real core become the meeting's participants.
-#include "app/core/CoreRecords.h"
+#include "app/bridge/CoreRecords.h"
 #include "app/library/MeetingVideoNames.h"
-#include "tests/app/support/MeetingVideoFixture.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/MeetingVideoFixture.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "app/library/FrameAnalysis.h"
 #include "app/library/MeetingVideoNames.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/LoggedMessages.h"
-#include "tests/app/support/MeetingVideoFixture.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/LoggedMessages.h"
+#include "tests/app/testing/MeetingVideoFixture.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/support/work.hpp"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Exporting action points as tasks, against the test session's Evolution Data Server, and on a session bus
 // that has none.
 #include "app/library/RemindersExporter.h"
-#include "tests/app/support/OwnedProcess.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/ServerTaskLists.h"
+#include "tests/app/testing/OwnedProcess.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/ServerTaskLists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The highlight finds what the search found: case and accents folded as the core folds them, and each
 // occurrence marked on the whole characters of the text as written.
 #include "app/library/SearchFolding.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

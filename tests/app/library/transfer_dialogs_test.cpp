@@ -1,7 +1,7 @@
 // The desktop's panels and alerts, driven as a user would: each test answers the modal dialog it opened.
 #include "app/library/TransferDialogs.h"
 #include "app/support/UserDefaults.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

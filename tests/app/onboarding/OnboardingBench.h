@@ -5,8 +5,8 @@
 
 #include "app/onboarding/OnboardingModel.h"
 #include "tests/app/settings/SettingsTestBench.h"
-#include "tests/app/support/PulseSinks.h"
-#include "tests/app/support/ScriptedPermissions.h"
+#include "tests/app/testing/PulseSinks.h"
+#include "tests/app/testing/ScriptedPermissions.h"
 
 #include <QThreadPool>
 

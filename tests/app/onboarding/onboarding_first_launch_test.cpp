@@ -2,9 +2,9 @@
 // closing that window without finishing ends the application cleanly.
 #include "app/platform/x11/X11WindowList.h"
 #include "app/platform/x11/XcbConnection.h"
-#include "tests/app/support/OwnedProcess.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/UserHome.h"
+#include "tests/app/testing/OwnedProcess.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/UserHome.h"
 #include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The onboarding model over the stand-in core and a scripted permission backend.
 #include "tests/app/onboarding/OnboardingBench.h"
-#include "tests/app/support/LoggedMessages.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/LoggedMessages.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

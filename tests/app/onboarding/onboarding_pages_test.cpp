@@ -9,7 +9,7 @@
 #include "app/settings/CloudFields.h"
 #include "app/settings/ModelRow.h"
 #include "tests/app/onboarding/OnboardingBench.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "app/settings/SummarySection.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/onboarding/OnboardingBench.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The services scripts/test starts for the application's tests answer as the tests expect.
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

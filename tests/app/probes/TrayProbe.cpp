@@ -1,6 +1,6 @@
 // Shows a tray item on the X11 platform and exits 0 once the session's tray watcher lists it: the check
 // that the tests' display, bus and watcher together give Qt a tray.
-#include "tests/app/support/Wait.h"
+#include "tests/app/testing/Wait.h"
 
 #include <QApplication>
 #include <QDBusInterface>

@@ -1,6 +1,6 @@
 // The stretches without a device, told as the notes a saved recording keeps, on times the test chooses.
 #include "app/recording/CaptureGaps.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The capture watchdog on a clock the test moves: which warning shows after how long of which silence.
 #include "app/recording/CaptureHealth.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

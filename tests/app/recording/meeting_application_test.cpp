@@ -1,9 +1,9 @@
 // The meeting application's window title under Xvfb, asked for with the process that plays its sound.
 #include "app/recording/MeetingApplication.h"
-#include "tests/app/support/OwnedProcess.h"
-#include "tests/app/support/PulseSinks.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/TestWindow.h"
+#include "tests/app/testing/OwnedProcess.h"
+#include "tests/app/testing/PulseSinks.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/TestWindow.h"
 
 #include <gtest/gtest.h>
 

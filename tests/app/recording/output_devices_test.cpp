@@ -2,8 +2,8 @@
 // own, and the microphone list read from the core.
 #include "app/platform/pulse/DefaultOutputWatcher.h"
 #include "app/system_audio/SystemTap.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/RecordingFixtures.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/RecordingFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ class OutputDevices : public ::testing::Test {
   // of the test's as well as any of the controller's, and the announcement's events here have been handled.
   bool makeDefaultAndWaitForTheServer(const test::NullSink& sink) {
     makeDefault(sink);
-    const bool heard = waitFor([&] { return serverDefault_.defaultOutput() == sink.deviceId(); });
+    const bool heard = waitFor([&] { return serverDefault_.defaultOutput() == sink.deviceID(); });
     test::settleEvents();
     return heard;
   }
@@ -47,7 +47,7 @@ class OutputDevices : public ::testing::Test {
 TEST_F(OutputDevices, TheCaptureFollowsTheDefaultOutputToSoundCardsOnly) {
   auto& controller = scene_.controller;
   ASSERT_TRUE(scene_.startRecording());
-  const uint32_t speakers = scene_.audio.speakers().deviceId();
+  const uint32_t speakers = scene_.audio.speakers().deviceID();
   EXPECT_EQ(controller.devices().captureDeviceID(), speakers);
   EXPECT_EQ(controller.devices().outputDevices().size(), 4);
 
@@ -56,36 +56,36 @@ TEST_F(OutputDevices, TheCaptureFollowsTheDefaultOutputToSoundCardsOnly) {
   EXPECT_EQ(tapDevice(), speakers);
 
   makeDefault(headset_);
-  ASSERT_TRUE(waitFor([&] { return controller.devices().captureDeviceID() == headset_.deviceId() && tapDevice() == headset_.deviceId(); }));
+  ASSERT_TRUE(waitFor([&] { return controller.devices().captureDeviceID() == headset_.deviceID() && tapDevice() == headset_.deviceID(); }));
 
   // After the stop the listener is gone.
   ASSERT_TRUE(scene_.stopRecording());
   ASSERT_TRUE(makeDefaultAndWaitForTheServer(dock_));
-  EXPECT_EQ(controller.devices().captureDeviceID(), headset_.deviceId());
+  EXPECT_EQ(controller.devices().captureDeviceID(), headset_.deviceID());
 }
 
 TEST_F(OutputDevices, APickedDeviceHoldsUntilTheNextRecording) {
   auto& controller = scene_.controller;
   ASSERT_TRUE(scene_.startRecording());
-  controller.devices().selectOutputDevice(headset_.deviceId());
-  EXPECT_EQ(controller.devices().captureDeviceID(), headset_.deviceId());
-  ASSERT_TRUE(waitFor([&] { return tapDevice() == headset_.deviceId(); }));
+  controller.devices().selectOutputDevice(headset_.deviceID());
+  EXPECT_EQ(controller.devices().captureDeviceID(), headset_.deviceID());
+  ASSERT_TRUE(waitFor([&] { return tapDevice() == headset_.deviceID(); }));
 
   ASSERT_TRUE(makeDefaultAndWaitForTheController(dock_));
-  EXPECT_EQ(controller.devices().captureDeviceID(), headset_.deviceId());
-  EXPECT_EQ(tapDevice(), headset_.deviceId());
+  EXPECT_EQ(controller.devices().captureDeviceID(), headset_.deviceID());
+  EXPECT_EQ(tapDevice(), headset_.deviceID());
   ASSERT_TRUE(scene_.stopRecording());
 
   // Outside a recording a choice is only noted.
-  controller.devices().selectOutputDevice(scene_.audio.speakers().deviceId());
-  EXPECT_EQ(controller.devices().captureDeviceID(), scene_.audio.speakers().deviceId());
+  controller.devices().selectOutputDevice(scene_.audio.speakers().deviceID());
+  EXPECT_EQ(controller.devices().captureDeviceID(), scene_.audio.speakers().deviceID());
   EXPECT_FALSE(controller.recorder().isRecording());
 
   // The next recording follows the default output again.
   ASSERT_TRUE(scene_.startRecording());
-  EXPECT_EQ(controller.devices().captureDeviceID(), dock_.deviceId());
+  EXPECT_EQ(controller.devices().captureDeviceID(), dock_.deviceID());
   makeDefault(headset_);
-  ASSERT_TRUE(waitFor([&] { return tapDevice() == headset_.deviceId(); }));
+  ASSERT_TRUE(waitFor([&] { return tapDevice() == headset_.deviceID(); }));
   ASSERT_TRUE(scene_.stopRecording());
 }
 

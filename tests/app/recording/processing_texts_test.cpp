@@ -1,6 +1,6 @@
 // The texts the views show for saving and processing, read from the controller's state.
 #include "app/recording/ProcessingTexts.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // gives back.
 #include "app/recording/RecordingDiskGuard.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/ManualClock.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/ManualClock.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/support/env.hpp"
 #include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"

@@ -1,8 +1,8 @@
 // What a recording does when the machine lets it down midway, on the stand-in core and a real audio server
 // of the test's own: a disk that fills, an output device that goes away. The user sees the reason in the
 // popover's texts, and the recording is saved the normal way.
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/RecordingFixtures.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/RecordingFixtures.h"
 #include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"
 
@@ -73,13 +73,13 @@ TEST_F(RecordingFaults, ARemovedOutputDeviceIsReplacedByTheDefaultAndTheWarningN
   test::NullSink loopback("Loopback", 48000, false);
   test::pactl({"set-default-sink", headset.name()});
   ASSERT_TRUE(scene_.startRecording());
-  ASSERT_EQ(controller.recorder().tap()->wrappedOutputDevice(), headset.deviceId());
+  ASSERT_EQ(controller.recorder().tap()->wrappedOutputDevice(), headset.deviceID());
   // A virtual default is not followed while the headset is there, and taken when nothing else is left.
   test::pactl({"set-default-sink", loopback.name()});
 
   headset.unload();
   ASSERT_TRUE(waitFor([&] { return controller.sysCaptureWarning().has_value(); }));
-  ASSERT_TRUE(waitFor([&] { return controller.devices().captureDeviceID() == loopback.deviceId(); }));
+  ASSERT_TRUE(waitFor([&] { return controller.devices().captureDeviceID() == loopback.deviceID(); }));
   EXPECT_EQ(controller.sysCaptureWarning(), QStringLiteral("Output device disconnected — recording from Loopback"));
   EXPECT_EQ(controller.phase(), Phase::recording);
   ASSERT_TRUE(scene_.stopRecording());

@@ -1,12 +1,12 @@
 // One recording from its start to a saved meeting, on the stand-in core and a real audio server of the
 // test's own: the phases, the saving, every failure with its message, and the choice of the captured device.
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/recording/MeetingApplication.h"
 #include "app/system_audio/SystemTap.h"
-#include "tests/app/support/AudioFixtures.h"
+#include "tests/app/testing/AudioFixtures.h"
 #include "tests/support/gate.hpp"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/RecordingFixtures.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/RecordingFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(RecordingLifeCycle, ARecordingIsCapturedSavedAsOpusAndQueuedForTranscriptio
 
   ASSERT_TRUE(scene.startRecording());
   const QString id = *controller.recordingId();
-  EXPECT_EQ(controller.devices().captureDeviceID(), scene.audio.speakers().deviceId());
+  EXPECT_EQ(controller.devices().captureDeviceID(), scene.audio.speakers().deviceID());
   EXPECT_EQ(controller.currentVideoURL(), QStringLiteral("%1/%2.window.mp4").arg(QString::fromStdString(scene.saving.core.audioDir()), id));
   // The tick hands the system level to the core and publishes it.
   ASSERT_TRUE(waitFor([&] {
@@ -456,7 +456,7 @@ TEST(RecordingLifeCycle, APreArmedTapIsTakenOverOnlyWhenItListensToTheCapturedDe
     controller.preArm();
     ASSERT_TRUE(waitFor([&] { return controller.preArmedTap() != nullptr; }));
     const auto tap = controller.preArmedTap();
-    EXPECT_EQ(tap->wrappedOutputDevice(), scene.audio.speakers().deviceId());
+    EXPECT_EQ(tap->wrappedOutputDevice(), scene.audio.speakers().deviceID());
     // A second pre-arm while one is armed does nothing, at once: a tap armed by it would replace this one
     // before the start.
     controller.preArm();
@@ -468,7 +468,7 @@ TEST(RecordingLifeCycle, APreArmedTapIsTakenOverOnlyWhenItListensToTheCapturedDe
     EXPECT_FALSE(controller.preArmedTap());
     EXPECT_EQ(controller.recorder().tap() == tap, !defaultMoves);
     EXPECT_EQ(tap->activated(), !defaultMoves);
-    EXPECT_EQ(controller.devices().captureDeviceID(), defaultMoves ? headset.deviceId() : scene.audio.speakers().deviceId());
+    EXPECT_EQ(controller.devices().captureDeviceID(), defaultMoves ? headset.deviceID() : scene.audio.speakers().deviceID());
     // No pre-arming during a recording: none is armed once it has ended, when the stop has let everything
     // queued for the capture before it run.
     controller.preArm();
@@ -492,7 +492,7 @@ TEST(RecordingLifeCycle, TheMeetingApplicationsOwnSoundCardIsCapturedButNotAVirt
       ASSERT_TRUE(waitFor([&] { return MeetingApplication::outputDevice(pid) != 0; }));
     }
     ASSERT_TRUE(scene.startRecording({static_cast<int32_t>(pid), QStringLiteral("pacat"), QStringLiteral("Player")}));
-    const uint32_t expected = plays == Plays::soundCard ? headset.deviceId() : scene.audio.speakers().deviceId();
+    const uint32_t expected = plays == Plays::soundCard ? headset.deviceID() : scene.audio.speakers().deviceID();
     EXPECT_EQ(controller.devices().captureDeviceID(), expected);
     EXPECT_EQ(controller.recorder().tap()->wrappedOutputDevice(), expected);
     const char* deviceName = plays == Plays::soundCard ? "Headset" : plays == Plays::virtualSink ? "Loopback" : "";

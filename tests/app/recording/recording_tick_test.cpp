@@ -1,8 +1,8 @@
 // What the controller publishes between start and stop, on a clock the test moves, and the prefetch of
 // the default model on its own queue.
 #include "tests/support/gate.hpp"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/RecordingFixtures.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/RecordingFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "app/recording/MeetingApplication.h"
 #include "app/support/UserDefaults.h"
 #include "app/window_capture/WindowChoiceMemory.h"
-#include "tests/app/support/CapturedPictures.h"
-#include "tests/app/support/LoggedMessages.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/RecordingFixtures.h"
-#include "tests/app/support/TestWindow.h"
-#include "tests/app/support/VideoProbe.h"
+#include "tests/app/testing/CapturedPictures.h"
+#include "tests/app/testing/LoggedMessages.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/RecordingFixtures.h"
+#include "tests/app/testing/TestWindow.h"
+#include "tests/app/testing/VideoProbe.h"
 #include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"
 
@@ -295,7 +295,7 @@ TEST_F(RecordingWindowCapture, AMicrophoneThatCannotStartEndsTheWindowCaptureWit
   test::NullSink headset("Headset", 48000, true);
   DefaultOutputWatcher defaultOutput;
   test::pactl({"set-default-sink", headset.name()});
-  ASSERT_TRUE(waitFor([&] { return defaultOutput.defaultOutput() == headset.deviceId(); }));
+  ASSERT_TRUE(waitFor([&] { return defaultOutput.defaultOutput() == headset.deviceID(); }));
   QCoreApplication::processEvents();
   EXPECT_EQ(controller.devices().outputDevices().size(), devices);
 

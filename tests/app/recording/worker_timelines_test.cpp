@@ -1,13 +1,13 @@
 // The follow-up of processing against the stand-in core's worker, moved step by step between polls: which
 // job ends are seen, what kind of job they were, and what the controller does after each.
-#include "app/core/CoreValues.h"
+#include "app/bridge/CoreValues.h"
 #include "app/library/VideoNameReading.h"
 #include "app/recording/RecordingController.h"
 #include "app/support/AppEvents.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/ManualClock.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/Wait.h"
+#include "tests/app/testing/ManualClock.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/Wait.h"
 #include "tests/support/gate.hpp"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "app/recording/RecordingController.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/screenshots/Screenshots.h"
-#include "tests/app/support/ManualOutputClock.h"
-#include "tests/app/support/PlayerFixture.h"
+#include "tests/app/testing/ManualOutputClock.h"
+#include "tests/app/testing/PlayerFixture.h"
 
 #include <QTemporaryDir>
 

@@ -9,8 +9,8 @@
 #include "app/recording/RecordingController.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/screenshots/Screenshots.h"
-#include "tests/app/support/ScriptedLibrary.h"
-#include "tests/app/support/SilentTransferDialogs.h"
+#include "tests/app/testing/ScriptedLibrary.h"
+#include "tests/app/testing/SilentTransferDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>

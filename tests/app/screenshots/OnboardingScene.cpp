@@ -2,8 +2,8 @@
 #include "app/onboarding/OnboardingView.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "tests/app/screenshots/Screenshots.h"
-#include "tests/app/support/ScriptedKeyStore.h"
-#include "tests/app/support/ScriptedPermissions.h"
+#include "tests/app/testing/ScriptedKeyStore.h"
+#include "tests/app/testing/ScriptedPermissions.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 #include "app/settings/SettingsWindow.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/screenshots/Screenshots.h"
-#include "tests/app/support/ScriptedKeyStore.h"
+#include "tests/app/testing/ScriptedKeyStore.h"
 
 #include <QDir>
 #include <QScrollArea>

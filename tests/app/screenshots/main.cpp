@@ -1,7 +1,7 @@
 // Renders the application's windows offscreen over the stand-in core into PNG files, so a change to a view
 // can be looked at:   minutari_screenshots OUTPUT_FOLDER [NAME_PART]
 #include "tests/app/screenshots/Screenshots.h"
-#include "tests/app/support/Wait.h"
+#include "tests/app/testing/Wait.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "app/settings/SettingsModel.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/ScriptedKeyStore.h"
+#include "tests/app/testing/ScriptedKeyStore.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // A drop-down reads on the accessibility bus as what it is for, with its chosen item as its value.
 #include "app/support/LabelledComboBoxes.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -1,6 +1,6 @@
 // The local model server's probe over the stand-in core, whose network answers each case scripts.
 #include "tests/app/settings/SettingsTestBench.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Registering the MCP server with LM Studio, in a temporary home folder.
 #include "app/settings/McpRegistration.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/support/env.hpp"
 #include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"

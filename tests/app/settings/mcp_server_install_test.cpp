@@ -2,7 +2,7 @@
 // that command starts a server that answers an assistant's handshake.
 #include "app/settings/IntegrationsTab.h"
 #include "tests/app/settings/SettingsTestBench.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

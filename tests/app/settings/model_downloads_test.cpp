@@ -1,9 +1,9 @@
 // The model choices, the download state with its polls, and the memory verdict, over the stand-in core.
 #include "app/settings/ModelRowTexts.h"
 #include "tests/app/settings/SettingsTestBench.h"
-#include "tests/app/support/LoggedMessages.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/Wait.h"
+#include "tests/app/testing/LoggedMessages.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/Wait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The settings model over the stand-in core: loading and saving, the keys, the switches and the meeting
 // applications.
 #include "tests/app/settings/SettingsTestBench.h"
-#include "tests/app/support/LoggedMessages.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/LoggedMessages.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

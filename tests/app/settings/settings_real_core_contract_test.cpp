@@ -11,8 +11,8 @@
 #include "app/settings/SummaryTab.h"
 #include "app/settings/TranscriptionTab.h"
 #include "app/support/UserDefaults.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/ScriptedKeyStore.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/ScriptedKeyStore.h"
 
 #include <gtest/gtest.h>
 
@@ -99,13 +99,13 @@ TEST_F(SettingsOnTheRealCore, ResetToDefaultStoresEmptyText) {
 }
 
 // A meeting application's switches as the library file holds them, "enabled auto_record".
-QString storedMeetingApp(const QString& libraryDir, const QString& bundleId) {
+QString storedMeetingApp(const QString& libraryDir, const QString& bundleID) {
   sqlite3* db = nullptr;
   QString row;
   const QByteArray path = QDir(libraryDir).filePath(QStringLiteral("db.sqlite")).toUtf8();
   if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* statement = nullptr;
-    const QByteArray id = bundleId.toUtf8();
+    const QByteArray id = bundleID.toUtf8();
     if (sqlite3_prepare_v2(db, "SELECT enabled, auto_record FROM meeting_apps WHERE bundle_id = ?", -1, &statement, nullptr) ==
             SQLITE_OK &&
         sqlite3_bind_text(statement, 1, id.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
@@ -191,9 +191,9 @@ TEST_F(SettingsOnTheRealCore, EveryControlWritesItsChangeToDiskAsItIsMade) {
       std::find_if(model.meetingApps().begin(), model.meetingApps().end(), [](const MeetingApp& a) { return a.enabled; });
   ASSERT_NE(detected, model.meetingApps().end());
   const auto row = static_cast<int>(detected - model.meetingApps().begin());
-  const QString appId = detected->bundleId;
+  const QString appID = detected->bundleID;
 
-  const auto app = [&] { return storedMeetingApp(libraryDir, appId); };
+  const auto app = [&] { return storedMeetingApp(libraryDir, appID); };
   const std::vector<ControlChange> changes{
       {"record the window", [](Controls& c) { return clicked(c.general()->recordWindowSwitch()); }, fileValue("record_window")},
       {"semantic search", [](Controls& c) { return clicked(c.general()->semanticSwitch()); }, fileValue("semantic_search_enabled")},

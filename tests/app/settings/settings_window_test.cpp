@@ -14,8 +14,8 @@
 #include "app/support/NamedTabLists.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/settings/SettingsTestBench.h"
-#include "tests/app/support/FocusOrder.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/FocusOrder.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

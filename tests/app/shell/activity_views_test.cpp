@@ -7,7 +7,7 @@
 #include "app/shell/RegenerateButton.h"
 #include "app/shell/TranscriptEmptyState.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The application itself on the real core, under Xvfb, the test session's bus and PulseAudio: its tray
 // item registers with the session's watcher and its tooltip follows a short automatic recording, which
 // ends saved.
-#include "tests/app/support/OwnedProcess.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/UserHome.h"
+#include "tests/app/testing/OwnedProcess.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/UserHome.h"
 #include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>

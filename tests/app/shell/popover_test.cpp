@@ -6,7 +6,7 @@
 #include "app/shell/PopoverWidgets.h"
 #include "app/shell/RecordingPopover.h"
 #include "app/shell/WrappedLabel.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

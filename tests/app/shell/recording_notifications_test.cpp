@@ -3,9 +3,9 @@
 // and "Open" (or a click on the notification) shows that meeting.
 #include "app/platform/notifications/DesktopNotifications.h"
 #include "app/shell/RecordingNotifications.h"
-#include "tests/app/support/NotificationBus.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/Wait.h"
+#include "tests/app/testing/NotificationBus.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/Wait.h"
 
 #include <gtest/gtest.h>
 

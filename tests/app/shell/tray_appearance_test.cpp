@@ -1,7 +1,7 @@
 // The tray item's look as a function of the recording controller's state.
 #include "app/platform/symbols/Symbols.h"
 #include "app/shell/TrayAppearance.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

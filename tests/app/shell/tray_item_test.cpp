@@ -9,9 +9,9 @@
 #include "app/shell/RecordingPopover.h"
 #include "app/shell/TrayItem.h"
 #include "tests/app/fake_core/FakeCore.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/RecordingFixtures.h"
-#include "tests/app/support/Wait.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/RecordingFixtures.h"
+#include "tests/app/testing/Wait.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "app/platform/updater/UpdaterController.h"
 #include "app/shell/AboutPanel.h"
 #include "app/shell/RecordingPopover.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/support/http_server.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // entry, the start of the copy, and a failed copy that leaves the old install in place.
 #include "app/platform/install/UserInstall.h"
 #include "app/support/UserDefaults.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"
 

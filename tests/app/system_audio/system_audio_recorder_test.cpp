@@ -1,9 +1,9 @@
 #include "app/support/SerialQueue.h"
 #include "app/system_audio/SystemAudioRecorder.h"
 #include "app/system_audio/SystemTap.h"
-#include "tests/app/support/AudioFixtures.h"
-#include "tests/app/support/PulseSinks.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/AudioFixtures.h"
+#include "tests/app/testing/PulseSinks.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +52,9 @@ class SystemAudioRecorderTest : public ::testing::Test {
 TEST_F(SystemAudioRecorderTest, RecordsA44kDeviceAs48kStereoWithItsLevelAndACompleteFile) {
   NullSink speakers("Speakers 44.1", 44100, true);
   test::TonePlayer tone(speakers.name(), 8.0, 0.5F);
-  ASSERT_TRUE(start(speakers.deviceId()));
+  ASSERT_TRUE(start(speakers.deviceID()));
   EXPECT_TRUE(recorder_.isRecording());
-  EXPECT_EQ(recorder_.tap()->wrappedOutputDevice(), speakers.deviceId());
+  EXPECT_EQ(recorder_.tap()->wrappedOutputDevice(), speakers.deviceID());
 
   ASSERT_TRUE(waitFor([&] { return firstBuffers_ == 1; }));
   EXPECT_TRUE(firstBufferOnGuiThread_);
@@ -88,7 +88,7 @@ TEST_F(SystemAudioRecorderTest, RecordsA44kDeviceAs48kStereoWithItsLevelAndAComp
   std::atomic<int> heard{0};
   SerialQueue queue(QStringLiteral("listener"));
   SystemTap listener;
-  ASSERT_TRUE(listener.activate(TapTarget::allOutput(), speakers.deviceId()));
+  ASSERT_TRUE(listener.activate(TapTarget::allOutput(), speakers.deviceID()));
   ASSERT_TRUE(listener.run(queue, [&heard](std::span<const float>) { ++heard; }, {}));
   ASSERT_TRUE(waitFor([&] { return heard.load() >= 12; }));
   EXPECT_EQ(QFileInfo(wavPath()).size(), header->fileSize);
@@ -97,14 +97,14 @@ TEST_F(SystemAudioRecorderTest, RecordsA44kDeviceAs48kStereoWithItsLevelAndAComp
 TEST_F(SystemAudioRecorderTest, RefusesASecondStartAndBadPaths) {
   NullSink speakers("Speakers", 48000, true);
   auto unwritable = recorder_.start(QStringLiteral("/no/such/folder/meeting.sys.wav"), TapTarget::allOutput(),
-                                    speakers.deviceId(), {});
+                                    speakers.deviceID(), {});
   ASSERT_FALSE(unwritable);
   EXPECT_TRUE(unwritable.error().contains(QStringLiteral("/no/such/folder/meeting.sys.wav"))) << unwritable.error().toStdString();
   EXPECT_FALSE(recorder_.isRecording());
   EXPECT_FALSE(recorder_.tap());
 
-  ASSERT_TRUE(start(speakers.deviceId()));
-  auto again = start(speakers.deviceId());
+  ASSERT_TRUE(start(speakers.deviceID()));
+  auto again = start(speakers.deviceID());
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error(), QStringLiteral("SystemAudioRecorder.start called while already recording"));
   EXPECT_TRUE(recorder_.isRecording());
@@ -114,12 +114,12 @@ TEST_F(SystemAudioRecorderTest, RetargetMovesTheCaptureIntoTheSameFile) {
   NullSink first("First", 48000, true);
   NullSink second("Second", 44100, true);
   test::TonePlayer tone(second.name(), 8.0, 0.5F);
-  ASSERT_TRUE(start(first.deviceId()));
+  ASSERT_TRUE(start(first.deviceID()));
   ASSERT_TRUE(waitFor([&] { return firstBuffers_ == 1; }));
   const auto tap = recorder_.tap();
 
-  recorder_.retarget(second.deviceId());
-  ASSERT_TRUE(waitFor([&] { return tap->wrappedOutputDevice() == second.deviceId(); }));
+  recorder_.retarget(second.deviceID());
+  ASSERT_TRUE(waitFor([&] { return tap->wrappedOutputDevice() == second.deviceID(); }));
   EXPECT_EQ(recorder_.tap(), tap);
   ASSERT_TRUE(levelNearTone()) << recorder_.level();
   recorder_.stop();
@@ -137,9 +137,9 @@ TEST_F(SystemAudioRecorderTest, RetargetToAVanishedDeviceKeepsCapturingTheOldOne
   uint32_t vanished = 0;
   {
     NullSink headset("Headset", 48000, true);
-    vanished = headset.deviceId();
+    vanished = headset.deviceID();
   }
-  ASSERT_TRUE(start(speakers.deviceId()));
+  ASSERT_TRUE(start(speakers.deviceID()));
   ASSERT_TRUE(levelNearTone());
 
   recorder_.retarget(vanished);
@@ -148,7 +148,7 @@ TEST_F(SystemAudioRecorderTest, RetargetToAVanishedDeviceKeepsCapturingTheOldOne
   const int64_t before = QFileInfo(wavPath()).size();
   ASSERT_TRUE(waitFor([&] { return QFileInfo(wavPath()).size() > before + 48000; }));
   EXPECT_TRUE(recorder_.isRecording());
-  EXPECT_EQ(recorder_.tap()->wrappedOutputDevice(), speakers.deviceId());
+  EXPECT_EQ(recorder_.tap()->wrappedOutputDevice(), speakers.deviceID());
   EXPECT_TRUE(levelNearTone());
 }
 
@@ -165,22 +165,22 @@ TEST_F(SystemAudioRecorderTest, UsesAnActivePreArmedTapAndIgnoresAnInactiveOne) 
   NullSink armedOn("Armed", 48000, true);
   NullSink requested("Requested", 48000, true);
   auto armed = std::make_shared<SystemTap>();
-  ASSERT_TRUE(armed->activate(TapTarget::allOutput(), armedOn.deviceId()));
-  ASSERT_TRUE(start(requested.deviceId(), armed));
+  ASSERT_TRUE(armed->activate(TapTarget::allOutput(), armedOn.deviceID()));
+  ASSERT_TRUE(start(requested.deviceID(), armed));
   EXPECT_EQ(recorder_.tap(), armed);
-  EXPECT_EQ(recorder_.tap()->wrappedOutputDevice(), armedOn.deviceId());
+  EXPECT_EQ(recorder_.tap()->wrappedOutputDevice(), armedOn.deviceID());
   recorder_.stop();
   EXPECT_FALSE(armed->activated());
 
   auto inactive = std::make_shared<SystemTap>();
-  ASSERT_TRUE(start(requested.deviceId(), inactive));
+  ASSERT_TRUE(start(requested.deviceID(), inactive));
   EXPECT_NE(recorder_.tap(), inactive);
-  EXPECT_EQ(recorder_.tap()->wrappedOutputDevice(), requested.deviceId());
+  EXPECT_EQ(recorder_.tap()->wrappedOutputDevice(), requested.deviceID());
 }
 
 TEST_F(SystemAudioRecorderTest, TapTornDownFromOutsideStopsTheRecording) {
   NullSink speakers("Speakers", 48000, true);
-  ASSERT_TRUE(start(speakers.deviceId()));
+  ASSERT_TRUE(start(speakers.deviceID()));
   recorder_.tap()->invalidate();
   EXPECT_FALSE(recorder_.isRecording());
   EXPECT_FALSE(recorder_.tap());

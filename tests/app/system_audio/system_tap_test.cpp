@@ -1,7 +1,7 @@
 #include "app/support/SerialQueue.h"
 #include "app/system_audio/SystemTap.h"
-#include "tests/app/support/PulseSinks.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/PulseSinks.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,9 @@ TEST(SystemTap, ArmedTapIsACorkedStreamOnTheMonitorAndRunDeliversBuffers) {
   std::atomic<bool> stereo48k{true};
   SerialQueue queue(QStringLiteral("tap test"));
   SystemTap tap;
-  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceId()));
+  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceID()));
   EXPECT_TRUE(tap.activated());
-  EXPECT_EQ(tap.wrappedOutputDevice(), speakers.deviceId());
+  EXPECT_EQ(tap.wrappedOutputDevice(), speakers.deviceID());
   EXPECT_EQ(tap.streamName().size(), 20);
   EXPECT_TRUE(tap.streamName().startsWith(QStringLiteral("Mnut-SysTap-")));
   const auto armed = streamState(tap.streamName());
@@ -63,10 +63,10 @@ TEST(SystemTap, SecondActivationChangesNothing) {
   test::NullSink first("First", 48000, true);
   test::NullSink second("Second", 48000, true);
   SystemTap tap;
-  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), first.deviceId()));
+  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), first.deviceID()));
   const QString name = tap.streamName();
-  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), second.deviceId()));
-  EXPECT_EQ(tap.wrappedOutputDevice(), first.deviceId());
+  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), second.deviceID()));
+  EXPECT_EQ(tap.wrappedOutputDevice(), first.deviceID());
   EXPECT_EQ(tap.streamName(), name);
 }
 
@@ -75,7 +75,7 @@ TEST(SystemTap, WithoutADeviceItWrapsTheDefaultOutput) {
   const test::OwnAudioServer server;
   SystemTap tap;
   ASSERT_TRUE(tap.activate(TapTarget::allOutput(), 0));
-  EXPECT_EQ(tap.wrappedOutputDevice(), server.speakers().deviceId());
+  EXPECT_EQ(tap.wrappedOutputDevice(), server.speakers().deviceID());
 }
 
 TEST(SystemTap, RunWhileInactiveIsRefusedAndKeepsNoHandler) {
@@ -87,7 +87,7 @@ TEST(SystemTap, RunWhileInactiveIsRefusedAndKeepsNoHandler) {
   EXPECT_EQ(ran.error(), QStringLiteral("SystemTap.run called while inactive"));
 
   test::NullSink speakers("Speakers", 48000, true);
-  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceId()));
+  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceID()));
   tap.invalidate();
   EXPECT_EQ(invalidations, 0);
 }
@@ -95,7 +95,7 @@ TEST(SystemTap, RunWhileInactiveIsRefusedAndKeepsNoHandler) {
 TEST(SystemTap, NestedInvalidateTearsDownOnceAndCallsTheHandlerOnce) {
   test::NullSink speakers("Speakers", 48000, true);
   SystemTap tap;
-  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceId()));
+  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceID()));
   SerialQueue queue(QStringLiteral("tap test"));
   int invalidations = 0;
   ASSERT_TRUE(tap.run(queue, [](std::span<const float>) {}, [&](SystemTap& invalidated) {
@@ -111,7 +111,7 @@ TEST(SystemTap, NestedInvalidateTearsDownOnceAndCallsTheHandlerOnce) {
   EXPECT_EQ(invalidations, 1);
 
   // An invalidated tap can be armed again.
-  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceId()));
+  ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceID()));
   EXPECT_NE(tap.streamName(), name);
 }
 

@@ -1,6 +1,6 @@
 #include "app/system_audio/WavWriter.h"
-#include "tests/app/support/AudioFixtures.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/AudioFixtures.h"
+#include "tests/app/testing/QtPrinting.h"
 #include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"
 

@@ -1,8 +1,8 @@
 // The window video's writer when the file cannot grow any more, checked with ffprobe: the fragments written
 // whole before the failure still play.
 #include "app/window_capture/HevcFileWriter.h"
-#include "tests/app/support/FileSizeLimit.h"
-#include "tests/app/support/VideoProbe.h"
+#include "tests/app/testing/FileSizeLimit.h"
+#include "tests/app/testing/VideoProbe.h"
 
 #include <gtest/gtest.h>
 

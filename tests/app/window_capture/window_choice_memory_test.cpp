@@ -1,6 +1,6 @@
 #include "app/support/UserDefaults.h"
 #include "app/window_capture/WindowChoiceMemory.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,14 @@ class WindowChoiceMemoryTest : public ::testing::Test {
   QTemporaryDir dir;
   UserDefaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
 
-  std::optional<quint32> matchId(const QList<WindowCandidate>& candidates, const QString& owner = zoom) {
+  std::optional<quint32> matchID(const QList<WindowCandidate>& candidates, const QString& owner = zoom) {
     const auto matched = WindowChoiceMemory::match(candidates, owner, defaults);
     return matched ? std::optional(matched->id) : std::nullopt;
   }
 };
 
 TEST_F(WindowChoiceMemoryTest, Matches) {
-  EXPECT_EQ(matchId({candidate(1, "Weekly Sync")}), std::nullopt) << "nothing stored";
+  EXPECT_EQ(matchID({candidate(1, "Weekly Sync")}), std::nullopt) << "nothing stored";
   WindowChoiceMemory::remember(QStringLiteral("Weekly Sync"), zoom, defaults);
   struct Case {
     const char* name;
@@ -42,7 +42,7 @@ TEST_F(WindowChoiceMemoryTest, Matches) {
       {"empty title", {candidate(1, "")}, zoom, std::nullopt},
       {"trailing space", {candidate(1, "Weekly Sync ")}, zoom, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(matchId(c.candidates, c.owner), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(matchID(c.candidates, c.owner), c.expected) << c.name;
 }
 
 TEST_F(WindowChoiceMemoryTest, RemembersTrimmedTitlesOnceAsCompactJson) {
@@ -61,7 +61,7 @@ TEST_F(WindowChoiceMemoryTest, CorruptDataReadsAsEmptyAndIsOverwritten) {
   for (const QByteArray& corrupt : {QByteArray("not json"), QByteArray(R"(["Weekly Sync"])"),
                                     QByteArray(R"({"us.zoom.xos":"Weekly Sync"})"), QByteArray(R"({"us.zoom.xos":[1]})")}) {
     defaults.setValue(key, corrupt);
-    EXPECT_EQ(matchId({candidate(1, "Weekly Sync")}), std::nullopt) << corrupt.constData();
+    EXPECT_EQ(matchID({candidate(1, "Weekly Sync")}), std::nullopt) << corrupt.constData();
     WindowChoiceMemory::remember(QStringLiteral("Standup"), zoom, defaults);
     EXPECT_EQ(defaults.value(key).toByteArray(), QByteArray(R"({"us.zoom.xos":["Standup"]})")) << corrupt.constData();
   }

@@ -1,9 +1,9 @@
 // The window listings against real windows under Xvfb and openbox.
 #include "app/platform/x11/X11WindowList.h"
 #include "app/window_capture/WindowListing.h"
-#include "tests/app/support/PulseSinks.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/TestWindow.h"
+#include "tests/app/testing/PulseSinks.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/TestWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "app/window_capture/WindowCard.h"
 #include "app/window_capture/WindowPicker.h"
 #include "app/window_capture/WindowThumbnail.h"
-#include "tests/app/support/PulseSinks.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/TestWindow.h"
+#include "tests/app/testing/PulseSinks.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/TestWindow.h"
 
 #include <gtest/gtest.h>
 

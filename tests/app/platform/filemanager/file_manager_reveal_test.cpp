@@ -1,10 +1,10 @@
 // Showing an exported file, against a file manager and a desktop portal mocked on a bus of the test's own,
 // then against neither with a scripted folder opener.
 #include "app/platform/filemanager/FileManagerReveal.h"
-#include "tests/app/support/OwnedProcess.h"
-#include "tests/app/support/PrivateBus.h"
-#include "tests/app/support/QtPrinting.h"
-#include "tests/app/support/Wait.h"
+#include "tests/app/testing/OwnedProcess.h"
+#include "tests/app/testing/PrivateBus.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/app/testing/Wait.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "app/platform/permissions/LinuxPermissions.h"
 #include "app/system_audio/SystemAudioProbe.h"
 #include "tests/app/onboarding/OnboardingBench.h"
-#include "tests/app/support/NotificationBus.h"
-#include "tests/app/support/PulseSinks.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/NotificationBus.h"
+#include "tests/app/testing/PulseSinks.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // What a program the application starts inherits of what the application holds open: nothing but standard
 // input, output and error, and the application's own descriptors are all close-on-exec besides.
-#include "app/detail/OpusTrack.h"
+#include "app/player/OpusTrack.h"
 #include "app/platform/proc/DetachedLaunch.h"
 #include "app/platform/pulse/PulseConnection.h"
 #include "core/db/db.hpp"
-#include "tests/app/support/PlayerFixture.h"
+#include "tests/app/testing/PlayerFixture.h"
 
 #include <QDBusConnection>
 #include <QDir>

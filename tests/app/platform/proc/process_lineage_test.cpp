@@ -1,5 +1,5 @@
 #include "app/platform/proc/ProcessLineage.h"
-#include "tests/app/support/OwnedProcess.h"
+#include "tests/app/testing/OwnedProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "app/platform/pulse/AudioDevices.h"
 #include "app/platform/pulse/DefaultOutputWatcher.h"
 #include "app/system_audio/SystemTap.h"
-#include "tests/app/support/PulseSinks.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/PulseSinks.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +42,13 @@ TEST(AudioDevices, ListsSinksSortedByNameIgnoringCaseWithIdsAboveZero) {
     EXPECT_NE(device.id, 0U);
     if (ourSinks.contains(device.uid)) ours.append(device.name);
   }
-  const QString unnamed = QStringLiteral("Device %1").arg(nameless.deviceId());
+  const QString unnamed = QStringLiteral("Device %1").arg(nameless.deviceID());
   EXPECT_EQ(ours, (QStringList{QStringLiteral("alpha Headphones"), QStringLiteral("Beta Loopback"), unnamed,
                                QStringLiteral("Gamma Speakers")}));
 
   const auto card = withUid(devices, gamma.name());
   ASSERT_TRUE(card);
-  EXPECT_EQ(card->id, gamma.deviceId());
+  EXPECT_EQ(card->id, gamma.deviceID());
   EXPECT_FALSE(card->isVirtual);
   const auto loopback = withUid(devices, beta.name());
   ASSERT_TRUE(loopback);
@@ -62,14 +62,14 @@ TEST(AudioDevices, DefaultOutputFollowsTheServer) {
   NullSink second("Second", 48000, true);
   test::pactl({"set-default-sink", first.name()});
   DefaultOutputWatcher watcher;
-  EXPECT_EQ(watcher.defaultOutput(), first.deviceId());
+  EXPECT_EQ(watcher.defaultOutput(), first.deviceID());
   ASSERT_EQ(AudioDevices::defaultOutput()->uid, QString::fromStdString(first.name()));
 
   QSignalSpy changed(&watcher, &DefaultOutputWatcher::defaultOutputChanged);
   test::pactl({"set-default-sink", second.name()});
-  ASSERT_TRUE(test::waitFor([&] { return watcher.defaultOutput() == second.deviceId(); }));
+  ASSERT_TRUE(test::waitFor([&] { return watcher.defaultOutput() == second.deviceID(); }));
   EXPECT_EQ(changed.count(), 1);
-  EXPECT_EQ(changed.first().first().value<uint32_t>(), second.deviceId());
+  EXPECT_EQ(changed.first().first().value<uint32_t>(), second.deviceID());
 }
 
 // A user restarts their sound server mid-recording: the watcher reads 0 while it is away, then follows the

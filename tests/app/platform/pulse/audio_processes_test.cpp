@@ -1,7 +1,7 @@
 #include "app/platform/pulse/AudioProcesses.h"
-#include "tests/app/support/MeetingAppStream.h"
-#include "tests/app/support/PulseSinks.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/MeetingAppStream.h"
+#include "tests/app/testing/PulseSinks.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(AudioProcesses, ReportsPlaybackAndRecordingOfAMeetingApplicationByPid) {
   ASSERT_TRUE(player);
   EXPECT_EQ(player->binary, QStringLiteral("zoom"));
   ASSERT_TRUE(test::waitFor([&] { return AudioProcesses::byPid().value(playing.pid()).outputRunning; }));
-  EXPECT_EQ(AudioProcesses::byPid().value(playing.pid()).outputDevices, QList<uint32_t>{speakers.deviceId()});
+  EXPECT_EQ(AudioProcesses::byPid().value(playing.pid()).outputDevices, QList<uint32_t>{speakers.deviceID()});
   EXPECT_FALSE(AudioProcesses::byPid().value(playing.pid()).inputRunning);
 
   test::MeetingAppStream listeningToMonitor(

@@ -1,6 +1,6 @@
 // The key store against the test session's gnome-keyring, and against a session without one.
 #include "app/platform/secrets/KeychainStore.h"
-#include "tests/app/support/QtPrinting.h"
+#include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

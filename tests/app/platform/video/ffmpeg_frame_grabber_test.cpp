@@ -1,7 +1,7 @@
 // The frame grabber on real files: pictures come back upright, scaled down to fit 1600×1000 and never up. The
 // turned copy of the small window also has rows of 360 pixels, a width swscale's converters overrun.
 #include "app/platform/video/FfmpegFrameGrabber.h"
-#include "tests/app/support/MeetingVideoFixture.h"
+#include "tests/app/testing/MeetingVideoFixture.h"
 
 #include <gtest/gtest.h>
 

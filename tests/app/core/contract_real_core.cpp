@@ -1,7 +1,0 @@
-#include "tests/app/core/ContractCore.h"
-
-namespace minutari::app {
-
-std::shared_ptr<void> startContractCore() { return nullptr; }
-
-}  // namespace minutari::app
