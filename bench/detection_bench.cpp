@@ -51,8 +51,9 @@ void BM_WatcherPoll50Streams(benchmark::State& state) {
   }
   // On a loaded machine some clients fail to connect in time; the figure names how many streams it saw.
   qsizetype seen = 0;
-  minutari::test::wait_until([&] { return (seen = minutari::app::AudioProcesses::byPid().size()) >= streams; }, 20s);
-  if (seen < streams / 2) {
+  const bool allUp =
+      minutari::test::wait_until([&] { return (seen = minutari::app::AudioProcesses::byPid().size()) >= streams; }, 20s);
+  if (!allUp && seen < streams / 2) {
     return state.SkipWithError(QStringLiteral("%1 streams came up").arg(seen).toStdString().c_str());
   }
 

@@ -95,7 +95,7 @@ void BM_TimeToPlayable(benchmark::State& state) {
     if (!waitFor([&] { return player.isPlayable() || player.loadError(); }) || player.loadError())
       return state.SkipWithError("the meeting did not load");
     state.PauseTiming();
-    waitFor([&] { return !player.isLoadingWaveforms(); });
+    if (!waitFor([&] { return !player.isLoadingWaveforms(); })) return state.SkipWithError("the waveforms never loaded");
     state.ResumeTiming();
   }
   state.SetLabel(cached ? "cached" : "uncached");
@@ -171,7 +171,8 @@ void BM_SeekToAudible(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     player.seek(1000);
-    waitFor([] { return false; }, 150);
+    // Plays a moment of the quiet part before the jump.
+    if (!waitFor([&] { return player.positionSecs() >= 1.15; }, 5000)) return state.SkipWithError("playback never moved");
     loud = false;
     state.ResumeTiming();
     player.seek(45000);
