@@ -41,7 +41,7 @@ std::optional<AccessibleNode> focusFirstField(const AccessibleNode& settings) {
   if (!list || !list->act(QStringLiteral("SetFocus"))) return std::nullopt;
   if (!waitUntil([&] { return list->focused(); }, minute) || !pressKey(QStringLiteral("Tab"))) return std::nullopt;
   std::optional<AccessibleNode> field;
-  waitUntil([&] { return (field = focusedField(settings)).has_value(); }, minute);
+  if (!waitUntil([&] { return (field = focusedField(settings)).has_value(); }, minute)) return std::nullopt;
   return field;
 }
 
