@@ -84,7 +84,7 @@ struct Stage {
     services.dialogs = &dialogs;
     services.defaults = defaults.get();
     services.chooseExportFile = [](const QString&, bool) { return std::nullopt; };
-    services.reveal = [](const QString&) {};
+    services.reveal = [](const QString&, const app::RevealAnswer&) {};
     recording = std::make_unique<app::RecordingController>();
     controller = std::make_unique<app::LibraryWindowController>(services);
     controller->attach(*recording);

@@ -10,6 +10,7 @@
 #include "app/library/TextTrimming.h"
 #include "app/platform/symbols/Symbols.h"
 
+#include <QEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
@@ -96,6 +97,7 @@ QToolButton* LibrarySidebar::addButton(const QString& name) {
   button->setIcon(symbols::icon(QStringLiteral("plus"), palette().color(QPalette::PlaceholderText)));
   button->setToolTip(name);
   button->setAccessibleName(name);
+  button->installEventFilter(this);
   return button;
 }
 
@@ -104,14 +106,22 @@ void LibrarySidebar::updateGeometries() {
   placeAddButtons();
 }
 
-// Each add button over its header while the header shows in full; hidden while it is scrolled away.
+// Each add button over its header, also while the header is scrolled away: there the pane clips it, yet Tab
+// still reaches it, and the focus brings its header back into view.
 void LibrarySidebar::placeAddButtons() {
   for (const auto& [button, section] :
        {std::pair{newFolder_, Section::folders}, std::pair{newBookmarkFolder_, Section::bookmarks}}) {
     const QRect place = SidebarDelegate::plusRect(visualRect(rows_->sectionIndex(section))).adjusted(-4, -4, 4, 4);
     button->setGeometry(QRect(viewport()->mapTo(parentWidget(), place.topLeft()), place.size()));
-    button->setVisible(!place.isEmpty() && viewport()->rect().contains(place));
+    button->setVisible(!place.isEmpty());
   }
+}
+
+bool LibrarySidebar::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn && (watched == newFolder_ || watched == newBookmarkFolder_)) {
+    scrollTo(rows_->sectionIndex(watched == newFolder_ ? Section::folders : Section::bookmarks));
+  }
+  return QTreeView::eventFilter(watched, event);
 }
 
 // The headers and placeholders between the sections are passed over, so that the keys reach every row from

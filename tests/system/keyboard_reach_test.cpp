@@ -161,6 +161,7 @@ void expectEveryStopReachedAndShown(const TabRound& all) {
 // short of.
 const QStringList mustReach{
     QStringLiteral("library: push button \"New folder\""),
+    QStringLiteral("library: push button \"New bookmark folder\""),
     QStringLiteral("library: list \"Meetings\""),
     QStringLiteral("library: text \"Search meetings\""),
     QStringLiteral("library: text \"Add tag…\""),
