@@ -192,7 +192,10 @@ int ClampedLabel::heightForWidth(int width) const {
 
 QSize ClampedLabel::sizeHint() const {
   const QMargins margins = contentsMargins();
-  const int width = QFontMetrics(font()).horizontalAdvance(fullText_) + margins.left() + margins.right() + 2 * margin();
+  // Rounded up, and a pixel more: the label wraps its text on fractional advances, and a width that the
+  // rounding left a fraction short sends the last word to a line of its own.
+  const int textWidth = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(fullText_))) + 1;
+  const int width = textWidth + margins.left() + margins.right() + 2 * margin();
   return {width, heightForWidth(width)};
 }
 

@@ -137,13 +137,16 @@ std::optional<AccessibleNode> AccessibleApplication::waitForWindow(const std::fu
 std::optional<AccessibleNode> AccessibleApplication::waitForObject(const std::function<bool(const AccessibleNode&)>& match,
                                                                    int limitMs) const {
   std::optional<AccessibleNode> found;
-  waitForWindow(
+  // Every window is looked through on each round: a window without the object must not undo one found in an
+  // earlier window.
+  const auto shown = waitForWindow(
       [&](const AccessibleNode& window) {
-        found = match(window) ? window : window.find(match);
+        std::optional<AccessibleNode> here = match(window) ? window : window.find(match);
+        if (here) found = std::move(here);
         return found.has_value();
       },
       limitMs);
-  return found;
+  return shown ? found : std::nullopt;
 }
 
 }  // namespace minutari::system_test

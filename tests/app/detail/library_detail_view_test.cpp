@@ -306,6 +306,23 @@ TEST_F(LibraryDetailViewTest, ATitleWrapsAtTheHeadersWidth) {
   EXPECT_GE(shown.width(), header.width() - besideTitle - 40) << "the header is " << header.width() << " wide";
 }
 
+// The title is as wide as its text, to the pixel the label's own wrapping needs: a width rounded a fraction
+// short would send its last word to a second line of a header with room to spare.
+TEST_F(LibraryDetailViewTest, ATitleWithRoomToSpareTakesOneLine) {
+  const std::vector<std::pair<QString, const char*>> meetings{
+      {QStringLiteral("A"), "Hiring plan for the autumn"}, {QStringLiteral("B"), "Q3 roadmap walkthrough"},
+      {QStringLiteral("C"), "Weekly planning"}};
+  for (const auto& [id, title] : meetings) addMeeting(id, noon, title);
+  view.show();
+  for (const auto& [id, title] : meetings) {
+    listAndSelect(id);
+    settle();
+    const ClampedLabel& shown = *view.header()->titleRow()->title();
+    EXPECT_EQ(shown.text(), QString::fromUtf8(title));
+    EXPECT_LT(shown.height(), 2 * QFontMetrics(shown.font()).lineSpacing()) << title;
+  }
+}
+
 TEST_F(LibraryDetailViewTest, LongTextsKeepEveryControlInsideTheWindow) {
   const std::string title = std::string(5000, 'W') + " " + std::string(4999, 'x');
   addMeeting(QStringLiteral("A"), noon, title.c_str());
