@@ -2,11 +2,11 @@
 """scripts/check_layers.py accepts a tree that keeps its layers and rejects each way of crossing them."""
 import pathlib
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
 import check_layers  # noqa: E402
+from tree_fixture import check_tree  # noqa: E402
 
 # A small tree that keeps every rule: the app includes the bridge's public header and its own files, core modules
 # include their own layer one way and the layers below.
@@ -27,12 +27,7 @@ CLEAN = {
 
 
 def problems(changes):
-    with tempfile.TemporaryDirectory() as folder:
-        root = pathlib.Path(folder)
-        for relative, text in {**CLEAN, **changes}.items():
-            (root / relative).parent.mkdir(parents=True, exist_ok=True)
-            (root / relative).write_text(text, encoding="utf-8")
-        return check_layers.check(root)
+    return check_tree(check_layers.check, {**CLEAN, **changes})
 
 
 class CheckLayers(unittest.TestCase):

@@ -2,11 +2,11 @@
 """scripts/check_waits.py accepts tests that wait for conditions and rejects each way of waiting for a time."""
 import pathlib
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
 import check_waits  # noqa: E402
+from tree_fixture import check_tree  # noqa: E402
 
 PAUSE = "std::this_thread::sleep" + "_for"
 
@@ -47,12 +47,7 @@ CLEAN = {
 
 
 def problems(changes):
-    with tempfile.TemporaryDirectory() as folder:
-        root = pathlib.Path(folder)
-        for relative, text in {**CLEAN, **changes}.items():
-            (root / relative).parent.mkdir(parents=True, exist_ok=True)
-            (root / relative).write_text(text, encoding="utf-8")
-        return check_waits.check(root)
+    return check_tree(check_waits.check, {**CLEAN, **changes})
 
 
 def with_line(line, path="tests/app/prompt_test.cpp"):
