@@ -11,6 +11,9 @@
 // for as long as its size and modification time stay the same, so lists can ask on every read.
 namespace minutari::audio {
 
+// Opus counts its granule positions at 48 kHz whatever rate the audio was recorded at.
+constexpr uint64_t opus_granule_rate = 48000;
+
 std::optional<uint64_t> opus_track_frames(const std::filesystem::path& track);
 
 }  // namespace minutari::audio

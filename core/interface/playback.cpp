@@ -25,7 +25,7 @@ int64_t meeting_duration_secs(int64_t started_at, int64_t ended_at, std::string_
   if (!mic_track.empty()) measure(paths::playback_mic_track(paths::path(std::string(mic_track))));
   if (!sys_track.empty()) measure(paths::path(std::string(sys_track)));
   if (!longest) return ended_at - started_at;
-  return static_cast<int64_t>(*longest / 48000);
+  return static_cast<int64_t>(*longest / audio::opus_granule_rate);
 }
 
 std::vector<float> waveform_buckets(std::string_view track, uint32_t buckets) {
