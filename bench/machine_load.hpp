@@ -3,11 +3,14 @@
 // What shares the processors with recognition in its benchmarks: busy loops standing for other work, and a
 // stand-in for a call's audio thread. Header-only.
 #include <pthread.h>
+#include <sys/mman.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -46,6 +49,41 @@ class BusyLoops {
   }
 
  private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::jthread> loops_;
+};
+
+// The references for the call stand-in: `count` threads that first lower themselves (`lower`), then either spin
+// on the processor alone or keep mapping, filling and unmapping a buffer of the size a recognition pass moves
+// about (its model's weights read and packed, a window's activations), until the object ends.
+class LoweredLoops {
+ public:
+  enum class Work { spin, memory };
+
+  LoweredLoops(int count, Work work, const std::function<void()>& lower) {
+    for (int i = 0; i < count; ++i) {
+      loops_.emplace_back([this, work, lower] {
+        lower();
+        while (!stop_.load(std::memory_order_relaxed)) {
+          if (work == Work::memory) churn();
+        }
+      });
+    }
+  }
+  ~LoweredLoops() { stop_ = true; }
+  LoweredLoops(const LoweredLoops&) = delete;
+  LoweredLoops& operator=(const LoweredLoops&) = delete;
+
+ private:
+  static constexpr std::size_t buffer_bytes = std::size_t{256} << 20;
+
+  static void churn() {
+    void* buffer = mmap(nullptr, buffer_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (buffer == MAP_FAILED) return;
+    std::memset(buffer, 1, buffer_bytes);
+    munmap(buffer, buffer_bytes);
+  }
+
   std::atomic<bool> stop_{false};
   std::vector<std::jthread> loops_;
 };

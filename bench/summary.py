@@ -168,6 +168,12 @@ FIGURES = [
                                       ("wake-up p99 added", "p99_added_ms", "ms", (AT_MOST, 2)),
                                       ("missed periods without", "missed_pct_without", "%", None),
                                       ("missed periods with", "missed_pct_with", "%", (AT_MOST, 0.5)))
+] + [
+    (f"call stand-in beside {cores} idle threads {doing} (reference), {cores} cores, {what}", "whisper_speed_bench",
+     rf"CallBesideReference/{kind}/cores:{cores}", None, field, unit, None)
+    for kind, doing in (("spin", "spinning"), ("memory", "moving memory"))
+    for cores in (8, 2)
+    for what, field, unit in (("wake-up p99 added", "p99_added_ms", "ms"), ("missed periods with", "missed_pct_with", "%"))
 ]
 
 # Figures measured before the work that was to improve them, in the figure's unit.

@@ -26,7 +26,8 @@
 // Turbo int8 also shares the machine, run as the worker runs it (a background thread, threads by the
 // processors free): beside as many busy loops as cores (its time and processor time ÷ a quiet pass's in the
 // same run), and beside a stand-in for a call's audio thread (wake-up lateness p99 and missed periods, with
-// the pass beside it against the same time without), as batch work and as idle work (while a recording runs).
+// the pass beside it against the same time without), as batch work and as idle work (while a recording runs);
+// and, for reference, the stand-in beside idle threads that only spin or only move memory.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -381,6 +382,32 @@ void CallBeside(benchmark::State& state, const Variant& variant, int cores, back
   state.counters["load_before"] = load_before;
 }
 
+// The same stand-in beside threads at idle priority that do no recognition: spinning only, or moving memory
+// only. They tell what the priority protects the call from and what it cannot.
+void CallBesideReference(benchmark::State& state, int cores, bench::LoweredLoops::Work work) {
+  const Pinned pinned(cores);
+  constexpr std::chrono::seconds span(20);
+  bench::CallFigures with, without;
+  const double load_before = load_average();
+  for (auto _ : state) {
+    {
+      bench::CallStandIn call;
+      bench::LoweredLoops loops(cores, work, [] { bench::ok(background::lower_calling_thread(background::Priority::idle)); });
+      std::this_thread::sleep_for(span);
+      with = call.figures();
+    }
+    bench::CallStandIn call;
+    std::this_thread::sleep_for(span);
+    without = call.figures();
+  }
+  state.counters["p99_late_ms_with"] = with.p99_late_ms;
+  state.counters["p99_late_ms_without"] = without.p99_late_ms;
+  state.counters["p99_added_ms"] = with.p99_late_ms - without.p99_late_ms;
+  state.counters["missed_pct_with"] = with.missed_pct;
+  state.counters["missed_pct_without"] = without.missed_pct;
+  state.counters["load_before"] = load_before;
+}
+
 std::vector<std::string> chosen_variants() {
   std::vector<std::string> names;
   std::stringstream list(environment("MINUTARI_WHISPER_BENCH_VARIANTS", ""));
@@ -414,6 +441,12 @@ const bool registered = [] {
     }
     if (std::string_view(variant.name) == "large-v3-turbo-q5_0") {
       for (const int cores : {8, 2}) {
+        for (const auto& [kind, work] : {std::pair{"spin", bench::LoweredLoops::Work::spin},
+                                         std::pair{"memory", bench::LoweredLoops::Work::memory}}) {
+          benchmark::RegisterBenchmark(("CallBesideReference/" + std::string(kind) + "/cores:" + std::to_string(cores)).c_str(),
+                                       [cores, work](benchmark::State& state) { CallBesideReference(state, cores, work); })
+              ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+        }
         const std::string label = std::string(variant.name) + "/cores:" + std::to_string(cores);
         benchmark::RegisterBenchmark(("UnderLoad/" + label).c_str(), [&variant, cores](benchmark::State& state) {
           UnderLoad(state, variant, cores);
