@@ -77,6 +77,19 @@ void LibraryModel::deleteFailedMeetings() {
 
 // Bookmarks.
 
+void LibraryModel::addBookmark(const BookmarkDraft& draft, std::optional<int64_t> folderID) {
+  const CoreOutcome outcome = takeResult(
+      ffi::library_add_bookmark(utf8(draft.meetingID), draft.segmentID, draft.startMs, draft.charStart.value_or(-1),
+                                draft.charEnd.value_or(-1), utf8(draft.speaker), utf8(draft.quote),
+                                folderID.value_or(0)),
+      u"library_add_bookmark");
+  if (!outcome.ok) return;
+  catalog_.setLastBookmarkFolderID(folderID);
+  catalog_.refreshCounts();
+  selected_.refreshSelectedMeetingBookmarks();
+  if (list_.filter().isBookmarkFilter()) list_.refreshBookmarks();
+}
+
 void LibraryModel::openBookmark(Bookmark bookmark) {
   if (!meeting(bookmark.meetingID)) {
     if (std::optional<Meeting> fetched = fetchMeeting(bookmark.meetingID)) meetingCache_.insert(fetched->id, *fetched);

@@ -60,6 +60,9 @@ class LibraryModel : public QObject {
   void deleteFailedMeetings();
 
   // Bookmarks.
+  // Stores the draft in the folder (none: unfiled) and remembers the folder for the next bookmark; the
+  // sidebar's counts, the meeting's bookmarks and a shown bookmark list follow. A refused one changes nothing.
+  void addBookmark(const BookmarkDraft& draft, std::optional<int64_t> folderID);
   void openBookmark(Bookmark bookmark);
   void moveBookmark(int64_t bookmarkID, std::optional<int64_t> folderID);
   void deleteBookmark(const Bookmark& bookmark);
