@@ -39,6 +39,10 @@ std::optional<Meeting> LibraryModel::meeting(const QString& meetingID) const {
   return std::nullopt;
 }
 
+MeetingLookup meetingLookup(const LibraryModel& model) {
+  return [&model](const QString& meetingID) { return model.meeting(meetingID); };
+}
+
 void LibraryModel::selectMeeting(QString meetingID) {
   list_.select(meetingID);
   selected_.load(meetingID);

@@ -12,6 +12,7 @@
 
 #include "app/library/LibraryCatalog.h"
 #include "app/library/MeetingList.h"
+#include "app/library/MeetingLookup.h"
 #include "app/library/MeetingSearch.h"
 #include "app/library/SelectedMeeting.h"
 
@@ -107,5 +108,8 @@ class LibraryModel : public QObject {
   // Meetings opened from a bookmark that the list does not hold; kept for the rest of the run.
   QHash<QString, Meeting> meetingCache_;
 };
+
+// The model's `meeting`, for the views that read the selected meeting's record beside the parts they take.
+MeetingLookup meetingLookup(const LibraryModel& model);
 
 }  // namespace minutari::app
