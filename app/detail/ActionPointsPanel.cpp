@@ -1,7 +1,8 @@
 #include "app/detail/ActionPointsPanel.h"
 
 #include "app/detail/PanelStyle.h"
-#include "app/library/LibraryModel.h"
+#include "app/library/MeetingList.h"
+#include "app/library/SelectedMeeting.h"
 #include "app/platform/symbols/Symbols.h"
 #include "app/support/Logging.h"
 #include "app/support/MenuButton.h"
@@ -33,8 +34,9 @@ QList<RemindersMenuItem> remindersMenuItems(RemindersExporter::Access access,
   return items;
 }
 
-ActionPointsPanel::ActionPointsPanel(LibraryModel& model, RemindersExporter& reminders, QWidget* parent)
-    : QWidget(parent), model_(model), reminders_(reminders) {
+ActionPointsPanel::ActionPointsPanel(const MeetingList& list, SelectedMeeting& selected, MeetingLookup meeting,
+                                     RemindersExporter& reminders, QWidget* parent)
+    : QWidget(parent), list_(list), selected_(selected), meeting_(std::move(meeting)), reminders_(reminders) {
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(6);
@@ -42,12 +44,9 @@ ActionPointsPanel::ActionPointsPanel(LibraryModel& model, RemindersExporter& rem
   rows_ = new QVBoxLayout;
   rows_->setSpacing(6);
   stack->addLayout(rows_);
-  model.connectChanges(
-      this, [this] { coalesced_.schedule(); }, &SelectedMeeting::selectedMeetingActionPointsChanged,
-      &MeetingList::selectedMeetingIDChanged);
-  for (auto changed : {&RemindersExporter::accessChanged, &RemindersExporter::listsChanged}) {
-    connect(&reminders, changed, this, [this] { coalesced_.schedule(); });
-  }
+  coalesced_.follow(selected, {&SelectedMeeting::selectedMeetingActionPointsChanged});
+  coalesced_.follow(list, {&MeetingList::selectedMeetingIDChanged});
+  coalesced_.follow(reminders, {&RemindersExporter::accessChanged, &RemindersExporter::listsChanged});
   coalesced_.schedule();
 }
 
@@ -57,18 +56,18 @@ void ActionPointsPanel::showEvent(QShowEvent* event) {
 }
 
 bool ActionPointsPanel::hasUnsentPoints() const {
-  return std::ranges::any_of(model_.selected().selectedMeetingActionPoints(),
+  return std::ranges::any_of(selected_.selectedMeetingActionPoints(),
                              [](const ActionPoint& point) { return point.reminderID.isEmpty(); });
 }
 
 void ActionPointsPanel::refresh() {
   clearLayout(rows_);
-  const QList<ActionPoint>& points = model_.selected().selectedMeetingActionPoints();
+  const QList<ActionPoint>& points = selected_.selectedMeetingActionPoints();
   setVisible(!points.isEmpty());
   for (const ActionPoint& point : points) rows_->addWidget(makeRow(point));
   // A meeting with unsent action points coming into view asks for access as soon as it is shown.
-  if (shownMeetingID_ != model_.list().selectedMeetingID()) {
-    shownMeetingID_ = model_.list().selectedMeetingID();
+  if (shownMeetingID_ != list_.selectedMeetingID()) {
+    shownMeetingID_ = list_.selectedMeetingID();
     if (isVisible() && hasUnsentPoints()) reachOutToReminders();
   }
 }
@@ -90,7 +89,7 @@ QWidget* ActionPointsPanel::makeRow(const ActionPoint& point) {
   done->setCheckable(false);
   done->setIcon(point.done ? symbols::icon(QStringLiteral("checkmark.circle.fill"), systemGreen())
                            : symbols::icon(QStringLiteral("circle"), secondaryColor(*this)));
-  connect(done, &QToolButton::clicked, this, [this, point] { model_.selected().toggleActionPointDone(point); });
+  connect(done, &QToolButton::clicked, this, [this, point] { selected_.toggleActionPointDone(point); });
   line->addWidget(done, 0, Qt::AlignTop);
 
   auto* texts = new QVBoxLayout;
@@ -166,15 +165,14 @@ void ActionPointsPanel::reachOutToReminders() {
 
 void ActionPointsPanel::sendToReminders(const ActionPoint& point, const QString& listID) {
   if (sending_.contains(point.id)) return;
-  const auto meeting =
-      model_.list().selectedMeetingID() ? model_.meeting(*model_.list().selectedMeetingID()) : std::nullopt;
+  const auto meeting = list_.selectedMeetingID() ? meeting_(*list_.selectedMeetingID()) : std::nullopt;
   const QString title = meeting ? meeting->displayTitle() : QStringLiteral("Meeting");
   sending_.insert(point.id);
   coalesced_.schedule();
   reminders_.exportReminder(point.text, title, point.assignee, listID,
-                            [panel = QPointer(this), model = QPointer(&model_),
+                            [panel = QPointer(this), selected = QPointer(&selected_),
                              point](const std::expected<QString, RemindersExporter::Error>& exported) {
-                              if (exported && model) model->selected().attachReminderID(*exported, point);
+                              if (exported && selected) selected->attachReminderID(*exported, point);
                               if (!exported) {
                                 qCWarning(lcRemindersExporter).noquote()
                                     << QStringLiteral("Send to Reminders failed: %1").arg(exported.error().message);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/library/LibraryTypes.h"
+#include "app/library/MeetingLookup.h"
 #include "app/library/RemindersExporter.h"
 #include "app/shell/CoalescedRefresh.h"
 
@@ -11,7 +12,8 @@ class QVBoxLayout;
 
 namespace minutari::app {
 
-class LibraryModel;
+class MeetingList;
+class SelectedMeeting;
 
 // What an item of a row's "Send to Reminders" menu does.
 struct RemindersMenuItem {
@@ -31,12 +33,14 @@ QString remindersMenuLabel(const RemindersExporter::ListChoice& list);
 QList<RemindersMenuItem> remindersMenuItems(RemindersExporter::Access access,
                                             const QList<RemindersExporter::ListChoice>& lists);
 
-// The selected meeting's action points: each can be ticked off and sent to a task list once.
+// The selected meeting's action points: each can be ticked off and sent to a task list once, under the
+// title of the meeting `meeting` finds.
 class ActionPointsPanel : public QWidget {
   Q_OBJECT
 
  public:
-  ActionPointsPanel(LibraryModel& model, RemindersExporter& reminders, QWidget* parent = nullptr);
+  ActionPointsPanel(const MeetingList& list, SelectedMeeting& selected, MeetingLookup meeting,
+                    RemindersExporter& reminders, QWidget* parent = nullptr);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -50,7 +54,9 @@ class ActionPointsPanel : public QWidget {
   void sendToReminders(const ActionPoint& point, const QString& listID);
   bool hasUnsentPoints() const;
 
-  LibraryModel& model_;
+  const MeetingList& list_;
+  SelectedMeeting& selected_;
+  MeetingLookup meeting_;
   RemindersExporter& reminders_;
   QVBoxLayout* rows_;
   // Action points whose send is on its way; their menus wait for the answer.

@@ -38,9 +38,10 @@ CategorySuggestionsBanner::CategorySuggestionsBanner(LibraryModel& model, Record
   rows_->setSpacing(8);
   box->stack()->addLayout(rows_);
   // The categories are asked for with the summary, so they are asked again with it.
-  failure_ = new FollowUpFailureLine(new RegenerateButton(recording, QStringLiteral("Retry"),
-                                                          QStringLiteral("arrow.clockwise"),
-                                                          [this, &recording] { summarizeSelectedMeeting(model_, recording); }));
+  failure_ = new FollowUpFailureLine(
+      new RegenerateButton(recording, QStringLiteral("Retry"), QStringLiteral("arrow.clockwise"), [this, &recording] {
+        summarizeSelectedMeeting(model_.list(), model_.selected(), recording);
+      }));
   box->stack()->addWidget(failure_);
 
   connect(&model.selected(), &SelectedMeeting::categorySuggestionsChanged, this, [this] { coalesced_.schedule(); });

@@ -6,7 +6,10 @@
 #include "app/detail/PanelStyle.h"
 #include "app/detail/SpeakerColor.h"
 #include "app/detail/SummaryPanel.h"
-#include "app/library/LibraryModel.h"
+#include "app/library/LibraryCatalog.h"
+#include "app/library/MeetingList.h"
+#include "app/library/MeetingSearch.h"
+#include "app/library/SelectedMeeting.h"
 #include "app/platform/symbols/Symbols.h"
 #include "app/shell/RegenerateButton.h"
 
@@ -26,9 +29,16 @@ bool isReadOffScreen(const SpeakerSuggestion& suggestion) {
   return suggestion.evidence == QStringLiteral("Detected on the meeting screen");
 }
 
-SpeakerSuggestionsPanel::SpeakerSuggestionsPanel(LibraryModel& model, RecordingController& recording,
-                                                 QWidget* parent)
-    : QWidget(parent), model_(model) {
+SpeakerSuggestionsPanel::SpeakerSuggestionsPanel(const MeetingList& list, const MeetingSearch& search,
+                                                 SelectedMeeting& selected, const LibraryCatalog& catalog,
+                                                 MeetingLookup meeting, RecordingController& recording,
+                                                 NamesFromVideoSection* namesFromVideo, QWidget* parent)
+    : QWidget(parent),
+      list_(list),
+      selected_(selected),
+      catalog_(catalog),
+      meeting_(std::move(meeting)),
+      namesSection_(namesFromVideo) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* box = new TintedBox(8);
@@ -53,7 +63,7 @@ SpeakerSuggestionsPanel::SpeakerSuggestionsPanel(LibraryModel& model, RecordingC
   header->addWidget(namesFromVideo_);
   applyAll_ = new QPushButton(QStringLiteral("Apply all"));
   applyAll_->setFont(styledFont(*applyAll_, TextStyle::caption));
-  connect(applyAll_, &QPushButton::clicked, &model.selected(), &SelectedMeeting::acceptAllSpeakerSuggestions);
+  connect(applyAll_, &QPushButton::clicked, &selected, &SelectedMeeting::acceptAllSpeakerSuggestions);
   header->addWidget(applyAll_);
   box->stack()->addLayout(header);
 
@@ -65,12 +75,11 @@ SpeakerSuggestionsPanel::SpeakerSuggestionsPanel(LibraryModel& model, RecordingC
   rows_ = new QVBoxLayout;
   rows_->setSpacing(8);
   box->stack()->addLayout(rows_);
-  namesSection_ = new NamesFromVideoSection(model);
   box->stack()->addWidget(namesSection_);
   // The names are asked for with the summary, so they are asked again with it.
   namingFailure_ = new FollowUpFailureLine(new RegenerateButton(
       recording, QStringLiteral("Retry"), QStringLiteral("arrow.clockwise"),
-      [this, &recording] { summarizeSelectedMeeting(model_, recording); }));
+      [this, &recording] { summarizeSelectedMeeting(list_, selected_, recording); }));
   box->stack()->addWidget(namingFailure_);
   auto* readAgain = new QPushButton(QStringLiteral("Retry"));
   readAgain->setFont(styledFont(*readAgain, TextStyle::caption));
@@ -78,31 +87,32 @@ SpeakerSuggestionsPanel::SpeakerSuggestionsPanel(LibraryModel& model, RecordingC
   videoNamesFailure_ = new FollowUpFailureLine(readAgain);
   box->stack()->addWidget(videoNamesFailure_);
 
-  model.connectChanges(
-      this, [this] { coalesced_.schedule(); }, &MeetingList::selectedMeetingIDChanged, &MeetingList::meetingsChanged,
-      &MeetingSearch::searchGroupsChanged, &SelectedMeeting::speakerSuggestionsChanged,
-      &SelectedMeeting::videoNamesBusyChanged, &SelectedMeeting::suggestionFailuresChanged,
-      &LibraryCatalog::speakerColorsChanged);
+  coalesced_.follow(list, {&MeetingList::selectedMeetingIDChanged, &MeetingList::meetingsChanged});
+  coalesced_.follow(search, {&MeetingSearch::searchGroupsChanged});
+  coalesced_.follow(selected, {&SelectedMeeting::speakerSuggestionsChanged, &SelectedMeeting::videoNamesBusyChanged,
+                               &SelectedMeeting::suggestionFailuresChanged});
+  coalesced_.follow(catalog, {&LibraryCatalog::speakerColorsChanged});
   coalesced_.schedule();
 }
 
 void SpeakerSuggestionsPanel::readNamesFromVideo() {
-  const auto meetingID = model_.list().selectedMeetingID();
-  if (const auto meeting = meetingID ? model_.meeting(*meetingID) : std::nullopt)
-    model_.selected().recognizeNamesFromVideo(*meeting);
+  const auto meetingID = list_.selectedMeetingID();
+  if (const auto meeting = meetingID ? meeting_(*meetingID) : std::nullopt) {
+    selected_.recognizeNamesFromVideo(*meeting);
+  }
 }
 
 void SpeakerSuggestionsPanel::refresh() {
-  const auto meetingID = model_.list().selectedMeetingID();
-  const auto meeting = meetingID ? model_.meeting(*meetingID) : std::nullopt;
-  const QList<SpeakerSuggestion>& suggestions = model_.selected().speakerSuggestions();
+  const auto meetingID = list_.selectedMeetingID();
+  const auto meeting = meetingID ? meeting_(*meetingID) : std::nullopt;
+  const QList<SpeakerSuggestion>& suggestions = selected_.speakerSuggestions();
   const bool hasVideo = meeting && !meeting->windowPath.isEmpty();
-  const SuggestionFailures& failures = model_.selected().suggestionFailures();
+  const SuggestionFailures& failures = selected_.suggestionFailures();
   namingFailure_->setFailure(failures.speakerNaming);
   videoNamesFailure_->setFailure(hasVideo ? failures.videoNames : QString());
   setVisible(meeting && (hasVideo || !suggestions.isEmpty() || !failures.speakerNaming.isEmpty()));
 
-  const bool busy = model_.selected().videoNamesBusy();
+  const bool busy = selected_.videoNamesBusy();
   namesFromVideo_->setVisible(hasVideo);
   namesFromVideo_->setEnabled(!busy);
   namesFromVideo_->setText(busy ? QString() : QStringLiteral("Names from video"));
@@ -128,7 +138,7 @@ QWidget* SpeakerSuggestionsPanel::makeRow(const SpeakerSuggestion& suggestion) {
   auto* line = new QHBoxLayout;
   line->setSpacing(8);
   line->addWidget(plainLabel(suggestion.oldLabel, TextStyle::callout, QFont::Bold,
-                             shownSpeakerColor(suggestion.oldLabel, model_.catalog().speakerColors())));
+                             shownSpeakerColor(suggestion.oldLabel, catalog_.speakerColors())));
   line->addWidget(symbolLabel(QStringLiteral("arrow.right"), secondaryColor(*this), TextStyle::caption2));
   line->addWidget(plainLabel(suggestion.suggestedName, TextStyle::callout, QFont::Bold));
   const bool offScreen = isReadOffScreen(suggestion);
@@ -140,9 +150,9 @@ QWidget* SpeakerSuggestionsPanel::makeRow(const SpeakerSuggestion& suggestion) {
   }
   line->addStretch(1);
   line->addWidget(suggestionApplyButton(QStringLiteral("Apply"),
-                                        [this, suggestion] { model_.selected().acceptSpeakerSuggestion(suggestion); }));
+                                        [this, suggestion] { selected_.acceptSpeakerSuggestion(suggestion); }));
   line->addWidget(
-      suggestionDismissButton(*this, [this, suggestion] { model_.selected().dismissSpeakerSuggestion(suggestion); }));
+      suggestionDismissButton(*this, [this, suggestion] { selected_.dismissSpeakerSuggestion(suggestion); }));
   stack->addLayout(line);
 
   if (offScreen) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/library/MeetingLookup.h"
 #include "app/shell/CoalescedRefresh.h"
 
 #include <QWidget>
@@ -11,9 +12,12 @@ class QVBoxLayout;
 namespace minutari::app {
 
 class FollowUpFailureLine;
-class LibraryModel;
+class LibraryCatalog;
+class MeetingList;
+class MeetingSearch;
 class NamesFromVideoSection;
 class RecordingController;
+class SelectedMeeting;
 struct SpeakerSuggestion;
 
 // Whether a suggestion's evidence says the name was read off the meeting window.
@@ -22,12 +26,15 @@ bool isReadOffScreen(const SpeakerSuggestion& suggestion);
 // The names proposed for the selected meeting's speakers, each to apply or dismiss, all to apply at once,
 // the reading of names off the recorded meeting window, and the names read from it to assign by hand; a
 // failure of the naming or of the reading, each with its Retry. Nothing for a meeting without a window
-// video, proposals or failures.
+// video, proposals or failures. The selected meeting's record comes from `meeting`, looked up again whenever
+// the list or the search results change; the panel shows `namesFromVideo` as its section of names read.
 class SpeakerSuggestionsPanel : public QWidget {
   Q_OBJECT
 
  public:
-  SpeakerSuggestionsPanel(LibraryModel& model, RecordingController& recording, QWidget* parent = nullptr);
+  SpeakerSuggestionsPanel(const MeetingList& list, const MeetingSearch& search, SelectedMeeting& selected,
+                          const LibraryCatalog& catalog, MeetingLookup meeting, RecordingController& recording,
+                          NamesFromVideoSection* namesFromVideo, QWidget* parent = nullptr);
 
   QPushButton* namesFromVideoButton() const { return namesFromVideo_; }
   QPushButton* applyAllButton() const { return applyAll_; }
@@ -41,7 +48,10 @@ class SpeakerSuggestionsPanel : public QWidget {
   void readNamesFromVideo();
   QWidget* makeRow(const SpeakerSuggestion& suggestion);
 
-  LibraryModel& model_;
+  const MeetingList& list_;
+  SelectedMeeting& selected_;
+  const LibraryCatalog& catalog_;
+  MeetingLookup meeting_;
   QPushButton* namesFromVideo_;
   QPushButton* applyAll_;
   QLabel* hint_;

@@ -4,7 +4,9 @@
 #include "app/detail/FollowUpFailureLine.h"
 #include "app/detail/PanelStyle.h"
 #include "app/detail/SummaryMarkdownView.h"
-#include "app/library/LibraryModel.h"
+#include "app/library/MeetingList.h"
+#include "app/library/MeetingSearch.h"
+#include "app/library/SelectedMeeting.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/RegenerateButton.h"
 
@@ -12,9 +14,10 @@
 
 namespace minutari::app {
 
-SummaryPanel::SummaryPanel(LibraryModel& model, RecordingController& recording, RemindersExporter& reminders,
+SummaryPanel::SummaryPanel(const MeetingList& list, const MeetingSearch& search, SelectedMeeting& selected,
+                           MeetingLookup meeting, RecordingController& recording, RemindersExporter& reminders,
                            QWidget* parent)
-    : QWidget(parent), model_(model), recording_(recording) {
+    : QWidget(parent), list_(list), selected_(selected), meeting_(std::move(meeting)), recording_(recording) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(14);
@@ -47,7 +50,7 @@ SummaryPanel::SummaryPanel(LibraryModel& model, RecordingController& recording, 
   offer->addWidget(hint, 1);
   box->stack()->addWidget(firstSummary_);
 
-  actionPoints_ = new ActionPointsPanel(model, reminders);
+  actionPoints_ = new ActionPointsPanel(list, selected, meeting_, reminders);
   box->stack()->addWidget(actionPoints_);
 
   retry_ = new RegenerateButton(recording, QStringLiteral("Retry"), QStringLiteral("arrow.clockwise"),
@@ -55,11 +58,12 @@ SummaryPanel::SummaryPanel(LibraryModel& model, RecordingController& recording, 
   failure_ = new FollowUpFailureLine(retry_);
   box->stack()->addWidget(failure_);
 
-  model.connectChanges(
-      this, [this] { coalesced_.schedule(); }, &MeetingList::selectedMeetingIDChanged, &MeetingList::meetingsChanged,
-      &MeetingSearch::searchGroupsChanged, &SelectedMeeting::selectedMeetingSummaryChanged,
-      &SelectedMeeting::selectedMeetingSummarySourceChanged, &SelectedMeeting::selectedMeetingActionPointsChanged,
-      &SelectedMeeting::lastSummaryErrorChanged, &SelectedMeeting::isSummarizingChanged);
+  coalesced_.follow(list, {&MeetingList::selectedMeetingIDChanged, &MeetingList::meetingsChanged});
+  coalesced_.follow(search, {&MeetingSearch::searchGroupsChanged});
+  coalesced_.follow(selected, {&SelectedMeeting::selectedMeetingSummaryChanged,
+                               &SelectedMeeting::selectedMeetingSummarySourceChanged,
+                               &SelectedMeeting::selectedMeetingActionPointsChanged,
+                               &SelectedMeeting::lastSummaryErrorChanged, &SelectedMeeting::isSummarizingChanged});
   followRequestedSummary();
   coalesced_.schedule();
 }
@@ -71,48 +75,48 @@ void SummaryPanel::followRequestedSummary() {
   connect(&processing, &ProcessingMonitor::jobEnded, this, [this](const QString& meetingID) {
     if (requestedFor_ != meetingID) return;
     requestedFor_.reset();
-    model_.selected().setIsSummarizing(false);
+    selected_.setIsSummarizing(false);
   });
   connect(&processing, &ProcessingMonitor::summaryFailed, this, [this](const QString& meetingID) {
-    if (meetingID == model_.list().selectedMeetingID()) model_.selected().refreshSummary(meetingID);
+    if (meetingID == list_.selectedMeetingID()) selected_.refreshSummary(meetingID);
   });
 }
 
 ClampedLabel* SummaryPanel::errorLabel() const { return failure_->text(); }
 
-void summarizeSelectedMeeting(LibraryModel& model, RecordingController& recording) {
-  const auto meetingID = model.list().selectedMeetingID();
+void summarizeSelectedMeeting(const MeetingList& list, SelectedMeeting& selected, RecordingController& recording) {
+  const auto meetingID = list.selectedMeetingID();
   if (!meetingID) return;
-  model.selected().resummarize(*meetingID);
+  selected.resummarize(*meetingID);
   if (!recording.processing().isTranscribePolling()) recording.processing().startTranscribePolling();
 }
 
 void SummaryPanel::summarize() {
-  requestedFor_ = model_.list().selectedMeetingID();
-  summarizeSelectedMeeting(model_, recording_);
+  requestedFor_ = list_.selectedMeetingID();
+  summarizeSelectedMeeting(list_, selected_, recording_);
 }
 
 void SummaryPanel::refresh() {
-  const auto meetingID = model_.list().selectedMeetingID();
-  const auto meeting = meetingID ? model_.meeting(*meetingID) : std::nullopt;
+  const auto meetingID = list_.selectedMeetingID();
+  const auto meeting = meetingID ? meeting_(*meetingID) : std::nullopt;
   const bool finished = meeting && meeting->status == QStringLiteral("done");
-  const QString& summary = model_.selected().selectedMeetingSummary();
+  const QString& summary = selected_.selectedMeetingSummary();
   const bool hasSummary = !summary.isEmpty();
-  const bool hasActionPoints = !model_.selected().selectedMeetingActionPoints().isEmpty();
-  const QString& error = model_.selected().lastSummaryError();
+  const bool hasActionPoints = !selected_.selectedMeetingActionPoints().isEmpty();
+  const QString& error = selected_.lastSummaryError();
   setVisible(meeting && (finished || hasSummary || hasActionPoints || !error.isEmpty()));
 
   resummarize_->setVisible(hasSummary || hasActionPoints);
   summary_->setVisible(hasSummary);
   summary_->setText(hasSummary ? summary : QString());
-  const QString& source = model_.selected().selectedMeetingSummarySource();
+  const QString& source = selected_.selectedMeetingSummarySource();
   source_->setVisible(hasSummary && !source.isEmpty());
   source_->setText(QStringLiteral("Generated by ") + source);
   firstSummary_->setVisible(!hasSummary && finished && !hasActionPoints);
   // As the core kept it: the step, the service that failed and its reason.
   failure_->setFailure(error.trimmed());
   // Busy only on the meeting the request was for; another meeting shown meanwhile can be asked for at once.
-  const bool summarizing = model_.selected().isSummarizing() && requestedFor_ == meetingID;
+  const bool summarizing = selected_.isSummarizing() && requestedFor_ == meetingID;
   resummarize_->setBusy(summarizing, QStringLiteral("Summarizing…"));
   generate_->setBusy(summarizing, QStringLiteral("Summarizing…"));
   retry_->setBusy(summarizing, QStringLiteral("Summarizing…"));

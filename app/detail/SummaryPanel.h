@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/library/MeetingLookup.h"
 #include "app/shell/CoalescedRefresh.h"
 
 #include <QWidget>
@@ -14,27 +15,30 @@ namespace minutari::app {
 class ActionPointsPanel;
 class ClampedLabel;
 class FollowUpFailureLine;
-class LibraryModel;
+class MeetingList;
+class MeetingSearch;
 class RecordingController;
 class RegenerateButton;
 class RemindersExporter;
+class SelectedMeeting;
 class SummaryMarkdownView;
 class TintedBox;
 
 // Queues the selected meeting's summary job (the summary, then speaker names and categories) and polls the
 // worker unless a poll runs.
-void summarizeSelectedMeeting(LibraryModel& model, RecordingController& recording);
+void summarizeSelectedMeeting(const MeetingList& list, SelectedMeeting& selected, RecordingController& recording);
 
 // The selected meeting's summary with the back end that wrote it, its action points and the last summary
 // error with its Retry, with the request for a first or a new summary, which reads "Summarizing…" until the
 // worker is done with it; a divider follows. Nothing at all for a meeting
-// that is not finished and has none of these.
+// that is not finished and has none of these. The selected meeting's record comes from `meeting`, looked up
+// again whenever the list or the search results change.
 class SummaryPanel : public QWidget {
   Q_OBJECT
 
  public:
-  SummaryPanel(LibraryModel& model, RecordingController& recording, RemindersExporter& reminders,
-               QWidget* parent = nullptr);
+  SummaryPanel(const MeetingList& list, const MeetingSearch& search, SelectedMeeting& selected, MeetingLookup meeting,
+               RecordingController& recording, RemindersExporter& reminders, QWidget* parent = nullptr);
 
   // The request behind both buttons: queue the summary, then poll the worker unless a poll runs.
   void summarize();
@@ -52,7 +56,9 @@ class SummaryPanel : public QWidget {
   void followRequestedSummary();
   void refresh();
 
-  LibraryModel& model_;
+  const MeetingList& list_;
+  SelectedMeeting& selected_;
+  MeetingLookup meeting_;
   RecordingController& recording_;
   RegenerateButton* resummarize_;
   SummaryMarkdownView* summary_;

@@ -1,6 +1,5 @@
 #include "app/detail/TranscriptPanel.h"
 
-#include "app/bridge/CoreValues.h"
 #include "app/detail/BusySpinner.h"
 #include "app/detail/DetailStyle.h"
 #include "app/player/MeetingAudioPlayer.h"
@@ -8,7 +7,6 @@
 #include "app/detail/TranscriptTextView.h"
 #include "app/library/LibraryModel.h"
 #include "app/shell/TranscriptEmptyState.h"
-#include "app/support/Logging.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,7 +64,7 @@ TranscriptPanel::TranscriptPanel(LibraryModel& model, RecordingController& recor
   hooks.bookmarkFolders = [this] { return model_.catalog().allBookmarkFolders(); };
   hooks.lastBookmarkFolderID = [this] { return model_.catalog().lastBookmarkFolderID(); };
   hooks.onAddBookmark = [this](const BookmarkDraft& draft, std::optional<int64_t> folderID) {
-    addBookmark(draft, folderID);
+    model_.addBookmark(draft, folderID);
   };
   hooks.contentHeight = {[this] { return contentHeight_; }, [this](double height) { setContentHeight(height); }};
   hooks.matchCount = {[this] { return model_.search().transcriptMatchCount(); },
@@ -117,19 +115,6 @@ void TranscriptPanel::setContentHeight(double height) {
 
 void TranscriptPanel::requestRename(const QString& speaker) {
   Q_EMIT speakerRenameRequested(SpeakerRenameTarget{QUuid::createUuid(), meetingID_, speaker});
-}
-
-void TranscriptPanel::addBookmark(const BookmarkDraft& draft, std::optional<int64_t> folderID) {
-  const CoreOutcome outcome = takeResult(
-      ffi::library_add_bookmark(draft.meetingID.toStdString(), draft.segmentID, draft.startMs,
-                                draft.charStart.value_or(-1), draft.charEnd.value_or(-1), draft.speaker.toStdString(),
-                                draft.quote.toStdString(), folderID.value_or(0)),
-      u"library_add_bookmark");
-  if (!outcome.ok) return;
-  model_.catalog().setLastBookmarkFolderID(folderID);
-  model_.catalog().refreshCounts();
-  model_.selected().refreshSelectedMeetingBookmarks();
-  if (model_.list().filter().isBookmarkFilter()) model_.list().refreshBookmarks();
 }
 
 }  // namespace minutari::app

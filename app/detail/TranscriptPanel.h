@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/detail/BookmarkDraft.h"
 #include "app/detail/DetailPanelSlots.h"
 #include "app/library/LibraryTypes.h"
 
@@ -36,8 +35,6 @@ class TranscriptPanel : public QWidget {
   void setMeeting(const Meeting& meeting);
   // Follows the model and the player; the detail calls it on each of its refreshes.
   void refresh();
-  // Stores the proposal as a bookmark in the folder (none: unfiled) and remembers the folder for the next.
-  void addBookmark(const BookmarkDraft& draft, std::optional<int64_t> folderID);
   void requestRename(const QString& speaker);
 
   QWidget* loadingRow() const { return loading_; }

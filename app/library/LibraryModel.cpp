@@ -39,6 +39,10 @@ std::optional<Meeting> LibraryModel::meeting(const QString& meetingID) const {
   return std::nullopt;
 }
 
+MeetingLookup meetingLookup(const LibraryModel& model) {
+  return [&model](const QString& meetingID) { return model.meeting(meetingID); };
+}
+
 void LibraryModel::selectMeeting(QString meetingID) {
   list_.select(meetingID);
   selected_.load(meetingID);
@@ -76,6 +80,19 @@ void LibraryModel::deleteFailedMeetings() {
 }
 
 // Bookmarks.
+
+void LibraryModel::addBookmark(const BookmarkDraft& draft, std::optional<int64_t> folderID) {
+  const CoreOutcome outcome = takeResult(
+      ffi::library_add_bookmark(utf8(draft.meetingID), draft.segmentID, draft.startMs, draft.charStart.value_or(-1),
+                                draft.charEnd.value_or(-1), utf8(draft.speaker), utf8(draft.quote),
+                                folderID.value_or(0)),
+      u"library_add_bookmark");
+  if (!outcome.ok) return;
+  catalog_.setLastBookmarkFolderID(folderID);
+  catalog_.refreshCounts();
+  selected_.refreshSelectedMeetingBookmarks();
+  if (list_.filter().isBookmarkFilter()) list_.refreshBookmarks();
+}
 
 void LibraryModel::openBookmark(Bookmark bookmark) {
   if (!meeting(bookmark.meetingID)) {

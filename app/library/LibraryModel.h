@@ -12,6 +12,7 @@
 
 #include "app/library/LibraryCatalog.h"
 #include "app/library/MeetingList.h"
+#include "app/library/MeetingLookup.h"
 #include "app/library/MeetingSearch.h"
 #include "app/library/SelectedMeeting.h"
 
@@ -60,6 +61,9 @@ class LibraryModel : public QObject {
   void deleteFailedMeetings();
 
   // Bookmarks.
+  // Stores the draft in the folder (none: unfiled) and remembers the folder for the next bookmark; the
+  // sidebar's counts, the meeting's bookmarks and a shown bookmark list follow. A refused one changes nothing.
+  void addBookmark(const BookmarkDraft& draft, std::optional<int64_t> folderID);
   void openBookmark(Bookmark bookmark);
   void moveBookmark(int64_t bookmarkID, std::optional<int64_t> folderID);
   void deleteBookmark(const Bookmark& bookmark);
@@ -104,5 +108,8 @@ class LibraryModel : public QObject {
   // Meetings opened from a bookmark that the list does not hold; kept for the rest of the run.
   QHash<QString, Meeting> meetingCache_;
 };
+
+// The model's `meeting`, for the views that read the selected meeting's record beside the parts they take.
+MeetingLookup meetingLookup(const LibraryModel& model);
 
 }  // namespace minutari::app

@@ -101,6 +101,21 @@ struct Bookmark {
   bool operator==(const Bookmark&) const = default;
 };
 
+// A bookmark about to be stored: the segment it marks and the quoted characters of that segment's row.
+struct BookmarkDraft {
+  QString meetingID;
+  int64_t segmentID = 0;
+  int64_t startMs = 0;
+  // The quote's place in the segment's text (UTF-16 positions); both absent when the shown row does not
+  // hold the segment's text as stored.
+  std::optional<int64_t> charStart;
+  std::optional<int64_t> charEnd;
+  QString speaker;
+  QString quote;
+
+  bool operator==(const BookmarkDraft&) const = default;
+};
+
 struct ActionPoint {
   int64_t id = 0;
   QString meetingID;

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <initializer_list>
 
 namespace minutari::app {
 
@@ -20,6 +21,12 @@ class CoalescedRefresh {
       pending_ = false;
       refresh_();
     });
+  }
+
+  // Schedules the refresh whenever one of `changes` of `sender` fires, while the owner lives.
+  template <class Sender>
+  void follow(const Sender& sender, std::initializer_list<void (Sender::*)()> changes) {
+    for (auto changed : changes) QObject::connect(&sender, changed, owner_, [this] { schedule(); });
   }
 
  private:

@@ -71,7 +71,7 @@ class ActionPointsPanelTest : public test::DetailPanelTest {
   RemindersExporter reminders_;
   QString text_ = minutari::test::unique("Send the minutes");
   bool refuse_ = false;
-  ActionPointsPanel panel_{*model_, reminders_};
+  ActionPointsPanel panel_{model_->list(), model_->selected(), meetingLookup(*model_), reminders_};
 };
 
 TEST_F(ActionPointsPanelTest, RowsShowTheDoneMarkAndTheAssigneeAndFlipOnlyOnceTheCoreAccepts) {

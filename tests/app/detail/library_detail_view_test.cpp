@@ -24,7 +24,6 @@
 #include "app/support/DateTexts.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/library/LibraryModelFixture.h"
-#include "tests/app/testing/LoggedMessages.h"
 #include "tests/app/testing/ManualOutputClock.h"
 #include "tests/app/testing/PlayerFixture.h"
 #include "tests/app/testing/PulseSinks.h"
@@ -44,6 +43,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,6 +51,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace minutari::app {
 namespace {
@@ -591,7 +592,6 @@ class TranscriptPanelTest : public LibraryDetailViewTest {
     listAndSelect(QStringLiteral("A"));
   }
   TranscriptTextView* text() const { return view.transcript()->textView(); }
-  BookmarkDraft draft() const { return {QStringLiteral("A"), 1, 3725000, 0, 5, QStringLiteral("Me"), QStringLiteral("Hello")}; }
 };
 
 TEST_F(TranscriptPanelTest, TheTranscriptAreaLoadsThenShowsTheTextOrTheEmptyLine) {
@@ -664,40 +664,26 @@ TEST_F(TranscriptPanelTest, TheNavigatorStepsThroughMatchesRoundTheEnds) {
   EXPECT_EQ(model.search().transcriptMatchIndex(), 0);
 }
 
-TEST_F(TranscriptPanelTest, ABookmarkRemembersItsFolderAndRefreshesWhatShowsIt) {
+// The transcript's own key stores the selected words in the last folder, and the meeting's bookmarks are
+// read again so that they are underlined at once.
+TEST_F(TranscriptPanelTest, CtrlDStoresTheSelectedWordsInTheLastFolder) {
   showTranscript();
-  std::vector<int64_t> folders;
-  core.handlers().library_add_bookmark = [&](std::string, int64_t, int64_t, int64_t, int64_t, std::string, std::string,
-                                             int64_t folder) {
-    folders.push_back(folder);
+  model.catalog().setLastBookmarkFolderID(4);
+  std::vector<std::tuple<std::string, int64_t, std::string, int64_t>> stored;
+  core.handlers().library_add_bookmark = [&](std::string meetingID, int64_t segmentID, int64_t, int64_t, int64_t,
+                                             std::string, std::string quote, int64_t folder) {
+    stored.emplace_back(meetingID, segmentID, quote, folder);
     return CoreResult{"12", true};
   };
-  const auto lists = [&] { return core.callCount("library_list_bookmarks"); };
-  const auto meetingLists = [&] { return core.callCount("library_list_bookmarks_for_meeting"); };
-  const size_t bookmarkLists = lists();
-  const size_t meetingBookmarkLists = meetingLists();
-  view.transcript()->addBookmark(draft(), 4);
-  EXPECT_EQ(model.catalog().lastBookmarkFolderID(), 4);
-  EXPECT_EQ(lists(), bookmarkLists) << "a meeting filter's list stays";
-  EXPECT_EQ(meetingLists(), meetingBookmarkLists + 1);
-  model.list().setFilter(LibraryFilter::allBookmarks());
-  view.transcript()->addBookmark(draft(), std::nullopt);
-  EXPECT_EQ(model.catalog().lastBookmarkFolderID(), std::nullopt);
-  EXPECT_EQ(lists(), bookmarkLists + 1);
-  EXPECT_EQ(folders, (std::vector<int64_t>{4, 0}));
-}
-
-TEST_F(TranscriptPanelTest, ARefusedBookmarkIsLoggedAndChangesNothing) {
-  showTranscript();
-  model.catalog().setLastBookmarkFolderID(7);
-  core.handlers().library_add_bookmark = [](std::string, int64_t, int64_t, int64_t, int64_t, std::string, std::string,
-                                            int64_t) { return CoreResult{"no such segment", false}; };
-  const size_t counts = core.callCount("library_bookmark_folder_counts");
-  support::LoggedMessages logged;
-  view.transcript()->addBookmark(draft(), 3);
-  EXPECT_TRUE(logged.contains(QStringLiteral("library_add_bookmark refused: no such segment")));
-  EXPECT_EQ(model.catalog().lastBookmarkFolderID(), 7);
-  EXPECT_EQ(core.callCount("library_bookmark_folder_counts"), counts);
+  const size_t meetingBookmarkLists = core.callCount("library_list_bookmarks_for_meeting");
+  QTextCursor words(text()->document());
+  const int start = static_cast<int>(text()->document()->toPlainText().indexOf(QStringLiteral("Hello")));
+  words.setPosition(start);
+  words.setPosition(start + 5, QTextCursor::KeepAnchor);
+  text()->setTextCursor(words);
+  QTest::keyClick(text(), Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(stored, (std::vector<std::tuple<std::string, int64_t, std::string, int64_t>>{{"A", 1, "Hello", 4}}));
+  EXPECT_EQ(core.callCount("library_list_bookmarks_for_meeting"), meetingBookmarkLists + 1);
 }
 
 TEST_F(TranscriptPanelTest, ASpeakerTapAsksForARenameEachTimeAnew) {

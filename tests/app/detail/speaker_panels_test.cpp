@@ -41,7 +41,8 @@ class SpeakerPanelTest : public test::DetailPanelTest {
   QWidget* row(int64_t id) const { return panel_.findChild<QWidget*>(QStringLiteral("suggestion-%1").arg(id)); }
 
   RecordingController recording_;
-  SpeakerSuggestionsPanel panel_{*model_, recording_};
+  SpeakerSuggestionsPanel panel_{model_->list(), model_->search(), model_->selected(), model_->catalog(),
+                                 meetingLookup(*model_), recording_, new NamesFromVideoSection(*model_)};
 };
 
 TEST_F(SpeakerPanelTest, ShownForAWindowVideoOrSuggestions) {

@@ -31,7 +31,8 @@ class SummaryPanelTest : public test::DetailPanelTest {
   std::shared_ptr<CountingClock> clock_ = std::make_shared<CountingClock>();
   RecordingController recording_{{.clock = clock_}};
   RemindersExporter reminders_;
-  SummaryPanel panel_{*model_, recording_, reminders_};
+  SummaryPanel panel_{model_->list(), model_->search(), model_->selected(), meetingLookup(*model_), recording_,
+                      reminders_};
 };
 
 TEST_F(SummaryPanelTest, ShowsWhatTheMeetingHoldsInOneOfItsStates) {

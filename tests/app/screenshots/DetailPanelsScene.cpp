@@ -1,4 +1,5 @@
 #include "app/detail/CategorySuggestionsBanner.h"
+#include "app/detail/NamesFromVideoSection.h"
 #include "app/detail/SpeakerRenameSheet.h"
 #include "app/detail/SpeakerSuggestionsPanel.h"
 #include "app/detail/SummaryPanel.h"
@@ -86,6 +87,15 @@ struct DetailServices {
     }
   }
 
+  SummaryPanel* summaryPanel() {
+    return new SummaryPanel(model.list(), model.search(), model.selected(), meetingLookup(model), recording,
+                            reminders);
+  }
+  SpeakerSuggestionsPanel* speakerSuggestionsPanel() {
+    return new SpeakerSuggestionsPanel(model.list(), model.search(), model.selected(), model.catalog(),
+                                       meetingLookup(model), recording, new NamesFromVideoSection(model));
+  }
+
   LibraryModel model;
   RecordingController recording;
   RemindersExporter reminders;
@@ -113,7 +123,7 @@ Scene panelScene(fake::FakeCore& core, Make make, bool summarized = true) {
 Scene detailPanelScene(fake::FakeCore& core, DetailPanelScene which) {
   switch (which) {
     case DetailPanelScene::summary:
-      return panelScene(core, [](DetailServices& s) { return new SummaryPanel(s.model, s.recording, s.reminders); });
+      return panelScene(core, [](DetailServices& s) { return s.summaryPanel(); });
     case DetailPanelScene::summaryServerFailed:
       // The first summary of the meeting, from a local model server that answered 500, as the core keeps it.
       core.handlers().library_follow_up_failure = [](const std::string&, const std::string& operation) {
@@ -121,8 +131,7 @@ Scene detailPanelScene(fake::FakeCore& core, DetailPanelScene which) {
                                                     "Internal Server Error: model failed to load")
                                       : std::string();
       };
-      return panelScene(
-          core, [](DetailServices& s) { return new SummaryPanel(s.model, s.recording, s.reminders); }, false);
+      return panelScene(core, [](DetailServices& s) { return s.summaryPanel(); }, false);
     case DetailPanelScene::summaryServerUnreachable:
       // Re-summarize with a local server address that leads nowhere: the core refuses the job at once.
       core.handlers().library_summarize = [](const std::string&) {
@@ -132,14 +141,14 @@ Scene detailPanelScene(fake::FakeCore& core, DetailPanelScene which) {
       };
       return panelScene(core, [](DetailServices& s) {
         s.model.selected().resummarize(QStringLiteral("demo"));
-        return new SummaryPanel(s.model, s.recording, s.reminders);
+        return s.summaryPanel();
       });
     case DetailPanelScene::tags:
       return panelScene(core, [](DetailServices& s) { return new TagsPanel(s.model); });
     case DetailPanelScene::categorySuggestions:
       return panelScene(core, [](DetailServices& s) { return new CategorySuggestionsBanner(s.model, s.recording); });
     case DetailPanelScene::speakerSuggestions:
-      return panelScene(core, [](DetailServices& s) { return new SpeakerSuggestionsPanel(s.model, s.recording); });
+      return panelScene(core, [](DetailServices& s) { return s.speakerSuggestionsPanel(); });
     case DetailPanelScene::renameSheet: {
       auto services = std::make_shared<DetailServices>(core);
       auto sheet = std::make_shared<SpeakerRenameSheet>(
