@@ -22,14 +22,20 @@ inline double clock_seconds(clockid_t clock) {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// `count` threads spinning at ordinary priority, on the processors of the thread that makes them, until the
-// object ends.
+// `count` threads on the processors of the thread that makes them, until the object ends. Each first runs
+// `lower` (none: they stay at ordinary priority), then either spins on the processor alone or, as the call
+// stand-in's reference, keeps mapping, filling and unmapping a buffer of the size a recognition pass moves
+// about (its model's weights read and packed, a window's activations).
 class BusyLoops {
  public:
-  explicit BusyLoops(int count) {
+  enum class Work { spin, memory };
+
+  explicit BusyLoops(int count, Work work = Work::spin, const std::function<void()>& lower = {}) {
     for (int i = 0; i < count; ++i) {
-      loops_.emplace_back([this] {
+      loops_.emplace_back([this, work, lower] {
+        if (lower) lower();
         while (!stop_.load(std::memory_order_relaxed)) {
+          if (work == Work::memory) churn();
         }
       });
     }
@@ -47,32 +53,6 @@ class BusyLoops {
     }
     return total;
   }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::jthread> loops_;
-};
-
-// The references for the call stand-in: `count` threads that first lower themselves (`lower`), then either spin
-// on the processor alone or keep mapping, filling and unmapping a buffer of the size a recognition pass moves
-// about (its model's weights read and packed, a window's activations), until the object ends.
-class LoweredLoops {
- public:
-  enum class Work { spin, memory };
-
-  LoweredLoops(int count, Work work, const std::function<void()>& lower) {
-    for (int i = 0; i < count; ++i) {
-      loops_.emplace_back([this, work, lower] {
-        lower();
-        while (!stop_.load(std::memory_order_relaxed)) {
-          if (work == Work::memory) churn();
-        }
-      });
-    }
-  }
-  ~LoweredLoops() { stop_ = true; }
-  LoweredLoops(const LoweredLoops&) = delete;
-  LoweredLoops& operator=(const LoweredLoops&) = delete;
 
  private:
   static constexpr std::size_t buffer_bytes = std::size_t{256} << 20;

@@ -384,7 +384,7 @@ void CallBeside(benchmark::State& state, const Variant& variant, int cores, back
 
 // The same stand-in beside threads at idle priority that do no recognition: spinning only, or moving memory
 // only. They tell what the priority protects the call from and what it cannot.
-void CallBesideReference(benchmark::State& state, int cores, bench::LoweredLoops::Work work) {
+void CallBesideReference(benchmark::State& state, int cores, bench::BusyLoops::Work work) {
   const Pinned pinned(cores);
   constexpr std::chrono::seconds span(20);
   bench::CallFigures with, without;
@@ -392,7 +392,7 @@ void CallBesideReference(benchmark::State& state, int cores, bench::LoweredLoops
   for (auto _ : state) {
     {
       bench::CallStandIn call;
-      bench::LoweredLoops loops(cores, work, [] { bench::ok(background::lower_calling_thread(background::Priority::idle)); });
+      bench::BusyLoops loops(cores, work, [] { bench::ok(background::lower_calling_thread(background::Priority::idle)); });
       std::this_thread::sleep_for(span);
       with = call.figures();
     }
@@ -441,8 +441,8 @@ const bool registered = [] {
     }
     if (std::string_view(variant.name) == "large-v3-turbo-q5_0") {
       for (const int cores : {8, 2}) {
-        for (const auto& [kind, work] : {std::pair{"spin", bench::LoweredLoops::Work::spin},
-                                         std::pair{"memory", bench::LoweredLoops::Work::memory}}) {
+        for (const auto& [kind, work] : {std::pair{"spin", bench::BusyLoops::Work::spin},
+                                         std::pair{"memory", bench::BusyLoops::Work::memory}}) {
           benchmark::RegisterBenchmark(("CallBesideReference/" + std::string(kind) + "/cores:" + std::to_string(cores)).c_str(),
                                        [cores, work](benchmark::State& state) { CallBesideReference(state, cores, work); })
               ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -5,6 +5,7 @@
 #include "core/audio/output_file.hpp"
 #include "core/audio/sample.hpp"
 #include "core/audio/thread_random.hpp"
+#include "core/audio/track_length.hpp"
 #include "core/audio/wav_reader.hpp"
 #include "core/log.hpp"
 
@@ -113,7 +114,7 @@ Status encode_track(const EncoderInput& input, PageSink& sink) {
   const uint64_t channels = static_cast<uint64_t>(input.channels);
   const uint64_t lead_in = static_cast<uint64_t>(lookahead);
   const uint64_t total = input.frames + lead_in;
-  const uint64_t granule_scale = 48000 / static_cast<uint64_t>(input.rate);
+  const uint64_t granule_scale = opus_granule_rate / static_cast<uint64_t>(input.rate);
   const uint64_t full = static_cast<uint64_t>(input.rate / 50);
 
   OggPaginator pages(thread_random_u32() ^ static_cast<uint32_t>(::getpid()));
