@@ -45,6 +45,7 @@ void AudioActivity::serverAway() {
   if (serverAway_) return;
   serverAway_ = true;
   awaitingStreams_.unite(firedFor_);
+  heldOverOutage_ = firedFor_;
   qCWarning(lcAudioActivityWatcher).noquote()
       << QStringLiteral("audio server unreachable; %1 meeting(s) kept until their streams return").arg(awaitingStreams_.size());
 }
@@ -56,8 +57,23 @@ void AudioActivity::serverBack(Clock::time_point now) {
   qCInfo(lcAudioActivityWatcher) << "audio server reachable again";
 }
 
+bool AudioActivity::withinOutage(Clock::time_point now) const {
+  return serverAway_ || (serverBackAt_ && now - *serverBackAt_ < streamsReturnLimit);
+}
+
 bool AudioActivity::awaitingStreams(const QString& entry, Clock::time_point now) const {
-  return awaitingStreams_.contains(entry) && (serverAway_ || now - *serverBackAt_ < streamsReturnLimit);
+  return awaitingStreams_.contains(entry) && withinOutage(now);
+}
+
+bool AudioActivity::release(const QString& entry, Clock::time_point now) {
+  // Not only while its streams are awaited: the recording gives up on the server by a clock of its own, and
+  // may do so just after the server's return, when the call's streams are listed again.
+  if (!heldOverOutage_.remove(entry) || !withinOutage(now) || !firedFor_.remove(entry)) return false;
+  awaitingStreams_.remove(entry);
+  outputStartedAt_.remove(entry);
+  lastActiveState_.remove(entry);
+  qCInfo(lcAudioActivityWatcher).noquote() << QStringLiteral("meeting released, its recording stopped: %1").arg(entry);
+  return true;
 }
 
 ActivityReports AudioActivity::judge(const QSet<QString>& listed, const std::optional<QList<ObservedProcess>>& processes,
@@ -114,6 +130,7 @@ ActivityReports AudioActivity::judge(const QSet<QString>& listed, const std::opt
     } else {
       awaitingStreams_.remove(entry);
       outputStartedAt_.remove(entry);
+      heldOverOutage_.remove(entry);
       if (lastActiveState_.value(entry) && firedFor_.remove(entry)) {
         qCInfo(lcAudioActivityWatcher).noquote() << QStringLiteral("🛑 meeting ended: %1").arg(entry);
         result.reports.append({ActivityReports::Kind::ended, Detection{entry, 0}});

@@ -72,6 +72,12 @@ class AudioActivity {
   ActivityReports judge(const QSet<QString>& listed, const std::optional<QList<ObservedProcess>>& processes,
                         Clock::time_point now, const Responsible& responsible);
 
+  // The recording of the entry's meeting stopped. A meeting held over an outage of the audio server, while the
+  // server is away or in the return limit after it, is then no longer one: nothing records it, so its
+  // application's streams after the return are judged as a call of their own, to be reported when it starts.
+  // True when the meeting was released (no end is reported for it).
+  bool release(const QString& entry, Clock::time_point now);
+
   // Writes a line per process of the list on each poll, for finding out why a mute is not followed.
   void setDebugMute(bool on) { debugMute_ = on; }
 
@@ -83,6 +89,8 @@ class AudioActivity {
   void serverBack(Clock::time_point now);
   // The meeting lost its streams with the server and they have not been listed since, within the limit.
   bool awaitingStreams(const QString& entry, Clock::time_point now) const;
+  // The server is away, or came back less than the return limit ago.
+  bool withinOutage(Clock::time_point now) const;
 
   QHash<QString, bool> lastActiveState_;
   QHash<QString, Clock::time_point> outputStartedAt_;
@@ -90,6 +98,8 @@ class AudioActivity {
   bool serverAway_ = false;
   std::optional<Clock::time_point> serverBackAt_;
   QSet<QString> awaitingStreams_;
+  // The meetings in progress when the server was last lost, until they end or are released.
+  QSet<QString> heldOverOutage_;
   bool debugMute_ = false;
 };
 

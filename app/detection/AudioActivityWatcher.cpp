@@ -54,6 +54,11 @@ class AudioActivityWatcher::Poller : public QObject {
 
   QTimer& timer() { return timer_; }
 
+  void release(const QString& entry) {
+    if (!activity_.release(entry, sources_.clock())) return;
+    postTo(watcher_, [watcher = watcher_, entry] { Q_EMIT watcher->meetingReleased(Detection{entry, 0}); });
+  }
+
  private:
   void poll() {
     const QSet<QString> listed = enabledEntries();
@@ -112,6 +117,10 @@ void AudioActivityWatcher::start() {
 void AudioActivityWatcher::pause() {
   polling_ = false;
   QMetaObject::invokeMethod(poller_, [poller = poller_] { poller->timer().stop(); });
+}
+
+void AudioActivityWatcher::release(const QString& entry) {
+  QMetaObject::invokeMethod(poller_, [poller = poller_, entry] { poller->release(entry); });
 }
 
 void AudioActivityWatcher::deliver(const ActivityReports& reports) {

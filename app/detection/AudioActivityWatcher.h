@@ -41,12 +41,18 @@ class AudioActivityWatcher : public QObject {
   // Stops the polls; every entry's state is kept for the next start.
   void pause();
   bool isPolling() const { return polling_; }
+  // The recording of the entry's meeting stopped: a meeting held over an outage of the audio server is let go
+  // (see AudioActivity::release), and meetingReleased reports it.
+  void release(const QString& entry);
 
  Q_SIGNALS:
   void meetingStarted(const minutari::app::Detection& detection);
   // The detection carries the entry only.
   void meetingEnded(const minutari::app::Detection& detection);
   void inputStateSnapshot(const QHash<QString, bool>& takingInput);
+  // The meeting is no longer one, without having ended: a call of its application now starts anew. The
+  // detection carries the entry only.
+  void meetingReleased(const minutari::app::Detection& detection);
 
  private:
   class Poller;

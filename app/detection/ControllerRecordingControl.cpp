@@ -2,6 +2,8 @@
 
 #include "app/recording/RecordingController.h"
 
+#include <utility>
+
 namespace minutari::app {
 
 ControllerRecordingControl::ControllerRecordingControl(RecordingController& controller, QObject* parent)
@@ -9,7 +11,10 @@ ControllerRecordingControl::ControllerRecordingControl(RecordingController& cont
   // The microphone starts with the first system-audio buffer, as the recording turns from preparing to
   // recording.
   connect(&controller_, &RecordingController::phaseChanged, this, [this] {
-    if (controller_.phase() == Phase::recording) Q_EMIT microphoneStarted();
+    const Phase phase = controller_.phase();
+    if (phase == Phase::recording) Q_EMIT microphoneStarted();
+    const bool capturing = phase == Phase::preparing || phase == Phase::recording;
+    if (std::exchange(capturing_, capturing) && !capturing) Q_EMIT recordingStopped();
   });
 }
 

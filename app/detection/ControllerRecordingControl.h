@@ -21,6 +21,8 @@ class ControllerRecordingControl : public RecordingControl {
 
  private:
   RecordingController& controller_;
+  // The controller's recording takes input (preparing or recording), as its last phase said.
+  bool capturing_ = false;
 };
 
 }  // namespace minutari::app

@@ -37,6 +37,12 @@ void MeetingDetector::start() {
   connect(audio, &AudioActivityWatcher::meetingStarted, this, &MeetingDetector::handleMeetingStarted);
   connect(audio, &AudioActivityWatcher::meetingEnded, this, &MeetingDetector::handleMeetingEnded);
   connect(audio, &AudioActivityWatcher::inputStateSnapshot, this, &MeetingDetector::followInputMute);
+  connect(audio, &AudioActivityWatcher::meetingReleased, this, &MeetingDetector::handleMeetingReleased);
+  // A meeting held over an outage of the audio server whose recording gave up on it (or was stopped) would
+  // otherwise go on, unrecorded and never prompted again, for as long as its application plays anything.
+  connect(recording_.get(), &RecordingControl::recordingStopped, this, [this, audio] {
+    if (activeBundle_) audio->release(*activeBundle_);
+  });
   // The mute flag is the core's and outlives recordings, and the microphone's start clears it: a new
   // recording's microphone is on, unless the meeting it is for has its microphone muted right now.
   connect(recording_.get(), &RecordingControl::microphoneStarted, this,
@@ -108,6 +114,13 @@ void MeetingDetector::handleMeetingEnded(const Detection& detection) {
   } else {
     recording_->dropPreArmedTap();
   }
+  syncAudioWatcherGate();
+}
+
+void MeetingDetector::handleMeetingReleased(const Detection& detection) {
+  if (activeBundle_ != detection.bundleID) return;
+  qCInfo(lcMeetingDetector).noquote() << QStringLiteral("meeting released: %1's next call is a new one").arg(detection.bundleID);
+  activeBundle_.reset();
   syncAudioWatcherGate();
 }
 

@@ -18,8 +18,10 @@ class AudioActivityWatcher;
 
 // Turns what the launch and audio watchers notice into recordings: a listed application's launch readies
 // the system capture; a meeting's start records at once (auto-record) or asks the user; its end stops the
-// recording. During a meeting the recorded microphone follows the meeting application's own mute. The
-// audio watcher polls only while a listed application runs or a meeting goes on.
+// recording. A meeting held over an outage of the audio server is let go when its recording stops, so that the
+// call its application plays after the server's return is prompted as a new one. During a meeting the recorded
+// microphone follows the meeting application's own mute. The audio watcher polls only while a listed
+// application runs or a meeting goes on.
 class MeetingDetector : public QObject {
   Q_OBJECT
 
@@ -42,6 +44,7 @@ class MeetingDetector : public QObject {
  private:
   void handleMeetingStarted(const Detection& detection);
   void handleMeetingEnded(const Detection& detection);
+  void handleMeetingReleased(const Detection& detection);
   void answerPrompt(MeetingPrompts::Choice choice, const MeetingTarget& target);
   void followInputMute(const QHash<QString, bool>& takingInput);
   void startGuarded(const MeetingTarget& target);

@@ -27,6 +27,8 @@ class RecordingControl : public QObject {
   // A recording's microphone began taking input, whoever started the recording. The core clears its
   // microphone mute flag at that moment.
   void microphoneStarted();
+  // A recording stopped taking input, however it ended: stopped, cut short or failed.
+  void recordingStopped();
 };
 
 }  // namespace minutari::app

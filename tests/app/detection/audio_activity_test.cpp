@@ -31,6 +31,8 @@ class Polls {
   // The reports of `count` polls of the same processes, flattened, as "started:us.zoom.xos:12".
   std::vector<std::string> repeat(int count, const QList<ObservedProcess>& processes) { return repeatOf(count, processes); }
   std::vector<std::string> repeatAway(int count) { return repeatOf(count, std::nullopt); }
+  // The recording of the entry's meeting stopped, now.
+  bool release(const QString& entry) { return activity_.release(entry, now_); }
 
  private:
   ActivityReports pollOf(const std::optional<QList<ObservedProcess>>& processes, const QSet<QString>& entries) {
@@ -185,6 +187,63 @@ TEST(AudioActivity, AMeetingWhoseStreamsAreNotBackWithinTheLimitAfterTheServerRe
   twice.repeatAway(2);
   EXPECT_EQ(twice.repeat(limitPolls, {}), Strings{});
   EXPECT_EQ(twice.repeat(1, {}), Strings{"ended:us.zoom.xos:0"});
+}
+
+// The recording of a meeting held over an outage gave up on the server (or was stopped): the call its
+// application plays after the return, the same one going on or a new one, is not that meeting any more.
+TEST(AudioActivity, AMeetingHeldOverAnOutageIsReleasedWhenItsRecordingStopsAndItsNextCallStarts) {
+  const QString entry = QStringLiteral("us.zoom.xos");
+  const int limitPolls = static_cast<int>(AudioActivity::streamsReturnLimit / 1s);
+
+  // The call ended during the outage; a new one comes a quarter of a minute after the return.
+  Polls ended;
+  ended.repeat(4, {zoom(12, true, true)});
+  ended.repeatAway(30);
+  EXPECT_TRUE(ended.release(entry));
+  // Released, not ended: no end is reported, now or after the return.
+  EXPECT_EQ(ended.repeatAway(10), Strings{});
+  EXPECT_EQ(ended.repeat(15, {}), Strings{});
+  EXPECT_EQ(ended.repeat(3, {zoom(50, true, true)}), Strings{});
+  EXPECT_EQ(ended.repeat(1, {zoom(50, true, true)}), Strings{"started:us.zoom.xos:50"});
+  EXPECT_EQ(ended.repeat(1, {}), Strings{"ended:us.zoom.xos:0"});
+
+  // The call goes on: its streams back within the return limit start it anew, as any call starts.
+  Polls goesOn;
+  goesOn.repeat(4, {zoom(12, true, true)});
+  goesOn.repeatAway(30);
+  EXPECT_TRUE(goesOn.release(entry));
+  goesOn.repeatAway(10);
+  EXPECT_EQ(goesOn.repeat(3, {zoom(40, true, true)}), Strings{});
+  EXPECT_EQ(goesOn.repeat(1, {zoom(40, true, true)}), Strings{"started:us.zoom.xos:40"});
+
+  // The recording gave up just after the server's return, when the call's streams were listed again.
+  Polls late;
+  late.repeat(4, {zoom(12, true, true)});
+  late.repeatAway(5);
+  late.repeat(2, {zoom(40, true, true)});
+  EXPECT_TRUE(late.release(entry));
+  EXPECT_EQ(late.repeat(4, {zoom(40, true, true)}), Strings{"started:us.zoom.xos:40"});
+
+  // A recording stopped while nothing held its meeting (by the user, mid-call), or once the return limit has
+  // passed, leaves the meeting as it is: it ends when its call does, and is not prompted again meanwhile.
+  Polls neverHeld;
+  neverHeld.repeat(4, {zoom(12, true, true)});
+  EXPECT_FALSE(neverHeld.release(entry));
+  EXPECT_EQ(neverHeld.repeat(10, {zoom(12, true, true)}), Strings{});
+  EXPECT_EQ(neverHeld.repeat(1, {}), Strings{"ended:us.zoom.xos:0"});
+  Polls pastTheLimit;
+  pastTheLimit.repeat(4, {zoom(12, true, true)});
+  pastTheLimit.repeatAway(5);
+  pastTheLimit.repeat(limitPolls, {zoom(40, true, true)});
+  EXPECT_FALSE(pastTheLimit.release(entry));
+  EXPECT_EQ(pastTheLimit.repeat(10, {zoom(40, true, true)}), Strings{});
+  // Nor is a meeting that is over, or one of another application.
+  EXPECT_FALSE(ended.release(entry));
+  Polls other;
+  other.repeat(4, {zoom(12, true, true)});
+  other.repeatAway(5);
+  EXPECT_FALSE(other.release(QStringLiteral("com.hnc.Discord")));
+  EXPECT_EQ(other.repeat(10, {zoom(12, true, true)}), Strings{});
 }
 
 TEST(AudioActivity, AProcessBelongsToItsEntryByIdentityDottedExtensionOrAncestors) {

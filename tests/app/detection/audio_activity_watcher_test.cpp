@@ -10,6 +10,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
+#include <utility>
 
 namespace minutari::app {
 namespace {
@@ -69,6 +71,61 @@ TEST(AudioActivityWatcher, AZoomCallOnTheAudioServerIsReportedOnTheGuiThread) {
   ASSERT_TRUE(test::waitFor([&] { return polls >= 3; }));
   test::settleEvents();
   EXPECT_EQ(snapshots.size(), seen);
+}
+
+// The audio server crashes and is back, taking the call's streams with it; the call's application reconnects
+// a moment later. The watcher reads that as a lost server, not as a server without streams: the meeting is
+// neither ended nor started again, and ends when its call does.
+TEST(AudioActivityWatcher, ALostAudioServerIsReadAsSuchAndKeepsTheMeetingUntilItsStreamsAreBack) {
+  fake::FakeCore core;
+  core.setDetectionApps({{"us.zoom.Zoom", "Zoom", true, false}});
+  test::PrivatePulse server({"module-null-sink sink_name=call_out", "module-null-source source_name=call_mic"});
+  struct Reads {
+    std::atomic<int> all{0};
+    std::atomic<int> lost{0};
+  };
+  auto reads = std::make_shared<Reads>();
+  auto sources = AudioActivitySources::system();
+  sources.processes = [reads, system = sources.processes] {
+    auto processes = system();
+    if (!processes) ++reads->lost;
+    ++reads->all;
+    return processes;
+  };
+  AudioActivityWatcher watcher(100ms, sources);
+  QList<Detection> started;
+  QList<Detection> ended;
+  QObject::connect(&watcher, &AudioActivityWatcher::meetingStarted, [&](const Detection& d) { started.append(d); });
+  QObject::connect(&watcher, &AudioActivityWatcher::meetingEnded, [&](const Detection& d) { ended.append(d); });
+  watcher.start();
+  const auto call = [] {
+    return std::pair(std::make_unique<test::MeetingAppStream>(
+                         QStringLiteral("zoom"), QStringList{QStringLiteral("--playback"), QStringLiteral("-d"), QStringLiteral("call_out")}),
+                     std::make_unique<test::MeetingAppStream>(
+                         QStringLiteral("zoom"), QStringList{QStringLiteral("--record"), QStringLiteral("-d"), QStringLiteral("call_mic")}));
+  };
+  auto streams = call();
+  ASSERT_TRUE(test::waitFor([&] { return !started.isEmpty(); }));
+
+  server.restart();
+  streams = {};
+  ASSERT_TRUE(test::waitFor([&] { return reads->lost > 0; }));
+  // Back, and read a few times without the call's streams: still the meeting.
+  const int lostAt = reads->all;
+  ASSERT_TRUE(test::waitFor([&] { return reads->all >= lostAt + 5; }));
+  test::settleEvents();
+  EXPECT_TRUE(ended.isEmpty());
+
+  streams = call();
+  const int reconnectedAt = reads->all;
+  ASSERT_TRUE(test::waitFor([&] { return reads->all >= reconnectedAt + static_cast<int>(AudioActivity::meetingStartDebounce / 100ms) + 10; }));
+  test::settleEvents();
+  EXPECT_EQ(started.size(), 1);
+  EXPECT_TRUE(ended.isEmpty());
+  streams.first->stop();
+  ASSERT_TRUE(test::waitFor([&] { return !ended.isEmpty(); }));
+  EXPECT_EQ(ended, (QList<Detection>{{QStringLiteral("us.zoom.Zoom"), 0}}));
+  EXPECT_EQ(started.size(), 1);
 }
 
 // A sandboxed application is known by the app id its audio streams carry, whatever its binary is called.

@@ -10,11 +10,13 @@ namespace minutari::app {
 namespace {
 
 // The detector's start reaches the controller with its meeting application; the microphone's start is
-// reported once, when the first system buffer has turned the recording from preparing to recording.
-TEST(ControllerRecordingControl, AStartNamesTheMeetingApplicationAndItsMicrophoneStartIsReportedOnce) {
+// reported once, when the first system buffer has turned the recording from preparing to recording, and the
+// recording's stop once, as it stops taking input.
+TEST(ControllerRecordingControl, AStartNamesTheMeetingApplicationAndItsMicrophoneStartAndStopAreReportedOnce) {
   test::RecordingScene scene;
   ControllerRecordingControl control(scene.controller);
   QSignalSpy micStarted(&control, &RecordingControl::microphoneStarted);
+  QSignalSpy stopped(&control, &RecordingControl::recordingStopped);
 
   control.start({.pid = 0, .bundleID = QStringLiteral("us.zoom.xos"), .appName = QStringLiteral("Zoom")});
   EXPECT_EQ(control.phase(), Phase::preparing);
@@ -29,9 +31,12 @@ TEST(ControllerRecordingControl, AStartNamesTheMeetingApplicationAndItsMicrophon
 
   ASSERT_TRUE(test::waitFor([&] { return control.phase() == Phase::recording; }));
   EXPECT_EQ(micStarted.size(), 1);
+  EXPECT_EQ(stopped.size(), 0);
   control.stop();
+  EXPECT_EQ(stopped.size(), 1);
   ASSERT_TRUE(scene.waitUntilSaved());
   EXPECT_EQ(micStarted.size(), 1);
+  EXPECT_EQ(stopped.size(), 1);
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <map>
+#include <optional>
 
 namespace minutari::app {
 namespace {
@@ -42,6 +44,11 @@ class FakeRecording : public RecordingControl {
 
   void setPhase(Phase phase) { phase_ = phase; }
   void microphoneStarted() { Q_EMIT RecordingControl::microphoneStarted(); }
+  // The recording ended on its own, as one whose audio server did not come back.
+  void endEarly() {
+    phase_ = Phase::done;
+    Q_EMIT recordingStopped();
+  }
 
  private:
   Events& events_;
@@ -290,6 +297,96 @@ TEST_F(MeetingDetectorTest, ThePollRunsWhileAListedApplicationRunsOrAMeetingGoes
   EXPECT_TRUE(audio_->isPolling());
   meetingEnded(discord);
   EXPECT_FALSE(audio_->isPolling());
+}
+
+// What the audio server shows the watcher at each poll, as the test sets it: Zoom's call, nothing, or no server.
+class ScriptedServer {
+ public:
+  enum class Shows { call, nothing, away };
+
+  void show(Shows shows) { shows_ = shows; }
+  int polls() const { return polls_; }
+  // The watcher's polls a second apart on a clock of their own, so that its limits pass as quickly as it polls.
+  AudioActivitySources sources() {
+    return {.processes =
+                [this]() -> std::optional<QList<ObservedProcess>> {
+                  ++polls_;
+                  switch (shows_.load()) {
+                    case Shows::call:
+                      return QList<ObservedProcess>{{.pid = 42, .identity = zoom, .inputRunning = true, .outputRunning = true}};
+                    case Shows::nothing:
+                      return QList<ObservedProcess>{};
+                    case Shows::away:
+                      return std::nullopt;
+                  }
+                  return std::nullopt;
+                },
+            .responsible = {},
+            .clock = [this] { return AudioActivity::Clock::time_point(std::chrono::seconds(polls_.load())); }};
+  }
+
+ private:
+  std::atomic<Shows> shows_{Shows::nothing};
+  std::atomic<int> polls_{0};
+};
+
+// The detector over a watcher that polls the scripted server, Zoom's call answered "Record".
+class HeldMeetingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core_.setDetectionApps({{"us.zoom.Zoom", "Zoom", true, false}});
+    table_.add(1, 0, QStringLiteral("/sbin/init"));
+    table_.add(100, 1, QStringLiteral("/opt/zoom/zoom"));
+    auto recording = std::make_unique<FakeRecording>(events_);
+    recording_ = recording.get();
+    detector_ = std::make_unique<MeetingDetector>(
+        std::move(recording), prompts_,
+        MeetingDetector::Watchers{std::make_unique<AppLaunchWatcher>(1h, ProcessIdentities(table_.root())),
+                                  std::make_unique<AudioActivityWatcher>(10ms, server_.sources())});
+    detector_->start();
+    server_.show(ScriptedServer::Shows::call);
+    ASSERT_TRUE(test::waitFor([&] { return prompts_.pending(zoom); }));
+    prompts_.answer(zoom, Choice::record);
+    recording_->setPhase(Phase::recording);
+    events_.clear();
+  }
+
+  // Waits for `count` more polls of the watcher and what they reported.
+  [[nodiscard]] bool pollsPass(int count) {
+    const int from = server_.polls();
+    const bool passed = test::waitFor([&] { return server_.polls() >= from + count; });
+    test::settleEvents();
+    return passed;
+  }
+
+  fake::FakeCore core_;
+  test::FakeProcTable table_;
+  Events events_;
+  FakePrompts prompts_{events_};
+  ScriptedServer server_;
+  FakeRecording* recording_ = nullptr;
+  std::unique_ptr<MeetingDetector> detector_;
+};
+
+TEST_F(HeldMeetingTest, ACallAfterTheServersReturnIsPromptedOnceTheHeldMeetingsRecordingGaveUp) {
+  server_.show(ScriptedServer::Shows::away);
+  ASSERT_TRUE(pollsPass(5));
+  recording_->endEarly();
+  ASSERT_TRUE(pollsPass(5));
+  // The call goes on after the return: prompted as a new one.
+  server_.show(ScriptedServer::Shows::call);
+  ASSERT_TRUE(test::waitFor([&] { return prompts_.pending(zoom); }));
+  EXPECT_EQ(events_, (Events{"preArm", "prompt us.zoom.Zoom Zoom"}));
+}
+
+TEST_F(HeldMeetingTest, ARecordingStoppedDuringACallThatNoOutageHeldPromptsNothingAgain) {
+  ASSERT_TRUE(pollsPass(2));
+  recording_->endEarly();
+  ASSERT_TRUE(pollsPass(10));
+  EXPECT_EQ(events_, Events{});
+  server_.show(ScriptedServer::Shows::nothing);
+  ASSERT_TRUE(test::waitFor([&] { return !events_.empty(); }));
+  EXPECT_EQ(events_, Events{"drop"});
 }
 
 // A real process named like a listed application, seen in the system's process table.
