@@ -27,6 +27,13 @@ std::expected<void, QString> CompositionEngine::start(std::function<void()> onEn
   return output_->open([this](std::span<float> interleaved) { render(interleaved); });
 }
 
+TrackExtents CompositionEngine::extents() const {
+  const auto share = [this](const std::unique_ptr<PlaybackTrack>& track) {
+    return totalFrames_ > 0 ? static_cast<double>(framesOf(track)) / static_cast<double>(totalFrames_) : 1.0;
+  };
+  return {share(mic_), share(sys_)};
+}
+
 double CompositionEngine::positionSecs() const {
   const int64_t heard = std::clamp<int64_t>(handedOut_.load() - output_->queuedFrames(), 0, totalFrames_);
   return static_cast<double>(heard) / PlaybackTrack::sampleRate;

@@ -16,6 +16,14 @@
 
 namespace minutari::app {
 
+// The share of a meeting's timeline each of its tracks covers, from the start: below 1 for a track that ended
+// early (its capture stopped before the meeting did), 0 for an absent one.
+struct TrackExtents {
+  double mic = 1;
+  double sys = 1;
+  bool operator==(const TrackExtents&) const = default;
+};
+
 // Plays the two tracks of a meeting together on one timeline: each block the output asks for is
 // read from both and mixed with the gains of the moment, so a change of track mode is heard within
 // the output's short queue. The timeline lasts as long as the longest track (or the video, when longer);
@@ -35,6 +43,7 @@ class CompositionEngine {
 
   int64_t totalFrames() const { return totalFrames_; }
   double durationSecs() const { return static_cast<double>(totalFrames_) / PlaybackTrack::sampleRate; }
+  TrackExtents extents() const;
   // The heard position; any thread.
   double positionSecs() const;
 

@@ -172,9 +172,9 @@ void MeetingAudioPlayer::loadWaveforms(const Meeting& meeting) {
       [mic = meeting.playbackMicPath, sys = meeting.sysPath] {
         return std::pair(normalized(peaks(mic)), normalized(peaks(sys)));
       },
-      [this, id = meeting.id](const std::pair<QList<float>, QList<float>>& waveforms) {
+      [this, id = meeting.id, extents = engine_->extents()](const std::pair<QList<float>, QList<float>>& waveforms) {
         if (!isCurrent(id)) return;
-        setWaveforms(waveforms.first, waveforms.second);
+        setWaveforms(waveforms.first, waveforms.second, extents);
         setIsLoadingWaveforms(false);
       });
 }
@@ -281,7 +281,9 @@ void MeetingAudioPlayer::setLoadError(const std::optional<QString>& value) {
   if (std::exchange(loadError_, value) != value) Q_EMIT loadErrorChanged();
 }
 
-void MeetingAudioPlayer::setWaveforms(const QList<float>& mic, const QList<float>& sys) {
+void MeetingAudioPlayer::setWaveforms(const QList<float>& mic, const QList<float>& sys, TrackExtents extents) {
+  // Before the change signals, which the views redraw on.
+  waveformExtents_ = extents;
   if (std::exchange(micWaveform_, mic) != mic) Q_EMIT micWaveformChanged();
   if (std::exchange(sysWaveform_, sys) != sys) Q_EMIT sysWaveformChanged();
 }

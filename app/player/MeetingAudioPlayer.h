@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/player/AudioTrackMode.h"
+#include "app/player/CompositionEngine.h"
 #include "app/library/LibraryTypes.h"
 #include "app/platform/pulse/AudioOutput.h"
 
@@ -15,7 +16,6 @@
 
 namespace minutari::app {
 
-class CompositionEngine;
 class MeetingVideo;
 
 // Plays one meeting of the library: its microphone and system tracks mixed on one timeline, with its
@@ -63,6 +63,8 @@ class MeetingAudioPlayer : public QObject {
   const std::optional<QString>& loadError() const { return loadError_; }
   const QList<float>& micWaveform() const { return micWaveform_; }
   const QList<float>& sysWaveform() const { return sysWaveform_; }
+  // How much of the meeting's time each waveform spans; changes with the waveforms.
+  TrackExtents waveformExtents() const { return waveformExtents_; }
   bool isLoadingWaveforms() const { return isLoadingWaveforms_; }
   AudioTrackMode trackMode() const { return trackMode_; }
   void setTrackMode(AudioTrackMode mode);
@@ -117,7 +119,7 @@ class MeetingAudioPlayer : public QObject {
   void setPositionSecs(double value);
   void setLoadedMeetingID(const std::optional<QString>& value);
   void setLoadError(const std::optional<QString>& value);
-  void setWaveforms(const QList<float>& mic, const QList<float>& sys);
+  void setWaveforms(const QList<float>& mic, const QList<float>& sys, TrackExtents extents = {});
   void setIsLoadingWaveforms(bool value);
   void setHasVideo(bool value);
 
@@ -129,6 +131,7 @@ class MeetingAudioPlayer : public QObject {
   std::optional<QString> loadError_;
   QList<float> micWaveform_;
   QList<float> sysWaveform_;
+  TrackExtents waveformExtents_;
   bool isLoadingWaveforms_ = false;
   AudioTrackMode trackMode_ = AudioTrackMode::both;
   bool hasVideo_ = false;

@@ -222,9 +222,10 @@ void MeetingAudioPlayerView::refresh() {
   spinnerRow_->setVisible(area == WaveformArea::loading);
   rows_->setVisible(area == WaveformArea::rows);
   const QColor me = speakerColor_(QStringLiteral("Me"));
-  micRow_->setLook({player_.micWaveform(), progressFraction(), [me](double) { return me; }, 3, 2, {}});
-  sysRow_->setLook(
-      {player_.sysWaveform(), progressFraction(), [this](double fraction) { return systemColorAt(fraction); }, 3, 2, {}});
+  const TrackExtents extents = player_.waveformExtents();
+  micRow_->setLook({player_.micWaveform(), progressFraction(), [me](double) { return me; }, 3, 2, {}, extents.mic});
+  sysRow_->setLook({player_.sysWaveform(), progressFraction(),
+                    [this](double fraction) { return systemColorAt(fraction); }, 3, 2, {}, extents.sys});
 
   const QColor ink = palette().color(QPalette::WindowText);
   const bool playing = player_.isPlaying();

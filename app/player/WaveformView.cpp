@@ -42,9 +42,13 @@ QImage renderWaveform(const WaveformLook& look, QSize size, qreal pixelRatio) {
   const double step = look.barWidth + look.gap;
   const auto bars = std::max<qsizetype>(1, static_cast<qsizetype>(width / step));
   const double playX = width * std::clamp(look.progress, 0.0, 1.0);
-  const double perBar = static_cast<double>(count) / static_cast<double>(bars);
-  for (qsizetype i = 0; i < bars; ++i) {
+  // The bars past the track's end stay blank; an extent that is not above 0 (or not a number) covers none.
+  const double extent = look.extent > 0 ? std::min(look.extent, 1.0) : 0.0;
+  const qsizetype covered = extent > 0 ? bars : 0;
+  const double perBar = covered > 0 ? static_cast<double>(count) / (static_cast<double>(bars) * extent) : 0.0;
+  for (qsizetype i = 0; i < covered; ++i) {
     const auto lo = static_cast<qsizetype>(perBar * static_cast<double>(i));
+    if (lo >= count) break;
     const auto hi = std::min(count, std::max(lo + 1, static_cast<qsizetype>(perBar * static_cast<double>(i + 1))));
     const double barHeight = std::max(look.barWidth, (height - 2) * peakOf(look.samples, lo, hi));
     const double x = step * static_cast<double>(i);

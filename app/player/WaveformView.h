@@ -12,14 +12,18 @@
 namespace minutari::app {
 
 // What a waveform row draws: peaks as rounded bars on the mid-line, bright up to the playhead and faint
-// after it, with the playhead on top.
+// after it, with the playhead on top. The row is the meeting's time; the peaks span the part of it their
+// track covers, from the start, and the row stays blank after the track's end.
 struct WaveformLook {
   QList<float> samples;
   double progress = 0;
+  // Of the row's time, as a fraction of its width.
   std::function<QColor(double fraction)> colorAt;
   double barWidth = 3;
   double gap = 2;
   QColor playheadColor;
+  // The fraction of the row's time the track covers.
+  double extent = 1;
 };
 
 // Draws the row into a transparent image of `size` (logical pixels) at `pixelRatio` device pixels per

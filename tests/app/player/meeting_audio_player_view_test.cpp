@@ -100,6 +100,24 @@ TEST_F(MeetingAudioPlayerViewTest, TheWaveformAreaShowsTheSpinnerFirstThenBothRo
   EXPECT_FALSE(view.errorLabel()->isVisible());
 }
 
+// 15 s of system audio in a 45 s meeting (its capture ended with the audio server): its row spans the
+// first third of the meeting's time, the microphone's the whole; the next meeting's rows span their own.
+TEST_F(MeetingAudioPlayerViewTest, EachRowSpansThePartOfTheMeetingItsTrackCovers) {
+  const auto shortened = playback.meeting(QStringLiteral("A"), 45, 15);
+  playback.setPeaks(shortened.playbackMicPath, {0.5F, 1.0F});
+  playback.setPeaks(shortened.sysPath, {1.0F, 0.5F});
+  loadFully(shortened);
+  EXPECT_DOUBLE_EQ(view.micRow()->look().extent, 1.0);
+  EXPECT_DOUBLE_EQ(view.sysRow()->look().extent, 1.0 / 3.0);
+
+  const auto whole = playback.meeting(QStringLiteral("B"), 10, 20);
+  playback.setPeaks(whole.playbackMicPath, {0.5F, 1.0F});
+  playback.setPeaks(whole.sysPath, {1.0F, 0.5F});
+  loadFully(whole);
+  EXPECT_DOUBLE_EQ(view.micRow()->look().extent, 0.5);
+  EXPECT_DOUBLE_EQ(view.sysRow()->look().extent, 1.0);
+}
+
 TEST_F(MeetingAudioPlayerViewTest, ALoadErrorIsShownVerbatimAndTheRestStays) {
   view.show();
   auto meeting = playback.meeting(QStringLiteral("A"), 1, 1);

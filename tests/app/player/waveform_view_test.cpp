@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace minutari::app {
 namespace {
 
@@ -77,6 +80,45 @@ TEST(WaveformView, NothingIsDrawnWithoutSamplesOrWidth) {
   // Narrower than one step: one bar of the loudest sample.
   const QImage narrow = renderWaveform(redLook({0.1F, 1.0F, 0.2F}), QSize(4, 30));
   EXPECT_GE(coveredHeight(narrow, 1), 27);
+}
+
+// A system track that ended a third into the meeting (its capture stopped with the audio server) draws its
+// peaks over that third only, each where its time is, and leaves the rest of the row blank.
+TEST(WaveformView, ATrackDrawsOverThePartOfTheMeetingItCovers) {
+  QList<float> rising;
+  for (int i = 1; i <= 10; ++i) rising.append(0.1F * static_cast<float>(i));
+  WaveformLook look = redLook(rising);
+  look.extent = 1.0 / 3.0;
+  std::vector<double> colouredAt;
+  look.colorAt = [&](double fraction) {
+    colouredAt.push_back(fraction);
+    return QColor(Qt::red);
+  };
+  // 30 bars: the first ten hold one peak each, the loudest last.
+  const QImage image = renderWaveform(look, QSize(150, 30));
+  for (int bar = 0; bar < 10; ++bar) {
+    const int expected = std::max(3, static_cast<int>(std::lround(28 * rising[bar])));
+    EXPECT_NEAR(coveredHeight(image, bar * 5 + 1), expected, 2) << bar;
+  }
+  for (int x = 50; x < 150; ++x) EXPECT_EQ(coveredHeight(image, x), 0) << x;
+  // A bar's colour is that of its moment in the meeting.
+  ASSERT_EQ(colouredAt.size(), 10U);
+  EXPECT_NEAR(colouredAt.back(), 9.5 / 30, 1e-9);
+
+  // Beyond the whole row it is the whole row; nothing, or no number, covers no bar.
+  const auto barsOf = [](double extent) {
+    WaveformLook full = redLook(QList<float>(10, 1.0F));
+    full.extent = extent;
+    const QImage drawn = renderWaveform(full, QSize(150, 30));
+    int bars = 0;
+    for (int bar = 0; bar < 30; ++bar) bars += coveredHeight(drawn, bar * 5 + 1) > 0 ? 1 : 0;
+    return bars;
+  };
+  EXPECT_EQ(barsOf(1), 30);
+  EXPECT_EQ(barsOf(3), 30);
+  EXPECT_EQ(barsOf(0.5), 15);
+  EXPECT_EQ(barsOf(0), 0);
+  EXPECT_EQ(barsOf(std::nan("")), 0);
 }
 
 TEST(WaveformView, PressAndDragReportFractionsClampedToTheRow) {
