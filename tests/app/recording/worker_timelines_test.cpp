@@ -3,6 +3,9 @@
 #include "app/bridge/CoreValues.h"
 #include "app/library/VideoNameReading.h"
 #include "app/recording/RecordingController.h"
+#include "app/shell/ControllerState.h"
+#include "app/shell/PopoverFooters.h"
+#include "app/shell/RecordingPopover.h"
 #include "app/support/AppEvents.h"
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/app/testing/ManualClock.h"
@@ -13,11 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMap>
 #include <QSignalSpy>
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace minutari::app {
 namespace {
@@ -152,6 +158,31 @@ TEST(WorkerTimeline, EachMeetingKeepsHowItsTranscriptionEndedAndASummaryFailureI
   timeline.core.handlers().transcribe_meeting = [](const std::string&) { return CoreResult{"queue is full", false}; };
   controller.processing().retryTranscription(a);
   EXPECT_EQ(controller.processing().transcriptionOutcome(a), (Outcome{Kind::failed, QStringLiteral("queue is full")}));
+}
+
+// A summary that failed while nobody looked is kept by the library: the popover tells it, without the meeting
+// being opened, until the processing of another meeting ends without one.
+TEST(WorkerTimeline, TheLastProcessedMeetingsKeptFollowUpFailureIsShownInThePopover) {
+  Timeline timeline;
+  std::string kept;
+  timeline.core.handlers().library_follow_up_failure = [&kept](const std::string& id, const std::string& operation) {
+    return id == "A" && operation == "summary" ? kept : std::string();
+  };
+  RecordingPopover popover;
+  const auto failureShown = [&]() -> std::optional<QString> {
+    popover.apply(PopoverState{.controller = stateOf(timeline.controller)});
+    const QLabel* failure = popover.processingFooter()->failure();
+    if (!failure->isVisibleTo(&popover)) return std::nullopt;
+    return failure->text();
+  };
+
+  timeline.play(QStringLiteral("qA start s3 poll finish poll"));
+  EXPECT_EQ(failureShown(), std::nullopt);
+  kept = "Summary failed: Local server at http://127.0.0.1:1/v1: HTTP 500 Internal Server Error";
+  timeline.play(QStringLiteral("start s6 poll fail poll"));
+  EXPECT_EQ(failureShown(), QString::fromStdString(kept));
+  timeline.play(QStringLiteral("qB start s3 poll finish poll"));
+  EXPECT_EQ(failureShown(), std::nullopt);
 }
 
 TEST(WorkerTimeline, PollPublishesTheWorkersStateAndKeepsItWhenStopped) {
