@@ -1,8 +1,9 @@
 // A call the application detected and the user chose to record, on an audio server that dies and comes
 // back (a crash, an update, a restart of the user's sound service): the recording is not taken for the
 // call's end, it goes on into the same files, the popover says it is reconnecting while the server is away,
-// and the call's sound after the server's return is in both tracks. On PulseAudio, and under the "pipewire"
-// label on PipeWire.
+// and the call's sound after the server's return is in both tracks. A server away longer than the recording
+// waits for it ends the recording with the reason, and the next call is prompted and recorded as any call is.
+// On PulseAudio, and under the "pipewire" label on PipeWire.
 #include "tests/app/testing/NotificationBus.h"
 #include "tests/app/testing/QtPrinting.h"
 #include "tests/support/audio_signals.hpp"
@@ -75,14 +76,7 @@ class AudioServerRestart : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return (prompt = desktop.idOf(QStringLiteral("Record meeting in Zoom?"))).has_value(); }, minute))
         << log();
     desktop.invokeAction(*prompt, QStringLiteral("Record"));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          meeting = queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE status = 'recording'")).value_or(QString());
-          return !meeting.isEmpty();
-        },
-        minute))
-        << log();
-    live = {field(QStringLiteral("mic_path")), field(QStringLiteral("sys_path"))};
+    ASSERT_TRUE(recordingBegun()) << log();
     ASSERT_TRUE(waitUntil([&] { return written(0) >= 5.0 && written(1) >= 5.0; }, minute)) << log();
     screen.emplace(*app);
     ASSERT_TRUE(screen->ready()) << log();
@@ -90,6 +84,17 @@ class AudioServerRestart : public ::testing::Test {
   }
 
   std::string log() const { return app->log().toStdString(); }
+  // Waits for the meeting being recorded and takes it, with its live tracks, as the test's meeting.
+  bool recordingBegun() {
+    const bool begun = waitUntil(
+        [&] {
+          meeting = queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE status = 'recording'")).value_or(QString());
+          return !meeting.isEmpty();
+        },
+        minute);
+    if (begun) live = {field(QStringLiteral("mic_path")), field(QStringLiteral("sys_path"))};
+    return begun;
+  }
   QString field(const QString& column) const { return meetingField(user.databasePath(), meeting, column); }
   // Seconds on disk in the live track: 0 the microphone's, 1 the system audio's.
   double written(size_t track) const { return wavSeconds(live.at(track)); }
@@ -152,6 +157,49 @@ TEST_F(AudioServerRestart, ServerAwayForHalfAMinuteSavesTheRecordingWithTheReaso
     SCOPED_TRACE(saved(track).toStdString());
     EXPECT_GE(decodedSeconds(saved(track)), beforeKill.at(track) - 0.2);
   }
+}
+
+// The server is away longer than the recording waits for it, and the call ends meanwhile: once the server is
+// back, the next call of the same application is prompted and recorded as any call is, and the popover shows
+// that recording, no longer the last one's reason for stopping.
+TEST_F(AudioServerRestart, AfterAServerThatDidNotComeBackTheNextCallIsPromptedAndRecorded) {
+  const QString gaveUp = QStringLiteral("Recording stopped: the audio server did not come back");
+  const std::optional<uint> firstPrompt = desktop.idOf(QStringLiteral("Record meeting in Zoom?"));
+  user.killAudioServer();
+  call->end();
+  ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, 2 * minute)) << log();
+  EXPECT_EQ(field(QStringLiteral("error")), gaveUp) << log();
+  const auto popover = screen->openPopover();
+  ASSERT_TRUE(popover) << log();
+  EXPECT_TRUE(screen->waitFor(QStringLiteral("label"), gaveUp, 20'000)) << log();
+  user.restartAudioServer();
+
+  // A new call, its window in place of the last one's.
+  call.reset();
+  call.emplace(toneCall(scratch));
+  QElapsedTimer sinceCall;
+  sinceCall.start();
+  std::optional<uint> prompt;
+  ASSERT_TRUE(waitUntil([&] {
+    prompt = desktop.idOf(QStringLiteral("Record meeting in Zoom?"));
+    return prompt && prompt != firstPrompt;
+  }, minute))
+      << log();
+  const double toPrompt = sinceCall.elapsed() / 1000.0;
+  desktop.invokeAction(*prompt, QStringLiteral("Record"));
+  const QString first = meeting;
+  ASSERT_TRUE(recordingBegun()) << log();
+  EXPECT_NE(meeting, first);
+  ASSERT_TRUE(waitUntil([&] { return written(0) >= 3.0 && written(1) >= 3.0; }, minute)) << log();
+  EXPECT_TRUE(screen->waitFor(QStringLiteral("label"), QStringLiteral("Recording"), 20'000)) << log();
+  EXPECT_FALSE(popover->find(QStringLiteral("label"), gaveUp)) << "the last recording's reason is still shown";
+
+  call->end();
+  ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, minute)) << log();
+  EXPECT_EQ(queryRows(user.databasePath(), QStringLiteral("SELECT count(*) FROM meetings WHERE status = 'done'")),
+            QStringList{QStringLiteral("2")});
+  EXPECT_GT(soundingSecondsFrom(saved(1), 0.0), 0.0);
+  std::printf("after a server that did not come back: the next call prompted %.1f s after it started\n", toPrompt);
 }
 
 }  // namespace
