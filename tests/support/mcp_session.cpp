@@ -1,7 +1,10 @@
 #include "tests/support/mcp_session.hpp"
 
+#include "tests/support/wait.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,7 +48,13 @@ McpSession::McpSession(const std::string& server) {
 }
 
 McpSession::~McpSession() {
-  if (pid_ > 0) finish();
+  if (pid_ <= 0) return;
+  try {
+    finish();
+  } catch (const std::exception&) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
 }
 
 void McpSession::send(const std::string& line) {
@@ -74,6 +83,27 @@ std::string McpSession::read_line() {
   }
 }
 
+void McpSession::wait_for_output() {
+  if (!pending_.empty()) return;
+  pollfd ready{.fd = output_, .events = POLLIN, .revents = 0};
+  if (poll(&ready, 1, read_guard_ms) <= 0) throw std::runtime_error("the server wrote nothing");
+}
+
+void McpSession::wait_until_input_handled() {
+  const auto sleeping = [&] {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    const std::string fields((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto name_end = fields.rfind(')');
+    return name_end != std::string::npos && fields.compare(name_end, 3, ") S") == 0;
+  };
+  // Once the pipe is empty, the server has read the last line; asleep after that, it has handled it.
+  const bool handled = wait_until([&] {
+    int unread = 0;
+    return ioctl(input_, FIONREAD, &unread) == 0 && unread == 0 && sleeping();
+  });
+  if (!handled) throw std::runtime_error("the server did not read its input");
+}
+
 std::string McpSession::exchange(const std::string& line) {
   send(line);
   return read_line();
@@ -97,8 +127,18 @@ nlohmann::json McpSession::call(const std::string& tool, const nlohmann::json& a
 }
 
 int McpSession::finish() {
+  close_input();
+  return wait_for_end();
+}
+
+void McpSession::close_input() {
   if (input_ >= 0) close(std::exchange(input_, -1));
+}
+
+int McpSession::wait_for_end() {
   for (;;) {
+    pollfd ready{.fd = output_, .events = POLLIN, .revents = 0};
+    if (poll(&ready, 1, read_guard_ms) <= 0) throw std::runtime_error("the server did not end");
     char chunk[65536];
     const ssize_t count = read(output_, chunk, sizeof chunk);
     if (count <= 0) break;
@@ -116,6 +156,15 @@ std::string McpSession::errors() const {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+double McpSession::status_kb(const std::string& field) const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field + ":")) return std::stod(line.substr(field.size() + 1));
+  }
+  return -1;
 }
 
 }  // namespace minutari::test
