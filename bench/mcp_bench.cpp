@@ -11,7 +11,11 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -109,13 +113,26 @@ std::string ping_with(const std::string& params) {
   return R"({"jsonrpc":"2.0","id":1,"method":"ping","params":)" + params + "}";
 }
 
+// The processor time the server has used, in milliseconds: on a loaded machine, what a line costs the server
+// itself, apart from waiting for a processor.
+double server_cpu_ms(pid_t pid) {
+  std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+  const std::string fields((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream after_name(fields.substr(fields.rfind(')') + 2));
+  std::vector<std::string> values{std::istream_iterator<std::string>(after_name), {}};
+  // utime and stime, the 14th and 15th fields, counted from the state (the 3rd).
+  return (std::stod(values.at(11)) + std::stod(values.at(12))) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 void line_round_trip(benchmark::State& state, const std::string& line) {
   auto& server = session();
+  const double cpu_before = server_cpu_ms(server.pid());
   for (auto _ : state) {
     const auto answer = server.exchange(line);
     if (answer.find("\"id\":1") == std::string::npos) state.SkipWithError(answer.substr(0, 200).c_str());
   }
   state.counters["line_mb"] = static_cast<double>(line.size()) / (1024 * 1024);
+  state.counters["server_cpu_ms"] = server_cpu_ms(server.pid()) - cpu_before;
 }
 
 // Lines of nearly 4 MB (the largest the server reads), each answered or refused.
