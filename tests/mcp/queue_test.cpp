@@ -114,6 +114,12 @@ TEST_F(McpQueue, AtTheEndOfInputWaitingCallsAreDroppedUnanswered) {
   EXPECT_EQ(rest.front().at("id"), 1);
 }
 
+TEST_F(McpQueue, AClientThatStopsReadingEndsTheServer) {
+  session_.close_output();
+  session_.send(small_call(1));
+  EXPECT_EQ(session_.wait_for_end(), 0) << "the input is still open";
+}
+
 TEST_F(McpQueue, ThreeThousandCallsThenTheEndOfInputAndTheServerEnds) {
   int exit_code = -1;
   std::thread reader([&] { exit_code = session_.wait_for_end(); });

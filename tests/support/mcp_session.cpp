@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -90,16 +92,20 @@ void McpSession::wait_for_output() {
 }
 
 void McpSession::wait_until_input_handled() {
-  const auto sleeping = [&] {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    const std::string fields((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto name_end = fields.rfind(')');
-    return name_end != std::string::npos && fields.compare(name_end, 3, ") S") == 0;
+  // The system call the server's main thread waits in; none while it runs.
+  const auto waiting_in = [&]() -> std::optional<long> {
+    std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+    long number = -1;
+    if (!(call >> number)) return std::nullopt;
+    return number;
   };
-  // Once the pipe is empty, the server has read the last line; asleep after that, it has handled it.
+  // Waiting for input with none left unread, it has handled every line; waiting for a lock, it waits for
+  // the call thread's answer to be read before it can write its own.
   const bool handled = wait_until([&] {
+    const auto call = waiting_in();
+    if (call == SYS_futex) return true;
     int unread = 0;
-    return ioctl(input_, FIONREAD, &unread) == 0 && unread == 0 && sleeping();
+    return (call == SYS_poll || call == SYS_ppoll) && ioctl(input_, FIONREAD, &unread) == 0 && unread == 0;
   });
   if (!handled) throw std::runtime_error("the server did not read its input");
 }
@@ -136,19 +142,25 @@ void McpSession::close_input() {
 }
 
 int McpSession::wait_for_end() {
-  for (;;) {
+  while (output_ >= 0) {
     pollfd ready{.fd = output_, .events = POLLIN, .revents = 0};
     if (poll(&ready, 1, read_guard_ms) <= 0) throw std::runtime_error("the server did not end");
     char chunk[65536];
     const ssize_t count = read(output_, chunk, sizeof chunk);
-    if (count <= 0) break;
-    pending_.append(chunk, static_cast<std::size_t>(count));
+    if (count <= 0) close_output();
+    if (count > 0) pending_.append(chunk, static_cast<std::size_t>(count));
   }
-  close(std::exchange(output_, -1));
   rest_ = std::exchange(pending_, {});
   int status = 0;
-  waitpid(std::exchange(pid_, -1), &status, 0);
+  if (!wait_until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::milliseconds(read_guard_ms))) {
+    throw std::runtime_error("the server did not end");
+  }
+  pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void McpSession::close_output() {
+  if (output_ >= 0) close(std::exchange(output_, -1));
 }
 
 std::string McpSession::errors() const {

@@ -32,8 +32,8 @@ class McpSession {
   std::string read_line();
   // Until the server has written something not yet read, leaving it unread.
   void wait_for_output();
-  // Until the server has read every line sent so far and gone back to waiting: for more input, or for its
-  // output to be read.
+  // Until the server has handled every line it can: all sent so far, or those up to one whose answer must
+  // wait for earlier output to be read.
   void wait_until_input_handled();
 
   // Closes the server's input and waits for it to end; its exit code. Afterwards `rest()` holds whatever it
@@ -43,6 +43,8 @@ class McpSession {
   // and the end waited for. Either may come first.
   void close_input();
   int wait_for_end();
+  // Stops reading what the server writes, as a client that has gone does; its input stays open.
+  void close_output();
   // A counter of the server's /proc status in kB ("VmHWM": its peak resident memory so far).
   double status_kb(const std::string& field) const;
   const std::string& rest() const { return rest_; }
