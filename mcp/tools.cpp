@@ -290,7 +290,8 @@ Checked<Json> list_action_points(const Arguments& arguments) {
 
 #undef TRY
 
-// A read that failed answers the call with what failed, also logged; a read stopped by the budget says so.
+// A read that failed answers the call with what failed, also logged; a read stopped by the budget, or a search
+// text the index cannot parse, says so.
 std::string read_failed(std::string_view tool, const library::ReadFailure& failure, const library::ReadBudget& budget) {
   std::fprintf(stderr, "minutari-mcp: %.*s: the library could not be read: %s\n", static_cast<int>(tool.size()),
                tool.data(), failure.what());
