@@ -1,30 +1,30 @@
 // minutari-mcp answering an assistant over a library of 10,000 finished meetings with 30 transcript lines
 // each: a tool call's whole round trip through the server's pipes (target: under 100 ms for search_meetings
 // and get_transcript), the slowest search the server accepts (bounded by its 2 s budget per call), and the
-// server's resident memory afterwards.
+// server's resident memory afterwards. Then what a client that floods the server costs: the round trip of a
+// line of nearly 4 MB of each awkward shape (target: well under 1 s), the server's peak memory while large
+// calls wait behind a slow one, and how soon the server ends once 3,000 calls are queued and its input closes
+// (target: within the 2 s reading budget).
 #include "bench/library_fixture.hpp"
+#include "tests/support/json_shapes.hpp"
 #include "tests/support/mcp_session.hpp"
 
 #include <fmt/format.h>
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
 
 namespace {
+
+namespace test = minutari::test;
 
 constexpr int meeting_count = 10'000;
 constexpr int segments_per_meeting = 30;
 
 std::string meeting_id(int m) { return fmt::format("{:08x}-0000-4000-8000-{:012x}", m, m); }
-
-// A counter of the server's /proc status in kB.
-double server_kb(pid_t pid, const std::string& field) {
-  std::ifstream status(fmt::format("/proc/{}/status", pid));
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field + ":")) return std::stod(line.substr(field.size() + 1));
-  }
-  return -1;
-}
 
 class Library {
  public:
@@ -63,8 +63,8 @@ void call(benchmark::State& state, const std::string& tool, const nlohmann::json
     const auto result = server.call(tool, arguments);
     if (result.value("isError", false)) state.SkipWithError(result.dump().c_str());
   }
-  state.counters["server_rss_mb"] = server_kb(server.pid(), "VmRSS") / 1024;
-  state.counters["server_peak_rss_mb"] = server_kb(server.pid(), "VmHWM") / 1024;
+  state.counters["server_rss_mb"] = server.status_kb("VmRSS") / 1024;
+  state.counters["server_peak_rss_mb"] = server.status_kb("VmHWM") / 1024;
 }
 
 void BM_search_meetings_common_word(benchmark::State& state) { call(state, "search_meetings", {{"query", "numbers"}}); }
@@ -79,12 +79,17 @@ void BM_list_meetings(benchmark::State& state) { call(state, "list_meetings", {{
 // The longest query the server takes, made of the shortest prefixes it takes, of words in every line: each
 // term expands to every posting of the library. Answered or stopped, the call returns; "stopped" is the share
 // of calls the budget ended.
-void BM_search_meetings_slowest_allowed(benchmark::State& state) {
+std::string slowest_query() {
   const std::vector<std::string> prefixes{"lin*", "mee*", "sho*", "che*", "the*", "num*", "bef*", "fri*"};
   std::string query;
   for (std::size_t i = 0; query.size() + prefixes[i % prefixes.size()].size() < 500; ++i) {
     query += prefixes[i % prefixes.size()] + " ";
   }
+  return query;
+}
+
+void BM_search_meetings_slowest_allowed(benchmark::State& state) {
+  const std::string query = slowest_query();
   auto& server = session();
   int stopped = 0;
   for (auto _ : state) {
@@ -98,10 +103,108 @@ void BM_search_meetings_slowest_allowed(benchmark::State& state) {
   state.counters["stopped"] = benchmark::Counter(stopped, benchmark::Counter::kAvgIterations);
 }
 
+std::string tool_request(int id, const std::string& tool, const nlohmann::json& arguments) {
+  return nlohmann::json{{"jsonrpc", "2.0"}, {"id", id}, {"method", "tools/call"},
+                        {"params", {{"name", tool}, {"arguments", arguments}}}}
+      .dump();
+}
+
+std::string ping_with(const std::string& params) {
+  return R"({"jsonrpc":"2.0","id":1,"method":"ping","params":)" + params + "}";
+}
+
+// The processor time the server has used, in milliseconds: on a loaded machine, what a line costs the server
+// itself, apart from waiting for a processor.
+double server_cpu_ms(pid_t pid) {
+  std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+  const std::string fields((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream after_name(fields.substr(fields.rfind(')') + 2));
+  std::vector<std::string> values{std::istream_iterator<std::string>(after_name), {}};
+  // utime and stime, the 14th and 15th fields, counted from the state (the 3rd).
+  return (std::stod(values.at(11)) + std::stod(values.at(12))) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void line_round_trip(benchmark::State& state, const std::string& line) {
+  auto& server = session();
+  const double cpu_before = server_cpu_ms(server.pid());
+  for (auto _ : state) {
+    const auto answer = server.exchange(line);
+    if (answer.find("\"id\":1") == std::string::npos) state.SkipWithError(answer.substr(0, 200).c_str());
+  }
+  state.counters["line_mb"] = static_cast<double>(line.size()) / (1024 * 1024);
+  state.counters["server_cpu_ms"] = server_cpu_ms(server.pid()) - cpu_before;
+}
+
+// Lines of nearly 4 MB (the largest the server reads), each answered or refused.
+void BM_line_of_440000_keys(benchmark::State& state) { line_round_trip(state, ping_with(test::many_keys(440'000))); }
+void BM_line_of_1300000_empty_objects(benchmark::State& state) {
+  line_round_trip(state, ping_with(R"({"a":)" + test::empty_objects(1'300'000) + "}"));
+}
+void BM_line_of_deep_arrays(benchmark::State& state) {
+  line_round_trip(state, ping_with(R"({"a":)" + test::deep_arrays(2'000'000) + "}"));
+}
+// The notification is never answered: the ping after it is.
+void BM_notification_of_440000_keys_then_ping(benchmark::State& state) {
+  const std::string notification = R"({"jsonrpc":"2.0","method":"notifications/progress","params":)" + test::many_keys(440'000) + "}";
+  auto& server = session();
+  for (auto _ : state) {
+    server.send(notification);
+    if (server.request("ping").contains("error")) state.SkipWithError("the ping failed");
+  }
+}
+
+// A fresh server's peak resident memory after 60 calls of a 3.9 MB text each are sent behind the slowest
+// search, read back while they are sent, as a client that floods the server does.
+void BM_peak_memory_while_large_calls_wait(benchmark::State& state) {
+  session();  // the library
+  const std::string query(3'900'000, 'a');
+  constexpr int calls = 60;
+  for (auto _ : state) {
+    minutari::test::McpSession server(MINUTARI_MCP_SERVER);
+    server.initialize();
+    std::thread client([&] {
+      server.send(tool_request(1, "search_meetings", {{"query", slowest_query()}, {"limit", 100}}));
+      for (int id = 2; id <= calls + 1; ++id) {
+        server.send(tool_request(id, "search_meetings", {{"query", query}}));
+      }
+    });
+    int busy = 0;
+    for (int answer = 0; answer <= calls; ++answer) {
+      busy += server.read_line().find("Server busy") != std::string::npos ? 1 : 0;
+    }
+    client.join();
+    state.counters["server_peak_rss_mb"] = server.status_kb("VmHWM") / 1024;
+    state.counters["busy"] = busy;
+  }
+}
+
+// From the end of input to the server's exit, with 3,000 calls of list_meetings sent (all it takes waiting,
+// the rest told it is busy) and answers read on another thread.
+void BM_exit_after_end_of_input_with_3000_calls_queued(benchmark::State& state) {
+  session();  // the library
+  const std::string call = tool_request(1, "list_meetings", {{"limit", 50}});
+  for (auto _ : state) {
+    state.PauseTiming();
+    minutari::test::McpSession server(MINUTARI_MCP_SERVER);
+    server.initialize();
+    std::thread reader([&] { server.wait_for_end(); });
+    for (int id = 0; id < 3'000; ++id) server.send(call);
+    state.ResumeTiming();
+    server.close_input();
+    reader.join();
+  }
+}
+
 BENCHMARK(BM_search_meetings_common_word)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_search_meetings_rare_word)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_get_transcript)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_list_meetings)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_search_meetings_slowest_allowed)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 20); });
+BENCHMARK(BM_line_of_440000_keys)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 10); });
+BENCHMARK(BM_line_of_1300000_empty_objects)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 10); });
+BENCHMARK(BM_line_of_deep_arrays)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 10); });
+BENCHMARK(BM_notification_of_440000_keys_then_ping)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 10); });
+BENCHMARK(BM_peak_memory_while_large_calls_wait)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_exit_after_end_of_input_with_3000_calls_queued)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 5); });
 
 }  // namespace

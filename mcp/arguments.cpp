@@ -20,7 +20,7 @@ bool is_blank(std::string_view text) {
 
 // The number as a 64-bit integer, compared exactly: a double would round 2^53 + 1 down into a range. None
 // for anything else, and for whole numbers beyond 64 bits.
-std::optional<int64_t> whole_number(const Json& value) {
+std::optional<int64_t> whole_number(const Received& value) {
   constexpr double two_to_63 = 9223372036854775808.0;
   if (value.is_number_unsigned()) {
     const auto number = value.get<uint64_t>();
@@ -36,7 +36,7 @@ std::optional<int64_t> whole_number(const Json& value) {
 
 }  // namespace
 
-const Json* Arguments::find(std::string_view name) const {
+const Received* Arguments::find(std::string_view name) const {
   if (!arguments_.is_object()) return nullptr;
   const auto found = arguments_.find(name);
   if (found == arguments_.end() || found->is_null()) return nullptr;
@@ -56,7 +56,7 @@ Checked<void> Arguments::only(const Json& properties) const {
 }
 
 Checked<std::optional<std::string>> Arguments::text(std::string_view name, bool required, std::size_t max_length) const {
-  const Json* value = find(name);
+  const Received* value = find(name);
   if (value == nullptr) {
     if (required) return std::unexpected(fmt::format("The argument \"{}\" is required.", name));
     return std::nullopt;
@@ -64,6 +64,10 @@ Checked<std::optional<std::string>> Arguments::text(std::string_view name, bool 
   if (!value->is_string()) return std::unexpected(fmt::format("The argument \"{}\" must be a string.", name));
   const auto& text = value->get_ref<const std::string&>();
   if (is_blank(text)) return std::unexpected(fmt::format("The argument \"{}\" must not be empty.", name));
+  // The library's texts end at a NUL, so whatever followed one would be silently left out.
+  if (text.find('\0') != std::string::npos) {
+    return std::unexpected(fmt::format("The argument \"{}\" must not contain a NUL character (\\u0000).", name));
+  }
   if (code_points(text) > max_length) {
     return std::unexpected(fmt::format("The argument \"{}\" is longer than {} characters.", name, max_length));
   }
@@ -77,7 +81,7 @@ Checked<int64_t> Arguments::integer(std::string_view name, int64_t min, int64_t 
 }
 
 Checked<std::optional<int64_t>> Arguments::optional_integer(std::string_view name, int64_t min, int64_t max) const {
-  const Json* value = find(name);
+  const Received* value = find(name);
   if (value == nullptr) return std::nullopt;
   const auto number = whole_number(*value);
   if (!number || *number < min || *number > max) {
@@ -87,7 +91,7 @@ Checked<std::optional<int64_t>> Arguments::optional_integer(std::string_view nam
 }
 
 Checked<std::optional<double>> Arguments::seconds(std::string_view name) const {
-  const Json* value = find(name);
+  const Received* value = find(name);
   if (value == nullptr) return std::nullopt;
   if (!value->is_number() || !std::isfinite(value->get<double>()) || value->get<double>() < 0) {
     return std::unexpected(fmt::format("The argument \"{}\" must be a number of seconds, zero or more.", name));
@@ -96,7 +100,7 @@ Checked<std::optional<double>> Arguments::seconds(std::string_view name) const {
 }
 
 Checked<std::optional<int64_t>> Arguments::date(std::string_view name, bool end_of_day) const {
-  const Json* value = find(name);
+  const Received* value = find(name);
   if (value == nullptr) return std::nullopt;
   const auto parsed = value->is_string() ? dates::parse(value->get_ref<const std::string&>(), end_of_day) : std::nullopt;
   if (!parsed) {

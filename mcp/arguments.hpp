@@ -17,7 +17,7 @@ using Checked = std::expected<T, std::string>;
 
 class Arguments {
  public:
-  explicit Arguments(const Json& arguments) : arguments_(arguments) {}
+  explicit Arguments(const Received& arguments) : arguments_(arguments) {}
 
   // Refuses any argument that is not a property of the input schema's `properties`; missing arguments
   // count as an empty object.
@@ -37,9 +37,9 @@ class Arguments {
   Checked<std::optional<int64_t>> date(std::string_view name, bool end_of_day) const;
 
  private:
-  const Json* find(std::string_view name) const;
+  const Received* find(std::string_view name) const;
 
-  const Json& arguments_;
+  const Received& arguments_;
 };
 
 }  // namespace minutari::mcp

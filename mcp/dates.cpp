@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 
@@ -9,13 +10,14 @@ namespace minutari::mcp::dates {
 
 namespace {
 
-// Reads exactly `digits` decimal digits at `at`, moving past them.
+// Reads exactly `digits` decimal digits at `at`, moving past them. Digits only: a sign, which from_chars
+// would take, is no part of a date.
 std::optional<int> number(std::string_view text, std::size_t& at, std::size_t digits) {
   if (at + digits > text.size()) return std::nullopt;
+  const std::string_view field = text.substr(at, digits);
+  if (!std::ranges::all_of(field, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
   int value = 0;
-  const char* begin = text.data() + at;
-  const auto [end, error] = std::from_chars(begin, begin + digits, value);
-  if (error != std::errc() || end != begin + digits) return std::nullopt;
+  std::from_chars(field.data(), field.data() + field.size(), value);
   at += digits;
   return value;
 }

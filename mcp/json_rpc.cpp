@@ -7,12 +7,13 @@ namespace minutari::mcp {
 namespace {
 
 // An id is a string or a number; null only when the request's own id could not be read.
-bool is_valid_id(const Json& id) { return id.is_string() || id.is_number_integer() || id.is_number_unsigned(); }
+template <class Value>
+bool is_valid_id(const Value& id) { return id.is_string() || id.is_number_integer() || id.is_number_unsigned(); }
 
 Json invalid(const Json& id, std::string_view why) { return error_response(id, error_code::invalid_request, why); }
 
-// Far deeper than any message of the protocol; a deeper one is refused before a value of it is built, as
-// copying or printing a value recurses once per level.
+// Far deeper than any message of the protocol (the message itself is the first level); a deeper one is
+// refused before a value of it is built, as copying or printing a value recurses once per level.
 constexpr std::size_t max_nesting = 64;
 
 // A first pass over a line that builds nothing: whether it is JSON, how deep it nests, and the top level's
@@ -74,15 +75,15 @@ Incoming read_message(std::string_view line) {
   if (shape.deepest > max_nesting) {
     return invalid(is_valid_id(shape.id) ? shape.id : Json(nullptr), "Invalid Request: nested too deeply");
   }
-  Json message = Json::parse(line, nullptr, false);
+  Received message = Received::parse(line, nullptr, false);
   if (message.is_discarded()) return error_response(nullptr, error_code::parse_error, "Parse error: not JSON");
   if (message.is_array()) return invalid(nullptr, "Invalid Request: batches are not supported");
   if (!message.is_object()) return invalid(nullptr, "Invalid Request: not a JSON object");
   const auto id = message.find("id");
   const bool has_id = id != message.end();
   if (has_id && !is_valid_id(*id)) return invalid(nullptr, "Invalid Request: id must be a string or an integer");
-  const Json reply_id = has_id ? *id : Json(nullptr);
-  if (message.value("jsonrpc", Json()) != "2.0") return invalid(reply_id, "Invalid Request: jsonrpc must be \"2.0\"");
+  const Json reply_id = has_id ? Json(*id) : Json(nullptr);
+  if (message.value("jsonrpc", Received()) != "2.0") return invalid(reply_id, "Invalid Request: jsonrpc must be \"2.0\"");
   const auto method = message.find("method");
   if (method == message.end()) {
     if (has_id && (message.contains("result") || message.contains("error"))) return Ignored{};
@@ -97,7 +98,7 @@ Incoming read_message(std::string_view line) {
   return Message{.id = reply_id,
                  .notification = !has_id,
                  .method = method->get<std::string>(),
-                 .params = params == message.end() ? Json::object() : *params};
+                 .params = params == message.end() ? Received::object() : std::move(*params)};
 }
 
 Json result_response(const Json& id, Json result) {

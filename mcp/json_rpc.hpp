@@ -9,7 +9,12 @@
 // JSON-RPC 2.0 as the server speaks it: one message per line, requests and notifications in, responses out.
 namespace minutari::mcp {
 
+// What the server writes: keys in the order they are written.
 using Json = nlohmann::ordered_json;
+// What a client sent. Its keys are looked up, never written back in order; an ordered object finds each key
+// by walking the ones before it, which made reading an object of many keys take time in the square of their
+// number.
+using Received = nlohmann::json;
 
 namespace error_code {
 inline constexpr int parse_error = -32700;
@@ -17,6 +22,7 @@ inline constexpr int invalid_request = -32600;
 inline constexpr int method_not_found = -32601;
 inline constexpr int invalid_params = -32602;
 inline constexpr int internal_error = -32603;
+inline constexpr int server_busy = -32000;  // of the range JSON-RPC leaves to servers
 }  // namespace error_code
 
 // A request (with an id, to be answered) or a notification (without one).
@@ -24,7 +30,7 @@ struct Message {
   Json id;
   bool notification = false;
   std::string method;
-  Json params;  // an object; empty when the message has none
+  Received params;  // an object; empty when the message has none
 };
 
 // Nothing to answer: a client's response (the server asks nothing), or a notification that cannot be read

@@ -94,14 +94,26 @@ std::vector<ActionPoint> action_point_list(ffi::CoreVec<ffi::ActionPointFfi>&& l
 
 }  // namespace
 
-ReadBudget::ReadBudget(std::chrono::milliseconds budget) : deadline_(std::chrono::steady_clock::now() + budget) {
+ReadBudget::ReadBudget(std::chrono::milliseconds budget, std::stop_token stop)
+    : deadline_(std::chrono::steady_clock::now() + budget) {
   (void)ffi::library_take_read_error();  // a failure of no read of this budget's
   ffi::library_limit_reads(budget.count());
+  // After the limit: a stop asked for already takes effect here, and is not overwritten.
+  stopping_.emplace(std::move(stop), [] { ffi::library_limit_reads(0); });
 }
 
-ReadBudget::~ReadBudget() { ffi::library_limit_reads(-1); }
+// The callback is gone first, so that no stop lands after the limit is lifted.
+ReadBudget::~ReadBudget() {
+  stopping_.reset();
+  ffi::library_limit_reads(-1);
+}
 
-void stop_reads() { ffi::library_limit_reads(0); }
+Snapshot::Snapshot() {
+  ffi::CoreResult begun = ffi::library_begin_snapshot();
+  if (!begun.ok()) throw ReadFailure(text(begun.message()));
+}
+
+Snapshot::~Snapshot() { ffi::library_end_snapshot(); }
 
 std::optional<std::string> open_read_only(bool demo) {
   ffi::CoreResult opened = ffi::library_open_read_only(demo);

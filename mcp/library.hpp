@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,11 @@ class ReadFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads stop once `budget` has passed from the budget's making, until it ends.
+// Reads stop once `budget` has passed from the budget's making, and at once when `stop` is asked for (from
+// any thread), until it ends.
 class ReadBudget {
  public:
-  explicit ReadBudget(std::chrono::milliseconds budget);
+  ReadBudget(std::chrono::milliseconds budget, std::stop_token stop);
   ~ReadBudget();
   ReadBudget(const ReadBudget&) = delete;
   ReadBudget& operator=(const ReadBudget&) = delete;
@@ -31,10 +33,18 @@ class ReadBudget {
 
  private:
   std::chrono::steady_clock::time_point deadline_;
+  std::optional<std::stop_callback<void (*)()>> stopping_;
 };
 
-// Stops the reads under way at once, from any thread.
-void stop_reads();
+// While it lasts, every read sees the library in one state, whatever the application commits meanwhile: an
+// answer made of several reads never mixes two. Made and ended on one thread, after open_read_only.
+class Snapshot {
+ public:
+  Snapshot();
+  ~Snapshot();
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+};
 
 struct Meeting {
   std::string id;

@@ -1,6 +1,7 @@
 #include "mcp/line_reader.hpp"
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 namespace minutari::mcp {
@@ -9,11 +10,18 @@ bool LineReader::fill() {
   if (ended_) return false;
   buffer_.erase(0, start_);
   start_ = 0;
+  pollfd ready[]{{.fd = fd_, .events = POLLIN, .revents = 0}, {.fd = stop_fd_, .events = POLLIN, .revents = 0}};
+  int polled = 0;
+  do {
+    polled = ::poll(ready, 2, -1);
+  } while (polled < 0 && errno == EINTR);
   char chunk[65536];
   ssize_t got = 0;
-  do {
-    got = ::read(fd_, chunk, sizeof chunk);
-  } while (got < 0 && errno == EINTR);
+  if (polled > 0 && ready[1].revents == 0) {
+    do {
+      got = ::read(fd_, chunk, sizeof chunk);
+    } while (got < 0 && errno == EINTR);
+  }
   if (got <= 0) {
     ended_ = true;
     return false;

@@ -5,7 +5,8 @@
 #include <string>
 
 // Lines from a file descriptor, each bounded before it is kept: a line longer than the bound is read to its
-// end and dropped, so one huge message costs no more memory than the bound.
+// end and dropped, so one huge message costs no more memory than the bound. Another descriptor can end the
+// input early.
 namespace minutari::mcp {
 
 struct Line {
@@ -15,7 +16,8 @@ struct Line {
 
 class LineReader {
  public:
-  LineReader(int fd, std::size_t max_length) : fd_(fd), max_length_(max_length) {}
+  // The input ends early once `stop_fd` can be read.
+  LineReader(int fd, std::size_t max_length, int stop_fd) : fd_(fd), stop_fd_(stop_fd), max_length_(max_length) {}
   // None at the end of input.
   std::optional<Line> next();
 
@@ -23,6 +25,7 @@ class LineReader {
   bool fill();
 
   int fd_;
+  int stop_fd_;
   std::size_t max_length_;
   std::string buffer_;
   std::size_t start_ = 0;

@@ -22,7 +22,16 @@ std::optional<Cancellation> cancellation(const Message& message) {
   if (!message.notification || message.method != "notifications/cancelled") return std::nullopt;
   const auto request = message.params.find("requestId");
   if (request == message.params.end()) return std::nullopt;
-  return Cancellation{.request_id = *request};
+  return Cancellation{.request_id = Json(*request)};
+}
+
+// A tool call's arguments, read again from its request, which was read once already.
+Received arguments_of(std::string_view request) {
+  auto incoming = read_message(request);
+  auto* message = std::get_if<Message>(&incoming);
+  if (message == nullptr) return Received::object();
+  const auto arguments = message->params.find("arguments");
+  return arguments == message->params.end() ? Received::object() : std::move(*arguments);
 }
 
 }  // namespace
@@ -35,7 +44,7 @@ Handled Server::handle_line(std::string_view line) {
   if (auto cancelled = cancellation(*message)) return *cancelled;
   if (message->notification) return std::monostate{};
   try {
-    if (message->method == "tools/call") return tool_call(*message);
+    if (message->method == "tools/call") return tool_call(*message, line);
     return result_response(message->id, answer(*message)).dump();
   } catch (const ProtocolError& error) {
     return error_response(message->id, error.code, error.message).dump();
@@ -51,7 +60,7 @@ Json Server::answer(const Message& message) {
   throw ProtocolError{error_code::method_not_found, fmt::format("Method not found: {}", message.method)};
 }
 
-Json Server::initialize(const Json& params) {
+Json Server::initialize(const Received& params) {
   const auto asked = params.find("protocolVersion");
   if (asked == params.end() || !asked->is_string()) {
     throw ProtocolError{error_code::invalid_params, "Invalid params: protocolVersion must be a string"};
@@ -64,7 +73,7 @@ Json Server::initialize(const Json& params) {
               {"serverInfo", {{"name", "minutari-mcp"}, {"title", "Minutari"}, {"version", MINUTARI_MCP_VERSION}}}};
 }
 
-ToolCall Server::tool_call(const Message& message) const {
+ToolCall Server::tool_call(const Message& message, std::string_view line) const {
   const auto name = message.params.find("name");
   if (name == message.params.end() || !name->is_string()) {
     throw ProtocolError{error_code::invalid_params, "Invalid params: name must be a string"};
@@ -74,13 +83,13 @@ ToolCall Server::tool_call(const Message& message) const {
   }
   return ToolCall{.id = message.id,
                   .name = name->get<std::string>(),
-                  .arguments = message.params.value("arguments", Json::object()),
+                  .request = std::string(line),
                   .structured = revision_ == latest_revision};
 }
 
-std::string Server::run(const ToolCall& call) const {
+std::string Server::run(const ToolCall& call, std::stop_token stop) const {
   try {
-    const auto outcome = mcp::call_tool(call.name, call.arguments, demo_);
+    const auto outcome = mcp::call_tool(call.name, arguments_of(call.request), demo_, std::move(stop));
     if (!outcome) return result_response(call.id, {{"content", text_content(outcome.error())}, {"isError", true}}).dump();
     Json result{{"content", text_content(render(call.name, *outcome))}};
     if (call.structured) result["structuredContent"] = *outcome;

@@ -2,6 +2,7 @@
 
 #include "mcp/json_rpc.hpp"
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -14,11 +15,12 @@ namespace minutari::mcp {
 inline constexpr std::string_view latest_revision = "2025-06-18";
 inline constexpr std::string_view oldest_revision = "2024-11-05";
 
-// A tools/call request of a known tool, with what its answer needs.
+// A tools/call request of a known tool, with what its answer needs. It keeps the request's text, not its
+// parsed arguments: a call may wait behind others, and text takes a known, far smaller amount of memory.
 struct ToolCall {
   Json id;
   std::string name;
-  Json arguments;
+  std::string request;
   bool structured = false;  // the agreed revision has structured results
 };
 
@@ -36,13 +38,13 @@ class Server {
   explicit Server(bool demo) : demo_(demo) {}
 
   Handled handle_line(std::string_view line);
-  // The response line of a tool call, from any thread.
-  std::string run(const ToolCall& call) const;
+  // The response line of a tool call, from any thread; `stop` ends its reads of the library at once.
+  std::string run(const ToolCall& call, std::stop_token stop) const;
 
  private:
   Json answer(const Message& message);
-  Json initialize(const Json& params);
-  ToolCall tool_call(const Message& message) const;
+  Json initialize(const Received& params);
+  ToolCall tool_call(const Message& message, std::string_view line) const;
 
   bool demo_;
   std::string revision_{latest_revision};

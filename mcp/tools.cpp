@@ -290,7 +290,8 @@ Checked<Json> list_action_points(const Arguments& arguments) {
 
 #undef TRY
 
-// A read that failed answers the call with what failed, also logged; a read stopped by the budget says so.
+// A read that failed answers the call with what failed, also logged; a read stopped by the budget, or a search
+// text the index cannot parse, says so.
 std::string read_failed(std::string_view tool, const library::ReadFailure& failure, const library::ReadBudget& budget) {
   std::fprintf(stderr, "minutari-mcp: %.*s: the library could not be read: %s\n", static_cast<int>(tool.size()),
                tool.data(), failure.what());
@@ -299,6 +300,13 @@ std::string read_failed(std::string_view tool, const library::ReadFailure& failu
     return fmt::format("The library could not be read within {} seconds, and the call was stopped. Ask for less: "
                        "fewer or longer words, or a narrower filter.",
                        std::chrono::duration_cast<std::chrono::seconds>(read_budget).count());
+  }
+  // The core's words for a search text its full-text index cannot parse: the fault is the text's.
+  constexpr std::string_view unreadable_search_text = "unreadable search text: ";
+  if (const std::string_view why = failure.what(); why.starts_with(unreadable_search_text)) {
+    return fmt::format("The search text could not be understood ({}). Use plain words; close every double quote, "
+                       "and put AND, OR and NOT only between words and \"*\" only at a word's end.",
+                       why.substr(unreadable_search_text.size()));
   }
   return fmt::format("The library could not be read: {}", failure.what());
 }
@@ -311,7 +319,7 @@ std::string sentence(std::string text) {
 
 }  // namespace
 
-Checked<Json> call_tool(std::string_view name, const Json& arguments, bool demo) {
+Checked<Json> call_tool(std::string_view name, const Received& arguments, bool demo, std::stop_token stop) {
   using Tool = Checked<Json> (*)(const Arguments&);
   static const std::map<std::string_view, Tool> tools{{"search_meetings", search_meetings},
                                                       {"list_meetings", list_meetings},
@@ -324,8 +332,9 @@ Checked<Json> call_tool(std::string_view name, const Json& arguments, bool demo)
   const Arguments read(arguments);
   if (auto known = read.only(schema->at("properties")); !known) return std::unexpected(known.error());
   if (const auto missing = library::open_read_only(demo)) return std::unexpected(sentence(*missing));
-  const library::ReadBudget budget(read_budget);
+  const library::ReadBudget budget(read_budget, std::move(stop));
   try {
+    const library::Snapshot snapshot;
     return tool->second(read);
   } catch (const library::ReadFailure& failure) {
     return std::unexpected(read_failed(name, failure, budget));

@@ -3,6 +3,7 @@
 #include "mcp/arguments.hpp"
 #include "mcp/json_rpc.hpp"
 
+#include <stop_token>
 #include <string_view>
 
 // The tools themselves: each reads its arguments and answers with a structured result (the shape its output
@@ -10,7 +11,8 @@
 namespace minutari::mcp {
 
 // Runs one tool over the user's library, the demo library when `demo`, within the reading budget of one
-// call. Every failure, an unknown name too, is a sentence saying what was wrong.
-Checked<Json> call_tool(std::string_view name, const Json& arguments, bool demo);
+// call and in one state of the library; `stop` ends its reads at once. Every failure, an unknown name too, is
+// a sentence saying what was wrong.
+Checked<Json> call_tool(std::string_view name, const Received& arguments, bool demo, std::stop_token stop);
 
 }  // namespace minutari::mcp

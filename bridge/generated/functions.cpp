@@ -27,6 +27,15 @@ void library_limit_reads(int64_t budget_ms) noexcept {
   guard_void("library_limit_reads", {}, [&] { core::library_limit_reads(budget_ms); });
 }
 
+CoreResult *library_begin_snapshot(void) noexcept {
+  return guard("library_begin_snapshot", {}, [&] { return hand_over(core::library_begin_snapshot()); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+void library_end_snapshot(void) noexcept {
+  guard_void("library_end_snapshot", {}, [&] { core::library_end_snapshot(); });
+}
+
 CoreString *library_take_read_error(void) noexcept {
   return guard("library_take_read_error", {}, [&] { return hand_over(core::library_take_read_error()); },
                [&]([[maybe_unused]] const std::string& why) { return nullptr; });

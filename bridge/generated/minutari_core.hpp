@@ -1637,6 +1637,8 @@ inline CoreString core_ping() { return CoreString(expect(::core_ping(), "core_pi
 inline CoreString core_version() { return CoreString(expect(::core_version(), "core_version")); }
 inline CoreResult library_open_read_only(bool demo) { return CoreResult(expect(::library_open_read_only(demo), "library_open_read_only")); }
 inline void library_limit_reads(int64_t budget_ms) { ::library_limit_reads(budget_ms); }
+inline CoreResult library_begin_snapshot() { return CoreResult(expect(::library_begin_snapshot(), "library_begin_snapshot")); }
+inline void library_end_snapshot() { ::library_end_snapshot(); }
 inline std::optional<CoreString> library_take_read_error() { return optional_of<CoreString>(::library_take_read_error()); }
 inline CoreVec<MeetingFfi> library_list_meetings(int64_t limit) { return CoreVec<MeetingFfi>(expect(::library_list_meetings(limit), "library_list_meetings")); }
 inline std::optional<MeetingFfi> library_get_meeting(TextArg meeting_id) { return optional_of<MeetingFfi>(::library_get_meeting(meeting_id.hand_over())); }

@@ -578,6 +578,8 @@ CoreString *core_ping(void) MINUTARI_NOEXCEPT;
 CoreString *core_version(void) MINUTARI_NOEXCEPT;
 CoreResult *library_open_read_only(bool demo) MINUTARI_NOEXCEPT;
 void library_limit_reads(int64_t budget_ms) MINUTARI_NOEXCEPT;
+CoreResult *library_begin_snapshot(void) MINUTARI_NOEXCEPT;
+void library_end_snapshot(void) MINUTARI_NOEXCEPT;
 CoreString *library_take_read_error(void) MINUTARI_NOEXCEPT;
 Vec_MeetingFfi *library_list_meetings(int64_t limit) MINUTARI_NOEXCEPT;
 MeetingFfi *library_get_meeting(CoreString *meeting_id) MINUTARI_NOEXCEPT;

@@ -24,6 +24,8 @@
 namespace minutari::db {
 
 constexpr std::string_view log_target = "minutari_core::db";
+// How the cause of a failed search begins when the fault lies in the search text, not the library.
+constexpr std::string_view unreadable_search_text = "unreadable search text";
 
 // The meeting database: one connection behind a mutex. Every query is a method that holds the mutex for its
 // whole work (no method calls another) and wraps any SQLite error in the operation's words ("insert meeting:
@@ -54,6 +56,12 @@ class Db {
     if (Status done = work(); !done) return done;
     return in_context(transaction->commit(), "commit transaction");
   }
+
+  // Starts a read of several queries on the calling thread that all see the database in one state, whatever
+  // other connections commit meanwhile; other threads' calls wait until the same thread calls end_snapshot.
+  // For reading: whatever is changed inside it is committed at its end.
+  Status begin_snapshot();
+  void end_snapshot();
 
   // Meetings.
   Result<std::optional<MeetingRow>> get_meeting(std::string_view id);
@@ -206,7 +214,8 @@ class Db {
 
   // Full-text search over segment texts, in meetings of any status: newest meeting first, then by start_ms;
   // a negative limit means all. The query is an FTS5 expression; one FTS5 cannot parse is looked for as one
-  // phrase of its words instead, and fails only when that fails too.
+  // phrase of its words instead, and fails only when that cannot be parsed either, with an error whose cause
+  // begins with unreadable_search_text.
   Result<std::vector<SegmentSearchHit>> search_segments(std::string_view query, int64_t limit);
 
   // Sentence embeddings, one per segment whatever the model. Storing replaces the segment's earlier vector.

@@ -73,11 +73,13 @@ Result<std::vector<SegmentSearchHit>> Db::search_segments(std::string_view query
     auto hits = c.query(search_sql, read_hit, query, limit);
     // FTS5 reports a query it cannot parse as a plain SQLITE_ERROR. Users type words with hyphens,
     // apostrophes and stray quotes ("follow-up", "don't"), which are such errors as operators but fine as
-    // words: those are looked for once more as one phrase, and the first error stands if that fails too.
+    // words: those are looked for once more as one phrase. When that cannot be parsed either, the first
+    // error stands, marked as the query's fault rather than the library's.
     if (hits || sqlite3_extended_errcode(c.get()) != SQLITE_ERROR) return hits;
     auto as_words = c.query(search_sql, read_hit, as_phrase(query), limit);
-    if (!as_words) return hits;
-    return as_words;
+    if (as_words) return as_words;
+    if (sqlite3_extended_errcode(c.get()) != SQLITE_ERROR) return as_words;
+    return fail(std::string(unreadable_search_text) + ": " + hits.error().root());
   });
 }
 

@@ -1,5 +1,7 @@
 #include "core/interface/reader.hpp"
 
+#include "core/interface/with_db.hpp"
+
 #include "core/db/db.hpp"
 #include "core/db/read_deadline.hpp"
 #include "core/paths.hpp"
@@ -50,6 +52,14 @@ CoreResult library_open_read_only(bool demo) {
 void library_limit_reads(int64_t budget_ms) {
   if (budget_ms < 0) return db::stop_reads_at(std::nullopt);
   db::stop_reads_at(db::ReadClock::now() + std::chrono::milliseconds(budget_ms));
+}
+
+CoreResult library_begin_snapshot() {
+  return on_database([](db::Db& db) { return db.begin_snapshot(); });
+}
+
+void library_end_snapshot() {
+  if (db::Db* db = db::try_db()) db->end_snapshot();
 }
 
 std::optional<std::string> library_take_read_error() { return std::exchange(read_failure, std::nullopt); }

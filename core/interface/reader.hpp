@@ -20,8 +20,14 @@ CoreResult library_open_read_only(bool demo);
 // negative budget lifts the limit.
 void library_limit_reads(int64_t budget_ms);
 
+// Until library_end_snapshot, every read of the calling thread sees the library in one state, whatever the
+// application commits meanwhile; other threads' reads wait until it ends. Both calls on one thread.
+CoreResult library_begin_snapshot();
+void library_end_snapshot();
+
 // Why the calling thread's first read since the last take failed, in the innermost words of the failure
-// ("database is locked"), and forgets it; none when every read since then succeeded. The reading calls themselves answer a failure as empty.
+// ("database is locked"; a search text the full-text index cannot parse: "unreadable search text: " and the
+// index's words), and forgets it; none when every read since then succeeded. The reading calls themselves answer a failure as empty.
 std::optional<std::string> library_take_read_error();
 
 // Keeps the calling thread's first read failure for library_take_read_error.

@@ -104,6 +104,15 @@ TEST_F(SegmentSearch, QueriesFts5CannotParseAreLookedForAsWords) {
   EXPECT_THAT(found("(unbalanced"), IsEmpty());
 }
 
+TEST_F(SegmentSearch, AQueryThatIsNotEvenAPhraseIsTheQuerysFaultNotTheLibrarys) {
+  add_meeting("m1");
+  insert("m1", 0, "budget travel");
+  // FTS5 reads a query only up to a NUL, so a quote before one is never closed, in the query or its phrase.
+  const auto hits = db_.search_segments(std::string_view("\"budget\0travel\"", 15), 50);
+  ASSERT_FALSE(hits);
+  EXPECT_TRUE(hits.error().root().starts_with(std::string(db::unreadable_search_text) + ": ")) << hits.error().text();
+}
+
 TEST_F(SegmentSearch, DeletedAndReplacedTextsAreNoLongerFound) {
   add_meeting("m1");
   insert("m1", 0, "ancient words");

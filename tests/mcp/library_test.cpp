@@ -5,9 +5,11 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace minutari::test {
 namespace {
@@ -96,6 +98,54 @@ TEST_F(McpServer, ReadsTheDemoLibraryWhileDemoModeIsOn) {
   fs::create_directories(config_home_ / "config" / "Minutari");
   std::ofstream(config_home_ / "config" / "Minutari" / "Minutari.conf") << "[General]\nMnutaDemoMode=true\n";
   EXPECT_EQ(titles(), std::vector<std::string>{"Demo meeting"});
+}
+
+TEST_F(McpServer, EachAnswerShowsTheLibraryInOneStateWhileTheApplicationWrites) {
+  // The application adds a meeting with its three action points in one transaction and deletes it again,
+  // over and over: no state of the library has the meeting without its points, or points without it.
+  const std::string id = "66666666-0000-4000-8000-000000000006";
+  const auto add = [&]() -> Status {
+    db::MeetingRow row{.id = id, .started_at = 1'767'000'000, .mic_path = "/v.mic", .sys_path = "/v.sys", .status = "done"};
+    row.title = "Coming and going";
+    if (auto inserted = db().insert_full_meeting(row); !inserted) return inserted;
+    for (int point = 0; point < 3; ++point) {
+      if (auto added = db().insert_action_point(id, fmt::format("Point {}", point), std::nullopt); !added) {
+        return std::unexpected(added.error());
+      }
+    }
+    return {};
+  };
+  ok(db().all_or_nothing(add));
+  McpSession session(server());
+  session.initialize();
+  std::atomic<bool> writing{true};
+  std::thread application([&] {
+    while (writing) {
+      ok(db().delete_meeting(id));
+      ok(db().all_or_nothing(add));
+    }
+  });
+  for (int round = 0; round < 300; ++round) {
+    const json meeting = session.call("get_meeting", {{"meeting_id", id}});
+    if (meeting.value("isError", false)) {
+      EXPECT_NE(meeting.at("content").at(0).at("text").get<std::string>().find("No meeting has the id"),
+                std::string::npos)
+          << meeting.dump();
+    } else {
+      EXPECT_EQ(structured(meeting).at("action_points").size(), 3u) << meeting.dump();
+    }
+    const json actions = structured(session.call("list_action_points")).at("action_points");
+    int of_meeting = 0;
+    for (const auto& action : actions) {
+      if (action.at("meeting_id") != id) continue;
+      ++of_meeting;
+      EXPECT_EQ(action.at("meeting_title"), "Coming and going") << action.dump();
+      EXPECT_FALSE(action.at("meeting_started_at").get<std::string>().starts_with("1970")) << action.dump();
+    }
+    EXPECT_TRUE(of_meeting == 0 || of_meeting == 3) << actions.dump();
+  }
+  writing = false;
+  application.join();
 }
 
 TEST_F(McpServer, ServesALibraryOfTenThousandMeetings) {

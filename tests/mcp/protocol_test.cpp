@@ -1,6 +1,7 @@
 // minutari-mcp as an assistant client meets it: the real server over pipes, reading a real library that this
 // process keeps open for writing, as the running application does.
 #include "tests/mcp/mcp_fixture.hpp"
+#include "tests/support/json_shapes.hpp"
 
 #include <set>
 
@@ -96,10 +97,14 @@ TEST_F(McpServer, MalformedAndUnknownInputGetsJsonRpcErrorsAndTheSessionGoesOn) 
       EXPECT_EQ(reply.at("error").at("message"), "Invalid Request: nested too deeply");
     }
   }
-  // Nesting as deep as real messages go is read as usual.
-  EXPECT_EQ(json::parse(session.exchange(R"({"jsonrpc":"2.0","id":13,"method":"ping","params":{"a":)" + nested(60) + "}}"))
-                .at("result"),
-            json::object());
+  // The message itself is the first level: 64 levels are read as usual, 65 refused.
+  const auto ping_nested = [](int id, int depth) {
+    return fmt::format(R"({{"jsonrpc":"2.0","id":{},"method":"ping","params":{{"a":{}}}}})", id, nested(depth - 2));
+  };
+  EXPECT_EQ(json::parse(session.exchange(ping_nested(13, 64))).at("result"), json::object());
+  const json too_deep = json::parse(session.exchange(ping_nested(14, 65)));
+  EXPECT_EQ(too_deep.at("id"), 14);
+  EXPECT_EQ(too_deep.at("error").at("message"), "Invalid Request: nested too deeply");
   // Unknown notifications and blank lines are not answered; a client's response to nothing is dropped.
   session.send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})");
   session.send("");
@@ -111,6 +116,39 @@ TEST_F(McpServer, MalformedAndUnknownInputGetsJsonRpcErrorsAndTheSessionGoesOn) 
   EXPECT_EQ(session.request("ping").at("result"), json::object());
   EXPECT_EQ(session.finish(), 0);
   EXPECT_EQ(session.rest(), "");
+}
+
+TEST_F(McpServer, LinesOfAnyShapeUpToTheLimitAreAnsweredAndTheSessionGoesOn) {
+  // Nearly 4 MB each: a line of this size is read in time proportional to its length, whatever its shape.
+  const std::string keys = many_keys(440'000);
+  const std::string deep = deep_arrays(2'000'000);
+  McpSession session(server());
+  session.initialize();
+  // A notification is never answered, and holds nothing up: the next line's answer comes next.
+  session.send(R"({"jsonrpc":"2.0","method":"notifications/progress","params":)" + keys + "}");
+  struct Case {
+    std::string line;
+    json expected;  // the result, or the error's message
+  };
+  const std::vector<Case> cases{
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping","params":)" + keys + "}", json::object()},
+      {R"({"jsonrpc":"2.0","id":2,"method":"ping","params":{"a":)" + empty_objects(1'300'000) + "}}", json::object()},
+      {R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"a":)" + deep + "}}", "Invalid Request: nested too deeply"},
+  };
+  for (const auto& test : cases) {
+    ASSERT_LE(test.line.size(), std::size_t{4} * 1024 * 1024);
+    const json reply = json::parse(session.exchange(test.line));
+    if (test.expected.is_object()) {
+      EXPECT_EQ(reply.at("result"), test.expected) << reply.dump().substr(0, 300);
+    } else {
+      EXPECT_EQ(reply.at("error").at("message"), test.expected) << reply.dump().substr(0, 300);
+    }
+  }
+  const json unknown = session.call("list_meetings", json::parse(keys));
+  EXPECT_TRUE(unknown.value("isError", false));
+  EXPECT_NE(unknown.at("content").at(0).at("text").get<std::string>().find("Unknown argument"), std::string::npos);
+  EXPECT_EQ(session.request("ping").at("result"), json::object());
+  EXPECT_EQ(session.finish(), 0);
 }
 
 }  // namespace

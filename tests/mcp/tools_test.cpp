@@ -215,6 +215,15 @@ TEST_F(McpTools, BadArgumentsGiveAToolErrorThatSaysWhatIsWrong) {
       {"search_meetings", {{"query", "budget tr*"}}, "\"tr*\" is too short a prefix"},
       {"search_meetings", {{"query", "\"travel bu\"*"}}, "too short a prefix"},
       {"search_meetings", {{"query", "bu*dget"}}, "too short a prefix"},
+      // Text after a NUL would be left out of the search unseen.
+      {"search_meetings", {{"query", std::string("budget\0travel", 13)}}, "must not contain a NUL character"},
+      {"get_meeting", {{"meeting_id", budget + std::string(1, '\0')}}, "must not contain a NUL character"},
+      // Signed or negative parts of a time or an offset.
+      {"list_meetings", {{"from", "2026-03-01T-1:00:00"}}, "must be a date"},
+      {"list_meetings", {{"to", "2026-03-01T11:-5:00Z"}}, "must be a date"},
+      {"list_meetings", {{"from", "2026-03-01T11:05:-1"}}, "must be a date"},
+      {"list_meetings", {{"from", "2026-03-01T11:00:00+-1:-5"}}, "must be a date"},
+      {"list_meetings", {{"from", "2026-03-01T11:00:00+01:-5"}}, "must be a date"},
   };
   for (const auto& test : cases) {
     const json result = session_.call(test.tool, test.arguments);

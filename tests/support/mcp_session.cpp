@@ -1,12 +1,17 @@
 #include "tests/support/mcp_session.hpp"
 
+#include "tests/support/wait.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -45,7 +50,13 @@ McpSession::McpSession(const std::string& server) {
 }
 
 McpSession::~McpSession() {
-  if (pid_ > 0) finish();
+  if (pid_ <= 0) return;
+  try {
+    finish();
+  } catch (const std::exception&) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
 }
 
 void McpSession::send(const std::string& line) {
@@ -74,6 +85,31 @@ std::string McpSession::read_line() {
   }
 }
 
+void McpSession::wait_for_output() {
+  if (!pending_.empty()) return;
+  pollfd ready{.fd = output_, .events = POLLIN, .revents = 0};
+  if (poll(&ready, 1, read_guard_ms) <= 0) throw std::runtime_error("the server wrote nothing");
+}
+
+void McpSession::wait_until_input_handled() {
+  // The system call the server's main thread waits in; none while it runs.
+  const auto waiting_in = [&]() -> std::optional<long> {
+    std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+    long number = -1;
+    if (!(call >> number)) return std::nullopt;
+    return number;
+  };
+  // Waiting for input with none left unread, it has handled every line; waiting for a lock, it waits for
+  // the call thread's answer to be read before it can write its own.
+  const bool handled = wait_until([&] {
+    const auto call = waiting_in();
+    if (call == SYS_futex) return true;
+    int unread = 0;
+    return (call == SYS_poll || call == SYS_ppoll) && ioctl(input_, FIONREAD, &unread) == 0 && unread == 0;
+  });
+  if (!handled) throw std::runtime_error("the server did not read its input");
+}
+
 std::string McpSession::exchange(const std::string& line) {
   send(line);
   return read_line();
@@ -97,18 +133,34 @@ nlohmann::json McpSession::call(const std::string& tool, const nlohmann::json& a
 }
 
 int McpSession::finish() {
+  close_input();
+  return wait_for_end();
+}
+
+void McpSession::close_input() {
   if (input_ >= 0) close(std::exchange(input_, -1));
-  for (;;) {
+}
+
+int McpSession::wait_for_end() {
+  while (output_ >= 0) {
+    pollfd ready{.fd = output_, .events = POLLIN, .revents = 0};
+    if (poll(&ready, 1, read_guard_ms) <= 0) throw std::runtime_error("the server did not end");
     char chunk[65536];
     const ssize_t count = read(output_, chunk, sizeof chunk);
-    if (count <= 0) break;
-    pending_.append(chunk, static_cast<std::size_t>(count));
+    if (count <= 0) close_output();
+    if (count > 0) pending_.append(chunk, static_cast<std::size_t>(count));
   }
-  close(std::exchange(output_, -1));
   rest_ = std::exchange(pending_, {});
   int status = 0;
-  waitpid(std::exchange(pid_, -1), &status, 0);
+  if (!wait_until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::milliseconds(read_guard_ms))) {
+    throw std::runtime_error("the server did not end");
+  }
+  pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void McpSession::close_output() {
+  if (output_ >= 0) close(std::exchange(output_, -1));
 }
 
 std::string McpSession::errors() const {
@@ -116,6 +168,15 @@ std::string McpSession::errors() const {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+double McpSession::status_kb(const std::string& field) const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field + ":")) return std::stod(line.substr(field.size() + 1));
+  }
+  return -1;
 }
 
 }  // namespace minutari::test

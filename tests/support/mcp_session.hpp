@@ -30,10 +30,23 @@ class McpSession {
   void send(const std::string& line);
   // The next line the server writes.
   std::string read_line();
+  // Until the server has written something not yet read, leaving it unread.
+  void wait_for_output();
+  // Until the server has handled every line it can: all sent so far, or those up to one whose answer must
+  // wait for earlier output to be read.
+  void wait_until_input_handled();
 
   // Closes the server's input and waits for it to end; its exit code. Afterwards `rest()` holds whatever it
   // wrote to standard output after the last line read, and `errors()` its standard error.
   int finish();
+  // finish() in two steps, for a test that reads on another thread while this one writes: the input closed,
+  // and the end waited for. Either may come first.
+  void close_input();
+  int wait_for_end();
+  // Stops reading what the server writes, as a client that has gone does; its input stays open.
+  void close_output();
+  // A counter of the server's /proc status in kB ("VmHWM": its peak resident memory so far).
+  double status_kb(const std::string& field) const;
   const std::string& rest() const { return rest_; }
   pid_t pid() const { return pid_; }
   std::string errors() const;

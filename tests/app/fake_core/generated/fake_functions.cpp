@@ -41,6 +41,23 @@ void library_limit_reads(int64_t budget_ms) noexcept {
   });
 }
 
+CoreResult *library_begin_snapshot(void) noexcept {
+  return guard("library_begin_snapshot", {}, [&]() -> CoreResult * {
+    fake::record_call("library_begin_snapshot", {});
+    auto& handler = fake::handlers().library_begin_snapshot;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : failed_result(why);
+  }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
+void library_end_snapshot(void) noexcept {
+  guard_void("library_end_snapshot", {}, [&] {
+    fake::record_call("library_end_snapshot", {});
+    auto& handler = fake::handlers().library_end_snapshot;
+    if (handler) handler();
+  });
+}
+
 CoreString *library_take_read_error(void) noexcept {
   return guard("library_take_read_error", {}, [&]() -> CoreString * {
     fake::record_call("library_take_read_error", {});

@@ -115,6 +115,8 @@ struct Handlers {
   std::function<std::string()> core_version;
   std::function<CoreResult(bool demo)> library_open_read_only;
   std::function<void(int64_t budget_ms)> library_limit_reads;
+  std::function<CoreResult()> library_begin_snapshot;
+  std::function<void()> library_end_snapshot;
   std::function<std::optional<std::string>()> library_take_read_error;
   std::function<std::vector<MeetingFfi>(int64_t limit)> library_list_meetings;
   std::function<std::optional<MeetingFfi>(std::string meeting_id)> library_get_meeting;
