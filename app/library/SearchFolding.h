@@ -1,8 +1,9 @@
 #pragma once
 
-// Where search terms occur in a text, compared the way the library's search compares: lower-cased by the
-// full Unicode mapping and stripped of the marks that accent letters, so "cafe" is found in "Café". The
-// places found are those of the text as written, whole characters (grapheme clusters) each.
+// Where search terms occur in a text, by the rule of the library's full-text search: a term finds whole
+// words only ("art" finds "Art" and "art's", never "party"), or the words it begins when it ends in "*";
+// words are compared lower-cased by the full Unicode mapping and stripped of the marks that accent letters,
+// so "cafe" is found in "Café". The places found are those of the words as written.
 
 #include <QList>
 #include <QString>
@@ -17,11 +18,18 @@ struct Span {
   bool operator==(const Span&) const = default;
 };
 
+// What "*" after a term asks for: the words that begin with it.
+inline constexpr QChar prefixMark = u'*';
+
+// A character of a word as the full-text index splits text: letters, digits, characters for private use
+// and the accents that combine with a letter; every other character separates words.
+bool isWordCharacter(char32_t c);
+
 // The text as the search compares it: "Café" -> "cafe", "STRASSE" -> "strasse", "İ" -> "i".
 QString folded(const QString& text);
 
-// Every occurrence of every term, term by term in their order; one term's occurrences never overlap,
-// different terms' may. An empty term finds nothing.
+// Every word that a term finds, term by term in their order; a word found by two terms is listed for
+// each. An empty term finds nothing.
 QList<Span> occurrences(const QString& text, const QStringList& terms);
 
 }  // namespace minutari::app::SearchFolding

@@ -23,6 +23,10 @@ TEST(HighlightTokens, SplitsAtEverythingButLettersMarksAndDigitsAndDropsOperator
       // A letter beyond the first plane stays in its word and is lower-cased; an emoji separates.
       {QStringLiteral("\U00010400x a\U0001F600b"), {QStringLiteral("\U00010428x"), QStringLiteral("a"), QStringLiteral("b")}},
       {QStringLiteral("  \t "), {}},
+      // A word followed by "*" asks for the words it begins, and says so; the index splits at "_" and "'".
+      {QStringLiteral("Plan* plan art_work don't"),
+       {QStringLiteral("plan*"), QStringLiteral("plan"), QStringLiteral("art"), QStringLiteral("work"),
+        QStringLiteral("don"), QStringLiteral("t")}},
   };
   for (const auto& [query, tokens] : cases) EXPECT_EQ(highlightTokens(query), tokens) << query.toStdString();
 }
