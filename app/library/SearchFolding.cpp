@@ -136,12 +136,18 @@ QList<Span> occurrences(const QString& text, const QStringList& terms) {
   foldedWords.reserve(spoken.size());
   for (const Span& word : spoken) foldedWords.append(fold(text.mid(word.start, word.length)));
   for (const QString& term : terms) {
-    const bool prefix = term.endsWith(prefixMark);
-    const QString wanted = fold(prefix ? term.chopped(1) : term);
+    const bool excluded = term.startsWith(exclusionMark);
+    const QString asked = excluded ? term.sliced(1) : term;
+    const bool prefix = asked.endsWith(prefixMark);
+    const QString wanted = fold(prefix ? asked.chopped(1) : asked);
     if (wanted.isEmpty()) continue;
+    QList<Span> ofTerm;
     for (qsizetype i = 0; i < spoken.size(); ++i) {
-      if (prefix ? foldedWords[i].startsWith(wanted) : foldedWords[i] == wanted) found.append(spoken[i]);
+      if (prefix ? foldedWords[i].startsWith(wanted) : foldedWords[i] == wanted) ofTerm.append(spoken[i]);
     }
+    // The search finds a text only when it holds every term and none of those it excludes.
+    if (ofTerm.isEmpty() != excluded) return {};
+    found.append(ofTerm);
   }
   return found;
 }

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 namespace minutari::app {
 
 namespace {
@@ -41,10 +43,16 @@ void appendHitsByMeeting(QList<SearchResultGroup>& groups, const QList<SearchHit
 QStringList highlightTokens(const QString& query) {
   QStringList tokens;
   QString token;
+  // A word after "NOT" is one the results lack.
+  bool excluded = false;
   const auto finishToken = [&](char32_t after) {
-    if (!token.isEmpty() && !isQueryOperator(token)) {
+    if (token.isEmpty()) return;
+    if (isQueryOperator(token)) {
+      excluded = token == QStringLiteral("NOT");
+    } else {
       QString lower = token.toLower();
       if (after == SearchFolding::prefixMark.unicode()) lower.append(SearchFolding::prefixMark);
+      if (std::exchange(excluded, false)) lower.prepend(SearchFolding::exclusionMark);
       if (!tokens.contains(lower)) tokens.append(lower);
     }
     token.clear();

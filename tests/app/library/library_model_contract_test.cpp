@@ -317,11 +317,12 @@ TEST_F(LibraryModelOnRealCore, AMeetingReadsItsPlaybackTrackAndFileSizesFromTheC
 
 // The transcript marks the words the core's full-text search found and no others, so its count of
 // matches is the core's: each segment's marks are those of the core's snippet, which holds the whole of a
-// short segment.
+// short segment; a segment the search did not find has none.
 TEST_F(LibraryModelOnRealCore, TheTranscriptMarksAndCountsExactlyTheWordsTheSearchFound) {
   addMeeting("m1", 1000);
   const char* spoken[] = {"party", "art", "Art''s start, apart from the ART", "p\u00b7art\u00b7y", "follow-up art_work",
-                          "Caf\u00e9 art and a cafe\u0301", "\u00c5ngstr\u00f6m partial", "nothing here"};
+                          "Caf\u00e9 art and a cafe\u0301", "\u00c5ngstr\u00f6m partial", "nothing here",
+                          "an art party", "the party for art"};
   for (int i = 0; i < std::ssize(spoken); ++i) {
     execute("INSERT INTO segments (meeting_id, start_ms, end_ms, speaker, text) VALUES ('m1', " +
             std::to_string(i * 1000) + ", " + std::to_string(i * 1000 + 900) + ", NULL, '" + spoken[i] + "')");
@@ -331,7 +332,8 @@ TEST_F(LibraryModelOnRealCore, TheTranscriptMarksAndCountsExactlyTheWordsTheSear
   ASSERT_EQ(segments.size(), std::ssize(spoken));
   for (const QString& query : {QStringLiteral("art"), QStringLiteral("ART"), QStringLiteral("par*"),
                                QStringLiteral("cafe"), QStringLiteral("angstrom"), QStringLiteral("up"),
-                               QStringLiteral("work")}) {
+                               QStringLiteral("work"), QStringLiteral("art party"), QStringLiteral("art NOT party"),
+                               QStringLiteral("party NOT art")}) {
     model.search().setSearchQuery(query);
     model.search().runSearch();
     QHash<int64_t, QList<SearchHighlight::Range>> found;

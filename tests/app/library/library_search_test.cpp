@@ -12,11 +12,13 @@ namespace {
 using test::Gate;
 using test::settleBackgroundReads;
 
-TEST(HighlightTokens, SplitsAtEverythingButLettersMarksAndDigitsAndDropsOperatorsAsWritten) {
+TEST(HighlightTokens, SplitAsTheIndexSplitsTextAndKeepWhatTheOperatorsAsk) {
   const std::pair<QString, QStringList> cases[] = {
       {QStringLiteral("budget AND Q3 or not"),
        {QStringLiteral("budget"), QStringLiteral("q3"), QStringLiteral("or"), QStringLiteral("not")}},
-      {QStringLiteral("NOT budget Budget NEAR"), {QStringLiteral("budget")}},
+      {QStringLiteral("Budget budget NEAR"), {QStringLiteral("budget")}},
+      // A word after "NOT" is one the results lack, and says so.
+      {QStringLiteral("budget NOT Review"), {QStringLiteral("budget"), QStringLiteral("-review")}},
       {QStringLiteral("re-design (final)"), {QStringLiteral("re"), QStringLiteral("design"), QStringLiteral("final")}},
       {QStringLiteral("AND OR"), {}},
       {QStringLiteral("caf\u0065\u0301 \"quoted\""), {QStringLiteral("caf\u0065\u0301"), QStringLiteral("quoted")}},
