@@ -63,24 +63,15 @@ void appendBare(const icu::UnicodeString& lowered, int32_t from, int32_t to, QSt
   }
 }
 
-// ASCII text, the common case, lowers letter by letter without ICU and keeps every position.
-icu::UnicodeString asciiLowerCased(const QString& text) {
-  icu::UnicodeString lowered;
-  for (const QChar c : text) {
-    const char16_t unit = c.unicode();
-    lowered.append(static_cast<char16_t>(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit));
-  }
-  return lowered;
-}
-
 QString fold(const QString& text) {
+  // ASCII words, the common case, only lower their letters.
+  if (isAscii(text)) return text.toLower();
   const QList<qsizetype> starts = characterStarts(text);
-  const bool ascii = isAscii(text);
   icu::Edits edits;
-  const icu::UnicodeString lowered = ascii ? asciiLowerCased(text) : lowerCased(text, edits);
+  const icu::UnicodeString lowered = lowerCased(text, edits);
   icu::Edits::Iterator positions = edits.getFineIterator();
   const auto loweredAt = [&](qsizetype position) {
-    if (ascii || !edits.hasChanges()) return static_cast<int32_t>(position);
+    if (!edits.hasChanges()) return static_cast<int32_t>(position);
     UErrorCode status = U_ZERO_ERROR;
     const int32_t at = positions.destinationIndexFromSourceIndex(static_cast<int32_t>(position), status);
     return U_SUCCESS(status) ? at : lowered.length();
