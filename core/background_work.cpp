@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -13,7 +14,9 @@
 namespace minutari::background {
 namespace {
 
-constexpr int batch_nice = 10;
+// Batch work runs this many nice steps below the thread that starts it, within the kernel's bound.
+constexpr int batch_nice_steps = 10;
+constexpr int lowest_nice = 19;
 
 Status set_policy(pid_t thread, int policy) {
   const sched_param param{};
@@ -29,8 +32,13 @@ Status lower_calling_thread(Priority priority) {
   const pid_t self = gettid();
   if (priority == Priority::idle) return set_policy(self, SCHED_IDLE);
   if (auto set = set_policy(self, SCHED_BATCH); !set) return set;
-  // Linux applies a process's nice value to the one thread named.
-  if (setpriority(PRIO_PROCESS, static_cast<id_t>(self), batch_nice) != 0) {
+  // Linux reads and applies a process's nice value for the one thread named. Lowered from where the thread
+  // stands: an application started at a nice value of its own keeps its jobs below itself, and a thread can
+  // never be raised above where it stands without privilege.
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(self));
+  if (nice == -1 && errno != 0) return fail("read nice value: " + std::generic_category().message(errno));
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(self), std::min(nice + batch_nice_steps, lowest_nice)) != 0) {
     return fail("set nice value: " + std::generic_category().message(errno));
   }
   return {};

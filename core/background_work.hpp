@@ -9,7 +9,8 @@
 namespace minutari::background {
 
 enum class Priority {
-  // SCHED_BATCH at nice 10: a small share beside ordinary work, and never preempting it when it wakes.
+  // SCHED_BATCH, 10 nice steps below the thread lowered (at most nice 19): a small share beside ordinary work,
+  // and never preempting it when it wakes.
   batch,
   // SCHED_IDLE: only the time nothing else wants. An unprivileged thread cannot leave it again.
   idle,

@@ -15,8 +15,6 @@ namespace {
 using test::ThreadPriority;
 using test::thread_priorities;
 
-const ThreadPriority batch{SCHED_BATCH, 10};
-
 TEST(BackgroundWork, LoweredThreadsAndTheirChildrenRunAsBatchWorkUntilARecordingIdlesThem) {
   std::latch started(3), idled(1);
   pid_t plain = 0, lowered = 0, child = 0;
@@ -39,6 +37,7 @@ TEST(BackgroundWork, LoweredThreadsAndTheirChildrenRunAsBatchWorkUntilARecording
   started.wait();
 
   const ThreadPriority ordinary = thread_priorities().at(gettid());
+  const ThreadPriority batch = test::batch_work();
   auto before = thread_priorities();
   EXPECT_EQ(before.at(lowered), batch);
   EXPECT_EQ(before.at(child), batch);

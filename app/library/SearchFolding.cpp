@@ -14,15 +14,6 @@ namespace minutari::app::SearchFolding {
 
 namespace {
 
-// The text as the search compares it, and for each of its UTF-16 units the character of the text as written
-// it came from.
-struct Folding {
-  QString text;
-  QList<qsizetype> characterOf;
-  // Where each character of the written text starts, and the text's end last.
-  QList<qsizetype> characterStarts;
-};
-
 QList<qsizetype> characterStarts(const QString& text) {
   QList<qsizetype> starts{0};
   QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
@@ -72,58 +63,82 @@ void appendBare(const icu::UnicodeString& lowered, int32_t from, int32_t to, QSt
   }
 }
 
-// ASCII text, the common case, lowers letter by letter without ICU and keeps every position.
-icu::UnicodeString asciiLowerCased(const QString& text) {
-  icu::UnicodeString lowered;
-  for (const QChar c : text) {
-    const char16_t unit = c.unicode();
-    lowered.append(static_cast<char16_t>(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit));
-  }
-  return lowered;
-}
-
-Folding fold(const QString& text) {
-  Folding folding{.text = {}, .characterOf = {}, .characterStarts = characterStarts(text)};
-  const bool ascii = isAscii(text);
+QString fold(const QString& text) {
+  // ASCII words, the common case, only lower their letters.
+  if (isAscii(text)) return text.toLower();
+  const QList<qsizetype> starts = characterStarts(text);
   icu::Edits edits;
-  const icu::UnicodeString lowered = ascii ? asciiLowerCased(text) : lowerCased(text, edits);
+  const icu::UnicodeString lowered = lowerCased(text, edits);
   icu::Edits::Iterator positions = edits.getFineIterator();
   const auto loweredAt = [&](qsizetype position) {
-    if (ascii || !edits.hasChanges()) return static_cast<int32_t>(position);
+    if (!edits.hasChanges()) return static_cast<int32_t>(position);
     UErrorCode status = U_ZERO_ERROR;
     const int32_t at = positions.destinationIndexFromSourceIndex(static_cast<int32_t>(position), status);
     return U_SUCCESS(status) ? at : lowered.length();
   };
-  folding.text.reserve(text.size());
-  folding.characterOf.reserve(text.size());
+  QString folding;
+  folding.reserve(text.size());
   int32_t from = 0;
-  for (qsizetype character = 0; character + 1 < folding.characterStarts.size(); ++character) {
-    const int32_t to = loweredAt(folding.characterStarts[character + 1]);
-    const qsizetype before = folding.text.size();
-    appendBare(lowered, from, to, folding.text);
-    folding.characterOf.insert(folding.characterOf.size(), folding.text.size() - before, character);
+  for (qsizetype character = 0; character + 1 < starts.size(); ++character) {
+    const int32_t to = loweredAt(starts[character + 1]);
+    appendBare(lowered, from, to, folding);
     from = to;
   }
   return folding;
 }
 
+// The combining marks that accent letters (grave, acute, circumflex, tilde, macron, diaeresis, ring,
+// caron, cedilla, ogonek and their kin), which the index keeps inside a word and then drops.
+bool isAccentMark(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
+
+// The words of a text as UTF-16 spans of the text as written.
+QList<Span> words(const QString& text) {
+  QList<Span> found;
+  qsizetype start = -1;
+  for (qsizetype at = 0; at < text.size();) {
+    const bool pair = text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
+    const char32_t c = pair ? QChar::surrogateToUcs4(text[at], text[at + 1]) : text[at].unicode();
+    if (isWordCharacter(c)) {
+      if (start < 0) start = at;
+    } else if (start >= 0) {
+      found.append({start, at - start});
+      start = -1;
+    }
+    at += pair ? 2 : 1;
+  }
+  if (start >= 0) found.append({start, text.size() - start});
+  return found;
+}
+
 }  // namespace
 
-QString folded(const QString& text) { return fold(text).text; }
+bool isWordCharacter(char32_t c) {
+  if (QChar::isLetter(c) || QChar::isNumber(c) || isAccentMark(c)) return true;
+  return QChar::category(c) == QChar::Other_PrivateUse;
+}
+
+QString folded(const QString& text) { return fold(text); }
 
 QList<Span> occurrences(const QString& text, const QStringList& terms) {
   QList<Span> found;
   if (terms.isEmpty()) return found;
-  const Folding folding = fold(text);
-  const QList<qsizetype>& starts = folding.characterStarts;
+  const QList<Span> spoken = words(text);
+  QStringList foldedWords;
+  foldedWords.reserve(spoken.size());
+  for (const Span& word : spoken) foldedWords.append(fold(text.mid(word.start, word.length)));
   for (const QString& term : terms) {
-    const QString wanted = folded(term);
+    const bool excluded = term.startsWith(exclusionMark);
+    const QString asked = excluded ? term.sliced(1) : term;
+    const bool prefix = asked.endsWith(prefixMark);
+    const QString wanted = fold(prefix ? asked.chopped(1) : asked);
     if (wanted.isEmpty()) continue;
-    for (qsizetype at = folding.text.indexOf(wanted); at >= 0; at = folding.text.indexOf(wanted, at + wanted.size())) {
-      const qsizetype first = folding.characterOf[at];
-      const qsizetype last = folding.characterOf[at + wanted.size() - 1];
-      found.append({starts[first], starts[last + 1] - starts[first]});
+    QList<Span> ofTerm;
+    for (qsizetype i = 0; i < spoken.size(); ++i) {
+      if (prefix ? foldedWords[i].startsWith(wanted) : foldedWords[i] == wanted) ofTerm.append(spoken[i]);
     }
+    // The search finds a text only when it holds every term and none of those it excludes.
+    if (ofTerm.isEmpty() != excluded) return {};
+    found.append(ofTerm);
   }
   return found;
 }

@@ -1,12 +1,14 @@
 #include "app/library/SearchMatching.h"
 
+#include "app/library/SearchFolding.h"
+
 #include <QHash>
+
+#include <utility>
 
 namespace minutari::app {
 
 namespace {
-
-bool isWordCharacter(char32_t c) { return QChar::isLetter(c) || QChar::isMark(c) || QChar::isNumber(c); }
 
 bool isQueryOperator(const QString& token) {
   static const QStringList operators{QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"),
@@ -41,21 +43,28 @@ void appendHitsByMeeting(QList<SearchResultGroup>& groups, const QList<SearchHit
 QStringList highlightTokens(const QString& query) {
   QStringList tokens;
   QString token;
-  const auto finishToken = [&] {
-    if (!token.isEmpty() && !isQueryOperator(token)) {
-      const QString lower = token.toLower();
+  // A word after "NOT" is one the results lack.
+  bool excluded = false;
+  const auto finishToken = [&](char32_t after) {
+    if (token.isEmpty()) return;
+    if (isQueryOperator(token)) {
+      excluded = token == QStringLiteral("NOT");
+    } else {
+      QString lower = token.toLower();
+      if (after == SearchFolding::prefixMark.unicode()) lower.append(SearchFolding::prefixMark);
+      if (std::exchange(excluded, false)) lower.prepend(SearchFolding::exclusionMark);
       if (!tokens.contains(lower)) tokens.append(lower);
     }
     token.clear();
   };
   for (const char32_t c : query.toUcs4()) {
-    if (isWordCharacter(c)) {
+    if (SearchFolding::isWordCharacter(c)) {
       token.append(QString::fromUcs4(&c, 1));
     } else {
-      finishToken();
+      finishToken(c);
     }
   }
-  finishToken();
+  finishToken(0);
   return tokens;
 }
 

@@ -11,8 +11,10 @@
 
 namespace minutari::app {
 
-// Lower-case words of a query, each once in order of first occurrence: runs of letters, marks and digits;
-// the full-text operators "AND", "OR", "NOT" and "NEAR" (exactly so written) are left out.
+// Lower-case words of a query, each once in order of first occurrence, split as the full-text index splits
+// text; a word followed by "*" keeps it, as it asks for the words it begins. The full-text operators "AND",
+// "OR", "NOT" and "NEAR" (exactly so written) are left out; the word after "NOT", which the results lack, is
+// marked so with a leading "-".
 QStringList highlightTokens(const QString& query);
 
 using MeetingLookup = std::function<std::optional<Meeting>(const QString& meetingID)>;

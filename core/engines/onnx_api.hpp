@@ -147,4 +147,7 @@ MINUTARI_ORT_AT(get_bound_output_values, 140);
 // The interface version asked for: every member above was in the table by then, at the same place.
 inline constexpr uint32_t api_version = 13;
 
+// The runtime whose table the tests proved member by member; another one is not used.
+inline constexpr const char* proven_runtime_version = "1.28.2";
+
 }  // namespace minutari::engines::onnx

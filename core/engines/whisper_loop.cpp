@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <initializer_list>
 #include <optional>
 
 namespace minutari::engines::whisper {
@@ -12,6 +13,39 @@ namespace {
 
 // The first timestamp may be at most 1 s into the window.
 constexpr int64_t max_initial_timestamp = 50;
+
+// The decoder's inputs and outputs by the names that the exports sherpa-onnx reads give them, which the steps
+// bind; the encoder's are taken in their order.
+constexpr const char* tokens_input = "tokens";
+constexpr const char* self_keys_input = "in_n_layer_self_k_cache";
+constexpr const char* self_values_input = "in_n_layer_self_v_cache";
+constexpr const char* cross_keys_input = "n_layer_cross_k";
+constexpr const char* cross_values_input = "n_layer_cross_v";
+constexpr const char* offset_input = "offset";
+constexpr const char* logits_output = "logits";
+constexpr const char* self_keys_output = "out_n_layer_self_k_cache";
+constexpr const char* self_values_output = "out_n_layer_self_v_cache";
+
+// Fails, naming the first one missing, unless the decoder has every input and output the steps bind.
+Status check_decoder_names(const onnx::Session& decoder) {
+  const auto check = [](const std::vector<std::string>& names, std::initializer_list<const char*> wanted,
+                        const char* kind) -> Status {
+    for (const char* name : wanted) {
+      if (std::ranges::find(names, name) == names.end()) {
+        return fail(std::string("the decoder has no ") + kind + " named " + name);
+      }
+    }
+    return {};
+  };
+  if (auto inputs = check(decoder.input_names(),
+                          {tokens_input, self_keys_input, self_values_input, cross_keys_input, cross_values_input,
+                           offset_input},
+                          "input");
+      !inputs) {
+    return inputs;
+  }
+  return check(decoder.output_names(), {logits_output, self_keys_output, self_values_output}, "output");
+}
 
 std::optional<int64_t> number(const std::string& text) {
   int64_t value = 0;
@@ -58,8 +92,8 @@ class Steps {
     }
     MINUTARI_TRY_CTX(offset, onnx::tensor_over(api, std::span(&offset_, 1), std::vector<int64_t>{1}), "offset");
     offset_value_ = std::move(offset);
-    for (Status step : {binding_.input("n_layer_cross_k", keys), binding_.input("n_layer_cross_v", values),
-                        binding_.input("offset", offset_value_.get())}) {
+    for (Status step : {binding_.input(cross_keys_input, keys), binding_.input(cross_values_input, values),
+                        binding_.input(offset_input, offset_value_.get())}) {
       if (!step) return step;
     }
     return {};
@@ -83,12 +117,12 @@ class Steps {
     MINUTARI_TRY_CTX(token_value, onnx::tensor_over(api, tokens, token_shape), "tokens");
     MINUTARI_TRY_CTX(logits_value, onnx::tensor_over(api, std::span(logits), logits_shape), "logits");
     const std::size_t writing = 1 - reading_;
-    for (Status step : {binding_.input("tokens", token_value.get()),
-                        binding_.input("in_n_layer_self_k_cache", cache_values_[reading_ * 2].get()),
-                        binding_.input("in_n_layer_self_v_cache", cache_values_[reading_ * 2 + 1].get()),
-                        binding_.output("logits", logits_value.get()),
-                        binding_.output("out_n_layer_self_k_cache", cache_values_[writing * 2].get()),
-                        binding_.output("out_n_layer_self_v_cache", cache_values_[writing * 2 + 1].get()),
+    for (Status step : {binding_.input(tokens_input, token_value.get()),
+                        binding_.input(self_keys_input, cache_values_[reading_ * 2].get()),
+                        binding_.input(self_values_input, cache_values_[reading_ * 2 + 1].get()),
+                        binding_.output(logits_output, logits_value.get()),
+                        binding_.output(self_keys_output, cache_values_[writing * 2].get()),
+                        binding_.output(self_values_output, cache_values_[writing * 2 + 1].get()),
                         binding_.run()}) {
       if (!step) return step;
     }
@@ -152,6 +186,9 @@ Result<DecodingLoop::Facts> DecodingLoop::read_facts(const onnx::Session& encode
 Result<DecodingLoop> DecodingLoop::open(const ModelFiles& files, StageThreads threads) {
   MINUTARI_TRY_CTX(encoder, onnx::Session::open(files.encoder, {threads.encoder}), "open the encoder");
   MINUTARI_TRY_CTX(decoder, onnx::Session::open(files.decoder, {threads.decoder}), "open the decoder");
+  if (auto named = check_decoder_names(decoder); !named) {
+    return std::unexpected(Error(named.error()).context("open the decoder"));
+  }
   MINUTARI_TRY_CTX(facts, read_facts(encoder), "read " + files.encoder.string());
   MINUTARI_TRY_CTX(tokens, TokenTable::load(files.tokens), "read the tokens");
   return DecodingLoop(std::move(encoder), std::move(decoder), std::move(facts), std::move(tokens));

@@ -41,7 +41,8 @@ struct DecodedWindow {
 
 class DecodingLoop {
  public:
-  // Fails when a file cannot be opened or the encoder lacks the model's facts in its metadata.
+  // Fails when a file cannot be opened, the runtime is not the proven one, the decoder lacks an input or output
+  // of the names the loop binds, or the encoder lacks the model's facts in its metadata.
   static Result<DecodingLoop> open(const ModelFiles& files, StageThreads threads);
 
   // Decodes one window of 16 kHz samples (at most 29.5 s are heard); windows may be decoded at once from

@@ -238,11 +238,17 @@ Result<std::vector<Segment>> transcribe_spread(const ModelFiles& model, std::spa
   std::optional<engines::whisper::DecodingLoop> loop;
   WindowDecoder decode;
   if (parallelism.decoder == Decoder::own) {
-    MINUTARI_TRY_CTX(opened, engines::whisper::DecodingLoop::open(model, {threads, decoder_threads(threads)}),
-                     "WhisperContext::new");
-    loop.emplace(std::move(opened));
-    decode = [&](Window window) { return decode_window_own(*loop, samples, window); };
-  } else {
+    if (auto opened = engines::whisper::DecodingLoop::open(model, {threads, decoder_threads(threads)})) {
+      loop.emplace(std::move(*opened));
+      decode = [&](Window window) { return decode_window_own(*loop, samples, window); };
+    } else {
+      // A model exported otherwise, or a runtime we have not proven, may still be read by the engine's own
+      // recognizer, which names nothing itself and binds whatever the model offers.
+      MINUTARI_LOG_WARN("our decoding loop cannot read this model, sherpa-onnx's recognizer reads it instead: {}",
+                        opened.error().text());
+    }
+  }
+  if (!decode) {
     MINUTARI_TRY_CTX(created, create_recognizer(**api, model, threads), "WhisperContext::new");
     recognizer.emplace(std::move(created));
     decode = [&](Window window) { return decode_window(**api, recognizer->get(), samples, window); };

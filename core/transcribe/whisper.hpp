@@ -55,7 +55,9 @@ Result<std::vector<Segment>> transcribe_at_temp(const ModelFiles& model, std::sp
 
 // Which greedy decoding reads the windows: our own loop over the runtime and models of sherpa-onnx, with the
 // encoder and the decoder in sessions of their own, or sherpa-onnx's recognizer, whose one pool of threads for
-// both spins between operators. Both read the same text.
+// both spins between operators. Both read the same text. A pass for our own loop that cannot open the model (an
+// export with other names, a runtime other than the proven one) is read by the recognizer, with a warning that
+// says why.
 enum class Decoder { engine, own };
 
 // How a pass spreads over the processors: the engine's threads, which the windows decoded at once share.

@@ -70,6 +70,19 @@ int64_t best_token(const Api& api, OrtValue* logits) {
   return std::max_element(data, data + vocabulary) - data;
 }
 
+// The table is used only on the runtime it was proven on here, the one that ships: another is refused by name.
+TEST(OnnxApi, IsUsedOnlyOnTheRuntimeItWasProvenOn) {
+  loaded();
+  EXPECT_STREQ(runtime_version(), proven_runtime_version);
+  EXPECT_TRUE(check_proven_runtime(proven_runtime_version));
+  for (const char* other : {"1.28.3", "1.29.0", "1.28", ""}) {
+    auto refused = check_proven_runtime(other);
+    ASSERT_FALSE(refused) << other;
+    EXPECT_EQ(refused.error().text(),
+              "ONNX Runtime " + std::string(other) + " is loaded, our interface table is proven on 1.28.2");
+  }
+}
+
 TEST(OnnxApi, StatusesCarryTheirCodeAndMessage) {
   const Api& api = loaded();
   OrtStatus* status = api.create_status(error_invalid_argument, "a made-up failure");

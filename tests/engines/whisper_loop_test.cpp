@@ -57,20 +57,26 @@ std::vector<float> tone(std::size_t samples) {
   return wave;
 }
 
-// The timed segments of the scripted model, whole and with the last left open by the end of text.
+// The timed segments of the scripted model, whole and with the last left open by the end of text; read by a
+// decoder that follows its tokens and by one that knows its place only from the self-attention cache each step
+// hands the next.
 TEST(WhisperLoop, ReadsTheScriptedSegmentsAsTheEngineDoes) {
-  for (bool open_end : {false, true}) {
-    test::TempDir folder;
-    const auto files = test::write_tiny_whisper_model(folder / "model", open_end);
-    auto loop = DecodingLoop::open(files, {2, 2});
-    ASSERT_TRUE(loop) << loop.error().text();
-    const auto samples = tone(3 * 16000);
-    auto ours = loop->decode(samples);
-    ASSERT_TRUE(ours) << ours.error().text();
-    EXPECT_THAT(ours->pieces, ElementsAre("Hello", " world.", " Second", " part."));
-    ASSERT_THAT(ours->segments, SizeIs(2));
-    EXPECT_EQ(ours->segments[1].duration, open_end ? 0.0f : 1.0f);
-    expect_same_reading(*ours, engine_reading(files, samples));
+  for (const auto decoder : {test::TinyDecoder::by_token, test::TinyDecoder::by_cache}) {
+    for (bool open_end : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (decoder == test::TinyDecoder::by_cache ? "by cache" : "by token")
+                                        << (open_end ? ", open end" : ""));
+      test::TempDir folder;
+      const auto files = test::write_tiny_whisper_model(folder / "model", open_end, decoder);
+      auto loop = DecodingLoop::open(files, {2, 2});
+      ASSERT_TRUE(loop) << loop.error().text();
+      const auto samples = tone(3 * 16000);
+      auto ours = loop->decode(samples);
+      ASSERT_TRUE(ours) << ours.error().text();
+      EXPECT_THAT(ours->pieces, ElementsAre("Hello", " world.", " Second", " part."));
+      ASSERT_THAT(ours->segments, SizeIs(2));
+      EXPECT_EQ(ours->segments[1].duration, open_end ? 0.0f : 1.0f);
+      expect_same_reading(*ours, engine_reading(files, samples));
+    }
   }
 }
 
@@ -120,6 +126,12 @@ TEST(WhisperLoop, NamesWhatItCannotOpen) {
   auto loop = DecodingLoop::open(files, {1, 1});
   ASSERT_FALSE(loop);
   EXPECT_THAT(loop.error().text(), ::testing::HasSubstr("open the decoder"));
+
+  // A decoder exported with other names is refused when opened, before any window is decoded.
+  const auto renamed = test::write_tiny_whisper_model(folder / "renamed", false, test::TinyDecoder::renamed_offset);
+  auto unread = DecodingLoop::open(renamed, {1, 1});
+  ASSERT_FALSE(unread);
+  EXPECT_EQ(unread.error().text(), "open the decoder: the decoder has no input named offset");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "tests/support/thread_priorities.hpp"
 
+#include <sched.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -39,5 +42,10 @@ std::map<pid_t, ThreadPriority> thread_priorities() {
 }
 
 ThreadPriority own_priority() { return thread_priorities().at(gettid()); }
+
+ThreadPriority batch_work() {
+  const auto main_thread = read_stat(std::filesystem::path("/proc/self/task") / std::to_string(getpid()) / "stat");
+  return {SCHED_BATCH, std::min((main_thread ? main_thread->nice : 0) + 10, 19)};
+}
 
 }  // namespace minutari::test

@@ -23,4 +23,8 @@ std::map<pid_t, ThreadPriority> thread_priorities();
 // The calling thread's.
 ThreadPriority own_priority();
 
+// What batch work started from this process runs at: SCHED_BATCH, 10 nice steps below the process's main
+// thread (at most nice 19), so that a test run that is itself already lowered still sees the work lowered.
+ThreadPriority batch_work();
+
 }  // namespace minutari::test

@@ -7,6 +7,7 @@
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/tiny_whisper.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,6 +139,25 @@ TEST(WhisperEngine, OwnDecoderReadsWhatTheEngineReads) {
   }
   EXPECT_GE(passes[0].size(), 3u);
   EXPECT_EQ(passes[1], passes[0]);
+}
+
+// A model our own loop cannot open (its decoder's offset named otherwise) is read by the engine's recognizer,
+// which feeds the decoder's inputs in their order: the pass gives the model's segments, and says why.
+TEST(WhisperEngine, APassOurLoopCannotOpenIsReadByTheEnginesRecognizer) {
+  test::TempDir dir;
+  const auto model = test::write_tiny_whisper_model(dir.path(), false, test::TinyDecoder::renamed_offset);
+  auto segments = transcribe_spread(model, tone(3), 0.0f, {2, 1, Decoder::own}, nullptr, nullptr);
+  ASSERT_TRUE(segments) << segments.error().text();
+  EXPECT_EQ(*segments, (std::vector<Segment>{{"Hello world.", 0, 1000}, {"Second part.", 1500, 2500}}));
+
+  const auto output = test::run_process({std::string(MINUTARI_PROBE_DIR) + "/whisper_pass_probe", model.encoder,
+                                         model.decoder, model.tokens},
+                                        {{"MINUTARI_LOG", "info"}, {"NO_COLOR", "1"}});
+  EXPECT_EQ(output.exit_code, 0);
+  EXPECT_THAT(output.out, ::testing::HasSubstr("our decoding loop cannot read this model, sherpa-onnx's recognizer "
+                                               "reads it instead: open the decoder: the decoder has no input named "
+                                               "offset"));
+  EXPECT_EQ(output.err, "");
 }
 
 // The engine's own lines never reach either output stream, neither from the model check's child nor from the

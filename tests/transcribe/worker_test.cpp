@@ -376,8 +376,6 @@ TEST_F(Worker, WorkTheProcessEndedWithIsTakenUpAgainInItsOrder) {
   EXPECT_THAT(left(), ElementsAre("broken:follow_up"));
 }
 
-const ThreadPriority batch_work{SCHED_BATCH, 10};
-
 TEST_F(Worker, AJobAndEveryThreadItsEngineStartsRunAsBatchWork) {
   TempDir models;
   const auto model = write_tiny_whisper_model(models.path());
@@ -404,9 +402,9 @@ TEST_F(Worker, AJobAndEveryThreadItsEngineStartsRunAsBatchWork) {
   ASSERT_TRUE(transcribe_meeting("m"));
   ASSERT_TRUE(ended("m"));
   ASSERT_EQ(stage(), stage_done) << last_error();
-  EXPECT_EQ(job, batch_work);
+  EXPECT_EQ(job, batch_work());
   EXPECT_FALSE(engine_threads.empty());
-  for (const auto& [thread, priority] : engine_threads) EXPECT_EQ(priority, batch_work) << "thread " << thread;
+  for (const auto& [thread, priority] : engine_threads) EXPECT_EQ(priority, batch_work()) << "thread " << thread;
 }
 
 TEST_F(Worker, AJobYieldsToARecordingRunningAsItBeginsOrStartedDuringIt) {
@@ -446,10 +444,10 @@ TEST_F(Worker, AJobYieldsToARecordingRunningAsItBeginsOrStartedDuringIt) {
   ASSERT_TRUE(ended("after"));
 
   const std::lock_guard guard(lock);
-  EXPECT_EQ(at_start["before"], batch_work);
+  EXPECT_EQ(at_start["before"], batch_work());
   EXPECT_EQ(at_end["before"].policy, SCHED_IDLE);
   EXPECT_EQ(at_start["during"].policy, SCHED_IDLE);
-  EXPECT_EQ(at_start["after"], batch_work);
+  EXPECT_EQ(at_start["after"], batch_work());
 }
 
 TEST(WorkerStart, ThreadThatCannotStartFailsTheCallAndTheNextCallRetries) {

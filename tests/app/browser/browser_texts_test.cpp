@@ -63,19 +63,19 @@ struct PlainCase {
   QList<Range> ranges;
 };
 
-TEST(SearchHighlight, PlainFindsEveryOccurrenceOfEveryTerm) {
+TEST(SearchHighlight, PlainFindsTheWholeWordsOfEveryTerm) {
   const PlainCase cases[] = {
-      {QStringLiteral("Meeting about meetings"), {QStringLiteral("meet")}, {{0, 4}, {14, 4}}},
-      {QStringLiteral("xabcdx"), {QStringLiteral("abc"), QStringLiteral("bcd")}, {{1, 3}, {2, 3}}},
-      {QStringLiteral("singing"), {QStringLiteral("ing")}, {{1, 3}, {4, 3}}},
+      {QStringLiteral("Meeting about meetings"), {QStringLiteral("meetings")}, {{14, 8}}},
+      {QStringLiteral("Meeting about meetings"), {QStringLiteral("meet*")}, {{0, 7}, {14, 8}}},
+      {QStringLiteral("singing"), {QStringLiteral("ing")}, {}},
+      {QStringLiteral("Art party"), {QStringLiteral("art"), QStringLiteral("party")}, {{0, 3}, {4, 5}}},
+      {QStringLiteral("Art party"), {QStringLiteral("art"), QStringLiteral("tea")}, {}},
       // Terms fold as the text does, as the search compared them.
-      {QStringLiteral("Meeting"), {QStringLiteral("Meet")}, {{0, 4}}},
+      {QStringLiteral("Meeting"), {QStringLiteral("MEETING")}, {{0, 7}}},
       {QStringLiteral("Caf\u00e9 talk"), {QStringLiteral("cafe")}, {{0, 4}}},
       {QStringLiteral("Meeting"), {}, {}},
-      {QStringLiteral("Meeting"), {QString(), QStringLiteral("ing")}, {{4, 3}}},
       // The dotted capital I lowers to two code units that are one character: offsets stay aligned.
       {QStringLiteral("\u0130stanbul trip"), {QStringLiteral("trip")}, {{9, 4}}},
-      {QStringLiteral("\u0130stanbul"), {QStringLiteral("stanbul")}, {{1, 7}}},
       // A decomposed é (e and a combining accent) matches the composed term and is highlighted whole.
       {QStringLiteral("Cafe\u0301 talk"), {QStringLiteral("caf\u00e9")}, {{0, 5}}},
       {QStringLiteral("Caf\u00e9 talk"), {QStringLiteral("cafe\u0301")}, {{0, 4}}},

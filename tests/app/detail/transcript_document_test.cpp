@@ -65,20 +65,34 @@ TEST(TranscriptDocument, LeadingLineBreakComesBeforeTheFirstRow) {
 }
 
 TEST(TranscriptDocument, SearchHitsAreMarkedInTheSpokenTextOnly) {
-  const auto repeated = write({segment(1, 0, QString(), QStringLiteral("aaaa"))}, {QStringLiteral("aa")});
-  const QList<TextRange> halves{{8, 2}, {10, 2}};
-  EXPECT_EQ(repeated->built.matchRanges, halves);
-  EXPECT_TRUE(repeated->formatAt(8).hasProperty(QTextFormat::BackgroundBrush));
-  EXPECT_FALSE(repeated->formatAt(7).hasProperty(QTextFormat::BackgroundBrush));
+  // Whole words only, as the search found them: "art" is no hit in "party".
+  const auto words = write({segment(1, 0, QString(), QStringLiteral("party"))},
+                           {QStringLiteral("art")});
+  EXPECT_TRUE(words->built.matchRanges.isEmpty());
+  const auto art = write({segment(1, 0, QString(), QStringLiteral("party")), segment(2, 0, QString(), QStringLiteral("art"))},
+                         {QStringLiteral("art")});
+  const QList<TextRange> onlyTheWord{{art->built.segmentOffsets[1].textOffset, 3}};
+  EXPECT_EQ(art->built.matchRanges, onlyTheWord);
+  EXPECT_TRUE(art->formatAt(onlyTheWord[0].start).hasProperty(QTextFormat::BackgroundBrush));
+  EXPECT_FALSE(art->formatAt(onlyTheWord[0].start - 1).hasProperty(QTextFormat::BackgroundBrush));
 
-  // Two terms at one place give two matches, in the terms' order; other cases match; the name and the
-  // time stamp never do.
-  const auto twoTerms = write({segment(1, 12000, QStringLiteral("Anna"), QStringLiteral("Plan the PLAN"))},
-                              {QStringLiteral("plan"), QStringLiteral("pla"), QStringLiteral("anna"),
-                               QStringLiteral("12"), QString()});
+  // Two terms at one place give two matches, in the terms' order; other cases match.
+  const Segment planned = segment(1, 12000, QStringLiteral("Anna"), QStringLiteral("Plan the PLAN"));
+  const auto twoTerms = write({planned}, {QStringLiteral("plan"), QStringLiteral("pla*"), QString()});
   const int text = twoTerms->built.segmentOffsets.first().textOffset;
-  const QList<TextRange> expected{{text, 4}, {text, 3}, {text + 9, 4}, {text + 9, 3}};
+  const QList<TextRange> expected{{text, 4}, {text, 4}, {text + 9, 4}, {text + 9, 4}};
   EXPECT_EQ(twoTerms->built.matchRanges, expected);
+  // The name and the time stamp are never searched.
+  for (const QString& term : {QStringLiteral("anna"), QStringLiteral("12")})
+    EXPECT_TRUE(write({planned}, {term})->built.matchRanges.isEmpty()) << term.toStdString();
+
+  // A row that lacks one of the terms was not found: nothing in it is marked, nor counted.
+  const auto partly = write({segment(1, 0, QString(), QStringLiteral("plan the budget")),
+                             segment(2, 0, QString(), QStringLiteral("plan"))},
+                            {QStringLiteral("plan"), QStringLiteral("budget")});
+  const int found = partly->built.segmentOffsets.first().textOffset;
+  const QList<TextRange> foundRow{{found, 4}, {found + 9, 6}};
+  EXPECT_EQ(partly->built.matchRanges, foundRow);
 
   // Accents fold as the search folds them, and a decomposed letter is marked with its accent.
   const auto accented = write({segment(1, 0, QString(), QStringLiteral("Cafe\u0301 or CAF\u00c9"))}, {QStringLiteral("cafe")});

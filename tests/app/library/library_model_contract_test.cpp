@@ -1,5 +1,7 @@
 // The library model over the real core: a library written straight into the core's database in a
 // temporary folder, then read and edited through the model. Each case runs in a process of its own.
+#include "app/browser/SearchHighlight.h"
+#include "app/detail/TranscriptDocument.h"
 #include "app/library/LibraryModel.h"
 #include "app/library/LibraryReads.h"
 #include "app/library/PendingRemoval.h"
@@ -311,6 +313,52 @@ TEST_F(LibraryModelOnRealCore, AMeetingReadsItsPlaybackTrackAndFileSizesFromTheC
                          .videoBytes = 11,
                          .cacheBytes = 13 + 17};
   EXPECT_EQ(fetchMeeting(QStringLiteral("m1")), expected);
+}
+
+// The transcript marks the words the core's full-text search found and no others, so its count of
+// matches is the core's: each segment's marks are those of the core's snippet, which holds the whole of a
+// short segment; a segment the search did not find has none.
+TEST_F(LibraryModelOnRealCore, TheTranscriptMarksAndCountsExactlyTheWordsTheSearchFound) {
+  addMeeting("m1", 1000);
+  const char* spoken[] = {"party", "art", "Art''s start, apart from the ART", "p\u00b7art\u00b7y", "follow-up art_work",
+                          "Caf\u00e9 art and a cafe\u0301", "\u00c5ngstr\u00f6m partial", "nothing here",
+                          "an art party", "the party for art"};
+  for (int i = 0; i < std::ssize(spoken); ++i) {
+    execute("INSERT INTO segments (meeting_id, start_ms, end_ms, speaker, text) VALUES ('m1', " +
+            std::to_string(i * 1000) + ", " + std::to_string(i * 1000 + 900) + ", NULL, '" + spoken[i] + "')");
+  }
+  LibraryModel model;
+  const QList<Segment> segments = fetchSegments(QStringLiteral("m1"));
+  ASSERT_EQ(segments.size(), std::ssize(spoken));
+  for (const QString& query : {QStringLiteral("art"), QStringLiteral("ART"), QStringLiteral("par*"),
+                               QStringLiteral("cafe"), QStringLiteral("angstrom"), QStringLiteral("up"),
+                               QStringLiteral("work"), QStringLiteral("art party"), QStringLiteral("art NOT party"),
+                               QStringLiteral("party NOT art")}) {
+    model.search().setSearchQuery(query);
+    model.search().runSearch();
+    QHash<int64_t, QList<SearchHighlight::Range>> found;
+    for (const SearchResultGroup& group : model.search().searchGroups()) {
+      for (const SearchHit& hit : group.snippets) {
+        const SearchHighlight::Highlighted snippet = SearchHighlight::snippet(hit.snippet);
+        ASSERT_EQ(snippet.text, hit.text) << "the snippet holds the whole segment";
+        found.insert(hit.id, snippet.ranges);
+      }
+    }
+    ASSERT_FALSE(found.isEmpty()) << query.toStdString();
+    const TranscriptBuild plan = planTranscript(segments, model.search().highlightTerms(), false, {});
+    qsizetype foundCount = 0;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+      const int from = plan.segmentOffsets[i].textOffset;
+      QList<SearchHighlight::Range> marked;
+      for (const TextRange& match : plan.matchRanges) {
+        if (match.start >= from && match.start < from + segments[i].text.size())
+          marked.append({match.start - from, match.length});
+      }
+      EXPECT_EQ(marked, found.value(segments[i].id)) << query.toStdString() << " in " << segments[i].text.toStdString();
+      foundCount += found.value(segments[i].id).size();
+    }
+    EXPECT_EQ(plan.matchRanges.size(), foundCount) << query.toStdString();
+  }
 }
 
 }  // namespace

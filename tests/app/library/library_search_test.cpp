@@ -12,17 +12,23 @@ namespace {
 using test::Gate;
 using test::settleBackgroundReads;
 
-TEST(HighlightTokens, SplitsAtEverythingButLettersMarksAndDigitsAndDropsOperatorsAsWritten) {
+TEST(HighlightTokens, SplitAsTheIndexSplitsTextAndKeepWhatTheOperatorsAsk) {
   const std::pair<QString, QStringList> cases[] = {
       {QStringLiteral("budget AND Q3 or not"),
        {QStringLiteral("budget"), QStringLiteral("q3"), QStringLiteral("or"), QStringLiteral("not")}},
-      {QStringLiteral("NOT budget Budget NEAR"), {QStringLiteral("budget")}},
+      {QStringLiteral("Budget budget NEAR"), {QStringLiteral("budget")}},
+      // A word after "NOT" is one the results lack, and says so.
+      {QStringLiteral("budget NOT Review"), {QStringLiteral("budget"), QStringLiteral("-review")}},
       {QStringLiteral("re-design (final)"), {QStringLiteral("re"), QStringLiteral("design"), QStringLiteral("final")}},
       {QStringLiteral("AND OR"), {}},
       {QStringLiteral("caf\u0065\u0301 \"quoted\""), {QStringLiteral("caf\u0065\u0301"), QStringLiteral("quoted")}},
       // A letter beyond the first plane stays in its word and is lower-cased; an emoji separates.
       {QStringLiteral("\U00010400x a\U0001F600b"), {QStringLiteral("\U00010428x"), QStringLiteral("a"), QStringLiteral("b")}},
       {QStringLiteral("  \t "), {}},
+      // A word followed by "*" asks for the words it begins, and says so; the index splits at "_" and "'".
+      {QStringLiteral("Plan* plan art_work don't"),
+       {QStringLiteral("plan*"), QStringLiteral("plan"), QStringLiteral("art"), QStringLiteral("work"),
+        QStringLiteral("don"), QStringLiteral("t")}},
   };
   for (const auto& [query, tokens] : cases) EXPECT_EQ(highlightTokens(query), tokens) << query.toStdString();
 }
