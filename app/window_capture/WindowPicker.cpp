@@ -111,8 +111,8 @@ void WindowPicker::present(const QList<WindowCandidate>& candidates, const QStri
     cards_.first()->setFocus();
   }
   // An open popup, the popover that asked for the picker among them, would keep the keyboard to itself.
-  for (QWidget* popup = QApplication::activePopupWidget(); popup && popup->close();
-       popup = QApplication::activePopupWidget()) {
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    if (!popup->close()) break;
   }
   show();
   raise();
