@@ -3,6 +3,7 @@
 #include "app/bridge/CoreValues.h"
 #include "app/library/MeetingVideoNames.h"
 #include "app/onboarding/OnboardingWindowController.h"
+#include "app/platform/filemanager/FileManagerReveal.h"
 #include "app/platform/install/UserInstall.h"
 #include "app/platform/proc/DetachedLaunch.h"
 #include "app/settings/SettingsWindowController.h"
@@ -16,11 +17,12 @@
 #include "app/support/ProcessEnd.h"
 #include "app/support/NamedTabLists.h"
 #include "app/support/ProcessMemory.h"
+#include "app/support/ReturnPressesButtons.h"
 #include "app/support/ShownWindows.h"
 #include "app/support/UserDefaults.h"
+#include "app/support/WindowsOnScreen.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QSessionManager>
 
 namespace {
@@ -39,6 +41,8 @@ int runApplication(int argc, char** argv) {
   nameComboBoxesByTheirLabels();
   nameTabListsByTheirOwnNames();
   listShownWindowsUnderTheApplication();
+  pressFocusedButtonsWithReturn();
+  keepShownWindowsOnScreen();
   // The tray item keeps the application running with no window open.
   QApplication::setQuitOnLastWindowClosed(false);
   applyLogFilterFromEnvironment();
@@ -65,7 +69,7 @@ int runApplication(int argc, char** argv) {
   services.launches = &launchedAgain;
   services.relaunch = [] { launchDetached(QApplication::applicationFilePath(), QApplication::arguments().mid(1)); };
   services.exit = exitApplication;
-  services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  services.openFolder = [](const QString& folder, RevealAnswer answer) { openFolderInFileManager(folder, std::move(answer)); };
   AppDelegate delegate(std::move(services));
   // A logout, a shutdown or a kill ends the application as its Quit does; the same signal again, or a quit that
   // takes too long, ends it at once and leaves the recording to the recovery at the next start.

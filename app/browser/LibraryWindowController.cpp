@@ -17,7 +17,6 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QTimer>
-#include <QWindow>
 
 namespace minutari::app {
 
@@ -170,10 +169,7 @@ void LibraryWindowController::showLibrary() {
   refreshAll();
   model_.list().setWindowActive(true);
   window_->show();
-  if (firstShow) {
-    keepFrameOnScreen();
-    if (container_) container_->fitPanesTo(window_->width());
-  }
+  if (firstShow && container_) container_->fitPanesTo(window_->width());
   window_->raise();
   window_->activateWindow();
 }
@@ -206,18 +202,6 @@ void LibraryWindowController::restoreFrameIfNeeded() {
   }
   // From here on every move and resize is saved.
   didRestoreFrame_ = true;
-}
-
-// Once shown, the window has its decorations: the whole frame, title bar included, goes within the screen.
-void LibraryWindowController::keepFrameOnScreen() {
-  const QWindow* handle = window_->windowHandle();
-  if (!handle) return;
-  const QMargins margins = handle->frameMargins();
-  const QRect frame = window_->geometry().marginsAdded(margins);
-  const QRect fitted = fittedFrame(frame, availableGeometryAround(frame));
-  if (fitted == frame) return;
-  window_->setMinimumSize(window_->minimumSize().boundedTo(fitted.marginsRemoved(margins).size()));
-  window_->setGeometry(fitted.marginsRemoved(margins));
 }
 
 void LibraryWindowController::saveFrame() {

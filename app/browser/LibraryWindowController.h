@@ -51,7 +51,6 @@ class LibraryWindowController : public QObject, public LibraryWindows {
   void onPhase(Phase phase);
   void onTranscribeStage(TranscribeStage stage);
   void restoreFrameIfNeeded();
-  void keepFrameOnScreen();
   void saveFrame();
   void windowClosed();
   void refreshAll();

@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace minutari::app {
 
 namespace {
@@ -45,15 +48,16 @@ PermissionPage::PermissionPage(OnboardingModel& model, OnboardingModel::Permissi
     : QWidget(parent), model_(model), permission_(permission), settingsKind_(texts.settingsKind),
       badge_(new StatusBadge(this)), request_(largeButton(texts.requestLabel, this)),
       openSettings_(largeButton(openSettingsLabel(), this)), recheck_(new QPushButton(QStringLiteral("Re-check"), this)),
-      waiting_(new QWidget(this)) {
+      waiting_(new QWidget(this)), controls_(new QWidget(this)) {
   auto* waitingRow = controlRow(waiting_);
   waitingRow->addWidget(smallSpinner(waiting_));
   auto* waitingText = pageText(QStringLiteral("Waiting for the system\u2026"), waiting_);
   waitingText->setWordWrap(false);
   waitingRow->addWidget(waitingText);
+  // It holds the focus while the system is asked, and is read by what it says.
+  waiting_->setAccessibleName(waitingText->text());
 
-  auto* controls = new QWidget(this);
-  auto* row = controlRow(controls);
+  auto* row = controlRow(controls_);
   row->addWidget(request_);
   row->addWidget(openSettings_);
   row->addWidget(recheck_);
@@ -64,7 +68,7 @@ PermissionPage::PermissionPage(OnboardingModel& model, OnboardingModel::Permissi
   column->addWidget(pageTitle(texts.title, this));
   column->addWidget(pageText(texts.blurb, this));
   column->addWidget(badge_);
-  column->addWidget(controls);
+  column->addWidget(controls_);
   column->addStretch(1);
 
   connect(request_, &QPushButton::clicked, this, std::move(request));
@@ -106,10 +110,25 @@ PermissionPage* PermissionPage::notifications(OnboardingModel& model, QWidget* p
 void PermissionPage::showState() {
   const OnboardingPermissionState state = model_.state(permission_);
   badge_->showState(state);
-  request_->setVisible(state == OnboardingPermissionState::unknown);
-  openSettings_->setVisible(state == OnboardingPermissionState::denied && model_.canOpenSystemSettings(settingsKind_));
-  recheck_->setVisible(state == OnboardingPermissionState::granted || state == OnboardingPermissionState::denied);
-  waiting_->setVisible(state == OnboardingPermissionState::checking);
+  const std::pair<QWidget*, bool> shown[] = {
+      {request_, state == OnboardingPermissionState::unknown},
+      {openSettings_, state == OnboardingPermissionState::denied && model_.canOpenSystemSettings(settingsKind_)},
+      {recheck_, state == OnboardingPermissionState::granted || state == OnboardingPermissionState::denied},
+      {waiting_, state == OnboardingPermissionState::checking},
+  };
+  const QWidget* focus = window()->focusWidget();
+  const bool focusInRow = focus && controls_->isAncestorOf(focus);
+  // Shown first and focused before the focused control goes, so that the focus never passes on.
+  for (const auto& [control, visible] : shown) {
+    if (visible) control->show();
+  }
+  if (focusInRow) {
+    const auto first = std::ranges::find_if(shown, [](const auto& entry) { return entry.second; });
+    if (first != std::end(shown)) first->first->setFocus(Qt::OtherFocusReason);
+  }
+  for (const auto& [control, visible] : shown) {
+    if (!visible) control->hide();
+  }
 }
 
 ScreenRecordingPage::ScreenRecordingPage(OnboardingModel& model, QWidget* parent)

@@ -45,6 +45,8 @@ class PermissionPage : public QWidget {
   QWidget* waiting() const { return waiting_; }
 
  private:
+  // The row's controls change with the state; a focus in the row stays there, on the control shown now (the
+  // waiting note while the system is asked), and does not go on to the window's next control.
   void showState();
 
   OnboardingModel& model_;
@@ -55,6 +57,7 @@ class PermissionPage : public QWidget {
   QPushButton* openSettings_;
   QPushButton* recheck_;
   QWidget* waiting_;
+  QWidget* controls_;
 };
 
 // Whether to record the meeting window, and whether windows can be captured here.

@@ -62,15 +62,22 @@ void MeetingWindowCapture::startAutomatic(const QString& meetingID, const QStrin
   });
 }
 
-void MeetingWindowCapture::startByHand(const QString& meetingID, const QString& path) {
-  if (isRecording()) return;
+std::optional<QString> MeetingWindowCapture::startByHand(const QString& meetingID, const QString& path) {
+  if (isRecording()) return std::nullopt;
   const auto candidates = allCandidateWindows(services_.ownerOf);
-  if (!candidates) return logFailedByHand(candidates.error());
-  if (candidates->isEmpty()) return;
+  if (!candidates) {
+    logFailedByHand(candidates.error());
+    return QStringLiteral("The windows could not be listed: %1").arg(candidates.error());
+  }
+  if (candidates->isEmpty()) {
+    return QStringLiteral("No window to capture: only a window with a title, on the screen and at least 320 × 240 "
+                          "can be recorded.");
+  }
   QPointer<MeetingWindowCapture> self(this);
   services_.presentPicker(*candidates, QString(), [self, meetingID, path](std::optional<WindowCandidate> chosen) {
     if (self && chosen) self->record(meetingID, *chosen, path, logFailedByHand);
   });
+  return std::nullopt;
 }
 
 void MeetingWindowCapture::record(const QString& meetingID, const WindowCandidate& window, const QString& path,

@@ -41,8 +41,9 @@ class MeetingWindowCapture : public QObject {
 
   // The meeting application's window, for a recording the detector started.
   void startAutomatic(const QString& meetingID, const QString& bundleID, const QString& appName, const QString& path);
-  // Any titled window, always through the picker, for a capture the user asked for.
-  void startByHand(const QString& meetingID, const QString& path);
+  // Any titled window, always through the picker, for a capture the user asked for. When no picker opens,
+  // what the user is told: that no window can be recorded, or why the windows could not be listed.
+  std::optional<QString> startByHand(const QString& meetingID, const QString& path);
   // Ends the capture; with `keepVideo` the finished video is stored with the meeting it was recorded for,
   // and a video whose writing failed is noted in that meeting's detail, unless `diskFull` stopped the
   // recording: its reason says so already.

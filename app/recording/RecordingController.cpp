@@ -366,9 +366,10 @@ bool RecordingController::isCapturing(const QString& meetingID) const {
   return recordingId_ == meetingID && isActive(phase_);
 }
 
-void RecordingController::captureWindow() {
-  if (windowCapture_.isRecording() || !currentVideoURL_ || !recordingId_ || !isCapturing(*recordingId_)) return;
-  windowCapture_.startByHand(*recordingId_, *currentVideoURL_);
+std::optional<QString> RecordingController::captureWindow() {
+  if (windowCapture_.isRecording() || !currentVideoURL_ || !recordingId_ || !isCapturing(*recordingId_))
+    return std::nullopt;
+  return windowCapture_.startByHand(*recordingId_, *currentVideoURL_);
 }
 
 void RecordingController::followSavedFiles(const QString& meetingID) {

@@ -80,8 +80,8 @@ class RecordingController : public QObject {
   // once its recording has stopped, and the saving goes on from there on the GUI thread.
   void stop();
   void acknowledgeFinished();
-  // Records the meeting application's window by hand.
-  void captureWindow();
+  // Records a window the user picks; when no picker opens, what the user is told (see MeetingWindowCapture).
+  std::optional<QString> captureWindow();
 
   // Texts for the views.
   QString trayStatusLabel() const;

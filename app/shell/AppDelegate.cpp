@@ -265,7 +265,7 @@ PopoverActions AppDelegate::popoverActions() {
           [this] { quitAfterSaving(); },
           &NotificationHandler::openSystemSettings,
           [this] { notifications_->bootstrap(); },
-          services_.openUrl};
+          services_.openFolder};
 }
 
 }  // namespace minutari::app

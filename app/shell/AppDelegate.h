@@ -54,8 +54,8 @@ class AppDelegate : public QObject {
     std::function<void()> relaunch;
     // Ends the event loop with a status.
     std::function<void(int)> exit;
-    // Opens a folder in the file manager.
-    std::function<bool(const QUrl&)> openUrl;
+    // Opens a folder in the file manager, then answers whether anything showed it.
+    RevealFile openFolder;
   };
 
   explicit AppDelegate(Services services, QObject* parent = nullptr);

@@ -6,7 +6,26 @@
 #include "app/shell/RecordingPopover.h"
 #include "app/shell/ShellWindows.h"
 
+#include <QDir>
+#include <QPointer>
+
 namespace minutari::app {
+
+namespace {
+
+// Opens the library's audio folder; where nothing can show it, the popover says where it is, as an export
+// does. Nothing when the core cannot name it.
+void showRecordingsFolder(const RevealFile& openFolder, RecordingPopover& popover) {
+  const QString folder = takeText(ffi::audio_dir_path());
+  if (folder.isEmpty()) return;
+  openFolder(folder, [popover = QPointer(&popover), folder](bool shown) {
+    if (shown || !popover) return;
+    popover->tellShowFiles(QStringLiteral("No file manager could show the recordings folder. It is %1")
+                               .arg(QDir::toNativeSeparators(folder)));
+  });
+}
+
+}  // namespace
 
 void PopoverActions::connect(RecordingPopover& popover) const {
   RecordingController* controller = recording;
@@ -23,22 +42,20 @@ void PopoverActions::connect(RecordingPopover& popover) const {
     controller->devices().refreshMicDevices();
   });
   QObject::connect(&popover, &RecordingPopover::outputDeviceChosen, &controller->devices(), &CaptureDevices::selectOutputDevice);
-  QObject::connect(&popover, &RecordingPopover::captureWindowRequested, controller, &RecordingController::captureWindow);
+  QObject::connect(&popover, &RecordingPopover::captureWindowRequested, &popover, [controller, &popover] {
+    if (const auto nothing = controller->captureWindow()) popover.tellCaptureWindow(*nothing);
+  });
   QObject::connect(&popover, &RecordingPopover::retryModelRequested, &controller->models(), &ModelPrefetch::prefetchModel);
   LibraryWindows* libraryWindows = library;
   QObject::connect(&popover, &RecordingPopover::openLibraryRequested, &popover, [libraryWindows] { libraryWindows->showLibrary(); });
   SettingsWindows* settingsWindows = settings;
   QObject::connect(&popover, &RecordingPopover::settingsRequested, &popover, [settingsWindows] { settingsWindows->show(); });
-  QObject::connect(&popover, &RecordingPopover::showFilesRequested, &popover, [open = openUrl] { revealRecordingsFolder(open); });
+  QObject::connect(&popover, &RecordingPopover::showFilesRequested, &popover,
+                   [open = openFolder, &popover] { showRecordingsFolder(open, popover); });
   QObject::connect(&popover, &RecordingPopover::checkForUpdatesRequested, &popover, checkForUpdates);
   QObject::connect(&popover, &RecordingPopover::quitRequested, &popover, quit);
   QObject::connect(&popover, &RecordingPopover::openNotificationSettingsRequested, &popover, openNotificationSettings);
   QObject::connect(&popover, &RecordingPopover::requestNotificationsRequested, &popover, requestNotifications);
-}
-
-void revealRecordingsFolder(const std::function<bool(const QUrl&)>& openUrl) {
-  const QString folder = takeText(ffi::audio_dir_path());
-  if (!folder.isEmpty()) openUrl(QUrl::fromLocalFile(folder));
 }
 
 }  // namespace minutari::app

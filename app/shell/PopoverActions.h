@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QUrl>
+#include "app/platform/filemanager/FileManagerReveal.h"
 
 #include <functional>
 
@@ -20,13 +20,10 @@ struct PopoverActions {
   std::function<void()> quit;
   std::function<void()> openNotificationSettings;
   std::function<void()> requestNotifications;
-  // Opens a folder in the file manager.
-  std::function<bool(const QUrl&)> openUrl;
+  // Opens a folder in the file manager, then answers whether anything showed it.
+  RevealFile openFolder;
 
   void connect(RecordingPopover& popover) const;
 };
-
-// Opens the library's audio folder; nothing when the core cannot name it.
-void revealRecordingsFolder(const std::function<bool(const QUrl&)>& openUrl);
 
 }  // namespace minutari::app

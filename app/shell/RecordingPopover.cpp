@@ -48,6 +48,19 @@ QPushButton* symbolButton(const QString& title, const QString& symbol, QWidget* 
 
 QString fileName(const std::optional<QString>& path) { return path ? QFileInfo(*path).fileName() : QString(); }
 
+// A note on what a control could not do, its text selectable by mouse and keyboard (a folder's path can be
+// copied); hidden until there is something to tell.
+QLabel* note(QWidget* parent) {
+  QLabel* created = PopoverStyle::wrappedLabel(Text::secondCaption, true, parent);
+  created->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  created->hide();
+  return created;
+}
+
+bool takesTabFocus(const QWidget& widget, const QWidget& window) {
+  return (widget.focusPolicy() & Qt::TabFocus) && widget.isEnabled() && widget.isVisibleTo(&window);
+}
+
 }  // namespace
 
 RecordingPopover::RecordingPopover(QWidget* parent) : QFrame(parent) {
@@ -184,6 +197,8 @@ void RecordingPopover::buildWindowRow(QWidget* section) {
   connect(captureWindow_, &QPushButton::clicked, this, &RecordingPopover::captureWindowRequested);
   layout->addWidget(captureWindow_);
   section->layout()->addWidget(windowRow);
+  captureWindowNote_ = note(section);
+  section->layout()->addWidget(captureWindowNote_);
 }
 
 void RecordingPopover::buildSavedBlock() {
@@ -209,15 +224,17 @@ void RecordingPopover::buildActionRows() {
   auto* actions = new QWidget(this);
   auto* actionRow = row(actions, 8);
   auto* openLibrary = symbolButton(QStringLiteral("Open Library"), QStringLiteral("books.vertical"), actions);
-  auto* showFiles = symbolButton(QStringLiteral("Show Files"), QStringLiteral("folder"), actions);
-  for (QPushButton* button : {openLibrary, showFiles}) {
+  showFiles_ = symbolButton(QStringLiteral("Show Files"), QStringLiteral("folder"), actions);
+  for (QPushButton* button : {openLibrary, showFiles_}) {
     button->setMinimumHeight(30);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     actionRow->addWidget(button, 1);
   }
   connect(openLibrary, &QPushButton::clicked, this, &RecordingPopover::openLibraryRequested);
-  connect(showFiles, &QPushButton::clicked, this, &RecordingPopover::showFilesRequested);
+  connect(showFiles_, &QPushButton::clicked, this, &RecordingPopover::showFilesRequested);
   layout_->addWidget(actions);
+  showFilesNote_ = note(this);
+  layout_->addWidget(showFilesNote_);
   layout_->addWidget(PopoverStyle::divider(this));
 
   processingFooter_ = new ProcessingFooter(this);
@@ -291,6 +308,35 @@ void RecordingPopover::apply(const PopoverState& state) {
   processingFooter_->apply(controller);
   modelFooter_->apply(controller, state.settings);
   storageBlock_->apply(state.disk);
+  fitHeight();
+}
+
+void RecordingPopover::tellCaptureWindow(const QString& why) { tell(captureWindowNote_, why); }
+
+void RecordingPopover::tellShowFiles(const QString& why) { tell(showFilesNote_, why); }
+
+void RecordingPopover::tell(QLabel* note, const QString& why) {
+  note->setText(why);
+  note->show();
+  fitHeight();
+}
+
+void RecordingPopover::showEvent(QShowEvent* event) {
+  QFrame::showEvent(event);
+  for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+    if (takesTabFocus(*widget, *this)) {
+      widget->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
+void RecordingPopover::hideEvent(QHideEvent* event) {
+  QFrame::hideEvent(event);
+  for (QLabel* told : {captureWindowNote_, showFilesNote_}) told->hide();
+}
+
+void RecordingPopover::fitHeight() {
   // The height follows the sections shown. A section lays itself out only once shown; until then its wrapped
   // lines are not counted, so every layout is settled, the innermost first, before the popover is measured.
   const QList<QLayout*> layouts = findChildren<QLayout*>();

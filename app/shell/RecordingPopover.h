@@ -33,6 +33,9 @@ class RecordingPopover : public QFrame {
 
   void apply(const PopoverState& state);
   const PopoverState& state() const { return state_; }
+  // Tells, below the control the user acted on, why it did nothing; the note goes when the popover closes.
+  void tellCaptureWindow(const QString& why);
+  void tellShowFiles(const QString& why);
 
   // The parts a test or a screenshot looks at.
   BannerWidget* permissionBanner() const { return permissionBanner_; }
@@ -57,6 +60,9 @@ class RecordingPopover : public QFrame {
   QLabel* meetingAppLine() const { return meetingAppLine_; }
   QLabel* virtualNote() const { return virtualNote_; }
   QPushButton* captureWindowButton() const { return captureWindow_; }
+  QLabel* captureWindowNote() const { return captureWindowNote_; }
+  QPushButton* showFilesButton() const { return showFiles_; }
+  QLabel* showFilesNote() const { return showFilesNote_; }
   ElidedLabel* windowTitle() const { return windowTitle_; }
   QWidget* savedBlock() const { return savedBlock_; }
   QLabel* errorLine() const { return errorLine_; }
@@ -79,6 +85,11 @@ class RecordingPopover : public QFrame {
   void openNotificationSettingsRequested();
   void requestNotificationsRequested();
 
+ protected:
+  // Opens on its first control, whichever was used last.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
   void buildBanners();
   void buildHeader();
@@ -88,6 +99,9 @@ class RecordingPopover : public QFrame {
   void buildActionRows();
   void applyCapture(const ControllerState& state);
   void applyPickers(const ControllerState& state);
+  void tell(QLabel* note, const QString& why);
+  // Fits the height to the sections shown.
+  void fitHeight();
 
   PopoverState state_;
   // Set while the pickers are refilled, so that filling them does not count as a choice.
@@ -123,6 +137,9 @@ class RecordingPopover : public QFrame {
   QWidget* windowActive_;
   ElidedLabel* windowTitle_;
   QPushButton* captureWindow_;
+  QLabel* captureWindowNote_;
+  QPushButton* showFiles_;
+  QLabel* showFilesNote_;
   QWidget* savedBlock_;
   ElidedLabel* savedMic_;
   ElidedLabel* savedSys_;

@@ -4,6 +4,7 @@
 #include "app/recording/RecordingController.h"
 #include "app/shell/PopoverPlacement.h"
 #include "app/shell/RecordingPopover.h"
+#include "app/shell/TrayActivations.h"
 #include "app/support/Logging.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ TrayItem::TrayItem(RecordingController& controller, RecordingPopover& popover, P
   popover.setWindowFlags(Qt::Popup);
   popover.installEventFilter(this);
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    watchTrayActivations();
     icon_ = std::make_unique<QSystemTrayIcon>();
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
       if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) toggleClicked();
@@ -107,9 +109,12 @@ PopoverState TrayItem::popoverState() const {
   return {stateOf(controller_), permission_(), takeRecord(ffi::settings_get()), disk_};
 }
 
+// An item embedded in a tray knows its place. A StatusNotifier host says where it was clicked; the pointer is
+// the last guess, as it may have moved on since.
 QRect TrayItem::anchor() const {
   const QRect geometry = icon_ ? icon_->geometry() : QRect();
-  return geometry.isValid() ? geometry : QRect(QCursor::pos(), QSize(1, 1));
+  if (geometry.isValid()) return geometry;
+  return QRect(lastTrayActivation().value_or(QCursor::pos()), QSize(1, 1));
 }
 
 bool TrayItem::eventFilter(QObject* watched, QEvent* event) {

@@ -23,6 +23,7 @@ struct WindowCandidate {
   quint32 id = 0;
   QString title;  // empty when the window has none
   QSizeF size;    // frame in points when the list was made
+  QString owner;  // the owning application's identifier, empty when unknown
 
   friend bool operator==(const WindowCandidate&, const WindowCandidate&) = default;
 };

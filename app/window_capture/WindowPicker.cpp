@@ -6,13 +6,17 @@
 #include "app/window_capture/WindowCard.h"
 #include "app/window_capture/WindowThumbnail.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace minutari::app {
 
@@ -59,6 +63,8 @@ WindowPicker::WindowPicker(ThumbnailSource thumbnails, IconSource icon, QWidget*
 
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
+  // The cards take the focus; the area around them is no stop of its own.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -96,10 +102,18 @@ void WindowPicker::present(const QList<WindowCandidate>& candidates, const QStri
   explanation_->setText(name + QStringLiteral(
                                    " has several windows open. Pick the one to capture as video — audio records "
                                    "either way. We'll remember this window's title for next time."));
-  fillCards(candidates, candidates.isEmpty() ? QImage() : icon_(candidates.first()));
+  fillCards(candidates, candidates.isEmpty() ? QImage() : icon_(candidates.first()), appName);
   select(candidates.isEmpty() ? std::nullopt : std::optional(candidates.first().id));
   waiter_ = std::move(done);
-  record_->setFocus();
+  if (cards_.isEmpty()) {
+    decline_->setFocus();
+  } else {
+    cards_.first()->setFocus();
+  }
+  // An open popup, the popover that asked for the picker among them, would keep the keyboard to itself.
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    if (!popup->close()) break;
+  }
   show();
   raise();
   activateWindow();
@@ -134,26 +148,68 @@ void WindowPicker::pick(quint32 id) {
   }
 }
 
-void WindowPicker::fillCards(const QList<WindowCandidate>& candidates, const QImage& icon) {
+void WindowPicker::fillCards(const QList<WindowCandidate>& candidates, const QImage& icon, const QString& appName) {
   ++generation_;
   cards_.clear();
-  auto* grid = new QWidget;
+  auto* grid = new WindowCardList;
   auto* layout = new QGridLayout(grid);
   layout->setContentsMargins(padding, padding, padding, padding);
   layout->setHorizontalSpacing(spacing);
   layout->setVerticalSpacing(spacing);
   layout->setAlignment(Qt::AlignTop);
   const int available = width() - 2 * padding - scroll_->verticalScrollBar()->sizeHint().width();
-  const int columns = std::max(1, (available + spacing) / (minimumCardWidth + spacing));
+  columns_ = std::max(1, (available + spacing) / (minimumCardWidth + spacing));
   for (qsizetype index = 0; index < candidates.size(); ++index) {
-    auto* card = new WindowCard(candidates[index], icon, grid);
+    const WindowCandidate& candidate = candidates[index];
+    auto* card = new WindowCard(candidate, icon, appName.isEmpty() ? candidate.owner : appName, grid);
     connect(card, &WindowCard::clicked, this, [this](quint32 id) { select(id); });
     connect(card, &WindowCard::doubleClicked, this, &WindowPicker::pick);
-    layout->addWidget(card, static_cast<int>(index / columns), static_cast<int>(index % columns));
+    card->installEventFilter(this);
+    layout->addWidget(card, static_cast<int>(index / columns_), static_cast<int>(index % columns_));
     cards_.append(card);
   }
-  for (int column = 0; column < columns; ++column) layout->setColumnStretch(column, 1);
+  for (int column = 0; column < columns_; ++column) layout->setColumnStretch(column, 1);
   scroll_->setWidget(grid);
+  // The cards are read before the buttons below them.
+  QWidget* previous = nullptr;
+  for (QWidget* next : QList<QWidget*>(cards_.cbegin(), cards_.cend()) + QList<QWidget*>{decline_, record_}) {
+    if (previous) setTabOrder(previous, next);
+    previous = next;
+  }
+}
+
+WindowCard* WindowPicker::cardAfter(WindowCard* card, qsizetype steps) const {
+  const qsizetype index = std::clamp(cards_.indexOf(card) + steps, qsizetype{0}, cards_.size() - 1);
+  return cards_[index];
+}
+
+bool WindowPicker::eventFilter(QObject* watched, QEvent* event) {
+  auto* card = qobject_cast<WindowCard*>(watched);
+  if (!card || !cards_.contains(card)) return QDialog::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusIn) {
+    select(card->candidate().id);
+    scroll_->ensureWidgetVisible(card);
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  const auto moveBy = [&](qsizetype steps) {
+    cardAfter(card, steps)->setFocus(Qt::OtherFocusReason);
+    return true;
+  };
+  switch (key->key()) {
+    case Qt::Key_Left: return moveBy(-1);
+    case Qt::Key_Right: return moveBy(1);
+    case Qt::Key_Up: return moveBy(-columns_);
+    case Qt::Key_Down: return moveBy(columns_);
+    case Qt::Key_Home: return moveBy(-cards_.size());
+    case Qt::Key_End: return moveBy(cards_.size());
+    case Qt::Key_Space:
+      pick(card->candidate().id);
+      return true;
+    default: return false;
+  }
 }
 
 void WindowPicker::loadThumbnails(const QList<WindowCandidate>& candidates) {

@@ -18,6 +18,9 @@ class WindowCard;
 
 // Lets the user choose which window to record: a floating panel with a card per candidate window. The
 // caller's completion gets the chosen window, or none when the user declines or closes the panel.
+// By keyboard: it takes the focus when it opens, on the selected card; the focus selects the card it is on,
+// arrows and Tab move it, Return records the selected window as the default button does, Space the focused
+// card's, and Esc declines.
 class WindowPicker : public QDialog {
   Q_OBJECT
 
@@ -43,11 +46,16 @@ class WindowPicker : public QDialog {
 
   void done(int result) override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void finish(std::optional<WindowCandidate> chosen);
   void select(std::optional<quint32> id);
   void pick(quint32 id);
-  void fillCards(const QList<WindowCandidate>& candidates, const QImage& icon);
+  void fillCards(const QList<WindowCandidate>& candidates, const QImage& icon, const QString& appName);
+  // The card `steps` cards from `card` in reading order, kept within the list.
+  WindowCard* cardAfter(WindowCard* card, qsizetype steps) const;
   void loadThumbnails(const QList<WindowCandidate>& candidates);
 
   ThumbnailSource thumbnails_;
@@ -55,6 +63,7 @@ class WindowPicker : public QDialog {
   Done waiter_;
   QList<WindowCard*> cards_;
   std::optional<quint32> selection_;
+  int columns_ = 1;
   quint64 generation_ = 0;
   QLabel* explanation_;
   QScrollArea* scroll_;

@@ -21,7 +21,7 @@ bool isRecordable(const WindowRecord& window) {
 double area(const QSizeF& size) { return size.width() * size.height(); }
 
 WindowCandidate candidateOf(const WindowRecord& window) {
-  return {window.id, window.title.value_or(QString()), window.size};
+  return {window.id, window.title.value_or(QString()), window.size, window.ownerID.value_or(QString())};
 }
 
 int evenPixels(double points) { return static_cast<int>(points * 2) & ~1; }

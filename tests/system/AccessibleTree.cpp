@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <atspi/atspi.h>
 
+#include <iostream>
+
 namespace minutari::system_test {
 namespace {
 
@@ -261,6 +263,20 @@ bool typeText(const QString& text) {
   GError* error = nullptr;
   const gboolean done = atspi_generate_keyboard_event(0, text.toUtf8().constData(), ATSPI_KEY_STRING, &error);
   return succeeded(done, error);
+}
+
+}  // namespace minutari::system_test
+
+namespace minutari::system_test {
+
+bool pressAndSee(const QString& keys, const std::function<bool()>& done) {
+  constexpr int quarterMinute = 15'000;
+  for (int press = 0; press < 2; ++press) {
+    if (!pressKey(keys)) return false;
+    if (waitUntil(done, quarterMinute)) return true;
+    std::cerr << keys.toStdString() << " showed nothing; pressed again\n";
+  }
+  return false;
 }
 
 }  // namespace minutari::system_test

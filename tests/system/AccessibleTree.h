@@ -81,4 +81,9 @@ std::optional<AccessibleNode> waitForObject(const AccessibleNode& root, const st
 bool pressKey(const QString& keys);
 bool typeText(const QString& text);
 
+// Presses `keys` (the same again does no harm) and waits until `done` shows that they worked, as a person
+// watching the screen does; presses them once more when nothing shows. Beside eight busy loops, one key of
+// three sent through the accessibility bus in a row once never reached the application's window.
+bool pressAndSee(const QString& keys, const std::function<bool()>& done);
+
 }  // namespace minutari::system_test

@@ -49,6 +49,10 @@ std::optional<AccessibleNode> ScreenUser::openPopoverWithTrayAt(const QPoint& tr
   return popover([&] { return clickTrayItemAt(pid_, trayPlace, minute); });
 }
 
+std::optional<AccessibleNode> ScreenUser::openPopoverReportedAt(const QPoint& place) const {
+  return popover([&] { return activateTrayItemAt(pid_, place, minute); });
+}
+
 std::optional<AccessibleNode> ScreenUser::openLibrary() const {
   const auto popover = openPopover();
   if (!popover) return std::nullopt;

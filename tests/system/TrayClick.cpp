@@ -26,7 +26,9 @@ QStringList registeredItems() {
   return items.isValid() ? items.value().variant().toStringList() : QStringList();
 }
 
-bool activate(qint64 pid, const std::optional<QPoint>& place, int limitMs) {
+enum class Pointer { stays, movesToThePlace };
+
+bool activate(qint64 pid, const std::optional<QPoint>& place, Pointer pointer, int limitMs) {
   QString service;
   QString path;
   const bool found = waitUntil(
@@ -44,7 +46,7 @@ bool activate(qint64 pid, const std::optional<QPoint>& place, int limitMs) {
       },
       limitMs);
   if (!found) return false;
-  if (place) {
+  if (place && pointer == Pointer::movesToThePlace) {
     GError* error = nullptr;
     const bool moved = atspi_generate_mouse_event(place->x(), place->y(), "abs", &error);
     if (error) g_error_free(error);
@@ -57,8 +59,14 @@ bool activate(qint64 pid, const std::optional<QPoint>& place, int limitMs) {
 
 }  // namespace
 
-bool clickTrayItem(qint64 pid, int limitMs) { return activate(pid, std::nullopt, limitMs); }
+bool clickTrayItem(qint64 pid, int limitMs) { return activate(pid, std::nullopt, Pointer::stays, limitMs); }
 
-bool clickTrayItemAt(qint64 pid, const QPoint& place, int limitMs) { return activate(pid, place, limitMs); }
+bool clickTrayItemAt(qint64 pid, const QPoint& place, int limitMs) {
+  return activate(pid, place, Pointer::movesToThePlace, limitMs);
+}
+
+bool activateTrayItemAt(qint64 pid, const QPoint& place, int limitMs) {
+  return activate(pid, place, Pointer::stays, limitMs);
+}
 
 }  // namespace minutari::system_test

@@ -14,4 +14,8 @@ bool clickTrayItem(qint64 pid, int limitMs);
 // clicks an item there, and the host hands that place on with the click.
 bool clickTrayItemAt(qint64 pid, const QPoint& place, int limitMs);
 
+// The click a host reports at `place` while the pointer is elsewhere, as a host does that hands on where its
+// item is, or a click made with the keyboard.
+bool activateTrayItemAt(qint64 pid, const QPoint& place, int limitMs);
+
 }  // namespace minutari::system_test

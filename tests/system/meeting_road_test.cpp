@@ -91,18 +91,6 @@ std::string whereTheKeysWent(const ScreenUser& screen) {
   return shown.join(QStringLiteral("; ")).toStdString();
 }
 
-// Presses `keys` (the same again does no harm) and waits until `done` shows that they worked, as a person
-// watching the screen does; presses them once more when nothing shows. Beside eight busy loops, one key of
-// three sent through the accessibility bus in a row once never reached the application's window.
-bool pressAndSee(const QString& keys, const std::function<bool()>& done) {
-  for (int press = 0; press < 2; ++press) {
-    if (!pressKey(keys)) return false;
-    if (waitUntil(done, minute / 4)) return true;
-    std::cerr << keys.toStdString() << " showed nothing; pressed again\n";
-  }
-  return false;
-}
-
 // Focuses the control as a click into it does, once it shows.
 std::optional<AccessibleNode> focusOn(const ScreenUser& screen, const QString& role, const QString& name) {
   const auto control = screen.waitFor(role, name);

@@ -21,14 +21,23 @@ QString described(const QRect& rect) {
   return QStringLiteral("%1x%2 at %3,%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
 }
 
-TEST(PopoverPlacement, ThePopoverStaysOnTheScreenBeforeDuringAndAfterARecordingWithTheTrayAtEachCorner) {
+// The application started with its setup done, seen on the whole screen.
+class PopoverPlacement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(settingsWritten);
+    ASSERT_TRUE(screen.ready()) << app.log().toStdString();
+    ASSERT_FALSE(display.isEmpty());
+  }
+
   UserSession user;
-  ASSERT_TRUE(writeSettings(user, {{QStringLiteral("onboarding_complete"), true}}));
-  MinutariRun app(user, {QStringLiteral("MNUTA_NO_TRANSCRIBE=1"), QStringLiteral("MNUTA_NO_DETECTOR=1")});
-  const ScreenUser screen(app);
-  ASSERT_TRUE(screen.ready()) << app.log().toStdString();
+  const bool settingsWritten = writeSettings(user, {{QStringLiteral("onboarding_complete"), true}});
+  MinutariRun app{user, {QStringLiteral("MNUTA_NO_TRANSCRIBE=1"), QStringLiteral("MNUTA_NO_DETECTOR=1")}};
+  const ScreenUser screen{app};
   const QRect display = wholeScreen();
-  ASSERT_FALSE(display.isEmpty());
+};
+
+TEST_F(PopoverPlacement, ThePopoverStaysOnTheScreenBeforeDuringAndAfterARecordingWithTheTrayAtEachCorner) {
 
   QStringList offScreen;
   const auto expectOnScreen = [&](const AccessibleNode& popover, const QString& when) {
@@ -66,6 +75,26 @@ TEST(PopoverPlacement, ThePopoverStaysOnTheScreenBeforeDuringAndAfterARecordingW
   }
   EXPECT_TRUE(offScreen.isEmpty()) << "the popover runs off the " << described(display).toStdString() << " screen:\n"
                                    << offScreen.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(screen.quitThroughPopover(app)) << app.log().toStdString();
+}
+
+// A StatusNotifier host says where its item was clicked; the popover opens there, not at the pointer.
+TEST_F(PopoverPlacement, ThePopoverOpensWhereTheTrayHostSaysItsItemWasClicked) {
+  // Opened and closed once with the pointer in the middle of the screen, where it stays.
+  const auto first = screen.openPopoverWithTrayAt(display.center());
+  ASSERT_TRUE(first) << app.log().toStdString();
+  ASSERT_TRUE(clickTrayItemAt(app.pid(), display.center(), minute));
+  ASSERT_TRUE(waitUntil([&] { return !first->showing(); }, minute));
+
+  const QPoint corner = display.bottomRight() - QPoint(5, 5);
+  const auto popover = screen.openPopoverReportedAt(corner);
+  ASSERT_TRUE(popover) << app.log().toStdString();
+  const QRect shown = popover->extents();
+  EXPECT_EQ(pointerPosition(), display.center());
+  // Above the place, against the screen's right edge.
+  EXPECT_LE(corner.y() - shown.bottom(), 8) << described(shown).toStdString();
+  EXPECT_GE(shown.right(), corner.x()) << described(shown).toStdString();
+  EXPECT_FALSE(shown.contains(display.center())) << described(shown).toStdString();
   EXPECT_TRUE(screen.quitThroughPopover(app)) << app.log().toStdString();
 }
 

@@ -79,4 +79,17 @@ void revealInFileManager(const QString& path, RevealAnswer answer, const Desktop
   });
 }
 
+void openFolderInFileManager(const QString& folder, RevealAnswer answer, const DesktopOpeners& openers) {
+  const QString path = QFileInfo(folder).absoluteFilePath();
+  if (!openers.bus.isConnected()) return openWithFolderOpener(path, openers.folderOpener, answer);
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowFolders"));
+  call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+  callThen(openers.bus, call, [path, opener = openers.folderOpener, answer](bool shown) {
+    if (shown) return answer(true);
+    openWithFolderOpener(path, opener, answer);
+  });
+}
+
 }  // namespace minutari::app

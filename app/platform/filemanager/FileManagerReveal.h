@@ -26,4 +26,8 @@ struct DesktopOpeners {
 // the caller's event loop.
 void revealInFileManager(const QString& path, RevealAnswer answer, const DesktopOpeners& openers = {});
 
+// Opens a folder in the desktop's file manager (org.freedesktop.FileManager1.ShowFolders); where none answers,
+// through the folder opener. Returns at once, as above.
+void openFolderInFileManager(const QString& folder, RevealAnswer answer, const DesktopOpeners& openers = {});
+
 }  // namespace minutari::app

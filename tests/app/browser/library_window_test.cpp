@@ -13,6 +13,7 @@
 #include "app/shell/ActivationPolicy.h"
 #include "app/support/ScreenFit.h"
 #include "app/support/UserDefaults.h"
+#include "app/support/WindowsOnScreen.h"
 #include "tests/app/testing/BrowserFixture.h"
 #include "tests/app/testing/FocusOrder.h"
 
@@ -53,6 +54,8 @@ TEST(ScreenFit, AFrameIsShrunkAndMovedTheLeastIntoTheAvailableArea) {
 }
 
 TEST_F(LibraryWindowTest, SavedFrameIsRestoredAtTheFirstShowOnlyWhenUsableAndAlwaysOnTheScreen) {
+  // As the application does from its start: its frame, title bar included, goes within the screen.
+  keepShownWindowsOnScreen();
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
   struct Case {
     const char* name;

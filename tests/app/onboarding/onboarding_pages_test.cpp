@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QCheckBox>
@@ -104,6 +105,30 @@ TEST(OnboardingPermissionPages, ButtonsOfTheAudioCapturePage) {
   ASSERT_TRUE(OnboardingBench::settled(*bench.model));
   EXPECT_EQ(bench.model->audioCaptureState(), State::denied);
   EXPECT_EQ(page->badge()->text()->text(), QStringLiteral("Denied \u2014 use system settings to enable"));
+}
+
+// Pressed by keyboard, the probe keeps the focus in its row: on the waiting note while the system is asked,
+// then on the button the answer shows, never on the window's next control.
+TEST(OnboardingPermissionPages, TheFocusStaysInTheRowThroughAProbe) {
+  PageBench bench;
+  bench.open(OnboardingStep::audioCapture);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(bench.view.get()));
+  auto* page = bench.page<PermissionPage>(OnboardingStep::audioCapture);
+  page->requestButton()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(page->requestButton()->hasFocus());
+  QStringList focused;
+  const auto noted = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+    const auto* button = qobject_cast<QAbstractButton*>(now);
+    focused.append(!now ? QStringLiteral("nothing") : button ? button->text() : now->accessibleName());
+  });
+  bench.permissions->hold();
+  QTest::keyClick(page->requestButton(), Qt::Key_Space);
+  EXPECT_TRUE(page->waiting()->hasFocus());
+  bench.permissions->release();
+  ASSERT_TRUE(OnboardingBench::settled(*bench.model));
+  EXPECT_TRUE(page->recheckButton()->hasFocus());
+  QObject::disconnect(noted);
+  EXPECT_EQ(focused, (QStringList{QStringLiteral("Waiting for the system\u2026"), QStringLiteral("Re-check")}));
 }
 
 TEST(OnboardingScreenRecordingPage, ShowsTheStatusOnlyWhileRecordingTheWindow) {

@@ -55,6 +55,17 @@ Scene popoverScene(Phase phase, bool banners) {
   return {popover.get(), popover};
 }
 
+Scene popoverNotesScene() {
+  auto popover = std::make_shared<RecordingPopover>();
+  PopoverState state = stateIn(Phase::preparing);
+  popover->apply(state);
+  popover->tellCaptureWindow(QStringLiteral(
+      "No window to capture: only a window with a title, on the screen and at least 320 × 240 can be recorded."));
+  popover->tellShowFiles(QStringLiteral("No file manager could show the recordings folder. It is "
+                                        "/home/user/.local/share/Minutari/audio"));
+  return {popover.get(), popover};
+}
+
 namespace {
 
 // Done, and the worker's last job failed: nothing is processing any more.

@@ -55,6 +55,8 @@ const std::vector<Screenshot>& allScreenshots() {
       {"popover-offline", [](fake::FakeCore&) { return popoverOfflineScene(); }},
       {"popover-long-texts", [](fake::FakeCore&) { return popoverLongTextsScene(); }},
       {"popover-follow-up-failed", [](fake::FakeCore&) { return popoverFollowUpFailureScene(); }},
+      {"popover-notes", [](fake::FakeCore&) { return popoverNotesScene(); }},
+      {"window-picker", [](fake::FakeCore&) { return windowPickerScene(); }},
       {"detail-placeholder", [](fake::FakeCore& core) { return detailScene(core, false); }},
       {"detail-meeting", [](fake::FakeCore& core) { return detailScene(core, true); }},
       {"detail-transcript-queued", [](fake::FakeCore& core) { return emptyTranscriptScene(core, EmptyTranscript::queued); }},

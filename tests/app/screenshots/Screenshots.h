@@ -86,6 +86,10 @@ Scene popoverOfflineScene();
 Scene popoverLongTextsScene();
 // Done, with the last meeting's summary failed while the popover was closed.
 Scene popoverFollowUpFailureScene();
+// Recording, with the notes of a "Capture window…" and a "Show Files" that could do nothing.
+Scene popoverNotesScene();
+// The window picker with three windows of a meeting application, the first selected and focused.
+Scene windowPickerScene();
 
 // One panel of the meeting detail pane, over a demo meeting that fills it; the summary panel also after a
 // local model server failed the first summary, and after a re-summarize refused for a server out of reach.

@@ -398,6 +398,26 @@ TEST(PopoverTexts, StorageIsDecimalAndZeroIsANumber) {
   EXPECT_EQ(PopoverTexts::formatBytes(2000000000), QStringLiteral("2.0 GB"));
 }
 
+TEST(RecordingPopover, ANoteSaysWhyAControlDidNothingUntilThePopoverCloses) {
+  RecordingPopover popover;
+  popover.apply(inPhase(Phase::recording));
+  popover.show();
+  const int height = popover.height();
+  const QString why = QStringLiteral("No window to capture.");
+  popover.tellCaptureWindow(why);
+  QLabel* note = popover.captureWindowNote();
+  ASSERT_TRUE(note->isVisible());
+  EXPECT_EQ(note->text(), why);
+  EXPECT_GT(popover.height(), height);
+  // Below the button the user pressed.
+  const QPoint button = popover.captureWindowButton()->mapTo(&popover, QPoint(0, popover.captureWindowButton()->height()));
+  EXPECT_GE(note->mapTo(&popover, QPoint()).y(), button.y());
+  EXPECT_TRUE(note->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+  popover.hide();
+  popover.show();
+  EXPECT_FALSE(note->isVisible());
+}
+
 TEST(RecordingPopover, PressesAskForTheirActions) {
   RecordingPopover popover;
   popover.apply(PopoverState{});

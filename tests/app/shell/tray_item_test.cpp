@@ -2,12 +2,14 @@
 // the click toggles the popover and acknowledges a finished recording, bursts of changes refresh once, and
 // the popover stays on the screen however it grows.
 #include "app/recording/RecordingController.h"
+#include "app/shell/PopoverActions.h"
 #include "app/shell/PopoverFooters.h"
 #include "app/shell/PopoverPlacement.h"
 #include "app/shell/PopoverTexts.h"
 #include "app/shell/PopoverWidgets.h"
 #include "app/shell/RecordingPopover.h"
 #include "app/shell/TrayItem.h"
+#include "app/support/ReturnPressesButtons.h"
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/app/testing/QtPrinting.h"
 #include "tests/app/testing/RecordingFixtures.h"
@@ -174,6 +176,45 @@ TEST(TrayPopover, StaysOnTheScreenWhileItGrowsAndCountsTheRecordingJustSaved) {
     return popover.phaseLabel()->text() == QStringLiteral("Saved, not transcribed");
   }));
   EXPECT_EQ(tray.appearance().symbolName, QStringLiteral("exclamationmark.triangle.fill"));
+}
+
+// By keyboard: the popover opens on its first control however it was left, Return on its focused Record
+// starts a recording, and "Show Files" with nothing to show the folder says where it is, until the popover closes.
+TEST(TrayPopover, OpensOnItsFirstControlWhereReturnRecordsAndShowFilesTellsWhereTheFolderIs) {
+  test::RecordingScene scene;
+  pressFocusedButtonsWithReturn();
+  RecordingPopover popover;
+  TrayItem tray{scene.controller, popover, [] { return NotificationPermission::authorized; }};
+  QStringList foldersOpened;
+  PopoverActions actions;
+  actions.recording = &scene.controller;
+  actions.openFolder = [&](const QString& folder, RevealAnswer answer) {
+    foldersOpened.append(folder);
+    answer(false);
+  };
+  actions.connect(popover);
+  const QRect item(10, 10, 24, 24);
+
+  tray.showPopover(item);
+  EXPECT_EQ(popover.focusWidget(), popover.mainButton());
+  QTest::keyClick(popover.focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(popover.focusWidget(), Qt::Key_Tab);
+  ASSERT_NE(popover.focusWidget(), popover.mainButton());
+  ASSERT_EQ(popover.focusWidget(), popover.showFilesButton());
+  QTest::keyClick(popover.focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+  ASSERT_TRUE(test::waitFor([&] { return popover.showFilesNote()->isVisibleTo(&popover); }));
+  const QString audioDir = QString::fromStdString(scene.saving.core.audioDir());
+  EXPECT_EQ(foldersOpened, QStringList{audioDir});
+  EXPECT_TRUE(popover.showFilesNote()->text().contains(audioDir)) << popover.showFilesNote()->text().toStdString();
+  EXPECT_EQ(popover.height(), popover.heightForWidth(popover.width())) << "the note is not cut off";
+  popover.hide();
+
+  tray.showPopover(item);
+  EXPECT_FALSE(popover.showFilesNote()->isVisibleTo(&popover));
+  ASSERT_EQ(popover.focusWidget(), popover.mainButton());
+  QTest::keyClick(popover.focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(test::waitFor([&] { return scene.controller.phase() == Phase::recording; }));
+  ASSERT_TRUE(scene.stopRecording());
 }
 
 }  // namespace

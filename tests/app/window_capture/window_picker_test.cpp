@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -60,6 +62,88 @@ TEST_F(WindowPickerTest, ReturnPicksTheFirstCandidate) {
   QTest::keyClick(&picker, Qt::Key_Return);
   EXPECT_EQ(answers.received, QStringList{QStringLiteral("Weekly sync")});
   EXPECT_FALSE(picker.isVisible());
+}
+
+// What a screen reader hears of a card, and whether it says "selected".
+struct Heard {
+  QAccessible::Role role;
+  QString name;
+  bool selected;
+  friend bool operator==(const Heard&, const Heard&) = default;
+};
+
+Heard heard(QWidget* widget) {
+  QAccessibleInterface* item = QAccessible::queryAccessibleInterface(widget);
+  return {item->role(), item->text(QAccessible::Name), bool(item->state().selected)};
+}
+
+TEST_F(WindowPickerTest, TheKeyboardWalksTheCardsAndChoosesOne) {
+  // The popover that asked for the picker is a popup holding the keyboard; the picker takes it.
+  QFrame popover(nullptr, Qt::Popup);
+  popover.resize(100, 100);
+  popover.show();
+  present(three + QList{candidate(14, QStringLiteral("Calendar"))});
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+  EXPECT_FALSE(popover.isVisible());
+  ASSERT_EQ(QApplication::focusWidget(), picker.cards()[0]);
+  // Two cards a row in the picker's width: 11 12 / 13 14.
+  const std::vector<std::pair<QKeyCombination, quint32>> walk{
+      {Qt::Key_Right, 12}, {Qt::Key_Down, 14}, {Qt::Key_Left, 13}, {Qt::Key_Up, 11}, {Qt::Key_Up, 11},
+      {Qt::Key_End, 14},   {Qt::Key_Home, 11}, {Qt::Key_Tab, 12},  {Qt::SHIFT | Qt::Key_Backtab, 11},
+      {Qt::Key_Tab, 12},   {Qt::Key_Tab, 13},
+  };
+  for (const auto& [key, selected] : walk) {
+    QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+    EXPECT_EQ(picker.selection(), selected) << QKeySequence(key).toString().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), picker.cards()[static_cast<qsizetype>(selected - 11)]);
+  }
+  // Past the last card, Tab reaches the buttons.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), picker.declineButton());
+  EXPECT_EQ(picker.selection(), 14u);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), picker.recordButton());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(answers.received, QStringList{QStringLiteral("Calendar")});
+}
+
+TEST_F(WindowPickerTest, ReturnAndSpaceChooseTheFocusedCard) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+    answers.received.clear();
+    present(three);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(answers.received, QStringList{QStringLiteral("Notes")}) << key;
+    EXPECT_FALSE(picker.isVisible());
+  }
+}
+
+TEST_F(WindowPickerTest, AScreenReaderHearsAListOfWindowsWithTheSelectedOne) {
+  present({candidate(11, QStringLiteral("Weekly sync")), {12, QString(), QSizeF(800, 600), QStringLiteral("firefox")}},
+          QString());
+  const QList<WindowCard*> cards = picker.cards();
+  ASSERT_EQ(cards.size(), 2);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(cards[0])->parent();
+  EXPECT_EQ(list->role(), QAccessible::List);
+  EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Windows"));
+  EXPECT_EQ(list->childCount(), 2);
+  // Named by the application's name when the picker is given one, else as the window list names it.
+  EXPECT_EQ(heard(cards[0]), (Heard{QAccessible::ListItem, QStringLiteral("Weekly sync"), true}));
+  EXPECT_EQ(heard(cards[1]), (Heard{QAccessible::ListItem, QStringLiteral("Untitled, firefox"), false}));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(cards[1])->text(QAccessible::Description), QStringLiteral("800 × 600"));
+  QTest::mouseClick(cards[1], Qt::LeftButton);
+  EXPECT_FALSE(heard(cards[0]).selected);
+  EXPECT_TRUE(heard(cards[1]).selected);
+  // A screen reader's press on an item picks it.
+  QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(cards[0])->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  actions->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(answers.received, QStringList{QStringLiteral("Weekly sync")});
+
+  present(three);
+  EXPECT_EQ(heard(picker.cards()[2]).name, QStringLiteral("Inbox, Zoom"));
 }
 
 TEST_F(WindowPickerTest, DeclineEscapeAndCloseGiveNoneOnce) {

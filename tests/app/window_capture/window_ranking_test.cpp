@@ -65,7 +65,8 @@ TEST(WindowRanking, AllWindowsAreTitledAndFrontMostFirst) {
                                     window(6, "Behind", 400, 300)};
   const QList<WindowCandidate> candidates = rankAllWindows(windows, zOrderRanks({1, 2, 4, 3}));
   EXPECT_EQ(idsOf(candidates), (QList<quint32>{4, 3, 6}));
-  EXPECT_EQ(candidates.first(), (WindowCandidate{4, QStringLiteral("Zoom Meeting"), QSizeF(800, 600)}));
+  EXPECT_EQ(candidates.first(), (WindowCandidate{4, QStringLiteral("Zoom Meeting"), QSizeF(800, 600), zoom}));
+  EXPECT_EQ(candidates[1].owner, QStringLiteral("org.kde.kate"));
 }
 
 TEST(WindowRanking, PixelSizeAndBitRate) {

@@ -43,9 +43,11 @@ class FileManagerRevealTest : public ::testing::Test {
   }
   void startFileManager() {
     ASSERT_TRUE(bus.startMock(fileManagerMock, fileManager, {fileManager, fileManagerPath, fileManager}));
-    const QDBusMessage added = bus.callMock(fileManager, fileManagerPath, QStringLiteral("AddMethod"),
-                                            {QString(), QStringLiteral("ShowItems"), QStringLiteral("ass"), QString(), QString()});
-    ASSERT_NE(added.type(), QDBusMessage::ErrorMessage) << added.errorMessage().toStdString();
+    for (const QString& method : {QStringLiteral("ShowItems"), QStringLiteral("ShowFolders")}) {
+      const QDBusMessage added = bus.callMock(fileManager, fileManagerPath, QStringLiteral("AddMethod"),
+                                              {QString(), method, QStringLiteral("ass"), QString(), QString()});
+      ASSERT_NE(added.type(), QDBusMessage::ErrorMessage) << added.errorMessage().toStdString();
+    }
   }
   void startPortal() {
     ASSERT_TRUE(bus.startMock(portalMock, portal, {portal, portalPath, openUri}));
@@ -70,14 +72,19 @@ class FileManagerRevealTest : public ::testing::Test {
     if (!note.open(QIODevice::ReadOnly)) return std::nullopt;
     return QString::fromUtf8(note.readAll());
   }
-  // Reveals the exported file and waits for the answer.
-  std::optional<bool> reveal() {
+  // Reveals the exported file, or opens its folder, and waits for the answer.
+  std::optional<bool> reveal(bool folder = false) {
     std::optional<bool> shown;
     int answers = 0;
-    revealInFileManager(exported, [&](bool answer) {
+    const auto answered = [&](bool answer) {
       shown = answer;
       ++answers;
-    }, openers);
+    };
+    if (folder) {
+      openFolderInFileManager(dir.path(), answered, openers);
+    } else {
+      revealInFileManager(exported, answered, openers);
+    }
     if (!QTest::qWaitFor([&] { return shown.has_value(); }, 30000)) return std::nullopt;
     minutari::test::settleEvents();
     EXPECT_EQ(answers, 1);
@@ -134,6 +141,19 @@ TEST_F(FileManagerRevealTest, WithNothingOnTheBusTheFolderOpenerDecides) {
   openers.folderOpener = opener(0);
   ASSERT_EQ(reveal(), true);
   EXPECT_EQ(openerGot(), QUrl::fromLocalFile(dir.path()).toString(QUrl::FullyEncoded));
+}
+
+TEST_F(FileManagerRevealTest, AFolderOpensInTheFileManagerElseThroughTheFolderOpener) {
+  openers.folderOpener = opener(3);
+  EXPECT_EQ(reveal(true), false);
+  EXPECT_EQ(openerGot(), QUrl::fromLocalFile(dir.path()).toString(QUrl::FullyEncoded));
+  QFile::remove(openedNote());
+  startFileManager();
+  EXPECT_EQ(reveal(true), true);
+  const QList<QVariantList> calls = bus.mockCalls(fileManager, fileManagerPath, QStringLiteral("ShowFolders"));
+  ASSERT_EQ(calls.size(), 1);
+  EXPECT_EQ(calls.front().value(0).toStringList(), QStringList{QUrl::fromLocalFile(dir.path()).toString(QUrl::FullyEncoded)});
+  EXPECT_FALSE(openerGot());
 }
 
 }  // namespace
