@@ -495,6 +495,8 @@ TEST_F(TranscriptTextViewTest, AScreenReaderReadsTheRowsAndSelectsThroughTheText
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view.get());
   ASSERT_NE(accessible, nullptr);
   EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Transcript"));
+  // A text with a caret, read-only, as a screen reader walks it; not a label.
+  EXPECT_EQ(accessible->role(), QAccessible::EditableText);
   EXPECT_TRUE(accessible->state().readOnly);
   EXPECT_FALSE(accessible->state().invisible);
   QAccessibleTextInterface* text = accessible->textInterface();
@@ -509,8 +511,14 @@ TEST_F(TranscriptTextViewTest, AScreenReaderReadsTheRowsAndSelectsThroughTheText
   EXPECT_EQ(view->textCursor().position(), positionOf(QStringLiteral("plan")));
   EXPECT_EQ(text->cursorPosition(), positionOf(QStringLiteral("plan")));
   const int word = positionOf(QStringLiteral("step"));
+  QTest::keyClick(view.get(), Qt::Key_Right);
+  EXPECT_EQ(text->cursorPosition(), positionOf(QStringLiteral("plan")) + 1) << "the caret moved by the keyboard";
   text->setSelection(0, word, word + 4);
   EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("step"));
+  int selectedFrom = 0;
+  int selectedTo = 0;
+  text->selection(0, &selectedFrom, &selectedTo);
+  EXPECT_EQ(std::pair(selectedFrom, selectedTo), std::pair(word, word + 4));
   lastFolder = 3;
   QTest::keyClick(view.get(), Qt::Key_F10, Qt::ShiftModifier);
   const std::unique_ptr<QMenu> menu = openedMenu();
