@@ -239,9 +239,14 @@ TEST_F(LibraryKeyboardTest, TheMagnifierInTheSearchFieldLeadsToTheField) {
 // made after the window (the bookmarks view, a failed transcription's Retry) take their turn by their place.
 TEST_F(LibraryKeyboardTest, TabFollowsReadingOrderInEveryView) {
   library.addMeeting("A", "Budget review");
-  library.addMeeting("F", "Lost call", 0, "failed");
+  library.addMeeting("F", "Lost call");
   library.addBookmark({1, "A", 1, 1000, -1, -1, "Ann", "the budget", "", 0, 1, "Budget review"});
+  // The meeting whose transcription failed has no transcript, and offers to try again in its place.
+  core.handlers().library_transcribe_error = [](const std::string& id) {
+    return id == "F" ? std::string("the model is missing") : std::string();
+  };
   core.handlers().library_list_segments = [](const std::string& id) {
+    if (id == "F") return std::vector<SegmentFfi>{};
     return std::vector<SegmentFfi>{{1, id, 0, 1000, "Ann", "the budget"}, {2, id, 2000, 3000, "", "budget again"}};
   };
   core.handlers().library_search = [](const std::string&, int64_t) {
@@ -271,10 +276,8 @@ TEST_F(LibraryKeyboardTest, TabFollowsReadingOrderInEveryView) {
   EXPECT_TRUE(row.startsWith(alpha.displayTitle() + QStringLiteral(", "))) << row.toStdString();
   EXPECT_TRUE(row.contains(alpha.durationFormatted())) << row.toStdString();
 
-  model().list().setShowAllStatuses(true);
-  model().refreshMeetings();
   model().selectMeeting(QStringLiteral("F"));
-  const QList<QWidget*> failed = walk("a failed meeting's detail");
+  const QList<QWidget*> failed = walk("a failed transcription's detail");
   EXPECT_TRUE(std::ranges::any_of(failed, [](const QWidget* stop) { return described(stop).endsWith(QStringLiteral("\"Retry\"")); }))
       << listed(failed).toStdString();
 

@@ -443,7 +443,9 @@ TEST_F(SettingsWindowTest, TabWalksTheGeneralTabInReadingOrder) {
 // to it. Scrolled out of sight again, a key on it only brings it back into view and changes nothing.
 TEST_F(SettingsWindowTest, TheFocusedControlIsScrolledIntoViewAndChangesNothingUnseen) {
   model->loadFromDisk();
-  window().resize(window().minimumSize());
+  // Short, as on a small screen: the tab's lower half is out of sight.
+  window().setMinimumSize(0, 0);
+  window().resize(520, 300);
   window().show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
   auto* page = qobject_cast<QScrollArea*>(window().tabs()->currentWidget());
@@ -516,7 +518,7 @@ TEST_F(SettingsWindowTest, EveryControlOfEveryTabHasANameAndModelChoicesReadAsRa
     EXPECT_EQ(QAccessible::queryAccessibleInterface(row->selectButton())->role(), QAccessible::RadioButton);
     downloads.append(QAccessible::queryAccessibleInterface(row->downloadButton())->text(QAccessible::Name));
   }
-  EXPECT_TRUE(downloads.contains(QStringLiteral("Download Turbo Q5"))) << downloads.join(u',').toStdString();
+  EXPECT_TRUE(downloads.contains(QStringLiteral("Download Turbo Q5 (574 MB, fast)"))) << downloads.join(u',').toStdString();
   EXPECT_EQ(downloads.removeDuplicates(), 0) << downloads.join(u',').toStdString();
 }
 
