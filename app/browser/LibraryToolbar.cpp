@@ -119,7 +119,7 @@ bool LibraryToolbar::eventFilter(QObject* watched, QEvent* event) {
   if (watched != search_ || event->type() != QEvent::KeyPress) return QToolBar::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
-    actions_.enterSearchResults();
+    actions_.enterShownList();
     return true;
   }
   if (key->key() == Qt::Key_Escape && !search_->text().isEmpty()) {

@@ -27,8 +27,8 @@ class LibraryToolbar : public QToolBar {
     std::function<void()> importBundle;
     std::function<void()> exportBundle;
     std::function<void()> refresh;
-    // Gives the focus to the search results, when they show.
-    std::function<void()> enterSearchResults;
+    // Gives the focus to the list the window shows, the search results while searching.
+    std::function<void()> enterShownList;
   };
 
   LibraryToolbar(LibraryModel& model, Actions actions, QWidget* parent = nullptr);
