@@ -39,14 +39,13 @@ TranscriptTextView::TranscriptTextView(Hooks hooks, QWidget* parent)
     : QTextBrowser(parent),
       hooks_(std::move(hooks)),
       writer_(*document(), hooks_.speakerColor ? hooks_.speakerColor : derivedSpeakerColor) {
-  // Before anything a screen reader could be told of, which would give it Qt's reading of the view for good.
-  readAsCaretText(*this);
   if (!hooks_.speakerColor) hooks_.speakerColor = derivedSpeakerColor;
   setReadOnly(true);
   // Read-only, the text still takes a caret and a selection from the keyboard: a keyboard or screen-reader
   // user selects words to bookmark them, and reads the rows with the caret.
   setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
   setAccessibleName(QStringLiteral("Transcript"));
+  readAsCaretText(*this);
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setUndoRedoEnabled(false);

@@ -125,6 +125,12 @@ void readAsCaretText(QTextEdit& view) {
   }();
   (void)installed;
   view.setProperty(caretTextProperty, true);
+  // With a screen reader listening, Qt may have read the view already while it was being made, as what it was
+  // then; that reading is dropped so that the next one is this.
+  QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(&view);
+  if (reading != nullptr && dynamic_cast<CaretTextInterface*>(reading) == nullptr) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(reading));
+  }
 }
 
 }  // namespace minutari::app
