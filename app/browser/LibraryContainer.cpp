@@ -9,8 +9,11 @@
 #include "app/library/LibraryTransfer.h"
 #include "app/library/RemindersExporter.h"
 #include "app/shell/RecordingActivityStrip.h"
+#include "app/shell/UnwritableLibrary.h"
+#include "app/support/ReadingOrder.h"
 
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace minutari::app {
@@ -36,6 +39,9 @@ LibraryContainer::LibraryContainer(LibraryModel& model, PendingRemoval& removal,
   auto* fill = new QVBoxLayout(sidebarPane_);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(sidebar_);
+  // A library that cannot be written offers no folder to make, and says why in the buttons' tool tips.
+  holdBackWhileUnwritable(recording, sidebar_->newFolderButton(), QStringLiteral("New folder"));
+  holdBackWhileUnwritable(recording, sidebar_->newBookmarkFolderButton(), QStringLiteral("New bookmark folder"));
   for (QWidget* bounded : {static_cast<QWidget*>(sidebarPane_), static_cast<QWidget*>(sidebar_)}) {
     bounded->setMinimumWidth(sidebarMinimum);
     bounded->setMaximumWidth(sidebarMaximum);
@@ -56,6 +62,14 @@ LibraryContainer::LibraryContainer(LibraryModel& model, PendingRemoval& removal,
   split_->setStretchFactor(1, 0);
   split_->setStretchFactor(2, 1);
   split_->setSizes({240, 360, 800});
+}
+
+QList<QWidget*> LibraryContainer::tabStops() const {
+  // The add buttons float over the tree's section headers, outside any layout; they follow the rows.
+  QList<QWidget*> stops{sidebar_, sidebar_->newFolderButton(), sidebar_->newBookmarkFolderButton()};
+  stops += controlsInReadingOrder(*middle_) + detail_->tabStops() + controlsInReadingOrder(*undoBar_);
+  if (strip_) stops += controlsInReadingOrder(*strip_);
+  return stops;
 }
 
 void LibraryContainer::setStripVisible(bool visible) {

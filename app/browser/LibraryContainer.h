@@ -41,6 +41,9 @@ class LibraryContainer : public QWidget {
   RecordingActivityStrip* strip() const { return strip_; }
   UndoBar* undoBar() const { return undoBar_; }
 
+  // The content's controls in reading order: the sidebar, the middle list, the detail, then the bars below them.
+  QList<QWidget*> tabStops() const;
+
   void setStripVisible(bool visible);
   void toggleSidebar();
   // A window narrower than the three panes' minimum widths (a small screen) folds the sidebar away, so

@@ -9,6 +9,7 @@
 #include "app/library/PendingRemoval.h"
 #include "app/library/TextTrimming.h"
 #include "app/platform/symbols/Symbols.h"
+#include "app/support/FailureWords.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -249,7 +250,10 @@ void LibrarySidebar::beginNewFolder(std::optional<int64_t> parent) {
   sheet_ = openTextSheet(this, {title, folderPlaceholder, QStringLiteral("Create"), 320, 240, true}, {},
                          [this, parent](const QString& input) {
                            const QString name = trimSpacesAndTabs(input);
-                           if (name.isEmpty() || !model_.catalog().createFolder(name, parent)) return false;
+                           if (name.isEmpty()) return false;
+                           if (!settled(model_.catalog().createFolder(name, parent), u"The folder was not created")) {
+                             return false;
+                           }
                            if (parent) rows_->expandFolder(*parent);
                            return true;
                          });
@@ -260,7 +264,8 @@ void LibrarySidebar::beginNewBookmarkFolder(std::optional<int64_t> parent) {
   sheet_ = openTextSheet(this, {title, folderPlaceholder, QStringLiteral("Create"), 320, 240, true}, {},
                          [this, parent](const QString& input) {
                            const QString name = trimSpacesAndTabs(input);
-                           return !name.isEmpty() && model_.catalog().createBookmarkFolder(name, parent);
+                           return !name.isEmpty() && settled(model_.catalog().createBookmarkFolder(name, parent),
+                                                             u"The folder was not created");
                          });
 }
 
@@ -268,8 +273,7 @@ void LibrarySidebar::beginRenameFolder(const Folder& folder) {
   sheet_ =
       openTextSheet(this, {QStringLiteral("Rename folder"), folderPlaceholder, QStringLiteral("Save"), 320, 240, true},
                     folder.name, [this, folder](const QString& input) {
-                      model_.catalog().renameFolder(folder, input);
-                      return true;
+                      return settled(model_.catalog().renameFolder(folder, input), u"The folder was not renamed");
                     });
 }
 
@@ -277,9 +281,16 @@ void LibrarySidebar::beginRenameBookmarkFolder(const BookmarkFolder& folder) {
   sheet_ =
       openTextSheet(this, {QStringLiteral("Rename folder"), folderPlaceholder, QStringLiteral("Save"), 320, 240, true},
                     folder.name, [this, folder](const QString& input) {
-                      model_.catalog().renameBookmarkFolder(folder, input);
-                      return true;
+                      return settled(model_.catalog().renameBookmarkFolder(folder, input),
+                                     u"The folder was not renamed");
                     });
+}
+
+// Whether the open sheet closes: it stays open on a refusal the core gave a reason for, and says the reason.
+bool LibrarySidebar::settled(const CoreOutcome& outcome, QStringView whatFailed) {
+  const bool refused = !outcome.ok && !outcome.message.isEmpty();
+  if (refused && sheet_) sheet_->refuse(FailureWords::plain(outcome.message).sentence(whatFailed.toString()));
+  return !refused;
 }
 
 }  // namespace minutari::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/bridge/CoreValues.h"
 #include "app/browser/TextSheet.h"
 #include "app/library/LibraryTypes.h"
 
@@ -54,6 +55,7 @@ class LibrarySidebar : public QTreeView {
   void choose(const LibraryFilter& filter);
   void toggleSection(int section);
   void showMenu(const QPoint& at);
+  bool settled(const CoreOutcome& outcome, QStringView whatFailed);
 
   LibraryModel& model_;
   PendingRemoval& removal_;

@@ -5,9 +5,11 @@
 #include "app/platform/symbols/Symbols.h"
 #include "app/support/MenuButton.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace minutari::app {
@@ -46,6 +48,14 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* pa
   magnifier->setText(search_->placeholderText());
   connect(magnifier, &QAction::triggered, search_, [this] { search_->setFocus(Qt::OtherFocusReason); });
   addWidget(search_);
+  // Before the focused control sees the keys: the sidebar would take them as the start of a row's name.
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  find->setContext(Qt::WindowShortcut);
+  connect(find, &QShortcut::activated, search_, [this] {
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->selectAll();
+  });
+  search_->installEventFilter(this);
   // Toolbar items show and hide through their actions.
   scope_ = new QLabel(this);
   scope_->setObjectName(QStringLiteral("searchScope"));
@@ -91,10 +101,7 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* pa
 
   // Field to model on the user's edits (the clear button's too), model to field only when they differ,
   // so the cursor stays where it is while typing.
-  connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    model_.search().setSearchQuery(text);
-    if (text.isEmpty()) model_.search().clearSearch();
-  });
+  connect(search_, &QLineEdit::textEdited, this, &LibraryToolbar::takeTypedQuery);
   connect(search_, &QLineEdit::returnPressed, this, [this] {
     model_.search().setSearchQuery(search_->text());
     model_.search().runSearch();
@@ -106,6 +113,26 @@ LibraryToolbar::LibraryToolbar(LibraryModel& model, Actions actions, QWidget* pa
   model_.connectChanges(this, &LibraryToolbar::showSearchScope, &MeetingSearch::searchQueryChanged,
                         &MeetingList::filterChanged, &LibraryCatalog::allBookmarkFoldersChanged);
   showSearchScope();
+}
+
+bool LibraryToolbar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != search_ || event->type() != QEvent::KeyPress) return QToolBar::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+    actions_.enterShownList();
+    return true;
+  }
+  if (key->key() == Qt::Key_Escape && !search_->text().isEmpty()) {
+    search_->clear();
+    takeTypedQuery(QString());
+    return true;
+  }
+  return QToolBar::eventFilter(watched, event);
+}
+
+void LibraryToolbar::takeTypedQuery(const QString& text) {
+  model_.search().setSearchQuery(text);
+  if (text.isEmpty()) model_.search().clearSearch();
 }
 
 // The sidebar keeps its row chosen during a search, so the scope is said where the search is typed, and

@@ -15,7 +15,8 @@ namespace minutari::app {
 class LibraryModel;
 
 // The library window's toolbar, icons only: the sidebar toggle, the search field, import, export,
-// view options and refresh. The field and the model's search query follow each other; Return searches.
+// view options and refresh. The field and the model's search query follow each other; Return searches,
+// Ctrl+F anywhere in the window leads to the field, Down leaves it for the results and Escape empties it.
 // While the field holds text, a line beside it says what the search covers, and from a bookmarks view a
 // button searches all meetings instead.
 class LibraryToolbar : public QToolBar {
@@ -26,6 +27,8 @@ class LibraryToolbar : public QToolBar {
     std::function<void()> importBundle;
     std::function<void()> exportBundle;
     std::function<void()> refresh;
+    // Gives the focus to the list the window shows, the search results while searching.
+    std::function<void()> enterShownList;
   };
 
   LibraryToolbar(LibraryModel& model, Actions actions, QWidget* parent = nullptr);
@@ -40,7 +43,11 @@ class LibraryToolbar : public QToolBar {
   // Rebuilds the view-options menu from the model, as every time it opens.
   void rebuildViewMenu();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void takeTypedQuery(const QString& text);
   void showSearchScope();
   QToolButton* addButton(const QString& id, const QString& label, const QString& toolTip, const QString& symbol,
                          const QString& accessibleName);

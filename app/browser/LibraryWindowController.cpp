@@ -2,6 +2,7 @@
 
 #include "app/browser/LibraryContainer.h"
 #include "app/browser/LibrarySidebar.h"
+#include "app/browser/MeetingsPane.h"
 #include "app/browser/SidebarModel.h"
 #include "app/browser/LibraryToolbar.h"
 #include "app/bridge/CoreValues.h"
@@ -11,6 +12,7 @@
 #include "app/platform/filemanager/FileManagerReveal.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/ActivationPolicy.h"
+#include "app/support/ReadingOrder.h"
 #include "app/support/ScreenFit.h"
 #include "app/support/UserDefaults.h"
 
@@ -24,13 +26,20 @@ namespace {
 
 const QString frameKey = QStringLiteral("MinutariLibrary");
 
-// The window itself: it tells its controller when it closes, moves or is resized.
+// The window itself: it tells its controller when it closes, moves or is resized, and asks it for Tab's order
+// each time Tab moves the focus, so that controls made since (a list shown for a bookmark filter, a Retry, a
+// panel's rows) take their turn by their place.
 class LibraryMainWindow : public QMainWindow {
  public:
   std::function<void()> closed;
   std::function<void()> moved;
+  std::function<void()> orderTab;
 
  protected:
+  bool focusNextPrevChild(bool next) override {
+    if (orderTab) orderTab();
+    return QMainWindow::focusNextPrevChild(next);
+  }
   void closeEvent(QCloseEvent* event) override {
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && closed) closed();
@@ -65,6 +74,10 @@ LibraryWindowController::LibraryWindowController(BrowserServices services, QObje
   window->resize(defaultWidth, defaultHeight);
   window->closed = [this] { windowClosed(); };
   window->moved = [this] { saveFrame(); };
+  // The toolbar above the content.
+  window->orderTab = [this] {
+    if (toolbar_ && container_) chainTabOrder(controlsInReadingOrder(*toolbar_) + container_->tabStops());
+  };
   window_ = std::move(window);
 
   if (!services_.defaults) services_.defaults = &UserDefaults::standard();
@@ -107,7 +120,8 @@ void LibraryWindowController::attach(RecordingController& recording) {
          const QSet<QString>& ids = model_.list().selectedMeetingIDs();
          transfer_->exportBundle(QStringList(ids.cbegin(), ids.cend()));
        },
-       [this] { refreshAll(); }},
+       [this] { refreshAll(); },
+       [this] { container_->middle()->enterShownList(); }},
       window_.get());
   window_->addToolBar(Qt::TopToolBarArea, toolbar_);
 }

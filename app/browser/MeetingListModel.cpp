@@ -20,6 +20,12 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return meeting.displayTitle();
+    // What the row shows, read as one: many meetings share a title such as "Recording".
+    case Qt::AccessibleTextRole: {
+      QStringList parts{meeting.displayTitle(), index.data(detailRole).toString(), meeting.durationFormatted()};
+      if (const QString status = index.data(statusRole).toString(); !status.isEmpty()) parts.append(status);
+      return parts.join(QStringLiteral(", "));
+    }
     case idRole:
       return meeting.id;
     case durationRole:

@@ -68,4 +68,14 @@ void MeetingsPane::showContent() {
   }
 }
 
+void MeetingsPane::enterShownList() {
+  QAbstractItemView* list = nullptr;
+  if (currentWidget() == results_) list = results_;
+  if (currentWidget() == meetings_) list = meetings_;
+  if (bookmarks_ && currentWidget() == bookmarks_) list = bookmarks_->list();
+  if (list == nullptr || list->model()->rowCount() == 0) return;
+  list->setFocus(Qt::OtherFocusReason);
+  if (!list->currentIndex().isValid()) list->setCurrentIndex(list->model()->index(0, 0));
+}
+
 }  // namespace minutari::app

@@ -27,6 +27,9 @@ class MeetingsPane : public QStackedWidget {
   EmptyState* unavailable() const { return unavailable_; }
   // Present only under a bookmark filter.
   BookmarksPane* bookmarks() const { return bookmarks_; }
+  // Gives the focus to the list shown (the search results, the bookmarks or the meetings), on its first row
+  // when none is current yet; nothing when the pane shows no list.
+  void enterShownList();
 
  private:
   void showContent();

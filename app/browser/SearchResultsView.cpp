@@ -86,6 +86,7 @@ class SearchResultDelegate : public QStyledItemDelegate {
 SearchResultsView::SearchResultsView(LibraryModel& model, QWidget* parent)
     : QListView(parent), model_(model), results_(new SearchResultsModel(model.search(), this)) {
   setObjectName(QStringLiteral("searchResults"));
+  setAccessibleName(QStringLiteral("Search results"));
   setModel(results_);
   setItemDelegate(new SearchResultDelegate(*results_, this));
   setSelectionMode(QAbstractItemView::SingleSelection);

@@ -27,20 +27,28 @@ TextSheet::TextSheet(QWidget* parent, const Texts& texts, const QString& initial
   headline.setBold(true);
   title_->setFont(headline);
   column->addWidget(title_, 0, Qt::AlignHCenter);
-  QWidget* input = nullptr;
   if (texts.maxLines > 1) {
     lines_ = new GrowingTextEdit(texts.lines, texts.maxLines, this);
     lines_->setPlainText(initial);
     lines_->setPlaceholderText(texts.placeholder);
     lines_->setOnSubmit([this] { runCommit(); });
-    input = lines_;
+    input_ = lines_;
   } else {
     field_ = new QLineEdit(initial, this);
     field_->setPlaceholderText(texts.placeholder);
-    input = field_;
+    input_ = field_;
   }
-  input->setFixedWidth(texts.fieldWidth);
-  column->addWidget(input, 0, Qt::AlignHCenter);
+  input_->setFixedWidth(texts.fieldWidth);
+  // A placeholder is gone once the field holds text; the name stays for a screen reader.
+  input_->setAccessibleName(texts.placeholder.isEmpty() ? texts.title : texts.placeholder);
+  column->addWidget(input_, 0, Qt::AlignHCenter);
+  refusal_ = new QLabel(this);
+  refusal_->setTextFormat(Qt::PlainText);
+  refusal_->setWordWrap(true);
+  refusal_->setFixedWidth(texts.fieldWidth);
+  refusal_->setForegroundRole(QPalette::PlaceholderText);
+  refusal_->hide();
+  column->addWidget(refusal_, 0, Qt::AlignHCenter);
   auto* buttons = new QHBoxLayout;
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancel_->setAutoDefault(false);
@@ -65,6 +73,12 @@ QString TextSheet::text() const { return field_ ? field_->text() : lines_->toPla
 
 void TextSheet::runCommit() {
   if (commit_(text())) accept();
+}
+
+void TextSheet::refuse(const QString& reason) {
+  refusal_->setText(reason);
+  refusal_->setVisible(!reason.isEmpty());
+  input_->setAccessibleDescription(reason);
 }
 
 void TextSheet::keyPressEvent(QKeyEvent* event) {

@@ -15,7 +15,8 @@ class GrowingTextEdit;
 // A small window-modal sheet asking for a text: a title, the field, "Cancel" on the left and the confirm
 // button on the right. The field is one line, or, given more than one line, grows from `lines` to
 // `maxLines` lines (Shift+Return starts a new one). Return in the field runs the confirm action even while
-// the button is disabled; the action answers whether the sheet closes.
+// the button is disabled; the action answers whether the sheet closes, and a sheet that stays open may say why
+// under its field.
 class TextSheet : public QDialog {
  public:
   struct Texts {
@@ -41,7 +42,10 @@ class TextSheet : public QDialog {
   QString text() const;
   QPushButton* confirmButton() const { return confirm_; }
   QPushButton* cancelButton() const { return cancel_; }
+  // Why the text was not taken, under the field and with it for a screen reader; hidden until said.
+  QLabel* refusal() const { return refusal_; }
   void runCommit();
+  void refuse(const QString& reason);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -51,6 +55,8 @@ class TextSheet : public QDialog {
   QLabel* title_;
   QLineEdit* field_ = nullptr;
   GrowingTextEdit* lines_ = nullptr;
+  QWidget* input_ = nullptr;
+  QLabel* refusal_ = nullptr;
   QPushButton* cancel_;
   QPushButton* confirm_;
 };

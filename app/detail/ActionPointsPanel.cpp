@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 
 namespace minutari::app {
@@ -61,10 +62,25 @@ bool ActionPointsPanel::hasUnsentPoints() const {
 }
 
 void ActionPointsPanel::refresh() {
+  // The rows are made again; a control that had the focus gives it to its like in its point's new row, so that
+  // "Mark as done" leaves the focus on the point it marked.
+  QWidget* focused = focusWidget();
+  const bool keepFocus = focused != nullptr && focused->hasFocus() && focused->parentWidget() != nullptr &&
+                         isAncestorOf(focused);
+  const QString focusedRow = keepFocus ? focused->parentWidget()->objectName() : QString();
+  const QString focusedControl = keepFocus ? focused->objectName() : QString();
   clearLayout(rows_);
   const QList<ActionPoint>& points = selected_.selectedMeetingActionPoints();
   setVisible(!points.isEmpty());
-  for (const ActionPoint& point : points) rows_->addWidget(makeRow(point));
+  for (const ActionPoint& point : points) {
+    QWidget* row = makeRow(point);
+    rows_->addWidget(row);
+    if (row->objectName() != focusedRow) continue;
+    if (auto* control = row->findChild<QWidget*>(focusedControl, Qt::FindDirectChildrenOnly)) {
+      // Once the new row shows, which its layout does on the next turn of the event loop.
+      QTimer::singleShot(0, control, [control] { control->setFocus(Qt::OtherFocusReason); });
+    }
+  }
   // A meeting with unsent action points coming into view asks for access as soon as it is shown.
   if (shownMeetingID_ != list_.selectedMeetingID()) {
     shownMeetingID_ = list_.selectedMeetingID();

@@ -14,6 +14,7 @@
 #include "app/shell/MeetingProcessingPanel.h"
 #include "app/shell/ShellColours.h"
 #include "app/shell/UnwritableLibrary.h"
+#include "app/support/FocusInView.h"
 #include "app/support/ReadingOrder.h"
 #include "app/support/UserDefaults.h"
 
@@ -88,6 +89,7 @@ QWidget* LibraryDetailView::makeDetail(UserDefaults& defaults) {
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Tab goes to the controls inside, and the area scrolls to each; the area itself is nothing to work.
   scroll_->setFocusPolicy(Qt::NoFocus);
+  keepFocusInView(*scroll_);
   auto* content = new QWidget(scroll_);
   column_ = new QVBoxLayout(content);
   column_->setContentsMargins(16, 16, 16, 16);
@@ -164,7 +166,7 @@ void LibraryDetailView::showMeeting(const Meeting& meeting) {
     delete processing_;
     processing_ = new MeetingProcessingPanel(recording_, meeting.id, column_->parentWidget());
     column_->insertWidget(column_->indexOf(header_) + 1, processing_);
-    tabInReadingOrder(*this);
+    chainTabOrder(tabStops());
   }
   shownMeetingID_ = meeting.id;
   header_->setMeeting(withPlayedLength(meeting));
@@ -223,8 +225,10 @@ void LibraryDetailView::setPanel(DetailPanelSlot slot, QWidget* panel) {
   }
   column_->insertWidget(column_->indexOf(before), panel);
   // A panel set from outside is made after the column's other controls; its turn for Tab is its place.
-  tabInReadingOrder(*this);
+  chainTabOrder(tabStops());
 }
+
+QList<QWidget*> LibraryDetailView::tabStops() { return controlsInReadingOrder(*navigator_) + controlsInReadingOrder(*this); }
 
 void LibraryDetailView::placeNavigator() {
   navigator_->adjustSize();

@@ -65,6 +65,9 @@ class LibraryDetailView : public QWidget {
   SearchNavigator* navigator() const { return navigator_; }
   QShortcut* nextMatchShortcut() const { return nextMatch_; }
   QShortcut* previousMatchShortcut() const { return previousMatch_; }
+  // The pane's controls in reading order: the navigator floating at the top first, then the column and the
+  // player bar.
+  QList<QWidget*> tabStops();
 
  Q_SIGNALS:
   // A speaker name in the transcript was clicked, or "Rename…" chosen from its menu.

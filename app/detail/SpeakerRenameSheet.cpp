@@ -95,6 +95,7 @@ SpeakerRenameSheet::SpeakerRenameSheet(LibraryModel& model, SpeakerRenameTarget 
 
   field_ = new QLineEdit(target_.oldName);
   field_->setPlaceholderText(QStringLiteral("Name"));
+  field_->setAccessibleName(QStringLiteral("New speaker name"));
   field_->setFixedWidth(contentWidth);
   // Later, not at once: a click on an offer changes the text, and the offer must outlive its own click.
   connect(field_, &QLineEdit::textChanged, this, [this] { coalescedOffers_.schedule(); });

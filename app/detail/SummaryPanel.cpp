@@ -33,6 +33,7 @@ SummaryPanel::SummaryPanel(const MeetingList& list, const MeetingSearch& search,
   box->stack()->addLayout(header);
 
   summary_ = new SummaryMarkdownView;
+  summary_->setAccessibleName(QStringLiteral("Summary"));
   box->stack()->addWidget(summary_);
   source_ = plainLabel({}, TextStyle::caption2, QFont::Normal, tertiaryColor(*this));
   box->stack()->addWidget(source_);

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace minutari::app {
 
 namespace {
@@ -83,10 +85,13 @@ void TitleRow::commit() {
 void TitleRow::cancel() { endEdit(); }
 
 void TitleRow::endEdit() {
+  const bool editorHadFocus = std::ranges::any_of(std::initializer_list<QWidget*>{field_, save_, cancel_},
+                                                  [](const QWidget* part) { return part->hasFocus(); });
   editingMeetingID_.reset();
   field_->clear();
-  field_->clearFocus();
   refresh();
+  // The focus goes back to the button that began the edit, not on along Tab's way from the hidden editor.
+  if (editorHadFocus) edit_->setFocus(Qt::OtherFocusReason);
 }
 
 void TitleRow::refresh() {

@@ -3,6 +3,7 @@
 #include "app/detail/SpeakerColor.h"
 #include "app/detail/TranscriptChanges.h"
 #include "app/detail/TranscriptGeometry.h"
+#include "app/support/CaretText.h"
 #include "app/support/FocusRing.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -44,6 +45,7 @@ TranscriptTextView::TranscriptTextView(Hooks hooks, QWidget* parent)
   // user selects words to bookmark them, and reads the rows with the caret.
   setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
   setAccessibleName(QStringLiteral("Transcript"));
+  readAsCaretText(*this);
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setUndoRedoEnabled(false);

@@ -66,37 +66,36 @@ void LibraryCatalog::refreshSpeakerColors() {
   publish(this, speakerColors_, std::move(colors), &LibraryCatalog::speakerColorsChanged);
 }
 
-bool LibraryCatalog::createFolder(const QString& name, std::optional<int64_t> parentID) {
-  if (!takeResult(ffi::library_create_folder(utf8(name), parentID.value_or(0)), u"library_create_folder").ok) {
-    return false;
-  }
-  refreshAllFolders();
-  return true;
+CoreOutcome LibraryCatalog::createFolder(const QString& name, std::optional<int64_t> parentID) {
+  CoreOutcome outcome = takeResult(ffi::library_create_folder(utf8(name), parentID.value_or(0)), u"library_create_folder");
+  if (outcome.ok) refreshAllFolders();
+  return outcome;
 }
 
-bool LibraryCatalog::createBookmarkFolder(const QString& name, std::optional<int64_t> parentID) {
-  if (!takeResult(ffi::library_create_bookmark_folder(utf8(name), parentID.value_or(0)),
-                  u"library_create_bookmark_folder")
-           .ok) {
-    return false;
-  }
+CoreOutcome LibraryCatalog::createBookmarkFolder(const QString& name, std::optional<int64_t> parentID) {
+  CoreOutcome outcome = takeResult(ffi::library_create_bookmark_folder(utf8(name), parentID.value_or(0)),
+                                   u"library_create_bookmark_folder");
+  if (!outcome.ok) return outcome;
   refreshBookmarkFolders();
   refreshCounts();
-  return true;
+  return outcome;
 }
 
-void LibraryCatalog::renameFolder(const Folder& folder, const QString& name) {
+CoreOutcome LibraryCatalog::renameFolder(const Folder& folder, const QString& name) {
   const QString trimmed = trimSpacesAndTabs(name);
-  if (trimmed.isEmpty()) return;
-  if (takeResult(ffi::library_rename_folder(folder.id, utf8(trimmed)), u"library_rename_folder").ok) refreshAllFolders();
+  if (trimmed.isEmpty()) return {};
+  CoreOutcome outcome = takeResult(ffi::library_rename_folder(folder.id, utf8(trimmed)), u"library_rename_folder");
+  if (outcome.ok) refreshAllFolders();
+  return outcome;
 }
 
-void LibraryCatalog::renameBookmarkFolder(const BookmarkFolder& folder, const QString& name) {
+CoreOutcome LibraryCatalog::renameBookmarkFolder(const BookmarkFolder& folder, const QString& name) {
   const QString trimmed = trimSpacesAndTabs(name);
-  if (trimmed.isEmpty()) return;
-  if (takeResult(ffi::library_rename_bookmark_folder(folder.id, utf8(trimmed)), u"library_rename_bookmark_folder").ok) {
-    refreshBookmarkFolders();
-  }
+  if (trimmed.isEmpty()) return {};
+  CoreOutcome outcome =
+      takeResult(ffi::library_rename_bookmark_folder(folder.id, utf8(trimmed)), u"library_rename_bookmark_folder");
+  if (outcome.ok) refreshBookmarkFolders();
+  return outcome;
 }
 
 void LibraryCatalog::setSpeakerColor(const QString& speaker, const QString& hex) {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 
+#include "app/bridge/CoreValues.h"
 #include "app/library/LibraryTypes.h"
 
 namespace minutari::app {
@@ -59,10 +60,12 @@ class LibraryCatalog : public QObject {
   void refreshBookmarkFolders();
   void refreshAllTags();
   void refreshSpeakerColors();
-  bool createFolder(const QString& name, std::optional<int64_t> parentID);
-  bool createBookmarkFolder(const QString& name, std::optional<int64_t> parentID);
-  void renameFolder(const Folder& folder, const QString& name);
-  void renameBookmarkFolder(const BookmarkFolder& folder, const QString& name);
+  // Each edit answers whether the core took it, and why not: the dialog it was asked from says so.
+  CoreOutcome createFolder(const QString& name, std::optional<int64_t> parentID);
+  CoreOutcome createBookmarkFolder(const QString& name, std::optional<int64_t> parentID);
+  // A name of only spaces and tabs is refused without a reason: there is nothing to say but the empty field.
+  CoreOutcome renameFolder(const Folder& folder, const QString& name);
+  CoreOutcome renameBookmarkFolder(const BookmarkFolder& folder, const QString& name);
   void setSpeakerColor(const QString& speaker, const QString& hex);
   void clearSpeakerColor(const QString& speaker);
 

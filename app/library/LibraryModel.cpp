@@ -25,7 +25,8 @@ void LibraryModel::refreshMeetings() {
     catalog_.refreshCounts();
     return;
   }
-  const bool selectionMoved = list_.relist();
+  // A meeting opened from the search results stays selected while they show, listed or not.
+  const bool selectionMoved = list_.relist([this](const QString& meetingID) { return search_.found(meetingID).has_value(); });
   selected_.refreshParts();
   if (selectionMoved) selected_.loadMovedSelection();
   catalog_.refreshCounts();

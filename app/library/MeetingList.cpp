@@ -61,7 +61,7 @@ void MeetingList::keepListedMeetingsSelected() {
   setSelectedMeetingIDs(std::move(kept));
 }
 
-bool MeetingList::relist() {
+bool MeetingList::relist(const std::function<bool(const QString& meetingID)>& shownElsewhere) {
   QList<Meeting> listed = listMeetingsForFilter();
   listed.removeIf([this](const Meeting& meeting) {
     return (!showAllStatuses_ && meeting.status != QLatin1String("done")) || hidden_.hidesMeeting(meeting.id);
@@ -72,7 +72,9 @@ bool MeetingList::relist() {
   publish(this, failedCount_, ffi::library_failed_count() - hiddenFailed, &MeetingList::failedCountChanged);
 
   const std::optional<QString> previouslySelected = selectedMeetingID_;
-  if (!selectedMeetingID_ || !this->listed(*selectedMeetingID_)) {
+  const bool stillShown = selectedMeetingID_ && (this->listed(*selectedMeetingID_) ||
+                                                 (shownElsewhere && shownElsewhere(*selectedMeetingID_)));
+  if (!stillShown) {
     publish(this, selectedMeetingID_, meetings_.isEmpty() ? std::nullopt : std::optional(meetings_.first().id),
             &MeetingList::selectedMeetingIDChanged);
   }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <functional>
+
 #include "app/library/LibraryTypes.h"
 
 namespace minutari::app {
@@ -47,9 +49,10 @@ class MeetingList : public QObject {
   // The meeting of this list, if it holds it.
   std::optional<Meeting> listed(const QString& meetingID) const;
 
-  // Reads the meetings of the filter again. A selected meeting no longer listed gives way to the first one;
-  // true when the selected meeting changed so.
-  bool relist();
+  // Reads the meetings of the filter again. A selected meeting no longer listed gives way to the first one,
+  // unless `shownElsewhere` says it is still on screen (a search result); true when the selected meeting
+  // changed so.
+  bool relist(const std::function<bool(const QString& meetingID)>& shownElsewhere = {});
   void refreshBookmarks();
   // The one meeting selected, or none.
   void select(std::optional<QString> meetingID);

@@ -151,6 +151,8 @@ void ModelRow::showContent(const Content& content) {
   download_->setVisible(offered);
   if (offered && hasFocus()) download_->setFocus();
   download_->setText(status == LocalModelStatus::failed ? QStringLiteral("Retry") : QStringLiteral("Download"));
+  // Every row has this button; a screen reader lists it without its row, so it says which model it fetches.
+  download_->setAccessibleName(download_->text() + QLatin1Char(' ') + content.title);
   spinner_->setVisible(status == LocalModelStatus::downloading);
   readyMark_->setVisible(ready);
 }

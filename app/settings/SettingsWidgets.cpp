@@ -1,5 +1,7 @@
 #include "app/settings/SettingsWidgets.h"
 
+#include "app/support/FocusInView.h"
+
 #include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -98,6 +100,7 @@ QScrollArea* scrollingTab(QWidget* content) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Tab goes to the controls inside, and the area scrolls to each; the area itself is nothing to work.
   scroll->setFocusPolicy(Qt::NoFocus);
+  keepFocusInView(*scroll);
   return scroll;
 }
 

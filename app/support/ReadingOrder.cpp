@@ -41,10 +41,16 @@ void collect(const QLayout& layout, QList<QWidget*>& controls) {
 
 }  // namespace
 
-void tabInReadingOrder(QWidget& container) {
+QList<QWidget*> controlsInReadingOrder(QWidget& container) {
   QList<QWidget*> controls;
-  if (const QLayout* layout = container.layout()) collect(*layout, controls);
+  collect(container, controls);
+  return controls;
+}
+
+void chainTabOrder(const QList<QWidget*>& controls) {
   for (qsizetype next = 1; next < controls.size(); ++next) QWidget::setTabOrder(controls.at(next - 1), controls.at(next));
 }
+
+void tabInReadingOrder(QWidget& container) { chainTabOrder(controlsInReadingOrder(container)); }
 
 }  // namespace minutari::app

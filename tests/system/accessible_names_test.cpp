@@ -1,7 +1,8 @@
 // Every control a person acts on, in every window a person reaches, has a name a screen reader can read
 // out: the popover, the library window with a meeting open, each settings tab and each onboarding page,
 // walked over the accessibility bus as a screen reader walks them. A drop-down is named after its label, and
-// each button of a choice of one reads as a radio button. Each window reads as a frame or a dialog among the
+// each button of a choice of one reads as a radio button; buttons that repeat say what they act on, meeting rows
+// their date and length, and the transcript reads as a text. Each window reads as a frame or a dialog among the
 // application's windows (the popover too) while it shows, and leaves them once done with (the onboarding).
 #include "tests/app/testing/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
@@ -99,6 +100,29 @@ QStringList tabListFaults(const AccessibleNode& window, const QString& where) {
   return faults;
 }
 
+// What a screen reader could not tell apart or would misread in `window`, as "<where>: <fault>": a button of a
+// model's row named only "Download", a meeting row named by a title that many rows share without its date and
+// length, the transcript read as a label though it takes a caret.
+QStringList readingFaults(const AccessibleNode& window, const QString& where) {
+  QStringList faults;
+  window.walk([&](const AccessibleNode& node) {
+    if (node.role() == QStringLiteral("push button") && node.name() == QStringLiteral("Download")) {
+      faults.append(where + QStringLiteral(": a button named only Download"));
+    }
+  });
+  if (where != QStringLiteral("library")) return faults;
+  const auto transcript = window.find([](const AccessibleNode& node) { return node.name() == QStringLiteral("Transcript"); });
+  if (!transcript || transcript->role() != QStringLiteral("text")) {
+    faults.append(QStringLiteral("library: the transcript reads as ") + (transcript ? transcript->role() : QStringLiteral("nothing")));
+  }
+  const auto meetings = window.find(QStringLiteral("list"), QStringLiteral("Meetings"));
+  if (!meetings) return faults << QStringLiteral("library: no meetings list");
+  for (const AccessibleNode& row : meetings->children()) {
+    if (row.name().count(QStringLiteral(", ")) < 2) faults.append(QStringLiteral("library: a meeting row reads only ") + row.name());
+  }
+  return faults;
+}
+
 using AccessibleNames = DemoLibraryTest;
 
 TEST_F(AccessibleNames, EveryControlOfThePopoverLibrarySettingsAndOnboardingHasAName) {
@@ -107,6 +131,7 @@ TEST_F(AccessibleNames, EveryControlOfThePopoverLibrarySettingsAndOnboardingHasA
   QStringList notRadio;
   QStringList windows;
   QStringList visited;
+  QStringList misread;
   const QString toured = tourWindows(*screen, [&](const AccessibleNode& window, const QString& where) {
     // The popover's window too: a screen reader names the window the focus moves into.
     if (where == QStringLiteral("popover")) {
@@ -117,6 +142,7 @@ TEST_F(AccessibleNames, EveryControlOfThePopoverLibrarySettingsAndOnboardingHasA
     dropDowns << dropDownsIn(window, where);
     notRadio << choicesNotRadio(window, where);
     windows << windowFaults(window, where, screen->application()) << tabListFaults(window, where);
+    misread << readingFaults(window, where);
   });
   ASSERT_EQ(toured, QString()) << log();
   {
@@ -145,6 +171,7 @@ TEST_F(AccessibleNames, EveryControlOfThePopoverLibrarySettingsAndOnboardingHasA
   for (const auto& [where, names] : choicesOfOne) EXPECT_TRUE(visited.contains(where)) << where.toStdString() << " not seen";
   EXPECT_TRUE(windows.isEmpty()) << windows.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(notRadio.isEmpty()) << "choices of one not read as radio buttons:\n" << notRadio.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(misread.isEmpty()) << misread.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

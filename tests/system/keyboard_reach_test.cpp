@@ -167,7 +167,7 @@ const QStringList mustReach{
     QStringLiteral("library: text \"Add tag…\""),
     QStringLiteral("library: push button \"Play\""),
     QStringLiteral("library: push button \"Copy transcript\""),
-    QStringLiteral("library: label \"Transcript\""),
+    QStringLiteral("library: text \"Transcript\""),
     QStringLiteral("settings, General: page tab \"General\""),
 };
 

@@ -356,10 +356,17 @@ TEST_F(LibrarySidebarTest, FolderMenusAndSheets) {
   EXPECT_FALSE(sheet->confirmButton()->isEnabled());
   QTest::keyClick(sheet->field(), Qt::Key_Return);
   EXPECT_TRUE(sheet->isVisible());
+  EXPECT_TRUE(sheet->refusal()->isHidden());
   sheet->field()->setText(QStringLiteral("refused"));
   sheet->confirmButton()->click();
   EXPECT_TRUE(sheet->isVisible());
   EXPECT_EQ(sheet->field()->text(), QStringLiteral("refused"));
+  // Said where the user asked, and read out with the field.
+  const QString why = QStringLiteral("The folder was not created: a folder of that name exists");
+  EXPECT_FALSE(sheet->refusal()->isHidden());
+  EXPECT_EQ(sheet->refusal()->text(), why);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(sheet->field())->text(QAccessible::Description), why);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(sheet->field())->text(QAccessible::Name), QStringLiteral("Folder name"));
   sheet->field()->setText(QStringLiteral(" C "));
   QTest::keyClick(sheet->field(), Qt::Key_Return);
   EXPECT_FALSE(sheet->isVisible());

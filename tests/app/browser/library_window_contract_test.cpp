@@ -163,7 +163,7 @@ TEST_F(LibraryWindowOnRealCore, DroppingAMeetingOnAFolderFilesIt) {
                                     QStringLiteral("sine=frequency=300:duration=2")},
                                    QStringLiteral("drop.wav"), QStringLiteral("Filed"));
   LibraryModel& model = controller->model();
-  ASSERT_TRUE(model.catalog().createFolder(QStringLiteral("Clients"), std::nullopt));
+  ASSERT_TRUE(model.catalog().createFolder(QStringLiteral("Clients"), std::nullopt).ok);
   const int64_t folder = model.catalog().allFolders().first().id;
   QCoreApplication::processEvents();
   SidebarModel* rows = controller->container()->sidebar()->rows();

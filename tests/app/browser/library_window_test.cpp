@@ -272,8 +272,10 @@ TEST_F(LibraryWindowTest, AnUnwritableLibraryOffersNoEditsAndCountsNothing) {
   LibraryDetailView* detail = controller->container()->detail();
   const auto* summary = detail->findChild<SummaryPanel*>();
   ASSERT_NE(summary, nullptr);
+  LibrarySidebar* sidebar = controller->container()->sidebar();
   const std::vector<QWidget*> edits{detail->header()->titleRow()->editButton(), detail->findChild<TagsPanel*>(),
-                                    summary->generateButton()};
+                                    summary->generateButton(), sidebar->newFolderButton(),
+                                    sidebar->newBookmarkFolderButton()};
   SidebarModel* rows = controller->container()->sidebar()->rows();
   const auto allCount = [&] {
     return rows->indexOf(LibraryFilter::all()).data(SidebarModel::countRole).toLongLong();
@@ -290,6 +292,7 @@ TEST_F(LibraryWindowTest, AnUnwritableLibraryOffersNoEditsAndCountsNothing) {
   settle();
   for (QWidget* edit : edits) EXPECT_TRUE(edit->isEnabled()) << edit->metaObject()->className();
   EXPECT_EQ(detail->header()->titleRow()->editButton()->toolTip(), QStringLiteral("Edit title"));
+  EXPECT_EQ(sidebar->newFolderButton()->toolTip(), QStringLiteral("New folder"));
   EXPECT_EQ(allCount(), 1);
 }
 

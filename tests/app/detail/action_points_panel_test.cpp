@@ -6,8 +6,10 @@
 #include "tests/app/testing/LoggedMessages.h"
 #include "tests/app/testing/ServerTaskLists.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -93,6 +95,22 @@ TEST_F(ActionPointsPanelTest, RowsShowTheDoneMarkAndTheAssigneeAndFlipOnlyOnceTh
   row(8)->findChild<QToolButton*>(u("done"))->click();
   settle();
   EXPECT_FALSE(row(8)->findChild<QLabel*>(u("text"))->font().strikeOut());
+}
+
+// The rows are made again once the core took the mark; the focus stays on the point it marked, whose button
+// now offers the opposite.
+TEST_F(ActionPointsPanelTest, MarkingAPointByKeyboardLeavesTheFocusOnItsRow) {
+  select(test::listedMeeting("m1", "done"));
+  panel_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&panel_));
+  QPointer<QToolButton> done = row(7)->findChild<QToolButton*>(u("done"));
+  done->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(done, Qt::Key_Space);
+  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done.isNull() && QApplication::focusWidget() != nullptr; }));
+  QWidget* focused = QApplication::focusWidget();
+  EXPECT_EQ(focused->parentWidget(), row(7));
+  EXPECT_EQ(focused->accessibleName(), u("Mark as not done: ") + text_);
 }
 
 TEST_F(ActionPointsPanelTest, ASendCreatesTheTaskOnceAndTheRowThenSaysInTasks) {

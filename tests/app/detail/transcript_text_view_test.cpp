@@ -3,6 +3,7 @@
 #include "app/detail/SpeakerColor.h"
 #include "app/detail/TranscriptLinks.h"
 #include "app/detail/TranscriptTextView.h"
+#include "app/support/CaretText.h"
 #include "tests/app/detail/TranscriptSegments.h"
 #include "tests/app/testing/QtPrinting.h"
 
@@ -17,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -495,6 +497,8 @@ TEST_F(TranscriptTextViewTest, AScreenReaderReadsTheRowsAndSelectsThroughTheText
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view.get());
   ASSERT_NE(accessible, nullptr);
   EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Transcript"));
+  // A text with a caret, read-only, as a screen reader walks it; not a label.
+  EXPECT_EQ(accessible->role(), QAccessible::EditableText);
   EXPECT_TRUE(accessible->state().readOnly);
   EXPECT_FALSE(accessible->state().invisible);
   QAccessibleTextInterface* text = accessible->textInterface();
@@ -509,8 +513,14 @@ TEST_F(TranscriptTextViewTest, AScreenReaderReadsTheRowsAndSelectsThroughTheText
   EXPECT_EQ(view->textCursor().position(), positionOf(QStringLiteral("plan")));
   EXPECT_EQ(text->cursorPosition(), positionOf(QStringLiteral("plan")));
   const int word = positionOf(QStringLiteral("step"));
+  QTest::keyClick(view.get(), Qt::Key_Right);
+  EXPECT_EQ(text->cursorPosition(), positionOf(QStringLiteral("plan")) + 1) << "the caret moved by the keyboard";
   text->setSelection(0, word, word + 4);
   EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("step"));
+  int selectedFrom = 0;
+  int selectedTo = 0;
+  text->selection(0, &selectedFrom, &selectedTo);
+  EXPECT_EQ(std::pair(selectedFrom, selectedTo), std::pair(word, word + 4));
   lastFolder = 3;
   QTest::keyClick(view.get(), Qt::Key_F10, Qt::ShiftModifier);
   const std::unique_ptr<QMenu> menu = openedMenu();
@@ -527,6 +537,19 @@ TEST_F(TranscriptTextViewTest, AScreenReaderReadsTheRowsAndSelectsThroughTheText
   EXPECT_EQ(added[0].first, (BookmarkDraft{QStringLiteral("m1"), 2, 65000, 5, 9, QString(), QStringLiteral("step")}));
   EXPECT_FALSE(menu->isVisible());
   EXPECT_EQ(added[0].second, 3);
+}
+
+// Listening on the accessibility bus, a screen reader makes Qt read a view while it is still being made, as
+// the label Qt makes of any read-only text browser; the caret text's reading replaces it.
+TEST(CaretText, ReplacesAReadingQtMadeBefore) {
+  QTextBrowser browser;
+  browser.setPlainText(QStringLiteral("first line\nsecond line"));
+  ASSERT_NE(QAccessible::queryAccessibleInterface(&browser)->role(), QAccessible::EditableText);
+  readAsCaretText(browser);
+  QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(&browser);
+  EXPECT_EQ(reading->role(), QAccessible::EditableText);
+  ASSERT_NE(reading->textInterface(), nullptr);
+  EXPECT_EQ(reading->textInterface()->text(0, 10), QStringLiteral("first line"));
 }
 
 // What a mouse user does at a row, done with the keyboard alone: a selection bookmarked through the menu

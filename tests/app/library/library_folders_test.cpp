@@ -89,15 +89,15 @@ TEST_F(Folders, RenamesAreTrimmedAndBlankNamesOrMovesOntoItselfMakeNoCall) {
     return CoreResult{"", true};
   };
   const Folder a = folder(1, {});
-  model_->catalog().renameFolder(a, QStringLiteral("   "));
-  model_->catalog().renameBookmarkFolder({.id = 10}, QStringLiteral("\t "));
+  EXPECT_FALSE(model_->catalog().renameFolder(a, QStringLiteral("   ")).ok);
+  EXPECT_FALSE(model_->catalog().renameBookmarkFolder({.id = 10}, QStringLiteral("\t ")).ok);
   model_->moveFolder(a, 1);
   EXPECT_TRUE(names.empty());
   EXPECT_TRUE(parents.empty());
   EXPECT_EQ(core_.callCount("library_list_folders"), 0U);
 
-  model_->catalog().renameFolder(a, QStringLiteral(" Work\t"));
-  model_->catalog().renameBookmarkFolder({.id = 10}, QStringLiteral(" Quotes "));
+  EXPECT_TRUE(model_->catalog().renameFolder(a, QStringLiteral(" Work\t")).ok);
+  EXPECT_TRUE(model_->catalog().renameBookmarkFolder({.id = 10}, QStringLiteral(" Quotes ")).ok);
   model_->moveFolder(folder(3, 2), std::nullopt);
   model_->moveFolder(folder(3, {}), 2);
   EXPECT_EQ(names, (std::vector<std::string>{"Work", "Quotes"}));
@@ -122,10 +122,11 @@ TEST_F(Folders, RefusedEditsAreLoggedWithTheCoresMessageAndChangeNothing) {
   h.library_delete_failed_meetings = [] { return CoreResult{"db unavailable", false}; };
 
   minutari::test::LoggedMessages logged;
-  EXPECT_FALSE(model_->catalog().createFolder(QStringLiteral("A"), std::nullopt));
-  EXPECT_FALSE(model_->catalog().createBookmarkFolder(QStringLiteral("P"), 10));
-  model_->catalog().renameFolder(folder(1, {}), QStringLiteral("B"));
-  model_->catalog().renameBookmarkFolder({.id = 10}, QStringLiteral("B"));
+  // Each refusal hands its reason to the dialog the edit came from.
+  EXPECT_EQ(model_->catalog().createFolder(QStringLiteral("A"), std::nullopt).message, QStringLiteral("name taken"));
+  EXPECT_EQ(model_->catalog().createBookmarkFolder(QStringLiteral("P"), 10).message, QStringLiteral("name taken"));
+  EXPECT_EQ(model_->catalog().renameFolder(folder(1, {}), QStringLiteral("B")).message, QStringLiteral("no such folder"));
+  EXPECT_FALSE(model_->catalog().renameBookmarkFolder({.id = 10}, QStringLiteral("B")).ok);
   model_->moveFolder(folder(1, {}), 3);
   model_->list().retranscribe(QStringLiteral("m1"));
   model_->list().setFilter(LibraryFilter::folder(1));
@@ -161,9 +162,9 @@ TEST_F(Folders, SuccessfulEditsRefreshTheirListsAndDeletingTheFilteredFolderRese
   h.library_delete_bookmark_folder = h.library_delete_folder;
   h.library_delete_failed_meetings = [] { return CoreResult{"3", true}; };
   h.library_meetings_in_folder = [](int64_t, int64_t) { return std::vector<MeetingFfi>{}; };
-  EXPECT_TRUE(model_->catalog().createFolder(QStringLiteral("D"), 3));
+  EXPECT_TRUE(model_->catalog().createFolder(QStringLiteral("D"), 3).ok);
   EXPECT_EQ(model_->catalog().allFolders().size(), 3);
-  EXPECT_TRUE(model_->catalog().createBookmarkFolder(QStringLiteral("R"), std::nullopt));
+  EXPECT_TRUE(model_->catalog().createBookmarkFolder(QStringLiteral("R"), std::nullopt).ok);
   EXPECT_EQ(model_->catalog().allBookmarkFolders().size(), 2);
   EXPECT_EQ(model_->catalog().allBookmarksCount(), 7);
 

@@ -43,7 +43,7 @@ class LibraryModelOnRealCore : public ::testing::Test {
             "', 'summary of " + id + "', 'local')");
   }
   int64_t createFolder(LibraryModel& model, const QString& name, std::optional<int64_t> parent) {
-    EXPECT_TRUE(model.catalog().createFolder(name, parent));
+    EXPECT_TRUE(model.catalog().createFolder(name, parent).ok);
     for (const Folder& folder : model.catalog().allFolders()) {
       if (folder.name == name) return folder.id;
     }
@@ -76,7 +76,7 @@ TEST_F(LibraryModelOnRealCore, CountsRollUpThroughTheFolderTreeTheModelBuilt) {
   EXPECT_EQ(model.catalog().allCount(), 6) << "finished meetings only";
 
   // The tree as the model sees it after edits the core accepted.
-  model.catalog().renameFolder({.id = b, .name = {}, .parentID = a}, QStringLiteral(" Team "));
+  EXPECT_TRUE(model.catalog().renameFolder({.id = b, .name = {}, .parentID = a}, QStringLiteral(" Team ")).ok);
   model.moveFolder({.id = c, .name = {}, .parentID = b}, std::nullopt);
   EXPECT_EQ(model.catalog().allFolders(), (QList<Folder>{{a, QStringLiteral("A"), std::nullopt},
                                                          {c, QStringLiteral("C"), std::nullopt},
@@ -96,9 +96,9 @@ TEST_F(LibraryModelOnRealCore, CountsRollUpThroughTheFolderTreeTheModelBuilt) {
 TEST_F(LibraryModelOnRealCore, BookmarkFoldersCountOnlyWhatTheyHoldDirectly) {
   LibraryModel model;
   addMeeting("m1", 1000);
-  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("P"), std::nullopt));
+  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("P"), std::nullopt).ok);
   const int64_t p = model.catalog().allBookmarkFolders().first().id;
-  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("Q"), p));
+  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("Q"), p).ok);
   const int64_t q = model.catalog().allBookmarkFolders().last().id;
   for (int64_t folder : {p, q, q, int64_t{0}}) {
     ASSERT_TRUE(takeResult(ffi::library_add_bookmark("m1", -1, 0, -1, -1, "", "quote", folder)).ok);
@@ -121,7 +121,7 @@ TEST_F(LibraryModelOnRealCore, AMeetingAwaitingItsDeletionLeavesEveryCountUntilU
   LibraryModel model;
   const int64_t folder = createFolder(model, QStringLiteral("Board"), std::nullopt);
   const int64_t sub = createFolder(model, QStringLiteral("Q1"), folder);
-  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("Quotes"), std::nullopt));
+  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("Quotes"), std::nullopt).ok);
   const int64_t quotes = model.catalog().allBookmarkFolders().first().id;
   addMeeting("kept", 1000);
   addMeeting("gone", 2000);
@@ -191,7 +191,7 @@ TEST_F(LibraryModelOnRealCore, AFolderAwaitingItsDeletionCountsItsItemsAsUnfiled
   const int64_t kept = createFolder(model, QStringLiteral("Kept"), std::nullopt);
   const int64_t board = createFolder(model, QStringLiteral("Board"), kept);
   const int64_t q1 = createFolder(model, QStringLiteral("Q1"), board);
-  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("Quotes"), std::nullopt));
+  ASSERT_TRUE(model.catalog().createBookmarkFolder(QStringLiteral("Quotes"), std::nullopt).ok);
   const int64_t quotes = model.catalog().allBookmarkFolders().first().id;
   for (const char* id : {"a", "b", "c", "d"}) addMeeting(id, 1000);
   file("a", kept);
@@ -234,7 +234,7 @@ TEST_F(LibraryModelOnRealCore, RefusedFolderEditsChangeNothing) {
   const auto folders = model.catalog().allFolders();
   model.moveFolder({.id = a, .name = {}, .parentID = {}}, b);
   EXPECT_EQ(model.catalog().allFolders(), folders);
-  EXPECT_FALSE(model.catalog().createFolder(QStringLiteral("orphan"), 999));
+  EXPECT_FALSE(model.catalog().createFolder(QStringLiteral("orphan"), 999).ok);
 }
 
 TEST_F(LibraryModelOnRealCore, SelectingAMeetingLoadsEverythingTheDetailShows) {

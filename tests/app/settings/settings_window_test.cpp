@@ -32,6 +32,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -437,6 +439,42 @@ TEST_F(SettingsWindowTest, TabWalksTheGeneralTabInReadingOrder) {
   EXPECT_EQ(test::readingOrderBreaks(*window().general(), *window().tabs()->tabBar(), 4), QStringList());
 }
 
+// Shift+Tab from the section tabs lands on the General tab's last control, below the page's top: the page scrolls
+// to it. Scrolled out of sight again, a key on it only brings it back into view and changes nothing.
+TEST_F(SettingsWindowTest, TheFocusedControlIsScrolledIntoViewAndChangesNothingUnseen) {
+  model->loadFromDisk();
+  // Short, as on a small screen: the tab's lower half is out of sight.
+  window().setMinimumSize(0, 0);
+  window().resize(520, 300);
+  window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  auto* page = qobject_cast<QScrollArea*>(window().tabs()->currentWidget());
+  ASSERT_NE(page, nullptr);
+  ASSERT_GT(page->verticalScrollBar()->maximum(), 0) << "the General tab is taller than the window";
+  const auto seen = [page](const QWidget* control) {
+    return page->viewport()->rect().contains(QRect(control->mapTo(page->viewport(), QPoint()), control->size()));
+  };
+  window().tabs()->tabBar()->setFocus();
+  QTest::keyClick(window().tabs()->tabBar(), Qt::Key_Tab, Qt::ShiftModifier);
+  QWidget* last = QApplication::focusWidget();
+  ASSERT_NE(last, nullptr);
+  ASSERT_TRUE(window().general()->isAncestorOf(last));
+  EXPECT_GT(page->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(seen(last)) << last->metaObject()->className();
+
+  QComboBox* bound = window().general()->playbackCacheLimit();
+  bound->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(seen(bound));
+  const QString before = bound->currentText();
+  page->verticalScrollBar()->setValue(0);
+  ASSERT_FALSE(seen(bound));
+  QTest::keyClick(bound, Qt::Key_Down);
+  EXPECT_EQ(bound->currentText(), before);
+  EXPECT_TRUE(seen(bound));
+  QTest::keyClick(bound, Qt::Key_Down);
+  EXPECT_NE(bound->currentText(), before) << "seen, the key works";
+}
+
 TEST_F(SettingsWindowTest, EscAndCtrlWCloseTheWindow) {
   for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
     window().show();
@@ -474,9 +512,14 @@ TEST_F(SettingsWindowTest, EveryControlOfEveryTabHasANameAndModelChoicesReadAsRa
   }
   const QList<ModelRow*> rows = window().findChildren<ModelRow*>();
   ASSERT_FALSE(rows.isEmpty());
+  // Each row's Download says which model it fetches: a screen reader lists the buttons without their rows.
+  QStringList downloads;
   for (ModelRow* row : rows) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(row->selectButton())->role(), QAccessible::RadioButton);
+    downloads.append(QAccessible::queryAccessibleInterface(row->downloadButton())->text(QAccessible::Name));
   }
+  EXPECT_TRUE(downloads.contains(QStringLiteral("Download Turbo Q5 (574 MB, fast)"))) << downloads.join(u',').toStdString();
+  EXPECT_EQ(downloads.removeDuplicates(), 0) << downloads.join(u',').toStdString();
 }
 
 TEST_F(SettingsWindowTest, ScrollingPastAPickerChangesNothing) {
