@@ -2,6 +2,7 @@
 
 #include "core/audio/playback_cache.hpp"
 #include "core/audio/track_length.hpp"
+#include "core/audio/track_length_cache.hpp"
 #include "core/paths.hpp"
 #include "core/text.hpp"
 
@@ -15,16 +16,39 @@ std::string playback_mic_path(std::string_view mic_track) {
   return text::valid_utf8(paths::playback_mic_track(paths::path(std::string(mic_track))).native());
 }
 
+namespace {
+
+// How much longer than its stored times a meeting's track may play: the times are whole seconds, and the
+// recorder writes what it holds after the stop.
+constexpr int64_t track_overrun_secs = 2;
+
+// The track's length when it can be measured and fits the meeting's times.
+std::optional<uint64_t> trusted_frames(const audio::TrackLengthCache::Track& track, int64_t stored_secs) {
+  const int64_t longest_secs = stored_secs + track_overrun_secs;
+  if (!track.frames || longest_secs < 0) return std::nullopt;
+  if (*track.frames > static_cast<uint64_t>(longest_secs) * audio::opus_granule_rate) return std::nullopt;
+  return track.frames;
+}
+
+}  // namespace
+
 int64_t meeting_duration_secs(int64_t started_at, int64_t ended_at, std::string_view mic_track,
                               std::string_view sys_track) {
   if (ended_at == 0) return 0;
+  const int64_t stored_secs = ended_at - started_at;
+  auto& lengths = audio::track_lengths();
   std::optional<uint64_t> longest;
-  const auto measure = [&](const paths::path& track) {
-    if (const auto frames = audio::opus_track_frames(track)) longest = std::max(longest.value_or(0), *frames);
+  const auto measure = [&](const audio::TrackLengthCache::Track& track) {
+    if (const auto frames = trusted_frames(track, stored_secs)) longest = std::max(longest.value_or(0), *frames);
   };
-  if (!mic_track.empty()) measure(paths::playback_mic_track(paths::path(std::string(mic_track))));
-  if (!sys_track.empty()) measure(paths::path(std::string(sys_track)));
-  if (!longest) return ended_at - started_at;
+  if (!mic_track.empty()) {
+    // The echo-cancelled microphone plays where it exists (paths::playback_mic_track), asked of the cache.
+    const paths::path mic(std::string{mic_track});
+    const auto clean = lengths.track(paths::clean_mic_path(mic));
+    measure(clean.exists ? clean : lengths.track(mic));
+  }
+  if (!sys_track.empty()) measure(lengths.track(paths::path(std::string(sys_track))));
+  if (!longest) return stored_secs;
   return static_cast<int64_t>(*longest / audio::opus_granule_rate);
 }
 
