@@ -23,11 +23,11 @@ namespace {
 constexpr int64_t track_overrun_secs = 2;
 
 // The track's length when it can be measured and fits the meeting's times.
-std::optional<uint64_t> trusted_frames(const audio::TrackLengthCache::Track& track, int64_t stored_secs) {
+std::optional<uint64_t> trusted(std::optional<uint64_t> frames, int64_t stored_secs) {
   const int64_t longest_secs = stored_secs + track_overrun_secs;
-  if (!track.frames || longest_secs < 0) return std::nullopt;
-  if (*track.frames > static_cast<uint64_t>(longest_secs) * audio::opus_granule_rate) return std::nullopt;
-  return track.frames;
+  if (!frames || longest_secs < 0) return std::nullopt;
+  if (*frames > static_cast<uint64_t>(longest_secs) * audio::opus_granule_rate) return std::nullopt;
+  return frames;
 }
 
 }  // namespace
@@ -38,16 +38,10 @@ int64_t meeting_duration_secs(int64_t started_at, int64_t ended_at, std::string_
   const int64_t stored_secs = ended_at - started_at;
   auto& lengths = audio::track_lengths();
   std::optional<uint64_t> longest;
-  const auto measure = [&](const audio::TrackLengthCache::Track& track) {
-    if (const auto frames = trusted_frames(track, stored_secs)) longest = std::max(longest.value_or(0), *frames);
-  };
-  if (!mic_track.empty()) {
-    // The echo-cancelled microphone plays where it exists (paths::playback_mic_track), asked of the cache.
-    const paths::path mic(std::string{mic_track});
-    const auto clean = lengths.track(paths::clean_mic_path(mic));
-    measure(clean.exists ? clean : lengths.track(mic));
+  for (const auto frames : {mic_track.empty() ? std::nullopt : lengths.played_mic_frames(mic_track),
+                            sys_track.empty() ? std::nullopt : lengths.frames(sys_track)}) {
+    if (const auto fitting = trusted(frames, stored_secs)) longest = std::max(longest.value_or(0), *fitting);
   }
-  if (!sys_track.empty()) measure(lengths.track(paths::path(std::string(sys_track))));
   if (!longest) return stored_secs;
   return static_cast<int64_t>(*longest / audio::opus_granule_rate);
 }

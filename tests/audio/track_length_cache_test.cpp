@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 class TrackLengthCacheTest : public ::testing::Test {
  protected:
-  std::optional<uint64_t> frames(const std::filesystem::path& track) { return cache_.track(track).frames; }
+  std::optional<uint64_t> frames(const std::filesystem::path& track) { return cache_.frames(track.native()); }
   void wait_out_the_trust_period() { now_ += 10s; }
 
   TempDir folder_;
@@ -24,11 +24,10 @@ class TrackLengthCacheTest : public ::testing::Test {
 
 TEST_F(TrackLengthCacheTest, TrustsAnAnswerForItsPeriodThenMeasuresOnlyAChangedFileAgain) {
   const auto track = folder_ / "t.opus";
-  EXPECT_FALSE(cache_.track(track).exists);
+  EXPECT_EQ(frames(track), std::nullopt) << "nothing there";
   write_tone_track(track, 48'000);
-  EXPECT_FALSE(cache_.track(track).exists) << "within the trust period";
+  EXPECT_EQ(frames(track), std::nullopt) << "within the trust period";
   wait_out_the_trust_period();
-  EXPECT_TRUE(cache_.track(track).exists);
   EXPECT_EQ(frames(track), 48'000u);
 
   write_tone_track(track, 96'000);
@@ -44,8 +43,17 @@ TEST_F(TrackLengthCacheTest, TrustsAnAnswerForItsPeriodThenMeasuresOnlyAChangedF
   EXPECT_EQ(frames(track), 96'000u);
   write_bytes(track, std::vector<uint8_t>(100, 'a'));
   wait_out_the_trust_period();
-  EXPECT_TRUE(cache_.track(track).exists);
   EXPECT_EQ(frames(track), std::nullopt) << "no Ogg framing";
+}
+
+TEST_F(TrackLengthCacheTest, TheMicrophonePlaysItsEchoCancelledTrackOnceThatIsThere) {
+  const auto mic = folder_ / "b.mic.opus";
+  write_tone_track(mic, 48'000);
+  EXPECT_EQ(cache_.played_mic_frames(mic.native()), 48'000u);
+  write_tone_track(folder_ / "b.mic.clean.opus", 96'000);
+  wait_out_the_trust_period();
+  EXPECT_EQ(cache_.played_mic_frames(mic.native()), 96'000u);
+  EXPECT_EQ(frames(mic), 48'000u) << "the track itself";
 }
 
 TEST_F(TrackLengthCacheTest, AFullCacheStartsAgainEmpty) {
