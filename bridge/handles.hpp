@@ -84,8 +84,8 @@ CoreString* read_text(const Record* record, const char* symbol, Read read) {
 enum class ArgumentBytes { utf8, any };
 
 // A text argument, taken over by the call: its bytes move out and its handle is released at once, whatever
-// the call then does. A handle that is not live, or a text that is not UTF-8, is refused and the call
-// answers as for a failure.
+// the call then does. A handle that is not live, or a text argument (not a path) that is not UTF-8, is
+// refused and the call answers as for a failure.
 class TakenText {
  public:
   TakenText(CoreString* handle, const char* symbol, const char* argument, ArgumentBytes bytes = ArgumentBytes::utf8);
