@@ -1,11 +1,14 @@
 // minutari-mcp answering an assistant over a library of 10,000 finished meetings with 30 transcript lines
-// each: a tool call's whole round trip through the server's pipes (target: under 100 ms for search_meetings
-// and get_transcript), the slowest search the server accepts (bounded by its 2 s budget per call), and the
-// server's resident memory afterwards. Then what a client that floods the server costs: the round trip of a
-// line of nearly 4 MB of each awkward shape (target: well under 1 s), the server's peak memory while large
-// calls wait behind a slow one, and how soon the server ends once 3,000 calls are queued and its input closes
-// (target: within the 2 s reading budget).
+// and two recorded tracks each: a tool call's whole round trip through the server's pipes (target: under
+// 100 ms for search_meetings and get_transcript, under 40 ms for list_meetings, which gives every meeting's
+// duration read from its tracks), the slowest search the server accepts (bounded by its 2 s budget per
+// call), and the server's resident memory afterwards. Then what a client that floods the server costs: the
+// round trip of a line of nearly 4 MB of each awkward shape (target: well under 1 s), the server's peak memory
+// while large calls wait behind a slow one, and how soon the server ends once 3,000 calls are queued and its
+// input closes (target: within the 2 s reading budget).
 #include "bench/library_fixture.hpp"
+#include "core/audio/opus_writer.hpp"
+#include "tests/support/audio_signals.hpp"
 #include "tests/support/json_shapes.hpp"
 #include "tests/support/mcp_session.hpp"
 
@@ -23,8 +26,26 @@ namespace test = minutari::test;
 
 constexpr int meeting_count = 10'000;
 constexpr int segments_per_meeting = 30;
+constexpr int track_seconds = 2;
 
 std::string meeting_id(int m) { return fmt::format("{:08x}-0000-4000-8000-{:012x}", m, m); }
+
+// Every meeting ends `track_seconds` after its start and has its microphone and system tracks on disk: links
+// to one real Opus track, each a path of its own as a recorded meeting's are.
+void give_every_meeting_tracks(minutari::db::sqlite::Connection& connection, const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder);
+  const fs::path wav = folder / "source.wav", track = folder / "source.opus";
+  minutari::test::write_wav_i16(wav, 48000, 1, minutari::test::tone_i16(track_seconds * 48000, 1, 440, 0.3));
+  minutari::bench::ok(minutari::audio::wav_to_opus(wav, track));
+  for (int m = 0; m < meeting_count; ++m) {
+    for (const char* kind : {"mic", "sys"}) fs::create_hard_link(track, folder / fmt::format("{}.{}.opus", meeting_id(m), kind));
+  }
+  minutari::bench::ok(connection.execute_batch(fmt::format(
+      "UPDATE meetings SET ended_at = started_at + {0}, mic_path = '{1}/' || id || '.mic.opus', "
+      "sys_path = '{1}/' || id || '.sys.opus'",
+      track_seconds, folder.string())));
+}
 
 class Library {
  public:
@@ -43,6 +64,7 @@ class Library {
       }
     }
     transcripts.commit();
+    give_every_meeting_tracks(connection, library / "Audio");
   }
 
  private:

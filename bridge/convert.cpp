@@ -29,7 +29,7 @@ void fill_folder(Record& out, db::FolderRow&& row) {
 
 }  // namespace
 
-void fill(CoreString& out, std::string&& text) { out.bytes = std::move(text); }
+void fill(CoreString& out, std::string&& text) { out.bytes = lossy_utf8(std::move(text)); }
 
 void fill(float& out, float&& value) { out = value; }
 
@@ -206,11 +206,11 @@ CoreResult* hand_over(interface::CoreResult&& result) {
   return issue(CoreResult{std::move(result.message), result.ok});
 }
 
-CoreString* hand_over(std::string&& text) { return new_text(std::move(text)); }
+CoreString* hand_over(std::string&& text) { return new_text(lossy_utf8(std::move(text))); }
 
 CoreString* hand_over(std::optional<std::string>&& text) {
   if (!text) return nullptr;
-  return new_text(std::move(*text));
+  return hand_over(std::move(*text));
 }
 
 }  // namespace minutari::bridge

@@ -103,8 +103,11 @@ def c_field_type(kind):
     return "CoreString *" if kind in ("text", "path") else SCALARS[kind] + " "
 
 
+TEXT_ARGS = ("text", "path")
+
+
 def c_arg_type(kind):
-    return "CoreString *" if kind == "text" else SCALARS[kind] + " "
+    return "CoreString *" if kind in TEXT_ARGS else SCALARS[kind] + " "
 
 
 def c_result_type(result):
@@ -203,7 +206,10 @@ def c_header(records, functions, abi):
    Ownership: a text argument is handed over (the core releases it); every returned handle belongs to the
    caller, who releases it exactly once (a record with <Record>_free, a list with its release, which also
    releases its elements). An element handle from Vec_..._get is borrowed from its list and never released
-   on its own. A getter's text is a new CoreString on every call. Texts are UTF-8.
+   on its own. A getter's text is a new CoreString on every call.
+
+   Texts are UTF-8. Every text the core hands out is (stored bytes that are not become U+FFFD); a text
+   argument that is not is refused like a bad handle, except a path, which keeps the file system's bytes.
 
    Handles that were never issued, were already released or are null are refused: the call writes a line
    naming it to standard error and answers as for a failure, never touching the memory behind the handle.
@@ -324,10 +330,8 @@ def getter_body(record, item, path, owner):
         read = f"[](const {record.name}& record) {{ return computed::{item.name}({reach}); }}"
     else:
         read = f"[](const {record.name}& record) {{ return record.{path}{item.name}; }}"
-    if item.kind == "text":
+    if item.kind in ("text", "path"):
         return f"return read_text(record, {symbol}, {read});"
-    if item.kind == "path":
-        return f"return read_path(record, {symbol}, {read});"
     return f"return read_value(record, {symbol}, {read});"
 
 
@@ -413,10 +417,12 @@ def conversion(function, call):
 def exported_head(function):
     """An exported function's text arguments, its first lines (the signature, then each text argument
     taken over at once, whatever the call then does) and the list of taken texts its guard checks."""
-    texts = [name for kind, name in function.args if kind == "text"]
+    texts = [name for kind, name in function.args if kind in TEXT_ARGS]
     lines = [f"{c_result_type(function.result)}{function.name}({c_params(function)}) noexcept {{"]
-    for name in texts:
-        lines.append(f'  TakenText {name}_text({name}, "{function.name}", "{name}");')
+    for kind, name in function.args:
+        if kind in TEXT_ARGS:
+            bytes_kept = ", ArgumentBytes::any" if kind == "path" else ""
+            lines.append(f'  TakenText {name}_text({name}, "{function.name}", "{name}"{bytes_kept});')
     taken = "{" + ", ".join(f"&{name}_text" for name in texts) + "}"
     return texts, lines, taken
 
@@ -434,7 +440,7 @@ extern "C" {{
 """]
     for function in functions:
         texts, lines, taken = exported_head(function)
-        arguments = ", ".join(f"{name}_text.take()" if kind == "text" else name for kind, name in function.args)
+        arguments = ", ".join(f"{name}_text.take()" if kind in TEXT_ARGS else name for kind, name in function.args)
         call = conversion(function, f"core::{function.name}({arguments})")
         answer = fallback(function, records)
         if answer is None:
@@ -561,9 +567,9 @@ def wrapper_result(function):
 def wrapper_functions(functions):
     out = []
     for function in functions:
-        params = ", ".join(("TextArg " if kind == "text" else SCALARS[kind] + " ") + name
+        params = ", ".join(("TextArg " if kind in TEXT_ARGS else SCALARS[kind] + " ") + name
                            for kind, name in function.args)
-        arguments = ", ".join(f"{name}.hand_over()" if kind == "text" else name for kind, name in function.args)
+        arguments = ", ".join(f"{name}.hand_over()" if kind in TEXT_ARGS else name for kind, name in function.args)
         result_type, shape = wrapper_result(function)
         body = shape.format(call=f"::{function.name}({arguments})", name=function.name)
         keyword = "" if result_type == "void" else "return "
@@ -598,7 +604,7 @@ def fake_value_type(result):
 
 
 def fake_params(function):
-    return ", ".join(("std::string " if kind == "text" else SCALARS[kind] + " ") + name
+    return ", ".join(("std::string " if kind in TEXT_ARGS else SCALARS[kind] + " ") + name
                      for kind, name in function.args)
 
 

@@ -59,15 +59,18 @@ CoreString* new_text(std::string bytes) { return issue(CoreString{std::move(byte
 
 CoreResult* failed_result(std::string message) { return issue(CoreResult{std::move(message), false}); }
 
-std::string lossy_utf8(const std::string& bytes) { return text::valid_utf8(bytes); }
+std::string lossy_utf8(std::string bytes) { return text::is_utf8(bytes) ? std::move(bytes) : text::valid_utf8(bytes); }
 
-TakenText::TakenText(CoreString* handle, const char* symbol, const char* argument) : argument_(argument) {
+TakenText::TakenText(CoreString* handle, const char* symbol, const char* argument, ArgumentBytes bytes) {
   CoreString text;
-  valid_ = reclaim(handle, text);
-  if (valid_) {
-    bytes_ = std::move(text.bytes);
-  } else {
+  if (!reclaim(handle, text)) {
+    refusal_ = std::string("invalid text handle for argument ") + argument;
     refuse(symbol, std::string("argument ") + argument + (handle == nullptr ? ": null handle" : ": not a live text"));
+  } else if (bytes == ArgumentBytes::utf8 && !text::is_utf8(text.bytes)) {
+    refusal_ = std::string("text that is not UTF-8 for argument ") + argument;
+    refuse(symbol, std::string("argument ") + argument + ": text that is not UTF-8");
+  } else {
+    bytes_ = std::move(text.bytes);
   }
 }
 

@@ -69,32 +69,33 @@ auto read_value(const Record* record, const char* symbol, Read read) -> decltype
   }
 }
 
+// Texts handed out are UTF-8 whatever the library holds (a library written by another program may hold
+// anything): ill-formed sequences become U+FFFD. Paths keep the file system's bytes inside the core and are
+// handed out the same way.
+std::string lossy_utf8(std::string bytes);
+
 template <class Record, class Read>
 CoreString* read_text(const Record* record, const char* symbol, Read read) {
-  return new_text(read_value(record, symbol, read));
+  return new_text(lossy_utf8(read_value(record, symbol, read)));
 }
 
-// Paths keep the file system's bytes; they are read as UTF-8 with U+FFFD for ill-formed sequences.
-std::string lossy_utf8(const std::string& bytes);
-
-template <class Record, class Read>
-CoreString* read_path(const Record* record, const char* symbol, Read read) {
-  return read_text(record, symbol, [&](const Record& stored) { return lossy_utf8(read(stored)); });
-}
+// What a text argument holds: a text, which the core may store and hand out again, must be UTF-8; a path
+// keeps whatever bytes the file system uses.
+enum class ArgumentBytes { utf8, any };
 
 // A text argument, taken over by the call: its bytes move out and its handle is released at once, whatever
-// the call then does. A handle that is not live is refused and the call answers as for a failure.
+// the call then does. A handle that is not live, or a text argument (not a path) that is not UTF-8, is
+// refused and the call answers as for a failure.
 class TakenText {
  public:
-  TakenText(CoreString* handle, const char* symbol, const char* argument);
-  bool valid() const { return valid_; }
-  const char* argument() const { return argument_; }
+  TakenText(CoreString* handle, const char* symbol, const char* argument, ArgumentBytes bytes = ArgumentBytes::utf8);
+  // Empty when the argument was taken; else why it was refused.
+  const std::string& refusal() const { return refusal_; }
   std::string take() { return std::move(bytes_); }
 
  private:
   std::string bytes_;
-  const char* argument_;
-  bool valid_;
+  std::string refusal_;
 };
 
 // Runs `call` unless a text argument was refused; an exception, or a refused argument, gives `failure`.
@@ -103,7 +104,7 @@ auto guard(const char* symbol, std::initializer_list<const TakenText*> texts, Ca
     -> decltype(call()) {
   try {
     for (const TakenText* text : texts) {
-      if (!text->valid()) return failure(std::string("invalid text handle for argument ") + text->argument());
+      if (!text->refusal().empty()) return failure(text->refusal());
     }
     return call();
   } catch (const std::exception& error) {

@@ -43,7 +43,23 @@ std::string encode_utf8(std::u32string_view scalars) {
   return out;
 }
 
-std::string valid_utf8(std::string_view bytes) { return encode_utf8(decode_utf8(bytes)); }
+bool is_utf8(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto length = static_cast<int32_t>(bytes.size());
+  int32_t offset = 0;
+  while (offset < length) {
+    UChar32 scalar = 0;
+    U8_NEXT(data, offset, length, scalar);
+    if (scalar < 0) return false;
+  }
+  return true;
+}
+
+std::string valid_utf8(std::string_view bytes) {
+  // Nearly every text is well-formed already; only the others pay for decoding.
+  if (is_utf8(bytes)) return std::string(bytes);
+  return encode_utf8(decode_utf8(bytes));
+}
 
 bool is_white_space(char32_t scalar) { return u_isUWhiteSpace(static_cast<UChar32>(scalar)) != 0; }
 

@@ -11,6 +11,8 @@ namespace minutari::text {
 std::u32string decode_utf8(std::string_view bytes);
 void append_utf8(std::string& out, char32_t scalar);
 std::string encode_utf8(std::u32string_view scalars);
+// Whether `bytes` are well-formed UTF-8 (no surrogates, no overlong forms, nothing past U+10FFFF).
+bool is_utf8(std::string_view bytes);
 // The text with every ill-formed sequence replaced by U+FFFD.
 std::string valid_utf8(std::string_view bytes);
 

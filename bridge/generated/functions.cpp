@@ -429,15 +429,15 @@ void recording_fail_meeting(CoreString *meeting_id, CoreString *message) noexcep
 }
 
 CoreResult *recording_convert_opus_track(CoreString *wav_path) noexcept {
-  TakenText wav_path_text(wav_path, "recording_convert_opus_track", "wav_path");
+  TakenText wav_path_text(wav_path, "recording_convert_opus_track", "wav_path", ArgumentBytes::any);
   return guard("recording_convert_opus_track", {&wav_path_text}, [&] { return hand_over(core::recording_convert_opus_track(wav_path_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
 SavedTracksFfi *recording_finalize_meeting(CoreString *meeting_id, CoreString *mic_opus_path, CoreString *sys_opus_path, bool transcribe) noexcept {
   TakenText meeting_id_text(meeting_id, "recording_finalize_meeting", "meeting_id");
-  TakenText mic_opus_path_text(mic_opus_path, "recording_finalize_meeting", "mic_opus_path");
-  TakenText sys_opus_path_text(sys_opus_path, "recording_finalize_meeting", "sys_opus_path");
+  TakenText mic_opus_path_text(mic_opus_path, "recording_finalize_meeting", "mic_opus_path", ArgumentBytes::any);
+  TakenText sys_opus_path_text(sys_opus_path, "recording_finalize_meeting", "sys_opus_path", ArgumentBytes::any);
   return guard("recording_finalize_meeting", {&meeting_id_text, &mic_opus_path_text, &sys_opus_path_text}, [&] { return hand_over_record<SavedTracksFfi>(core::recording_finalize_meeting(meeting_id_text.take(), mic_opus_path_text.take(), sys_opus_path_text.take(), transcribe)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(SavedTracksFfi{.outcome = CoreResult{why, false}}); });
 }
@@ -616,21 +616,21 @@ Vec_CoreString *detection_enabled_bundle_ids(void) noexcept {
 
 CoreResult *export_meeting_mp3(CoreString *meeting_id, CoreString *destination) noexcept {
   TakenText meeting_id_text(meeting_id, "export_meeting_mp3", "meeting_id");
-  TakenText destination_text(destination, "export_meeting_mp3", "destination");
+  TakenText destination_text(destination, "export_meeting_mp3", "destination", ArgumentBytes::any);
   return guard("export_meeting_mp3", {&meeting_id_text, &destination_text}, [&] { return hand_over(core::export_meeting_mp3(meeting_id_text.take(), destination_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
 CoreResult *export_meeting_mp4(CoreString *meeting_id, CoreString *destination) noexcept {
   TakenText meeting_id_text(meeting_id, "export_meeting_mp4", "meeting_id");
-  TakenText destination_text(destination, "export_meeting_mp4", "destination");
+  TakenText destination_text(destination, "export_meeting_mp4", "destination", ArgumentBytes::any);
   return guard("export_meeting_mp4", {&meeting_id_text, &destination_text}, [&] { return hand_over(core::export_meeting_mp4(meeting_id_text.take(), destination_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
 CoreResult *import_recording(CoreString *wav_path, CoreString *video_path, CoreString *title, int64_t started_at, int64_t duration_secs) noexcept {
-  TakenText wav_path_text(wav_path, "import_recording", "wav_path");
-  TakenText video_path_text(video_path, "import_recording", "video_path");
+  TakenText wav_path_text(wav_path, "import_recording", "wav_path", ArgumentBytes::any);
+  TakenText video_path_text(video_path, "import_recording", "video_path", ArgumentBytes::any);
   TakenText title_text(title, "import_recording", "title");
   return guard("import_recording", {&wav_path_text, &video_path_text, &title_text}, [&] { return hand_over(core::import_recording(wav_path_text.take(), video_path_text.take(), title_text.take(), started_at, duration_secs)); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
@@ -638,13 +638,13 @@ CoreResult *import_recording(CoreString *wav_path, CoreString *video_path, CoreS
 
 CoreResult *export_meetings_bundle(CoreString *meeting_ids, CoreString *destination) noexcept {
   TakenText meeting_ids_text(meeting_ids, "export_meetings_bundle", "meeting_ids");
-  TakenText destination_text(destination, "export_meetings_bundle", "destination");
+  TakenText destination_text(destination, "export_meetings_bundle", "destination", ArgumentBytes::any);
   return guard("export_meetings_bundle", {&meeting_ids_text, &destination_text}, [&] { return hand_over(core::export_meetings_bundle(meeting_ids_text.take(), destination_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
 CoreResult *import_meetings_bundle(CoreString *bundle_path) noexcept {
-  TakenText bundle_path_text(bundle_path, "import_meetings_bundle", "bundle_path");
+  TakenText bundle_path_text(bundle_path, "import_meetings_bundle", "bundle_path", ArgumentBytes::any);
   return guard("import_meetings_bundle", {&bundle_path_text}, [&] { return hand_over(core::import_meetings_bundle(bundle_path_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
@@ -902,13 +902,13 @@ CoreString *model_download_last_error(void) noexcept {
 }
 
 Vec_f32 *waveform_buckets(CoreString *track_path, uint32_t buckets) noexcept {
-  TakenText track_path_text(track_path, "waveform_buckets", "track_path");
+  TakenText track_path_text(track_path, "waveform_buckets", "track_path", ArgumentBytes::any);
   return guard("waveform_buckets", {&track_path_text}, [&] { return hand_over_list<Vec_f32>(core::waveform_buckets(track_path_text.take(), buckets)); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_f32{}); });
 }
 
 CoreResult *playback_wav_for_opus(CoreString *track_path) noexcept {
-  TakenText track_path_text(track_path, "playback_wav_for_opus", "track_path");
+  TakenText track_path_text(track_path, "playback_wav_for_opus", "track_path", ArgumentBytes::any);
   return guard("playback_wav_for_opus", {&track_path_text}, [&] { return hand_over(core::playback_wav_for_opus(track_path_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }

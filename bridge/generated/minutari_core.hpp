@@ -3,7 +3,9 @@
 // The C++ face of the core for the application: every handle the core returns is wrapped in an object that
 // releases it exactly once; text arguments are handed over. Wrappers only convert: defaults, clamping and
 // the meaning of absent values belong to the core. A broken contract (a null where the core promises a
-// handle, a text that is not UTF-8, reading past a list's end) stops the process at once.
+// handle, reading past a list's end) stops the process at once. A text that is not UTF-8 is no broken
+// contract: a library written by another program may hold anything, and its text reads with U+FFFD in
+// place of each ill-formed sequence.
 #pragma once
 
 #include "minutari_core.h"
@@ -34,23 +36,37 @@ Handle* expect(Handle* handle, const char* where) {
   return handle;
 }
 
-inline bool is_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > bytes.size()) return false;
-    uint32_t scalar = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      scalar = (scalar << 6) | (next & 0x3F);
-    }
-    static constexpr uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (scalar < smallest[length] || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return false;
-    i += length;
+// The length of the well-formed UTF-8 sequence at the start of `bytes`, or 0 when there is none.
+inline std::size_t utf8_sequence_length(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || length > bytes.size()) return 0;
+  uint32_t scalar = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(bytes[k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    scalar = (scalar << 6) | (next & 0x3F);
   }
-  return true;
+  static constexpr uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (scalar < smallest[length] || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return 0;
+  return length;
+}
+
+// `bytes` with U+FFFD in place of each byte that starts no well-formed sequence.
+inline std::string valid_utf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t run = 0;  // well-formed bytes not yet copied
+  while (run < bytes.size()) {
+    if (const std::size_t length = utf8_sequence_length(bytes.substr(run))) {
+      run += length;
+      continue;
+    }
+    text.append(bytes.substr(0, run)).append("\xEF\xBF\xBD");
+    bytes.remove_prefix(run + 1);
+    run = 0;
+  }
+  return text.append(bytes);
 }
 
 inline std::string_view view_of(CoreStr text) {
@@ -65,11 +81,7 @@ class CoreStringRef {
   std::size_t len() const { return ::CoreString_len(handle_); }
   // Without Unicode white space at either end.
   CoreStr trim() const { return ::CoreString_trim(handle_); }
-  std::string toString() const {
-    std::string_view bytes = view_of(as_str());
-    if (!is_utf8(bytes)) broken_contract("text that is not UTF-8", "CoreString");
-    return std::string(bytes);
-  }
+  std::string toString() const { return valid_utf8(view_of(as_str())); }
   const ::CoreString* handle() const { return handle_; }
 
  protected:

@@ -541,10 +541,10 @@ CoreString *RecordingHandleFfi_id(const RecordingHandleFfi *record) noexcept {
   return read_text(record, "RecordingHandleFfi_id", [](const RecordingHandleFfi& record) { return record.id; });
 }
 CoreString *RecordingHandleFfi_mic_path(const RecordingHandleFfi *record) noexcept {
-  return read_path(record, "RecordingHandleFfi_mic_path", [](const RecordingHandleFfi& record) { return record.mic_path; });
+  return read_text(record, "RecordingHandleFfi_mic_path", [](const RecordingHandleFfi& record) { return record.mic_path; });
 }
 CoreString *RecordingHandleFfi_sys_path(const RecordingHandleFfi *record) noexcept {
-  return read_path(record, "RecordingHandleFfi_sys_path", [](const RecordingHandleFfi& record) { return record.sys_path; });
+  return read_text(record, "RecordingHandleFfi_sys_path", [](const RecordingHandleFfi& record) { return record.sys_path; });
 }
 void RecordingHandleFfi_free(RecordingHandleFfi *record) noexcept { release(record, "RecordingHandleFfi_free"); }
 Vec_RecordingHandleFfi *Vec_RecordingHandleFfi_new(void) noexcept { return list_new<Vec_RecordingHandleFfi>(); }
@@ -563,10 +563,10 @@ bool SavedTracksFfi_ok(const SavedTracksFfi *record) noexcept {
   return read_value(record, "SavedTracksFfi_ok", [](const SavedTracksFfi& record) { return record.outcome.ok; });
 }
 CoreString *SavedTracksFfi_mic_path(const SavedTracksFfi *record) noexcept {
-  return read_path(record, "SavedTracksFfi_mic_path", [](const SavedTracksFfi& record) { return record.mic_path; });
+  return read_text(record, "SavedTracksFfi_mic_path", [](const SavedTracksFfi& record) { return record.mic_path; });
 }
 CoreString *SavedTracksFfi_sys_path(const SavedTracksFfi *record) noexcept {
-  return read_path(record, "SavedTracksFfi_sys_path", [](const SavedTracksFfi& record) { return record.sys_path; });
+  return read_text(record, "SavedTracksFfi_sys_path", [](const SavedTracksFfi& record) { return record.sys_path; });
 }
 void SavedTracksFfi_free(SavedTracksFfi *record) noexcept { release(record, "SavedTracksFfi_free"); }
 Vec_SavedTracksFfi *Vec_SavedTracksFfi_new(void) noexcept { return list_new<Vec_SavedTracksFfi>(); }
@@ -594,10 +594,10 @@ float RecordingSnapshotFfi_sys_level(const RecordingSnapshotFfi *record) noexcep
   return read_value(record, "RecordingSnapshotFfi_sys_level", [](const RecordingSnapshotFfi& record) { return record.sys_level; });
 }
 CoreString *RecordingSnapshotFfi_mic_path(const RecordingSnapshotFfi *record) noexcept {
-  return read_path(record, "RecordingSnapshotFfi_mic_path", [](const RecordingSnapshotFfi& record) { return record.mic_path; });
+  return read_text(record, "RecordingSnapshotFfi_mic_path", [](const RecordingSnapshotFfi& record) { return record.mic_path; });
 }
 CoreString *RecordingSnapshotFfi_sys_path(const RecordingSnapshotFfi *record) noexcept {
-  return read_path(record, "RecordingSnapshotFfi_sys_path", [](const RecordingSnapshotFfi& record) { return record.sys_path; });
+  return read_text(record, "RecordingSnapshotFfi_sys_path", [](const RecordingSnapshotFfi& record) { return record.sys_path; });
 }
 CoreString *RecordingSnapshotFfi_error_message(const RecordingSnapshotFfi *record) noexcept {
   return read_text(record, "RecordingSnapshotFfi_error_message", [](const RecordingSnapshotFfi& record) { return record.error_message; });

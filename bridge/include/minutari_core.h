@@ -11,7 +11,10 @@
    Ownership: a text argument is handed over (the core releases it); every returned handle belongs to the
    caller, who releases it exactly once (a record with <Record>_free, a list with its release, which also
    releases its elements). An element handle from Vec_..._get is borrowed from its list and never released
-   on its own. A getter's text is a new CoreString on every call. Texts are UTF-8.
+   on its own. A getter's text is a new CoreString on every call.
+
+   Texts are UTF-8. Every text the core hands out is (stored bytes that are not become U+FFFD); a text
+   argument that is not is refused like a bad handle, except a path, which keeps the file system's bytes.
 
    Handles that were never issued, were already released or are null are refused: the call writes a line
    naming it to standard error and answers as for a failure, never touching the memory behind the handle.

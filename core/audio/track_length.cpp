@@ -4,11 +4,10 @@
 #include "core/little_endian.hpp"
 
 #include <ogg/ogg.h>
+#include <opus/opus.h>
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -21,6 +20,11 @@ constexpr std::size_t page_header_bytes = 27;
 // The largest Ogg page: its header, 255 lacing values and 255 segments of 255 bytes.
 constexpr std::size_t largest_page_bytes = page_header_bytes + 255 + 255 * 255;
 constexpr unsigned char end_of_stream_flag = 0x04;
+// A stream cut out of a longer one starts past granule zero; beyond this its track is no length to trust.
+constexpr int64_t latest_trusted_start = opus_granule_rate;
+// The first audio page ends within this many packets (2.4 s of the shortest frames), or the stream's start
+// is not read at all.
+constexpr int start_search_packets = 1000;
 
 struct Page {
   std::span<const unsigned char> bytes;
@@ -56,6 +60,31 @@ std::optional<std::vector<unsigned char>> read_at(std::FILE* file, long offset, 
   return bytes;
 }
 
+// Where the stream's first sample lies on the granule scale: zero for a stream that begins at its start.
+// RFC 7845 lets a stream cut out of a longer one start later, and its final granule then counts what was
+// cut too. The first page that ends a packet tells: its granule less the samples of the packets up to it.
+std::optional<int64_t> first_sample_granule(std::FILE* file) {
+  std::rewind(file);
+  ogg_opus::PacketReader reader(file);
+  ogg_packet packet;
+  int64_t samples = 0;
+  for (int index = 0; index < start_search_packets; ++index) {
+    const auto more = reader.next(packet);
+    if (!more || !*more) return std::nullopt;
+    if (index < 2) continue;  // the identification and comment headers
+    const int frames = opus_packet_get_nb_samples(packet.packet, static_cast<opus_int32>(packet.bytes),
+                                                  static_cast<opus_int32>(opus_granule_rate));
+    if (frames < 0) return std::nullopt;
+    samples += frames;
+    if (packet.granulepos < 0) continue;
+    // Only a stream's last page may end before its samples do (it trims the end).
+    if (packet.e_o_s) return std::max<int64_t>(packet.granulepos - samples, 0);
+    if (packet.granulepos < samples) return std::nullopt;
+    return packet.granulepos - samples;
+  }
+  return std::nullopt;
+}
+
 std::optional<uint64_t> measure(const fs::path& track, uint64_t size) {
   auto file = ogg_opus::open(track);
   if (!file || size < page_header_bytes) return std::nullopt;
@@ -66,6 +95,8 @@ std::optional<uint64_t> measure(const fs::path& track, uint64_t size) {
   const auto packet = head->bytes.subspan(head->header_bytes);
   if (packet.size() < 19 || std::memcmp(packet.data(), "OpusHead", 8) != 0) return std::nullopt;
   const uint16_t pre_skip = load_le<uint16_t>(packet.data() + 10);
+  const auto start = first_sample_granule(file->get());
+  if (!start || *start > latest_trusted_start) return std::nullopt;
 
   const std::size_t tail_size = static_cast<std::size_t>(std::min<uint64_t>(size, largest_page_bytes));
   const auto tail = read_at(file->get(), static_cast<long>(size - tail_size), tail_size);
@@ -77,38 +108,18 @@ std::optional<uint64_t> measure(const fs::path& track, uint64_t size) {
     if (!intact(*page) || serial(*page) != serial(*head) || !(page->bytes[5] & end_of_stream_flag)) return std::nullopt;
     const auto granule = load_le<int64_t>(page->bytes.data() + 6);
     if (granule < 0) return std::nullopt;
-    return static_cast<uint64_t>(std::max<int64_t>(granule - pre_skip, 0));
+    return static_cast<uint64_t>(std::max<int64_t>(granule - *start - pre_skip, 0));
   }
   return std::nullopt;
 }
 
-struct Measured {
-  uint64_t size;
-  fs::file_time_type modified;
-  std::optional<uint64_t> frames;
-};
-
 }  // namespace
 
 std::optional<uint64_t> opus_track_frames(const fs::path& track) {
-  std::error_code size_error, time_error;
+  std::error_code size_error;
   const uint64_t size = fs::file_size(track, size_error);
-  const auto modified = fs::last_write_time(track, time_error);
-  if (size_error || time_error) return std::nullopt;
-
-  // Lives for the whole process: readers on other threads may ask while it ends.
-  static auto* const measured = new std::map<fs::path, Measured>();
-  static auto* const guard = new std::mutex();
-  {
-    std::lock_guard lock(*guard);
-    if (auto known = measured->find(track);
-        known != measured->end() && known->second.size == size && known->second.modified == modified)
-      return known->second.frames;
-  }
-  const auto frames = measure(track, size);
-  std::lock_guard lock(*guard);
-  (*measured)[track] = Measured{size, modified, frames};
-  return frames;
+  if (size_error) return std::nullopt;
+  return measure(track, size);
 }
 
 }  // namespace minutari::audio

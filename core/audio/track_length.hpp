@@ -5,10 +5,11 @@
 #include <optional>
 
 // How long a stored track plays, read from its Ogg framing instead of decoding it: the final page's granule
-// position less the identification header's pre-skip, in 48 kHz frames, exactly what the decoders give.
-// Known only for a file of one logical stream whose last bytes are its complete, intact end-of-stream page
-// (a chained file's links each count from their own start; a cut file has no end). A file's answer is kept
-// for as long as its size and modification time stay the same, so lists can ask on every read.
+// position less the stream's first granule and the identification header's pre-skip, in 48 kHz frames,
+// exactly what the decoders give. Known only for a file of one logical stream whose last bytes are its
+// complete, intact end-of-stream page (a chained file's links each count from their own start; a cut file
+// has no end) and whose first sample lies within a second of granule zero (a stream cut out of a longer one
+// counts from where the longer one began; far from zero, its framing is no length to trust).
 namespace minutari::audio {
 
 // Opus counts its granule positions at 48 kHz whatever rate the audio was recorded at.

@@ -15,7 +15,10 @@ namespace minutari::interface {
 std::string playback_mic_path(std::string_view mic_track);
 
 // How long a meeting plays, in whole seconds (truncated, as the player shows its length): its longer track,
-// the microphone as played; end − start as stored where neither track can be measured, and 0 without an end.
+// the microphone as played; end − start as stored where neither track can be measured or fits those times
+// (a track playing well past end − start has framing not to be trusted), and 0 without an end. Track
+// lengths come from the process's cache (audio::track_lengths), so a replaced track shows within its
+// trust period.
 int64_t meeting_duration_secs(int64_t started_at, int64_t ended_at, std::string_view mic_track,
                               std::string_view sys_track);
 

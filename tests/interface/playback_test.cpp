@@ -1,11 +1,13 @@
 #include "core/interface/playback.hpp"
 
-#include "core/audio/opus_writer.hpp"
 #include "core/file_io.hpp"
-#include "tests/support/audio_signals.hpp"
+#include "tests/support/opus_track.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 
 namespace minutari::test {
@@ -28,43 +30,65 @@ TEST(PlaybackMicPath, IllFormedBytesBecomeReplacementCharacters) {
   EXPECT_EQ(interface::playback_mic_path("/nowhere/a\xff.mic.opus"), "/nowhere/a\xef\xbf\xbd.mic.opus");
 }
 
-// A track of `seconds` as the recorder leaves it, 48 kHz mono.
 void write_track(const std::filesystem::path& track, double seconds) {
-  const auto wav = track.parent_path() / "source.wav";
-  write_wav_i16(wav, 48000, 1, tone_i16(static_cast<std::size_t>(seconds * 48000), 1, 440, 0.3));
-  ASSERT_TRUE(audio::wav_to_opus(wav, track));
+  write_tone_track(track, static_cast<std::size_t>(seconds * 48000));
 }
+
+const int64_t start = 1'700'000'000;
+
+// A meeting's tracks, each meeting under names of its own: the process keeps what it measured of a file for
+// a while (audio::track_lengths).
+struct Tracks {
+  std::optional<double> mic, sys, clean;
+};
+
+class MeetingDuration : public ::testing::Test {
+ protected:
+  int64_t duration_of(const Tracks& tracks, int64_t stored_secs) {
+    const std::string base = "m" + std::to_string(++meetings_);
+    const auto mic = folder_ / (base + ".mic.opus");
+    const auto sys = folder_ / (base + ".sys.opus");
+    if (tracks.mic) write_track(mic, *tracks.mic);
+    if (tracks.sys) write_track(sys, *tracks.sys);
+    if (tracks.clean) write_track(folder_ / (base + ".mic.clean.opus"), *tracks.clean);
+    return interface::meeting_duration_secs(start, start + stored_secs, mic.string(), sys.string());
+  }
+  std::filesystem::path fresh_track() { return folder_ / ("t" + std::to_string(++meetings_) + ".sys.opus"); }
+
+  TempDir folder_;
+  int meetings_ = 0;
+};
 
 // The wall clock's whole seconds at start and end lie 5 s apart while the tracks play 4.4 s (the list showed
 // 5s where the player showed 4s): the length shown everywhere is what the player plays, truncated as the
 // player shows it.
-TEST(MeetingDuration, IsTheLongerTrackWhereTheTracksCanBeMeasured) {
-  TempDir folder;
-  const auto mic = folder / "b.mic.opus";
-  const auto sys = folder / "b.sys.opus";
-  const int64_t start = 1'700'000'000;
-  EXPECT_EQ(interface::meeting_duration_secs(start, start + 5, mic.string(), sys.string()), 5)
-      << "no tracks: end minus start";
-  EXPECT_EQ(interface::meeting_duration_secs(start, 0, mic.string(), sys.string()), 0) << "no end yet";
-
-  write_track(sys, 4.4);
-  write_track(mic, 1.5);
-  EXPECT_EQ(interface::meeting_duration_secs(start, start + 5, mic.string(), sys.string()), 4);
-  write_track(mic, 4.99);
-  EXPECT_EQ(interface::meeting_duration_secs(start, start + 5, mic.string(), sys.string()), 4) << "truncated";
-
-  // The echo-cancelled microphone is what plays.
-  write_track(folder / "b.mic.clean.opus", 6.2);
-  EXPECT_EQ(interface::meeting_duration_secs(start, start + 5, mic.string(), sys.string()), 6);
+TEST_F(MeetingDuration, IsTheLongerTrackWhereTheTracksCanBeMeasured) {
+  struct Case {
+    const char* name;
+    Tracks tracks;
+    int64_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"no tracks: end minus start", {}, 5},
+      {"the longer track", {.mic = 1.5, .sys = 4.4}, 4},
+      {"truncated", {.mic = 4.99, .sys = 4.4}, 4},
+      // 4 ms short of 5 s: the encoder's 312 frames (6.5 ms) of pre-skip are no part of the length.
+      {"without the pre-skip", {.mic = 4.996, .sys = 1.0}, 4},
+      {"the echo-cancelled microphone is what plays", {.mic = 1.5, .sys = 4.4, .clean = 6.2}, 6},
+  };
+  for (const auto& [name, tracks, expected] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(duration_of(tracks, 5), expected);
+  }
+  EXPECT_EQ(interface::meeting_duration_secs(start, 0, "a.mic.opus", "a.sys.opus"), 0) << "no end yet";
 }
 
 // Files whose end cannot be read from their framing fall back to the stored times.
-TEST(MeetingDuration, UnmeasurableTracksFallBackToTheStoredTimes) {
-  TempDir folder;
-  const auto track = folder / "b.sys.opus";
-  write_track(track, 3.0);
-  const std::string whole = *file_io::read_whole(track);
-  const int64_t start = 1'700'000'000;
+TEST_F(MeetingDuration, UnmeasurableTracksFallBackToTheStoredTimes) {
+  const auto measured = fresh_track();
+  write_track(measured, 3.0);
+  const std::string whole = *file_io::read_whole(measured);
+  EXPECT_EQ(interface::meeting_duration_secs(start, start + 9, "", measured.string()), 3);
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"cut short", whole.substr(0, whole.size() - 7)},
       {"last page damaged", whole.substr(0, whole.size() - 3) + "xyz"},
@@ -73,11 +97,37 @@ TEST(MeetingDuration, UnmeasurableTracksFallBackToTheStoredTimes) {
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
+    const auto track = fresh_track();
     write_file(track, bytes);
     EXPECT_EQ(interface::meeting_duration_secs(start, start + 9, "", track.string()), 9);
   }
-  write_file(track, whole);
-  EXPECT_EQ(interface::meeting_duration_secs(start, start + 9, "", track.string()), 3) << "measured again once whole";
+}
+
+// A track's framing is checked against the meeting's own times: one that cannot be what was recorded between
+// them falls back to them.
+TEST_F(MeetingDuration, TracksThatCannotFitTheMeetingsTimesFallBackToThem) {
+  struct Case {
+    const char* name;
+    double seconds;
+    std::function<void(const std::filesystem::path&)> damage;
+    int64_t stored_secs;
+  };
+  const std::vector<Case> cases = {
+      {"a final granule of 2^62", 0.27, [](const auto& track) { set_final_granule(track, int64_t{1} << 62); }, 1},
+      // 23 s by the last granule for 13.3 s of audio, within the meeting's 30 s: the first granule tells.
+      {"granules starting at 480,000", 13.3, [](const auto& track) { shift_audio_granules(track, 480'000); }, 30},
+      {"longer than the meeting and its margin", 9.0, [](const auto&) {}, 5},
+  };
+  for (const auto& [name, seconds, damage, stored_secs] : cases) {
+    SCOPED_TRACE(name);
+    const auto track = fresh_track();
+    write_track(track, seconds);
+    damage(track);
+    EXPECT_EQ(interface::meeting_duration_secs(start, start + stored_secs, "", track.string()), stored_secs);
+  }
+  const auto overrun = fresh_track();
+  write_track(overrun, 6.5);
+  EXPECT_EQ(interface::meeting_duration_secs(start, start + 5, "", overrun.string()), 6) << "within the margin";
 }
 
 }  // namespace

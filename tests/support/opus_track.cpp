@@ -1,5 +1,8 @@
 #include "tests/support/opus_track.hpp"
 
+#include "core/audio/opus_writer.hpp"
+#include "tests/support/audio_signals.hpp"
+
 #include <opus/opus.h>
 
 #include <gtest/gtest.h>
@@ -48,6 +51,39 @@ TrackLayout inspect_track(const std::filesystem::path& file) {
     layout.audio.push_back({duration, packet.granule, packet.end_of_stream});
   }
   return layout;
+}
+
+namespace {
+
+// The track's pages after `change`, written back with their checksums computed afresh.
+template <class Change>
+void rewrite_pages(const std::filesystem::path& track, Change change) {
+  std::string error;
+  auto pages = parse_ogg_pages(read_bytes(track), error);
+  ASSERT_EQ(error, "") << track;
+  change(pages);
+  write_bytes(track, serialize_ogg_pages(pages));
+}
+
+}  // namespace
+
+void write_tone_track(const std::filesystem::path& track, std::size_t frames) {
+  const auto wav = track.parent_path() / (track.filename().string() + ".source.wav");
+  write_wav_i16(wav, 48000, 1, tone_i16(frames, 1, 440, 0.3));
+  ASSERT_TRUE(audio::wav_to_opus(wav, track));
+  std::filesystem::remove(wav);
+}
+
+void shift_audio_granules(const std::filesystem::path& track, int64_t frames) {
+  rewrite_pages(track, [&](std::vector<OggPage>& pages) {
+    for (auto& page : pages) {
+      if (page.granule > 0) page.granule += frames;  // the header pages lie at granule 0
+    }
+  });
+}
+
+void set_final_granule(const std::filesystem::path& track, int64_t granule) {
+  rewrite_pages(track, [&](std::vector<OggPage>& pages) { pages.back().granule = granule; });
 }
 
 }  // namespace minutari::test

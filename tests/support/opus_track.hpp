@@ -32,4 +32,10 @@ struct TrackLayout {
 
 TrackLayout inspect_track(const std::filesystem::path& file);
 
+// A track as the recorder leaves it: `frames` of a tone, 48 kHz mono.
+void write_tone_track(const std::filesystem::path& track, std::size_t frames);
+// Every audio page's granule moved on by `frames`, as in a stream cut out of a longer one.
+void shift_audio_granules(const std::filesystem::path& track, int64_t frames);
+void set_final_granule(const std::filesystem::path& track, int64_t granule);
+
 }  // namespace minutari::test

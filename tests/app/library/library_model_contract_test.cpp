@@ -274,6 +274,31 @@ TEST_F(LibraryModelOnRealCore, SelectingAMeetingLoadsEverythingTheDetailShows) {
   EXPECT_EQ(meeting->displayTitle(), QStringLiteral("Meeting m1"));
 }
 
+// A library written by another program may hold text that is not UTF-8: the list and the detail read it
+// with U+FFFD in its place.
+TEST_F(LibraryModelOnRealCore, TextThatIsNotUtf8ReadsWithReplacementCharacters) {
+  const std::string illFormed = "CAST(X'4261642099FE207469746C65' AS TEXT)";  // "Bad \x99\xfe title"
+  const QString replaced = QStringLiteral("Bad \uFFFD\uFFFD title");
+  addMeeting("m1", 1000);
+  execute("UPDATE meetings SET title = " + illFormed + " WHERE id = 'm1'");
+  execute("INSERT INTO segments (meeting_id, start_ms, end_ms, speaker, text) VALUES ('m1', 0, 900, " + illFormed +
+          ", " + illFormed + ")");
+  execute("INSERT INTO action_points (meeting_id, text, assignee) VALUES ('m1', " + illFormed + ", " + illFormed + ")");
+  LibraryModel model;
+  model.refreshMeetings();
+  ASSERT_EQ(model.list().meetings().size(), 1);
+  EXPECT_EQ(model.list().meetings()[0].title, replaced);
+
+  model.selectMeeting(QStringLiteral("m1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !model.selected().isLoadingSegments(); }, 10000));
+  ASSERT_EQ(model.selected().segments().size(), 1);
+  EXPECT_EQ(model.selected().segments()[0].speaker, replaced);
+  EXPECT_EQ(model.selected().segments()[0].text, replaced);
+  ASSERT_EQ(model.selected().selectedMeetingActionPoints().size(), 1);
+  EXPECT_EQ(model.selected().selectedMeetingActionPoints()[0].text, replaced);
+  EXPECT_EQ(model.selected().selectedMeetingActionPoints()[0].assignee, replaced);
+}
+
 TEST_F(LibraryModelOnRealCore, AMeetingReadsItsPlaybackTrackAndFileSizesFromTheCore) {
   QTemporaryDir media;
   ASSERT_TRUE(media.isValid());
