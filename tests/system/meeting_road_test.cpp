@@ -61,8 +61,12 @@ int countShown(const AccessibleNode& root, const std::function<bool(const Access
   return count;
 }
 
+// A row read as `name`, or a meeting's row, which reads its title first and then its date and length.
 std::function<bool(const AccessibleNode&)> listItemNamed(const QString& name) {
-  return [name](const AccessibleNode& node) { return node.role() == QStringLiteral("list item") && node.name() == name; };
+  return [name](const AccessibleNode& node) {
+    return node.role() == QStringLiteral("list item") &&
+           (node.name() == name || node.name().startsWith(name + QStringLiteral(", ")));
+  };
 }
 
 // The sidebar's row `name` in `section`: its rows follow the section's header.

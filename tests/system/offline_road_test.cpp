@@ -9,6 +9,7 @@
 #include "tests/system/ScreenUser.h"
 #include "tests/system/UserSession.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -120,7 +121,9 @@ TEST(OfflineRoad, TheConnectionFailureIsSaidOnceInThePopoverTheDetailAndTheModel
   EXPECT_TRUE(waitForText(*settings, modelRow)) << readTexts(*settings).join(QLatin1Char('\n')).toStdString();
   const QStringList settingsTexts = readTexts(*settings);
   EXPECT_EQ(occurrences(settingsTexts, QStringLiteral("no connection")), 1) << settingsTexts.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(settingsTexts.contains(QStringLiteral("Retry"))) << settingsTexts.join(QLatin1Char('\n')).toStdString();
+  // The button names the model it retries.
+  EXPECT_TRUE(std::ranges::any_of(settingsTexts, [](const QString& text) { return text.startsWith(QStringLiteral("Retry ")); }))
+      << settingsTexts.join(QLatin1Char('\n')).toStdString();
 
   EXPECT_TRUE(screen.quitThroughPopover(run)) << run.log().toStdString();
 }

@@ -2,6 +2,7 @@
 #include "app/detection/AudioActivityWatcher.h"
 #include "app/bridge/CoreValues.h"
 #include "app/detection/MeetingDetector.h"
+#include "tests/app/testing/SilentAudioWatcher.h"
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/app/testing/FakeProcTable.h"
 #include "tests/app/testing/LoggedMessages.h"
@@ -93,9 +94,7 @@ class MeetingDetectorTest : public ::testing::Test {
     recording_ = recording.get();
     auto launches = std::make_unique<AppLaunchWatcher>(1h, ProcessIdentities(table_.root()));
     launches_ = launches.get();
-    auto audio = std::make_unique<AudioActivityWatcher>(1h, AudioActivitySources{.processes = [] { return QList<ObservedProcess>(); },
-                                                                                 .responsible = {},
-                                                                                 .clock = {}});
+    auto audio = test::silentAudioWatcher();
     audio_ = audio.get();
     detector_ = std::make_unique<MeetingDetector>(std::move(recording), prompts_,
                                                   MeetingDetector::Watchers{std::move(launches), std::move(audio)});

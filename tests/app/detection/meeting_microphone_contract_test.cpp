@@ -6,6 +6,7 @@
 #include "app/detection/ControllerRecordingControl.h"
 #include "app/detection/MeetingDetector.h"
 #include "app/recording/RecordingController.h"
+#include "tests/app/testing/SilentAudioWatcher.h"
 #include "tests/app/testing/PulseSinks.h"
 #include "tests/app/testing/QtPrinting.h"
 
@@ -59,8 +60,7 @@ TEST(MeetingMicrophoneOnTheRealCore, AMutedMeetingsRecordingIsSilentFromItsMicro
   HeldPrompt prompt;
   QTemporaryDir noProcesses;
   auto launches = std::make_unique<AppLaunchWatcher>(1h, ProcessIdentities(noProcesses.path()));
-  auto watcher = std::make_unique<AudioActivityWatcher>(
-      1h, AudioActivitySources{.processes = [] { return QList<ObservedProcess>(); }, .responsible = {}, .clock = {}});
+  auto watcher = test::silentAudioWatcher();
   AudioActivityWatcher& reports = *watcher;
   MeetingDetector detector(std::make_unique<ControllerRecordingControl>(controller), prompt,
                            MeetingDetector::Watchers{std::move(launches), std::move(watcher)});

@@ -15,6 +15,7 @@
 #include "app/shell/TrayItem.h"
 #include "app/support/UserDefaults.h"
 #include "app/shell/PopoverWidgets.h"
+#include "tests/app/testing/SilentAudioWatcher.h"
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/app/testing/FakeProcTable.h"
 #include "tests/app/testing/LoggedMessages.h"
@@ -63,8 +64,7 @@ class StartUp : public ::testing::Test {
     services.launches = launches;
     // The process table of the test's own, and audio reports that only the test makes.
     services.detectorWatchers = [this] {
-      auto audio = std::make_unique<AudioActivityWatcher>(
-          1h, AudioActivitySources{.processes = [] { return QList<ObservedProcess>(); }, .responsible = {}, .clock = {}});
+      auto audio = test::silentAudioWatcher();
       audioWatcher = audio.get();
       return MeetingDetector::Watchers{std::make_unique<AppLaunchWatcher>(1h, ProcessIdentities(processes.root())),
                                        std::move(audio)};
