@@ -143,7 +143,7 @@ void SystemAudioRecorder::stop() {
     }
     if (tap) tap->invalidate();
     if (file_) {
-      clock_.finish(TrackClock::now(), toFile_);
+      clock_.finish(toFile_);
       if (auto finished = file_->finish(); !finished)
         qCCritical(lcSystemAudioRecorder).noquote() << QStringLiteral("file.close failed: %1").arg(finished.error());
       file_.reset();

@@ -90,11 +90,8 @@ void TrackClock::release(std::size_t backlog, const Output& out) {
   heldFrames_ = 0;
 }
 
-void TrackClock::finish(Instant at, const Output& out) {
-  if (!origin_) return;
+void TrackClock::finish(const Output& out) {
   if (!held_.empty()) release(backlogLength(), out);
-  const double missing = lagAt(at, written_) - latency_;
-  if (missing >= Seconds(shortestFilled).count()) writeSilence(missing, out);
 }
 
 void TrackClock::write(std::span<const float> samples, const Output& out) {

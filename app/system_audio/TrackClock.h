@@ -34,8 +34,9 @@ class TrackClock {
   void begin();
   // Interleaved samples that reached the recorder at `at`.
   void arrived(std::span<const float> samples, Instant at, const Output& out);
-  // The track ends at `at`: what is held goes out, then silence for the audio still missing.
-  void finish(Instant at, const Output& out);
+  // The track ends: what is held goes out, with silence where audio is missing among it. A track whose
+  // audio stopped coming before its end stays as long as the audio it has.
+  void finish(const Output& out);
 
   // The boot-time clock's reading now.
   static Instant now();

@@ -105,7 +105,7 @@ struct MicRecorder::Shared {
     if (writer && clock) clock->catch_up(TrackClock::now(), to_writer);
   }
 
-  // The track ends: silence for what it misses up to now.
+  // The track ends; without an input, with silence up to now.
   void end_track() {
     bool input_lost = false;
     {
@@ -115,7 +115,7 @@ struct MicRecorder::Shared {
     std::lock_guard lock(writer_mutex);
     if (!writer || !clock) return;
     if (input_lost) clock->catch_up(TrackClock::now(), to_writer);
-    else clock->finish(TrackClock::now(), to_writer);
+    else clock->finish(to_writer);
   }
 
   void mark_lost() {

@@ -97,11 +97,8 @@ void TrackClock::catch_up(Instant at, const Output& out) {
   if (missing > 0.0) write_silence(missing, out);
 }
 
-void TrackClock::finish(Instant at, const Output& out) {
-  if (!origin_) return;
+void TrackClock::finish(const Output& out) {
   if (!held_.empty()) release(backlog_length(), out);
-  const double missing = lag_at(at, written_) - latency_;
-  if (missing >= Seconds(shortest_filled).count()) write_silence(missing, out);
 }
 
 void TrackClock::write(const void* data, size_t bytes, const Output& out) {

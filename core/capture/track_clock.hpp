@@ -37,8 +37,9 @@ class TrackClock {
   void arrived(const void* data, size_t bytes, Instant at, const Output& out);
   // Nothing more can come until `at` (the input is gone): what is held goes out, then silence up to `at`.
   void catch_up(Instant at, const Output& out);
-  // The track ends at `at`: what is held goes out, then silence for the audio still missing.
-  void finish(Instant at, const Output& out);
+  // The track ends: what is held goes out, with silence where audio is missing among it. A track whose
+  // audio stopped coming before its end stays as long as the audio it has.
+  void finish(const Output& out);
 
   static Instant now();
 

@@ -70,7 +70,7 @@ TEST(MicTrackClock, AStallBecomesSilenceAfterTheBacklogTheServerKept) {
   // Stalled from 5 s to 25 s; the server kept 10 s of it.
   track.burst(250, 750, 25.0);
   track.paced(1250, 2000);
-  track.clock.finish(instant(40.0), track.out);
+  track.clock.finish(track.out);
   track.expect_in_place();
   ASSERT_EQ(track.silences.size(), 1u);
   EXPECT_NEAR(seconds(track.silences[0].first), 15.0, 0.05);
@@ -85,7 +85,7 @@ TEST(MicTrackClock, AGapTheServerReportsCountsAsAudioAndABacklogKeptWholeAddsNoS
   track.clock.arrived(nullptr, unused.size() * sizeof(int16_t), instant(5.03), track.out);
   track.burst(251, 1250, 25.0);
   track.paced(1250, 1500);
-  track.clock.finish(instant(30.0), track.out);
+  track.clock.finish(track.out);
   track.expect_in_place();
   EXPECT_NEAR(seconds(track.landed.at(-1)), 5.0, 0.001);
   EXPECT_TRUE(track.silences.empty());
@@ -99,7 +99,7 @@ TEST(MicTrackClock, CatchingUpWithoutAnInputFillsEveryMomentAndTheInputAfterItLa
   for (int tenth = 1; tenth <= 30; ++tenth) track.clock.catch_up(instant(2.0 + tenth * 0.1), track.out);
   EXPECT_NEAR(seconds(track.frames), 5.0, 0.02);
   track.paced(250, 500);
-  track.clock.finish(instant(10.0), track.out);
+  track.clock.finish(track.out);
   track.expect_in_place();
   EXPECT_EQ(track.silences.size(), 30u);
   EXPECT_NEAR(seconds(track.frames), 10.0, 0.05);

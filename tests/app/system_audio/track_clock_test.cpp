@@ -40,7 +40,7 @@ struct Track {
   uint64_t frames = 0;
 };
 
-Track record(const std::vector<Arrival>& arrivals, double endsAt) {
+Track record(const std::vector<Arrival>& arrivals) {
   Track track;
   const TrackClock::Output out{
       .audio =
@@ -61,7 +61,7 @@ Track record(const std::vector<Arrival>& arrivals, double endsAt) {
   clock.begin();
   for (const Arrival& arrival : arrivals)
     clock.arrived(std::vector<float>(fragmentFrames, static_cast<float>(arrival.index)), instant(arrival.at), out);
-  clock.finish(instant(endsAt), out);
+  clock.finish(out);
   return track;
 }
 
@@ -71,7 +71,8 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
   struct Case {
     const char* name;
     std::vector<Arrival> arrivals;
-    double endsAt;
+    // The track's length in seconds.
+    double length;
     // The stretches of silence expected, in seconds from the start: where and how long.
     std::vector<std::pair<double, double>> silences;
   };
@@ -113,12 +114,12 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
     cases.push_back(c);
   }
   {
-    Case c{"the recording stopped while nothing came", {}, 20.0, {{8.0, 12.0}}};
+    Case c{"the recording stopped while nothing came: the track ends with its audio", {}, 8.0, {}};
     paced(c.arrivals, 0, 400);
     cases.push_back(c);
   }
   {
-    Case c{"the recording stopped in the middle of a burst", {}, 25.1, {{15.0, 10.0}}};
+    Case c{"the recording stopped in the middle of a burst", {}, 25.08, {{15.0, 10.0}}};
     paced(c.arrivals, 0, 250);
     burst(c.arrivals, 250, 750, 25.0);
     paced(c.arrivals, 1250, 1254);
@@ -126,7 +127,7 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Track track = record(c.arrivals, c.endsAt);
+    const Track track = record(c.arrivals);
     ASSERT_EQ(track.landed.size(), c.arrivals.size());
     for (const auto& [index, at] : track.landed) {
       SCOPED_TRACE(index);
@@ -137,7 +138,7 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
       EXPECT_NEAR(seconds(track.silences[i].first), c.silences[i].first, 0.05);
       EXPECT_NEAR(seconds(track.silences[i].second), c.silences[i].second, 0.05);
     }
-    EXPECT_NEAR(seconds(track.frames), c.endsAt, 0.05);
+    EXPECT_NEAR(seconds(track.frames), c.length, 0.05);
   }
 }
 
