@@ -82,6 +82,8 @@ struct MicRecorder::Shared {
       std::lock_guard lock(loss_mutex);
       if (lost) return;
     }
+    MINUTARI_LOG_WARN("no microphone audio for {} ms at {} ms into the track: silence in its place",
+                      frames * 1000 / spec.rate, at_frame * 1000 / spec.rate);
     if (!filled.empty() && filled.back().first + filled.back().second == at_frame) {
       filled.back().second += frames;
     } else {

@@ -134,6 +134,11 @@ class RecordingStall : public ::testing::Test {
     return queryValue(user.databasePath(), QStringLiteral("SELECT recovery_note FROM meeting_notes WHERE meeting_id = '%1'").arg(meeting))
         .value_or(QString());
   }
+  // The application's account of the audio that never came, each stretch of silence in place of it.
+  void printFills() const {
+    const QRegularExpression fill(QStringLiteral("no (microphone|system) audio for \\d+ ms at \\d+ ms into the track"));
+    for (auto found = fill.globalMatch(app->log()); found.hasNext();) std::printf("  %s\n", qPrintable(found.next().captured(0)));
+  }
   QString saved(size_t track) const { return field(track == 0 ? QStringLiteral("mic_path") : QStringLiteral("sys_path")); }
 
   UserSession user{"module-remap-source source_name=mic master=speakers.monitor"};
@@ -172,9 +177,10 @@ TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServ
                 after[beep], sounds[0][beep].first, sounds[1][beep].first, offset);
     EXPECT_NEAR(offset, 0.0, 0.05) << after[beep];
   }
-  // What each stall cost the tracks: the time between the tones, against the time the test let pass.
+  // What each stall cost the tracks, as the application tells it.
   std::printf("stalls: tracks %.2f s (microphone) and %.2f s (system audio); notes: %s\n", lengths[0], lengths[1],
               qPrintable(notes()));
+  printFills();
   const QRegularExpression pause(QStringLiteral("(Recording|Microphone|System audio) paused from \\d+:\\d\\d to \\d+:\\d\\d"));
   EXPECT_GE(notes().count(pause), 1) << notes().toStdString();
 }
@@ -206,17 +212,23 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeIt) {
 
   // Each outage is a stretch of silence in the tone, which begins where the audio before the kill ends: the
   // track holds as much of the call between those ends as passed between the kills.
+  std::array<std::vector<std::pair<double, double>>, 2> sounds;
   for (size_t track = 0; track < live.size(); ++track) {
     SCOPED_TRACE(saved(track).toStdString());
-    const auto sounds = soundsIn(saved(track));
-    ASSERT_EQ(sounds.size(), 3u) << log();
-    const double between = sounds[1].second - sounds[0].second;
+    sounds.at(track) = soundsIn(saved(track));
+    ASSERT_EQ(sounds.at(track).size(), 3u) << log();
+    const double between = sounds.at(track)[1].second - sounds.at(track)[0].second;
     std::printf("two outages, %s track: the tone stops at %.3f s and %.3f s into it; the kills were %.3f s apart, "
                 "%.3f s of the track lie between them\n",
-                track == 0 ? "microphone" : "system", sounds[0].second, sounds[1].second, killedAt[1], between);
+                track == 0 ? "microphone" : "system", sounds.at(track)[0].second, sounds.at(track)[1].second, killedAt[1],
+                between);
     EXPECT_GE(between, killedAt[1] - 0.2);
   }
+  for (size_t kill = 0; kill < killedAt.size(); ++kill)
+    std::printf("two outages: at kill %zu the tone stops %+.3f s later in the microphone track than in the system track\n",
+                kill + 1, sounds[0][kill].second - sounds[1][kill].second);
   EXPECT_NEAR(decodedSeconds(saved(0)), decodedSeconds(saved(1)), 0.2);
+  printFills();
 }
 
 }  // namespace
