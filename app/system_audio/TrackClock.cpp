@@ -33,6 +33,7 @@ void TrackClock::begin() {
   written_ = 0;
   heldFrames_ = 0;
   latency_ = 0.0;
+  latestLag_ = 0.0;
   held_.clear();
 }
 
@@ -49,8 +50,9 @@ void TrackClock::arrived(std::span<const float> samples, Instant at, const Outpu
   // The first fragment's samples were captured in the time just before it came.
   if (!origin_) origin_ = at - std::chrono::duration_cast<Instant>(Seconds(static_cast<double>(frames) / sampleRate_));
   const double lag = lagAt(at, written_ + heldFrames_ + frames);
-  if (held_.empty() && lag - latency_ < Seconds(shortestFilled).count()) {
+  if (held_.empty() && lag - latency_ < Seconds(shortestFilled).count() + spread()) {
     latency_ = std::min(latency_, lag);
+    latestLag_ = std::max(latestLag_, lag);
     write(samples, out);
     return;
   }
@@ -58,6 +60,10 @@ void TrackClock::arrived(std::span<const float> samples, Instant at, const Outpu
   heldFrames_ += frames;
   settle(at, out);
 }
+
+double TrackClock::spread() const { return latestLag_ - latency_; }
+
+double TrackClock::tolerance() const { return jitter + spread(); }
 
 double TrackClock::lowestLag(std::size_t from) const {
   return std::ranges::min(std::ranges::subrange(held_.begin() + static_cast<std::ptrdiff_t>(from), held_.end()), {},
@@ -68,7 +74,7 @@ double TrackClock::lowestLag(std::size_t from) const {
 std::size_t TrackClock::backlogLength() const {
   const double pacedLag = lowestLag(0);
   const auto lastEarly = std::ranges::find_if(held_.rbegin(), held_.rend(),
-                                              [&](const Held& held) { return held.lag > pacedLag + jitter; });
+                                              [&](const Held& held) { return held.lag > pacedLag + tolerance(); });
   auto backlog = static_cast<std::size_t>(std::distance(lastEarly, held_.rend()));
   while (backlog > 0 && backlog < held_.size() && held_[backlog].at - held_[backlog - 1].at < burstGap) ++backlog;
   return backlog;
@@ -76,7 +82,7 @@ std::size_t TrackClock::backlogLength() const {
 
 void TrackClock::settle(Instant at, const Output& out) {
   const std::size_t backlog = backlogLength();
-  if (backlog == held_.size() || at - held_[backlog].at < settleTime) return;
+  if (backlog == held_.size() || at - held_[backlog].at < settleTime + Seconds(spread())) return;
   release(backlog, out);
 }
 

@@ -14,8 +14,8 @@ namespace minutari::app {
 // restarted audio server, a suspended machine. The server keeps what it could not hand over during a stall
 // and delivers it in one burst afterwards, up to its buffer's length; what did not fit is lost. So time
 // without audio becomes silence only once the burst is over, at the place where the burst ends, and only
-// for the audio the server did not deliver: a deficit under `shortestFilled` is delivery latency and stays
-// as it is. Arrivals are stamped on the boot-time clock, which goes on during a suspend.
+// for the audio the server did not deliver: a deficit under `shortestFilled` beyond the usual range of
+// delivery latency stays as it is. Arrivals are stamped on the boot-time clock, which goes on during a suspend.
 class TrackClock {
  public:
   using Instant = std::chrono::nanoseconds;
@@ -50,6 +50,10 @@ class TrackClock {
   };
 
   uint64_t framesOf(std::span<const float> samples) const;
+  // How far the lag of a track that misses nothing ranges: a lag beyond it by `shortestFilled` is audio missing.
+  double spread() const;
+  // How far above the lowest lag a held fragment may be and still count as sent at the server's pace.
+  double tolerance() const;
   // Seconds by which the track, `frames` long, lags the clock at `at`, beyond the usual delivery latency.
   double lagAt(Instant at, uint64_t frames) const;
   // The lowest lag among the held fragments from `from` on.
@@ -72,6 +76,9 @@ class TrackClock {
   uint64_t heldFrames_ = 0;
   // The lowest lag seen: the delivery latency of a track that misses nothing.
   double latency_ = 0.0;
+  // The highest lag seen while nothing was missing: a source that delivers in bursts (some hand over seconds at
+  // a time) lags by up to its burst's length between them.
+  double latestLag_ = 0.0;
   std::deque<Held> held_;
 };
 

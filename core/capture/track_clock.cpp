@@ -34,6 +34,7 @@ void TrackClock::begin() {
   written_ = 0;
   held_frames_ = 0;
   latency_ = 0.0;
+  latest_lag_ = 0.0;
   held_.clear();
 }
 
@@ -46,8 +47,9 @@ void TrackClock::arrived(const void* data, size_t bytes, Instant at, const Outpu
   // The first fragment's samples were captured in the time just before it came.
   if (!origin_) origin_ = at - std::chrono::duration_cast<Instant>(Seconds(static_cast<double>(frames) / rate_));
   const double lag = lag_at(at, written_ + held_frames_ + frames);
-  if (held_.empty() && lag - latency_ < Seconds(shortest_filled).count()) {
+  if (held_.empty() && lag - latency_ < Seconds(shortest_filled).count() + spread()) {
     latency_ = std::min(latency_, lag);
+    latest_lag_ = std::max(latest_lag_, lag);
     write(data, bytes, out);
     return;
   }
@@ -58,6 +60,10 @@ void TrackClock::arrived(const void* data, size_t bytes, Instant at, const Outpu
   settle(at, out);
 }
 
+double TrackClock::spread() const { return latest_lag_ - latency_; }
+
+double TrackClock::tolerance() const { return jitter + spread(); }
+
 double TrackClock::lowest_lag(size_t from) const {
   return std::ranges::min(std::ranges::subrange(held_.begin() + static_cast<std::ptrdiff_t>(from), held_.end()), {},
                           &Held::lag)
@@ -67,7 +73,7 @@ double TrackClock::lowest_lag(size_t from) const {
 size_t TrackClock::backlog_length() const {
   const double paced_lag = lowest_lag(0);
   const auto last_early =
-      std::ranges::find_if(held_.rbegin(), held_.rend(), [&](const Held& held) { return held.lag > paced_lag + jitter; });
+      std::ranges::find_if(held_.rbegin(), held_.rend(), [&](const Held& held) { return held.lag > paced_lag + tolerance(); });
   auto backlog = static_cast<size_t>(std::distance(last_early, held_.rend()));
   while (backlog > 0 && backlog < held_.size() && held_[backlog].at - held_[backlog - 1].at < burst_gap) ++backlog;
   return backlog;
@@ -75,7 +81,7 @@ size_t TrackClock::backlog_length() const {
 
 void TrackClock::settle(Instant at, const Output& out) {
   const size_t backlog = backlog_length();
-  if (backlog == held_.size() || at - held_[backlog].at < settle_time) return;
+  if (backlog == held_.size() || at - held_[backlog].at < settle_time + Seconds(spread())) return;
   release(backlog, out);
 }
 

@@ -12,7 +12,8 @@
 // audio server, a suspended machine. The server keeps what it could not hand over during a stall and
 // delivers it in one burst afterwards, up to its buffer's length; what did not fit is lost. So time without
 // audio becomes silence only once the burst is over, where the burst ends, and only for the audio the
-// server did not deliver: a deficit under `shortest_filled` is delivery latency and stays as it is. The
+// server did not deliver: a deficit under `shortest_filled` beyond the usual range of delivery latency stays
+// as it is. The
 // application's system-audio recorder keeps its track the same way; the layers share no code.
 namespace minutari::capture {
 
@@ -53,6 +54,10 @@ class TrackClock {
   };
 
   double lag_at(Instant at, uint64_t frames) const;
+  // How far the lag of a track that misses nothing ranges: a lag beyond it by `shortest_filled` is audio missing.
+  double spread() const;
+  // How far above the lowest lag a held fragment may be and still count as sent at the server's pace.
+  double tolerance() const;
   double lowest_lag(size_t from) const;
   // How many of the held fragments, from the first, came sooner than the server's pace: its backlog.
   size_t backlog_length() const;
@@ -71,6 +76,9 @@ class TrackClock {
   uint64_t held_frames_ = 0;
   // The lowest lag seen: the delivery latency of a track that misses nothing.
   double latency_ = 0.0;
+  // The highest lag seen while nothing was missing: a source that delivers in bursts (some hand over seconds at
+  // a time) lags by up to its burst's length between them.
+  double latest_lag_ = 0.0;
   std::deque<Held> held_;
 };
 

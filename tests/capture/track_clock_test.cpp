@@ -56,6 +56,10 @@ struct Track {
   void burst(int first, int last, double at) {
     for (int index = first; index < last; ++index) arrive(index, at + (index - first) * 1e-6);
   }
+  // Fragments [first, last) as a source hands them over 2 s at a time: each arrives with the last of its 2 s.
+  void in_bursts(int first, int last) {
+    for (int index = first; index < last; ++index) arrive(index, (index / 100 + 1) * 2.0 + 0.01 + index * 1e-6);
+  }
   void expect_in_place() const {
     for (const auto& [index, at] : landed) {
       if (index < 0) continue;
@@ -105,5 +109,23 @@ TEST(MicTrackClock, CatchingUpWithoutAnInputFillsEveryMomentAndTheInputAfterItLa
   EXPECT_NEAR(seconds(track.frames), 10.0, 0.05);
 }
 
+TEST(MicTrackClock, ASourceThatDeliversSecondsAtATimeIsOnlyFilledWhereItsAudioIsMissing) {
+  Track steady;
+  steady.in_bursts(0, 1000);
+  steady.clock.finish(steady.out);
+  steady.expect_in_place();
+  EXPECT_TRUE(steady.silences.empty());
+
+  Track stalled;
+  stalled.in_bursts(0, 500);
+  stalled.in_bursts(1500, 2500);
+  stalled.clock.finish(stalled.out);
+  stalled.expect_in_place();
+  ASSERT_EQ(stalled.silences.size(), 1u);
+  EXPECT_NEAR(seconds(stalled.silences[0].first), 10.0, 0.05);
+  EXPECT_NEAR(seconds(stalled.silences[0].second), 20.0, 0.05);
+}
+
 }  // namespace
 }  // namespace minutari::capture
+

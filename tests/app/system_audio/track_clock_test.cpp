@@ -32,6 +32,11 @@ void burst(std::vector<Arrival>& arrivals, int first, int last, double at) {
   for (int index = first; index < last; ++index) arrivals.push_back({index, at + (index - first) * 1e-6});
 }
 
+// Fragments [first, last) as a source hands them over 2 s at a time: each arrives with the last of its 2 s.
+void inBursts(std::vector<Arrival>& arrivals, int first, int last) {
+  for (int index = first; index < last; ++index) arrivals.push_back({index, (index / 100 + 1) * 2.0 + 0.01 + index * 1e-6});
+}
+
 struct Track {
   // Where each fragment landed, in frames from the track's start.
   std::map<int, uint64_t> landed;
@@ -123,6 +128,17 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
     paced(c.arrivals, 0, 250);
     burst(c.arrivals, 250, 750, 25.0);
     paced(c.arrivals, 1250, 1254);
+    cases.push_back(c);
+  }
+  {
+    Case c{"a source that hands over 2 s at a time", {}, 40.0, {}};
+    inBursts(c.arrivals, 0, 2000);
+    cases.push_back(c);
+  }
+  {
+    Case c{"a 20 s stall of such a source, of which the server kept nothing", {}, 50.0, {{10.0, 20.0}}};
+    inBursts(c.arrivals, 0, 500);
+    inBursts(c.arrivals, 1500, 2500);
     cases.push_back(c);
   }
   for (const Case& c : cases) {
