@@ -16,7 +16,7 @@ constexpr double jitter = 0.05;
 // Fragments read one right after another are one read of the server's backlog, whatever their lag.
 constexpr std::chrono::milliseconds burstGap{2};
 // How long paced fragments are watched before the burst is taken to be over.
-constexpr Seconds settleTime{0.3};
+constexpr Seconds settleTime{1.0};
 
 }  // namespace
 

@@ -128,7 +128,7 @@ class RecordingStall : public ::testing::Test {
     beeps.clear();
     call->end();
     ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, 2 * minute)) << log();
-    EXPECT_EQ(field(QStringLiteral("error")), QString()) << log();
+    EXPECT_TRUE(field(QStringLiteral("error")).isEmpty()) << log();
   }
   QString notes() const {
     return queryValue(user.databasePath(), QStringLiteral("SELECT recovery_note FROM meeting_notes WHERE meeting_id = '%1'").arg(meeting))
