@@ -5,7 +5,6 @@
 #include "core/background_work.hpp"
 #include "core/capture/inputs.hpp"
 #include "core/capture/samples.hpp"
-#include "core/capture/track_clock.hpp"
 #include "core/log.hpp"
 
 #include <fmt/format.h>
@@ -14,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 namespace minutari::capture {
@@ -23,14 +23,8 @@ constexpr std::string_view log_target = "minutari_core::capture::mic";
 }  // namespace
 
 struct MicRecorder::Shared {
-  // The writer, the track's clock and the stretches it filled, for one capture at a time.
   std::mutex writer_mutex;
   std::optional<audio::WavWriter> writer;
-  std::optional<TrackClock> clock;
-  TrackClock::Output to_writer;
-  // Where each stretch of silence begins and how long it is, in frames.
-  std::vector<std::pair<uint64_t, uint64_t>> filled;
-  uint32_t rate = 0;
   std::atomic<float> level{0.0F};
   std::atomic<bool> muted{false};
   // Set by the first write that fails, so that a full disk is logged once and not for every buffer.
@@ -47,77 +41,22 @@ struct MicRecorder::Shared {
   std::condition_variable loss_wake;
   bool following = false;
   bool lost = false;
+  std::chrono::steady_clock::time_point lost_at;
   std::optional<Loss> loss;
 
-  // A new track of `spec` into the writer slot.
-  void begin_track(const StreamSpec& spec) {
-    std::lock_guard lock(writer_mutex);
-    clock.emplace(spec.rate, spec.channels * spec.sample_bytes());
-    clock->begin();
-    filled.clear();
-    rate = spec.rate;
-    to_writer = {.audio = [this, spec](const void* data, size_t bytes) { append(spec, data, bytes); },
-                 .silence = [this, spec](uint64_t at_frame, uint64_t frames) { fill(spec, at_frame, frames); }};
-  }
-
-  // With the writer's lock held: samples of the track's format, or that many bytes of silence.
-  void append(const StreamSpec& spec, const void* data, size_t bytes) {
-    if (!writer) return;
-    const size_t count = bytes / spec.sample_bytes();
-    if (data == nullptr) {
-      check_write(writer->append_silence(count));
-    } else if (spec.format == SampleFormat::i16) {
-      check_write(writer->append_i16(std::span(static_cast<const int16_t*>(data), count)));
-    } else {
-      check_write(writer->append_f32(std::span(static_cast<const float*>(data), count)));
-    }
-  }
-
-  // With the writer's lock held: silence for audio that never came, remembered for the recording's notes
-  // unless the input was gone (its loss is noted as such); a stretch that goes on from the last one
-  // lengthens it.
-  void fill(const StreamSpec& spec, uint64_t at_frame, uint64_t frames) {
-    if (writer) check_write(writer->append_silence(frames * spec.channels));
-    {
-      std::lock_guard lock(loss_mutex);
-      if (lost) return;
-    }
-    MINUTARI_LOG_WARN("no microphone audio for {} ms at {} ms into the track: silence in its place",
-                      frames * 1000 / spec.rate, at_frame * 1000 / spec.rate);
-    if (!filled.empty() && filled.back().first + filled.back().second == at_frame) {
-      filled.back().second += frames;
-    } else {
-      filled.emplace_back(at_frame, frames);
-    }
-  }
-
-  // A fragment of the track, on the client thread; no data for silence of that length.
-  void arrived(const void* data, size_t bytes) {
-    std::lock_guard lock(writer_mutex);
-    if (writer && clock) clock->arrived(data, bytes, TrackClock::now(), to_writer);
-  }
-
-  // Silence for the time without an input, so that the track stays as long as the meeting.
-  void fill_gap() {
+  // Silence for the time without an input since the loss or the last call, so that the track stays as long
+  // as the meeting.
+  void fill_gap(const StreamSpec& spec) {
+    const auto now = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point since;
     {
       std::lock_guard lock(loss_mutex);
       if (!lost) return;
+      since = std::exchange(lost_at, now);
     }
+    const auto frames = static_cast<size_t>(std::chrono::duration<double>(now - since).count() * spec.rate);
     std::lock_guard lock(writer_mutex);
-    if (writer && clock) clock->catch_up(TrackClock::now(), to_writer);
-  }
-
-  // The track ends; without an input, with silence up to now.
-  void end_track() {
-    bool input_lost = false;
-    {
-      std::lock_guard lock(loss_mutex);
-      input_lost = lost;
-    }
-    std::lock_guard lock(writer_mutex);
-    if (!writer || !clock) return;
-    if (input_lost) clock->catch_up(TrackClock::now(), to_writer);
-    else clock->finish(to_writer);
+    if (writer) check_write(writer->append_silence(frames * spec.channels));
   }
 
   void mark_lost() {
@@ -130,6 +69,7 @@ struct MicRecorder::Shared {
       std::lock_guard lock(loss_mutex);
       if (lost) return;
       lost = true;
+      lost_at = std::chrono::steady_clock::now();
       loss = Loss{};
     }
     loss_wake.notify_all();
@@ -149,21 +89,36 @@ struct MicRecorder::Device {
 
 namespace {
 
-// The data callback, on the client thread for every buffer: one pass for the level, the track's clock, one
-// short lock, no allocation but after a stall, and a log line only for the first failed write. Write errors
-// lose that buffer's samples only.
+template <class Sample>
+void append_signal(MicRecorder::Shared& shared, std::span<const Sample> samples) {
+  if (!samples.empty()) shared.level.store(level_of(samples), std::memory_order_relaxed);
+  std::lock_guard lock(shared.writer_mutex);
+  if (!shared.writer) return;
+  if constexpr (std::is_same_v<Sample, int16_t>) {
+    shared.check_write(shared.writer->append_i16(samples));
+  } else {
+    shared.check_write(shared.writer->append_f32(samples));
+  }
+}
+
+// The data callback, on the client thread for every buffer: one pass for the level, one for the buffered
+// appends, one short lock, no allocation, and a log line only for the first failed write. Write errors lose
+// that buffer's samples only.
 void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* data, size_t bytes) {
   const size_t count = bytes / (format == SampleFormat::i16 ? sizeof(int16_t) : sizeof(float));
   const bool muted = shared.muted.load(std::memory_order_relaxed);
-  if (muted) {
-    shared.level.store(0.0F, std::memory_order_relaxed);
-  } else if (data != nullptr && count > 0) {
-    shared.level.store(format == SampleFormat::i16 ? level_of(std::span(static_cast<const int16_t*>(data), count))
-                                                   : level_of(std::span(static_cast<const float*>(data), count)),
-                       std::memory_order_relaxed);
-  }
   // A gap the server reports carries no signal either: silence keeps the track as long as the meeting.
-  shared.arrived(muted ? nullptr : data, bytes);
+  if (muted || data == nullptr) {
+    if (muted) shared.level.store(0.0F, std::memory_order_relaxed);
+    std::lock_guard lock(shared.writer_mutex);
+    if (shared.writer) shared.check_write(shared.writer->append_silence(count));
+    return;
+  }
+  if (format == SampleFormat::i16) {
+    append_signal(shared, std::span(static_cast<const int16_t*>(data), count));
+  } else {
+    append_signal(shared, std::span(static_cast<const float*>(data), count));
+  }
 }
 
 // A stream built but not started, whose buffers go into the shared writer slot.
@@ -221,7 +176,6 @@ Status MicRecorder::start(const std::filesystem::path& path) {
                    "failed to init wav writer");
   // A writer left by a start that never reached stop is completed as it goes; its errors no longer matter.
   if (auto left = shared_->exchange_writer(std::move(writer))) (void)left->finish();
-  shared_->begin_track(spec);
 
   auto stream = build_stream(spec, shared_);
   if (!stream) return std::unexpected(std::move(stream.error()));
@@ -267,7 +221,7 @@ bool MicRecorder::switch_to_default_input() {
   const Source* source = list ? default_input(*list) : nullptr;
   std::lock_guard capture(capture_mutex_);
   if (!spec_) return false;
-  shared_->fill_gap();
+  shared_->fill_gap(*spec_);
   if (source == nullptr) return false;
   // The server converts whatever the new input delivers to the recording's own format.
   stream_.reset();
@@ -292,14 +246,6 @@ void MicRecorder::stop_following() {
   if (follower_.joinable()) follower_.join();
 }
 
-std::vector<MicRecorder::Filled> MicRecorder::filled() const {
-  std::lock_guard lock(shared_->writer_mutex);
-  const auto ms = [&](uint64_t frames) { return std::chrono::milliseconds(frames * 1000 / shared_->rate); };
-  std::vector<Filled> filled;
-  for (const auto& [at_frame, frames] : shared_->filled) filled.push_back({ms(at_frame), ms(frames)});
-  return filled;
-}
-
 std::optional<MicRecorder::Loss> MicRecorder::loss() const {
   std::lock_guard lock(shared_->loss_mutex);
   return shared_->loss;
@@ -311,7 +257,7 @@ Result<std::optional<std::filesystem::path>> MicRecorder::stop() {
   std::lock_guard capture(capture_mutex_);
   // The stream goes first: no callback may write into a completed file.
   stream_.reset();
-  if (spec_) shared_->end_track();
+  if (spec_) shared_->fill_gap(*spec_);
   auto path = std::exchange(path_, std::nullopt);
   format_.reset();
   spec_.reset();
@@ -350,9 +296,8 @@ Status MicRecorder::retarget(const std::string& name) {
                             name, spec.channels, spec.rate, format_->channels, format_->sample_rate));
   }
 
-  // In the recording's own sample format, which the track's writer takes; the server converts.
   stream_.reset();
-  auto stream = build_stream(*spec_, shared_);
+  auto stream = build_stream(spec, shared_);
   if (!stream) return std::unexpected(std::move(stream.error()));
   if (auto started = (*stream)->start(device->name); !started)
     return std::unexpected(std::move(started.error()).context("moved mic input stream failed to start"));

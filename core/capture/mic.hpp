@@ -4,7 +4,6 @@
 #include "core/capture/pulse.hpp"
 #include "core/error.hpp"
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -17,8 +16,7 @@
 // The microphone recorder: captures the user's input device into a 16-bit WAV while a meeting records,
 // with a live level for the meter and silence in place of the signal while the meeting application's own
 // microphone is muted. When the input goes away (unplugged, or the server restarted), the recording
-// follows the server's default input as soon as there is one, with silence for the time in between; through
-// a stalled process or server the track keeps the meeting's time the same way (see TrackClock).
+// follows the server's default input as soon as there is one, with silence for the time in between.
 namespace minutari::capture {
 
 class MicRecorder {
@@ -56,15 +54,6 @@ class MicRecorder {
   };
   // None unless the input was lost during this capture.
   std::optional<Loss> loss() const;
-  // A stretch of the track that holds silence in place of audio that never came while it had an input (a
-  // stalled process or server), from the track's start.
-  struct Filled {
-    std::chrono::milliseconds from;
-    std::chrono::milliseconds length;
-    bool operator==(const Filled&) const = default;
-  };
-  // The stretches filled in the current or last capture, in order; complete once `stop` has returned.
-  std::vector<Filled> filled() const;
   // 0.0 to 1.0; lock-free, kept current by the audio thread.
   float level() const;
   // Lock-free; while set, the WAV gets silence at the input's pace.

@@ -24,11 +24,6 @@ class RecorderMicrophone final : public Microphone {
     if (!loss) return std::nullopt;
     return MicrophoneLoss{.replacement = std::move(loss->replacement)};
   }
-  std::vector<TrackPause> pauses() const override {
-    std::vector<TrackPause> pauses;
-    for (const auto& filled : recorder_.filled()) pauses.push_back({filled.from, filled.length});
-    return pauses;
-  }
 
  private:
   capture::MicRecorder& recorder_;

@@ -2,11 +2,9 @@
 
 #include "core/error.hpp"
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace minutari::recording {
 
@@ -14,12 +12,6 @@ struct MicrophoneLoss {
   // The input recorded in place of the one that went away; empty while there is none.
   std::string replacement;
   bool operator==(const MicrophoneLoss&) const = default;
-};
-
-struct TrackPause {
-  std::chrono::milliseconds from;
-  std::chrono::milliseconds length;
-  bool operator==(const TrackPause&) const = default;
 };
 
 // What the orchestrator needs of the microphone recorder.
@@ -36,9 +28,6 @@ class Microphone {
   virtual float level() const = 0;
   // None unless the input went away during this capture.
   virtual std::optional<MicrophoneLoss> loss() const { return std::nullopt; }
-  // The stretches of the last capture's track, from its start, that hold silence for audio that never came
-  // while it had an input (a stalled process or server), in order; complete once it stopped.
-  virtual std::vector<TrackPause> pauses() const { return {}; }
 };
 
 // The process's microphone recorder seen through this interface; never destroyed.

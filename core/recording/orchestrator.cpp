@@ -6,8 +6,6 @@
 #include "core/text.hpp"
 #include "core/uuid.hpp"
 
-#include <fmt/format.h>
-
 #include <bit>
 
 namespace minutari::recording {
@@ -123,24 +121,10 @@ Result<RecordingHandle> Orchestrator::finish() {
     if (recording_ && recording_->id == handle.id) recording_.reset();
     store_sys_level(0.0F);
   }
-  note_pauses(handle.id);
   write_row("update_meeting_end", [&](db::Db& database) {
     return database.update_meeting_end(handle.id, unix_seconds(Clock::now()), db::meeting_status::finalizing);
   });
   return handle;
-}
-
-// As the application notes a track's disconnections: minutes and seconds from the start, a second at least.
-void Orchestrator::note_pauses(const std::string& id) {
-  const auto position = [](std::chrono::milliseconds at) {
-    const auto secs = std::chrono::floor<std::chrono::seconds>(at).count();
-    return fmt::format("{}:{:02}", secs / 60, secs % 60);
-  };
-  for (const TrackPause& pause : microphone_.pauses()) {
-    if (pause.length < std::chrono::seconds(1)) continue;
-    const auto note = fmt::format("Microphone paused from {} to {}", position(pause.from), position(pause.from + pause.length));
-    write_row("add_recording_note", [&](db::Db& database) { return database.add_recording_note(id, note); });
-  }
 }
 
 void Orchestrator::mark_failed(const std::string& message) {

@@ -71,9 +71,6 @@ class Orchestrator {
   float sys_level() const;
 
  private:
-  // Notes on the meeting's row where the microphone track holds silence for audio that never came.
-  void note_pauses(const std::string& id);
-
   Microphone& microphone_;
   mutable std::mutex mutex_;
   std::optional<Recording> recording_;

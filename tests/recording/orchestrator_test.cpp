@@ -35,7 +35,6 @@ class ScriptedMicrophone final : public Microphone {
   }
   bool capturing() const override { return running; }
   float level() const override { return loudness; }
-  std::vector<TrackPause> pauses() const override { return paused; }
 
   std::optional<Error> start_error;
   std::optional<Error> stop_error;
@@ -44,7 +43,6 @@ class ScriptedMicrophone final : public Microphone {
   bool running = false;
   std::vector<std::filesystem::path> started;
   int stops = 0;
-  std::vector<TrackPause> paused;
 };
 
 class OrchestratorStates : public ::testing::Test {
@@ -196,16 +194,6 @@ TEST_F(OrchestratorStates, FinishStopsTheMicrophoneAndHandsTheRecordingOver) {
   const auto late = orchestrator.mark_sys_started();
   ASSERT_FALSE(late);
   EXPECT_EQ(late.error().text(), "no recording");
-}
-
-TEST_F(OrchestratorStates, FinishNotesTheMicrophonesPausesOfASecondOrMore) {
-  using std::chrono::milliseconds;
-  const auto handle = recording();
-  mic.paused = {{milliseconds(15'400), milliseconds(20'000)}, {milliseconds(50'000), milliseconds(900)},
-                {milliseconds(61'000), milliseconds(1'000)}};
-  ASSERT_TRUE(orchestrator.finish());
-  EXPECT_EQ(library.database().meeting_notes(handle.id)->recovery_note,
-            "Microphone paused from 0:15 to 0:35\nMicrophone paused from 1:01 to 1:02");
 }
 
 TEST_F(OrchestratorStates, FinishOutsidePreparingOrRecordingWarnsAndStillFinalizes) {
