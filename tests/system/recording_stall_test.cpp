@@ -5,7 +5,7 @@
 // in both after every interruption, the tracks are as long as each other, the audio the server still
 // delivered is kept, and the stretches without audio are noted. The microphone here records the speakers
 // themselves (a source remapped from their monitor), so every sound of the call is in both tracks at once.
-// On PulseAudio, and under the "pipewire" label on PipeWire.
+// On PulseAudio.
 #include "tests/app/testing/MeetingAppStream.h"
 #include "tests/app/testing/NotificationBus.h"
 #include "tests/app/testing/QtPrinting.h"
