@@ -10,11 +10,39 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Shorter stretches are a device handing over to the next, with nothing of the meeting missed.
+// Shorter stretches are a device handing over to the next, or delivery running late, with nothing of the
+// meeting missed. Stretches closer than that are one.
 constexpr auto shortestNoted = 1s;
 
 QString sideName(CaptureGaps::Side side) {
   return side == CaptureGaps::Side::microphone ? QStringLiteral("Microphone") : QStringLiteral("System audio");
+}
+
+// A stretch as a note tells it.
+struct Stretch {
+  CaptureGaps::Instant from;
+  CaptureGaps::Instant to;
+  bool toTheEnd;
+  bool disconnected;
+
+  bool meets(const Stretch& other) const { return from <= other.to + shortestNoted && other.from <= to + shortestNoted; }
+  void take(const Stretch& other) {
+    from = std::min(from, other.from);
+    to = std::max(to, other.to);
+    toTheEnd = toTheEnd || other.toTheEnd;
+    disconnected = disconnected || other.disconnected;
+  }
+};
+
+// The stretches in order, those that meet made one.
+std::vector<Stretch> joined(std::vector<Stretch> stretches) {
+  std::ranges::sort(stretches, {}, &Stretch::from);
+  std::vector<Stretch> joined;
+  for (const Stretch& stretch : stretches) {
+    if (!joined.empty() && joined.back().meets(stretch)) joined.back().take(stretch);
+    else joined.push_back(stretch);
+  }
+  return joined;
 }
 
 }  // namespace
@@ -30,23 +58,35 @@ CaptureGaps::Gap* CaptureGaps::open(Side side) {
 }
 
 void CaptureGaps::lost(Side side, Instant at) {
-  if (open(side) == nullptr) gaps_.push_back({side, std::max(at, origin_), std::nullopt});
+  if (open(side) == nullptr) gaps_.push_back({side, std::max(at, origin_), std::nullopt, true});
 }
 
 void CaptureGaps::resumed(Side side, Instant at) {
   if (Gap* gap = open(side)) gap->to = std::max(at, gap->from);
 }
 
+void CaptureGaps::missed(Side side, std::chrono::milliseconds from, std::chrono::milliseconds length) {
+  gaps_.push_back({side, origin_ + from, origin_ + from + length, false});
+}
+
 QStringList CaptureGaps::notes(Instant end) const {
   const auto position = [this](Instant at) {
     return minutesAndSeconds(std::chrono::floor<std::chrono::seconds>(at - origin_).count());
   };
+  const auto stretchesOf = [&](Side side) {
+    std::vector<Stretch> stretches;
+    for (const Gap& gap : gaps_) {
+      if (gap.side == side) stretches.push_back({gap.from, gap.to.value_or(end), !gap.to, gap.disconnected});
+    }
+    return joined(std::move(stretches));
+  };
   QStringList notes;
   for (const Side side : {Side::microphone, Side::systemAudio}) {
-    for (const Gap& gap : gaps_) {
-      if (gap.side != side || gap.to.value_or(end) - gap.from < shortestNoted) continue;
-      notes.append(QStringLiteral("%1 disconnected from %2 to %3")
-                       .arg(sideName(side), position(gap.from), gap.to ? position(*gap.to) : QStringLiteral("the end")));
+    for (const Stretch& stretch : stretchesOf(side)) {
+      if (stretch.to - stretch.from < shortestNoted) continue;
+      notes.append(QStringLiteral("%1 %2 from %3 to %4")
+                       .arg(sideName(side), stretch.disconnected ? QStringLiteral("disconnected") : QStringLiteral("paused"),
+                            position(stretch.from), stretch.toTheEnd ? QStringLiteral("the end") : position(stretch.to)));
     }
   }
   return notes;

@@ -9,9 +9,12 @@
 
 namespace minutari::app {
 
-// The stretches of a recording in which a side had no device to record from, kept so that the saved meeting
-// says which part of a track holds only silence: "Microphone disconnected from 0:16 to 0:31", "System audio
-// disconnected from 0:16 to the end". Times count from the start, as the recording's clock in the popover does.
+// The stretches of a recording in which a track holds silence in place of the meeting, kept so that the saved
+// meeting says which part of a track that is: a side without a device to record from ("Microphone
+// disconnected from 0:16 to 0:31", "System audio disconnected from 0:16 to the end"), and audio that never
+// came while the application or the audio server was stalled ("System audio paused from 0:26 to 0:35"). A
+// disconnection's note covers the audio missing around it, not only the time without a device. Times count
+// from the start, as the recording's clock in the popover does.
 class CaptureGaps {
  public:
   using Instant = std::chrono::steady_clock::time_point;
@@ -23,7 +26,10 @@ class CaptureGaps {
   void lost(Side side, Instant at);
   // The side records again from `at` on; nothing changes while it has a device.
   void resumed(Side side, Instant at);
-  // One note for each stretch of at least a second, the microphone's first, for a recording that ended at `end`.
+  // The side's track holds `length` of silence from `from` into it, for audio that never came.
+  void missed(Side side, std::chrono::milliseconds from, std::chrono::milliseconds length);
+  // One note for each stretch of at least a second, the microphone's first, for a recording that ended at
+  // `end`.
   QStringList notes(Instant end) const;
 
  private:
@@ -31,6 +37,7 @@ class CaptureGaps {
     Side side;
     Instant from;
     std::optional<Instant> to;
+    bool disconnected;
   };
   // The side's stretch still without a device, if any.
   Gap* open(Side side);

@@ -309,6 +309,7 @@ void RecordingController::saveStoppedRecording(const std::optional<QString>& rea
   diskGuard_.releaseRoom();
   if (recordingId_) windowCapture_.stop(true, reason == DiskSpace::fullReason());
   if (recordingId_) {
+    for (const auto& filled : recorder_.filled()) gaps_.missed(CaptureGaps::Side::systemAudio, filled.from, filled.length);
     for (const QString& note : gaps_.notes(services_.clock->now()))
       (void)takeResult(ffi::library_add_recording_note(utf8(*recordingId_), utf8(note)), u"library_add_recording_note");
   }

@@ -12,7 +12,10 @@
 
 namespace minutari::app {
 
-SystemAudioRecorder::SystemAudioRecorder(QObject* parent) : QObject(parent) {}
+SystemAudioRecorder::SystemAudioRecorder(QObject* parent)
+    : QObject(parent),
+      toFile_{.audio = [this](std::span<const float> samples) { writeAudio(samples); },
+              .silence = [this](uint64_t atFrame, uint64_t frames) { writeSilence(atFrame, frames); }} {}
 
 SystemAudioRecorder::~SystemAudioRecorder() { stop(); }
 
@@ -22,6 +25,7 @@ std::expected<void, QString> SystemAudioRecorder::start(const QString& path, con
   if (recording_.load()) return std::unexpected(QStringLiteral("SystemAudioRecorder.start called while already recording"));
   queue_.runAndWait([&] {
     firstBufferFired_ = false;
+    clock_.begin();
     onFirstBuffer_ = std::move(onFirstBuffer);
     moveAfterStart_ = 0;
   });
@@ -49,13 +53,14 @@ std::expected<void, QString> SystemAudioRecorder::beginCapture(const QString& pa
     std::lock_guard lock(mutex_);
     tap_ = tap;
     filePath_ = path;
+    filled_.clear();
   }
 
   QPointer<SystemAudioRecorder> self(this);
   auto running = tap->run(
       queue_,
-      [self](std::span<const float> samples) {
-        if (self) self->handle(samples);
+      [self](std::span<const float> samples, TrackClock::Instant arrivedAt) {
+        if (self) self->handle(samples, arrivedAt);
       },
       [self](SystemTap&) {
         if (!self) return;
@@ -89,20 +94,39 @@ std::optional<float> SystemAudioRecorder::rmsLevel(std::span<const float> sample
   return static_cast<float>(std::min(1.0, std::sqrt(mean)));
 }
 
-void SystemAudioRecorder::handle(std::span<const float> samples) {
+void SystemAudioRecorder::handle(std::span<const float> samples, TrackClock::Instant arrivedAt) {
   if (!file_) return;
   if (auto level = rmsLevel(samples)) level_.store(*level);
+  clock_.arrived(samples, arrivedAt, toFile_);
+  if (firstBufferFired_) return;
+  firstBufferFired_ = true;
+  if (onFirstBuffer_) postTo(this, onFirstBuffer_);
+}
+
+void SystemAudioRecorder::writeAudio(std::span<const float> samples) {
   if (auto written = file_->writeFloat(samples); !written) {
     // Once: the buffers after it would fail the same way. What was written stays and is completed.
     if (writeFailed_) return;
     writeFailed_ = true;
     qCCritical(lcSystemAudioRecorder).noquote() << QStringLiteral("file.write failed: %1").arg(written.error());
     Q_EMIT captureWriteFailed(written.error());
-    return;
   }
-  if (firstBufferFired_) return;
-  firstBufferFired_ = true;
-  if (onFirstBuffer_) postTo(this, onFirstBuffer_);
+}
+
+void SystemAudioRecorder::writeSilence(uint64_t atFrame, uint64_t frames) {
+  const std::vector<float> silence(SystemTap::sampleRate * SystemTap::channels / 10, 0.0F);
+  for (uint64_t remaining = frames * SystemTap::channels; remaining > 0;) {
+    const auto count = std::min<uint64_t>(remaining, silence.size());
+    writeAudio(std::span(silence).first(count));
+    remaining -= count;
+  }
+  const auto toMs = [](uint64_t count) { return std::chrono::milliseconds(count * 1000 / SystemTap::sampleRate); };
+  qCWarning(lcSystemAudioRecorder).noquote()
+      << QStringLiteral("no system audio for %1 ms at %2 ms into the track: silence in its place")
+             .arg(toMs(frames).count())
+             .arg(toMs(atFrame).count());
+  std::lock_guard lock(mutex_);
+  filled_.push_back({toMs(atFrame), toMs(frames)});
 }
 
 void SystemAudioRecorder::stop() {
@@ -119,6 +143,7 @@ void SystemAudioRecorder::stop() {
     }
     if (tap) tap->invalidate();
     if (file_) {
+      clock_.finish(toFile_);
       if (auto finished = file_->finish(); !finished)
         qCCritical(lcSystemAudioRecorder).noquote() << QStringLiteral("file.close failed: %1").arg(finished.error());
       file_.reset();
@@ -175,7 +200,6 @@ void SystemAudioRecorder::reattach() {
   if (stopTaken_.load() || !tap || !lostAt_) return;
   auto attached = tap->reattach();
   if (attached) {
-    writeSilenceSince(*lostAt_);
     lostAt_.reset();
     qCInfo(lcSystemAudioRecorder).noquote()
         << QStringLiteral("system tap re-attached → device #%1 '%2'").arg(attached->id).arg(attached->name);
@@ -199,22 +223,14 @@ void SystemAudioRecorder::reattach() {
   });
 }
 
-// The time without a stream becomes silence, so the system track stays aligned with the microphone's.
-void SystemAudioRecorder::writeSilenceSince(std::chrono::steady_clock::time_point since) {
-  if (!file_) return;
-  const auto gap = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-  auto remaining = static_cast<uint64_t>(gap * SystemTap::sampleRate) * SystemTap::channels;
-  const std::vector<float> silence(SystemTap::sampleRate * SystemTap::channels / 10, 0.0F);
-  while (remaining > 0) {
-    const auto count = std::min<uint64_t>(remaining, silence.size());
-    if (!file_->writeFloat(std::span(silence).first(count))) return;
-    remaining -= count;
-  }
-}
-
 std::shared_ptr<SystemTap> SystemAudioRecorder::tap() const {
   std::lock_guard lock(mutex_);
   return tap_;
+}
+
+std::vector<SystemAudioRecorder::Filled> SystemAudioRecorder::filled() const {
+  std::lock_guard lock(mutex_);
+  return filled_;
 }
 
 QString SystemAudioRecorder::filePath() const {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace minutari::app {
 
@@ -23,8 +24,9 @@ namespace minutari::app {
 // 48000 Hz 16-bit stereo, whatever the device's own rate, as the server converts. Keeps the level of the
 // latest buffer, reports the first buffer once on the GUI thread, and follows a change of output device
 // without a gap in the same file. When the device or the server goes away mid-recording, it re-attaches
-// to the default output device's monitor as soon as there is one and fills the gap with silence, so the
-// track stays as long as the meeting; it gives up after `recoveryLimit`.
+// to the default output device's monitor as soon as there is one; it gives up after `recoveryLimit`. Through
+// any interruption (a lost stream, a stalled process or server, a suspend) the track keeps the meeting's
+// time: what the server never delivered becomes silence of that length (see TrackClock).
 class SystemAudioRecorder : public QObject {
   Q_OBJECT
 
@@ -48,6 +50,14 @@ class SystemAudioRecorder : public QObject {
   // The root-mean-square level of the latest buffer, 0 to 1; 0 when idle.
   float level() const { return level_.load(); }
   bool isRecording() const { return recording_.load(); }
+  // A stretch of the track that holds silence in place of audio that never came, from its start.
+  struct Filled {
+    std::chrono::milliseconds from;
+    std::chrono::milliseconds length;
+    bool operator==(const Filled&) const = default;
+  };
+  // The stretches filled in the current or last recording, in order; complete once `stop` has returned.
+  std::vector<Filled> filled() const;
   std::shared_ptr<SystemTap> tap() const;
   QString filePath() const;
 
@@ -71,15 +81,17 @@ class SystemAudioRecorder : public QObject {
   std::expected<void, QString> beginCapture(const QString& path, const TapTarget& target,
                                             std::shared_ptr<SystemTap> tap, uint32_t outputDevice);
   // On the queue.
-  void handle(std::span<const float> samples);
+  void handle(std::span<const float> samples, TrackClock::Instant arrivedAt);
+  void writeAudio(std::span<const float> samples);
+  void writeSilence(uint64_t atFrame, uint64_t frames);
   void moveCapture(uint32_t outputDevice);
   void onStreamLost(bool serverLost);
   void reattach();
-  void writeSilenceSince(std::chrono::steady_clock::time_point since);
 
   mutable std::mutex mutex_;
   std::shared_ptr<SystemTap> tap_;
   QString filePath_;
+  std::vector<Filled> filled_;
   // Stays true until the file is complete, so that whoever sees the recording end may read the file.
   std::atomic<bool> recording_{false};
   // Taken by the one stop that finishes the file; the tap's end and the user's stop can come at once.
@@ -87,6 +99,8 @@ class SystemAudioRecorder : public QObject {
   AtomicFloat level_;
   // Touched only on the queue.
   std::unique_ptr<WavWriter> file_;
+  TrackClock clock_{SystemTap::sampleRate, SystemTap::channels};
+  TrackClock::Output toFile_;
   FirstBuffer onFirstBuffer_;
   bool firstBufferFired_ = false;
   // A move asked for while the capture was starting: its first buffers, and with them the recording's start,

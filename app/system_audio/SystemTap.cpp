@@ -45,8 +45,9 @@ void onReadable(pa_stream* stream, size_t, void* userdata) {
     if (data != nullptr) {
       const auto* first = static_cast<const float*>(data);
       std::vector<float> samples(first, first + bytes / sizeof(float));
-      delivery->queue->post([delivery, samples = std::move(samples)] {
-        if (delivery->open.load()) delivery->onBuffer(samples);
+      // Stamped here, not on the queue: a burst the server sends after a stall must read as one.
+      delivery->queue->post([delivery, samples = std::move(samples), arrivedAt = TrackClock::now()] {
+        if (delivery->open.load()) delivery->onBuffer(samples, arrivedAt);
       });
     }
     pa_stream_drop(stream);

@@ -97,6 +97,8 @@ class PrivatePulseServer {
   // Kills the daemon and starts a new one on the same socket with the same modules, as a desktop's audio
   // server comes back after a crash.
   void restart();
+  // The server's processes (the daemon, or PipeWire's), to stop and continue them as a stall does.
+  const std::vector<pid_t>& pids() const { return pids_; }
 
  private:
   void launch();

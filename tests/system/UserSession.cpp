@@ -14,10 +14,10 @@
 
 namespace minutari::system_test {
 
-UserSession::UserSession() {
+UserSession::UserSession(const std::string& microphone) {
   for (const char* folder : {"data", "config", "cache"}) QDir(home_.path()).mkpath(QString::fromLatin1(folder));
-  audio_ = std::make_unique<test::PrivatePulseServer>(std::vector<std::string>{
-      "module-null-sink sink_name=speakers sink_properties=device.class=sound", "module-sine-source source_name=mic"});
+  audio_ = std::make_unique<test::PrivatePulseServer>(
+      std::vector<std::string>{"module-null-sink sink_name=speakers sink_properties=device.class=sound", microphone});
 }
 
 QString UserSession::libraryDir() const { return home_.filePath(QStringLiteral("data/Minutari")); }

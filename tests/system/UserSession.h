@@ -21,7 +21,8 @@ namespace minutari::system_test {
 // running beside it never reach its recordings.
 class UserSession {
  public:
-  UserSession();
+  // `microphone` is the audio server's module of the one input.
+  explicit UserSession(const std::string& microphone = "module-sine-source source_name=mic");
 
   QString home() const { return home_.path(); }
   // The application's library folder, "<XDG_DATA_HOME>/Minutari".
@@ -32,6 +33,8 @@ class UserSession {
   void killAudioServer() { audio_->kill(); }
   // The audio server starts again on the same socket with the same devices, as a desktop's comes back.
   void restartAudioServer() { audio_->restart(); }
+  // The audio server's processes.
+  const std::vector<pid_t>& audioServerPids() const { return audio_->pids(); }
   // The environment the application starts in; `extra` holds "NAME=value" entries, a bare NAME sets "".
   QProcessEnvironment environment(const QStringList& extra) const;
 

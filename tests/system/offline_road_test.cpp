@@ -9,8 +9,9 @@
 #include "tests/system/ScreenUser.h"
 #include "tests/system/UserSession.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <netinet/in.h>
 #include <sys/socket.h>

@@ -1,4 +1,5 @@
-// The stretches without a device, told as the notes a saved recording keeps, on times the test chooses.
+// The stretches without a device or without the audio that should have come, told as the notes a saved
+// recording keeps, on times the test chooses.
 #include "app/recording/CaptureGaps.h"
 #include "tests/app/testing/QtPrinting.h"
 
@@ -14,7 +15,15 @@ struct Change {
   Side side;
   bool lost;  // else resumed
   std::chrono::milliseconds at;  // since the start
+  // A stretch of silence in place of audio that never came, `at` for this long.
+  std::chrono::milliseconds missed{0};
 };
+
+void apply(CaptureGaps& gaps, CaptureGaps::Instant start, const Change& change) {
+  if (change.missed > 0ms) gaps.missed(change.side, change.at, change.missed);
+  else if (change.lost) gaps.lost(change.side, start + change.at);
+  else gaps.resumed(change.side, start + change.at);
+}
 
 TEST(CaptureGaps, EachStretchWithoutADeviceIsOneNoteWithItsStartAndEnd) {
   const Side mic = Side::microphone;
@@ -49,11 +58,40 @@ TEST(CaptureGaps, EachStretchWithoutADeviceIsOneNoteWithItsStartAndEnd) {
     gaps.begin(start - 1h);
     gaps.lost(mic, start - 30min);
     gaps.begin(start);
-    for (const Change& change : c.changes) {
-      if (change.lost) gaps.lost(change.side, start + change.at);
-      else gaps.resumed(change.side, start + change.at);
-    }
+    for (const Change& change : c.changes) apply(gaps, start, change);
     EXPECT_EQ(gaps.notes(start + c.end), c.notes);
+  }
+}
+
+TEST(CaptureGaps, AudioThatNeverCameIsNotedAsAPauseOrWithTheDisconnectionItBelongsTo) {
+  const Side mic = Side::microphone;
+  const Side sys = Side::systemAudio;
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    QStringList notes;
+  };
+  const std::vector<Case> cases{
+      {"one track missed audio", {{sys, false, 26'400ms, 9s}}, {QStringLiteral("System audio paused from 0:26 to 0:35")}},
+      {"pauses beside each other are one", {{sys, false, 15s, 10s}, {sys, false, 25'500ms, 10s}},
+       {QStringLiteral("System audio paused from 0:15 to 0:35")}},
+      {"the audio lost before a disconnection is part of it",
+       {{sys, true, 37s}, {sys, false, 44s}, {sys, false, 35'200ms, 9s}},
+       {QStringLiteral("System audio disconnected from 0:35 to 0:44")}},
+      {"a disconnection beside a pause of the other track is each track's own",
+       {{mic, true, 10s}, {mic, false, 20s}, {sys, false, 10s, 10s}},
+       {QStringLiteral("Microphone disconnected from 0:10 to 0:20"), QStringLiteral("System audio paused from 0:10 to 0:20")}},
+      {"pauses apart are notes apart, and one under a second is none",
+       {{sys, false, 5s, 2s}, {sys, false, 30s, 3s}, {mic, false, 50s, 900ms}},
+       {QStringLiteral("System audio paused from 0:05 to 0:07"), QStringLiteral("System audio paused from 0:30 to 0:33")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CaptureGaps::Instant start{};
+    CaptureGaps gaps;
+    gaps.begin(start);
+    for (const Change& change : c.changes) apply(gaps, start, change);
+    EXPECT_EQ(gaps.notes(start + 60s), c.notes);
   }
 }
 

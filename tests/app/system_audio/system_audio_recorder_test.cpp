@@ -89,7 +89,7 @@ TEST_F(SystemAudioRecorderTest, RecordsA44kDeviceAs48kStereoWithItsLevelAndAComp
   SerialQueue queue(QStringLiteral("listener"));
   SystemTap listener;
   ASSERT_TRUE(listener.activate(TapTarget::allOutput(), speakers.deviceID()));
-  ASSERT_TRUE(listener.run(queue, [&heard](std::span<const float>) { ++heard; }, {}));
+  ASSERT_TRUE(listener.run(queue, [&heard](std::span<const float>, TrackClock::Instant) { ++heard; }, {}));
   ASSERT_TRUE(waitFor([&] { return heard.load() >= 12; }));
   EXPECT_EQ(QFileInfo(wavPath()).size(), header->fileSize);
 }

@@ -1,0 +1,114 @@
+#include "app/system_audio/TrackClock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+namespace minutari::app {
+
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+
+// Fragments of the server's backlog come faster than its pace: each lowers the lag by its own length. Paced
+// fragments keep the lag within the jitter of their delivery.
+constexpr double jitter = 0.05;
+// Fragments read one right after another are one read of the server's backlog, whatever their lag.
+constexpr std::chrono::milliseconds burstGap{2};
+// How long paced fragments are watched before the burst is taken to be over.
+constexpr Seconds settleTime{1.0};
+
+}  // namespace
+
+TrackClock::TrackClock(uint32_t sampleRate, int channels) : sampleRate_(sampleRate), channels_(channels) {}
+
+TrackClock::Instant TrackClock::now() {
+  timespec reading{};
+  clock_gettime(CLOCK_BOOTTIME, &reading);
+  return std::chrono::seconds(reading.tv_sec) + std::chrono::nanoseconds(reading.tv_nsec);
+}
+
+void TrackClock::begin() {
+  origin_.reset();
+  written_ = 0;
+  heldFrames_ = 0;
+  latency_ = 0.0;
+  latestLag_ = 0.0;
+  held_.clear();
+}
+
+uint64_t TrackClock::framesOf(std::span<const float> samples) const {
+  return samples.size() / static_cast<std::size_t>(channels_);
+}
+
+double TrackClock::lagAt(Instant at, uint64_t frames) const {
+  return Seconds(at - *origin_).count() - static_cast<double>(frames) / sampleRate_;
+}
+
+void TrackClock::arrived(std::span<const float> samples, Instant at, const Output& out) {
+  const uint64_t frames = framesOf(samples);
+  // The first fragment's samples were captured in the time just before it came.
+  if (!origin_) origin_ = at - std::chrono::duration_cast<Instant>(Seconds(static_cast<double>(frames) / sampleRate_));
+  const double lag = lagAt(at, written_ + heldFrames_ + frames);
+  if (held_.empty() && lag - latency_ < Seconds(shortestFilled).count() + spread()) {
+    latency_ = std::min(latency_, lag);
+    latestLag_ = std::max(latestLag_, lag);
+    write(samples, out);
+    return;
+  }
+  held_.push_back({std::vector<float>(samples.begin(), samples.end()), at, lag});
+  heldFrames_ += frames;
+  settle(at, out);
+}
+
+double TrackClock::spread() const { return latestLag_ - latency_; }
+
+double TrackClock::tolerance() const { return jitter + spread(); }
+
+double TrackClock::lowestLag(std::size_t from) const {
+  return std::ranges::min(std::ranges::subrange(held_.begin() + static_cast<std::ptrdiff_t>(from), held_.end()), {},
+                          &Held::lag)
+      .lag;
+}
+
+std::size_t TrackClock::backlogLength() const {
+  const double pacedLag = lowestLag(0);
+  const auto lastEarly = std::ranges::find_if(held_.rbegin(), held_.rend(),
+                                              [&](const Held& held) { return held.lag > pacedLag + tolerance(); });
+  auto backlog = static_cast<std::size_t>(std::distance(lastEarly, held_.rend()));
+  while (backlog > 0 && backlog < held_.size() && held_[backlog].at - held_[backlog - 1].at < burstGap) ++backlog;
+  return backlog;
+}
+
+void TrackClock::settle(Instant at, const Output& out) {
+  const std::size_t backlog = backlogLength();
+  if (backlog == held_.size() || at - held_[backlog].at < settleTime + Seconds(spread())) return;
+  release(backlog, out);
+}
+
+void TrackClock::release(std::size_t backlog, const Output& out) {
+  const double missing = backlog < held_.size() ? lowestLag(backlog) - latency_ : 0.0;
+  for (std::size_t index = 0; index < held_.size(); ++index) {
+    if (index == backlog && missing >= Seconds(shortestFilled).count()) writeSilence(missing, out);
+    write(held_[index].samples, out);
+  }
+  held_.clear();
+  heldFrames_ = 0;
+}
+
+void TrackClock::finish(const Output& out) {
+  if (!held_.empty()) release(backlogLength(), out);
+}
+
+void TrackClock::write(std::span<const float> samples, const Output& out) {
+  out.audio(samples);
+  written_ += framesOf(samples);
+}
+
+void TrackClock::writeSilence(double seconds, const Output& out) {
+  const auto frames = static_cast<uint64_t>(std::llround(seconds * sampleRate_));
+  out.silence(written_, frames);
+  written_ += frames;
+}
+
+}  // namespace minutari::app

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace minutari::app {
+
+// Keeps a track on the time it records through any interruption: a stalled application, a stalled or
+// restarted audio server, a suspended machine. The server keeps what it could not hand over during a stall
+// and delivers it in one burst afterwards, up to its buffer's length; what did not fit is lost. So time
+// without audio becomes silence only once the burst is over, at the place where the burst ends, and only
+// for the audio the server did not deliver: a deficit under `shortestFilled` beyond the usual range of
+// delivery latency stays as it is. Arrivals are stamped on the boot-time clock, which goes on during a suspend.
+class TrackClock {
+ public:
+  using Instant = std::chrono::nanoseconds;
+  static constexpr std::chrono::milliseconds shortestFilled{1000};
+
+  // Where the clock's samples go: audio in arrival order, and silence for audio that never came.
+  struct Output {
+    std::function<void(std::span<const float> samples)> audio;
+    // `atFrame` is where the silence begins in the track, `frames` how long it is.
+    std::function<void(uint64_t atFrame, uint64_t frames)> silence;
+  };
+
+  TrackClock(uint32_t sampleRate, int channels);
+
+  // A new track: the first fragment after it sets the track's start.
+  void begin();
+  // Interleaved samples that reached the recorder at `at`.
+  void arrived(std::span<const float> samples, Instant at, const Output& out);
+  // The track ends: what is held goes out, with silence where audio is missing among it. A track whose
+  // audio stopped coming before its end stays as long as the audio it has.
+  void finish(const Output& out);
+
+  // The boot-time clock's reading now.
+  static Instant now();
+
+ private:
+  struct Held {
+    std::vector<float> samples;
+    Instant at;
+    // How far the track lags its clock once this fragment is written, beyond the usual delivery latency.
+    double lag;
+  };
+
+  uint64_t framesOf(std::span<const float> samples) const;
+  // How far the lag of a track that misses nothing ranges: a lag beyond it by `shortestFilled` is audio missing.
+  double spread() const;
+  // How far above the lowest lag a held fragment may be and still count as sent at the server's pace.
+  double tolerance() const;
+  // Seconds by which the track, `frames` long, lags the clock at `at`, beyond the usual delivery latency.
+  double lagAt(Instant at, uint64_t frames) const;
+  // The lowest lag among the held fragments from `from` on.
+  double lowestLag(std::size_t from) const;
+  // How many of the held fragments, from the first, came sooner than the server's pace: its backlog.
+  std::size_t backlogLength() const;
+  // Lets out what is held once the burst after a stall is over: fragments that came sooner than the server's
+  // pace are the server's backlog, and the silence goes after them.
+  void settle(Instant at, const Output& out);
+  // Writes the backlog, then silence for the audio the fragments after it show missing when that is long
+  // enough, then those fragments.
+  void release(std::size_t backlog, const Output& out);
+  void write(std::span<const float> samples, const Output& out);
+  void writeSilence(double seconds, const Output& out);
+
+  uint32_t sampleRate_;
+  int channels_;
+  std::optional<Instant> origin_;
+  uint64_t written_ = 0;
+  uint64_t heldFrames_ = 0;
+  // The lowest lag seen: the delivery latency of a track that misses nothing.
+  double latency_ = 0.0;
+  // The highest lag seen while nothing was missing: a source that delivers in bursts (some hand over seconds at
+  // a time) lags by up to its burst's length between them.
+  double latestLag_ = 0.0;
+  std::deque<Held> held_;
+};
+
+}  // namespace minutari::app

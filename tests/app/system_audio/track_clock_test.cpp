@@ -1,0 +1,162 @@
+// The track's clock on arrivals the test times: fragments of 20 ms, each captured in the 20 ms before its
+// time on the meeting's clock, reaching the recorder at pace, late, in a burst after a stall, or never. Each
+// fragment must land in the track where the meeting's clock puts it, and silence only where audio is missing.
+#include "app/system_audio/TrackClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace minutari::app {
+namespace {
+
+constexpr uint32_t rate = 48000;
+constexpr uint64_t fragmentFrames = rate / 50;
+constexpr double fragmentSeconds = 0.02;
+
+// Fragment `index` reaching the recorder `at` seconds after the meeting began.
+struct Arrival {
+  int index;
+  double at;
+};
+
+// Fragments [first, last) at pace, `delay` after their capture ended.
+void paced(std::vector<Arrival>& arrivals, int first, int last, double delay = 0.01) {
+  for (int index = first; index < last; ++index) arrivals.push_back({index, (index + 1) * fragmentSeconds + delay});
+}
+
+// Fragments [first, last) read one right after another from `at` on, as a backlog is.
+void burst(std::vector<Arrival>& arrivals, int first, int last, double at) {
+  for (int index = first; index < last; ++index) arrivals.push_back({index, at + (index - first) * 1e-6});
+}
+
+// Fragments [first, last) as a source hands them over 2 s at a time: each arrives with the last of its 2 s.
+void inBursts(std::vector<Arrival>& arrivals, int first, int last) {
+  for (int index = first; index < last; ++index) arrivals.push_back({index, (index / 100 + 1) * 2.0 + 0.01 + index * 1e-6});
+}
+
+struct Track {
+  // Where each fragment landed, in frames from the track's start.
+  std::map<int, uint64_t> landed;
+  // Where each silence began and how long it is, in frames.
+  std::vector<std::pair<uint64_t, uint64_t>> silences;
+  uint64_t frames = 0;
+};
+
+Track record(const std::vector<Arrival>& arrivals) {
+  Track track;
+  const TrackClock::Output out{
+      .audio =
+          [&](std::span<const float> samples) {
+            track.landed[static_cast<int>(samples.front())] = track.frames;
+            track.frames += samples.size();
+          },
+      .silence =
+          [&](uint64_t atFrame, uint64_t frames) {
+            EXPECT_EQ(atFrame, track.frames);
+            track.silences.emplace_back(atFrame, frames);
+            track.frames += frames;
+          }};
+  const auto instant = [](double seconds) {
+    return std::chrono::duration_cast<TrackClock::Instant>(std::chrono::duration<double>(seconds)) + std::chrono::hours(5);
+  };
+  TrackClock clock(rate, 1);
+  clock.begin();
+  for (const Arrival& arrival : arrivals)
+    clock.arrived(std::vector<float>(fragmentFrames, static_cast<float>(arrival.index)), instant(arrival.at), out);
+  clock.finish(out);
+  return track;
+}
+
+double seconds(uint64_t frames) { return static_cast<double>(frames) / rate; }
+
+TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
+  struct Case {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    // The track's length in seconds.
+    double length;
+    // The stretches of silence expected, in seconds from the start: where and how long.
+    std::vector<std::pair<double, double>> silences;
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"at pace, with delivery running up to 0.6 s late now and then", {}, 30.0, {}};
+    paced(c.arrivals, 0, 500);
+    paced(c.arrivals, 500, 530, 0.6);
+    paced(c.arrivals, 530, 1500);
+    cases.push_back(c);
+  }
+  {
+    Case c{"a 20 s stall whose audio the server kept and delivers at once", {}, 40.0, {}};
+    paced(c.arrivals, 0, 250);
+    burst(c.arrivals, 250, 1250, 25.0);
+    paced(c.arrivals, 1250, 2000);
+    cases.push_back(c);
+  }
+  {
+    Case c{"a 20 s stall of which the server kept the first 10 s", {}, 40.0, {{15.0, 10.0}}};
+    paced(c.arrivals, 0, 250);
+    burst(c.arrivals, 250, 750, 25.0);
+    paced(c.arrivals, 1250, 2000);
+    cases.push_back(c);
+  }
+  {
+    Case c{"a 20 s stall of which the server kept nothing", {}, 40.0, {{5.0, 20.0}}};
+    paced(c.arrivals, 0, 250);
+    paced(c.arrivals, 1250, 2000);
+    cases.push_back(c);
+  }
+  {
+    Case c{"two stalls, each with its backlog cut short", {}, 60.0, {{12.0, 3.0}, {37.0, 5.0}}};
+    paced(c.arrivals, 0, 500);
+    burst(c.arrivals, 500, 600, 15.0);
+    paced(c.arrivals, 750, 1500);
+    burst(c.arrivals, 1500, 1850, 42.0);
+    paced(c.arrivals, 2100, 3000);
+    cases.push_back(c);
+  }
+  {
+    Case c{"the recording stopped while nothing came: the track ends with its audio", {}, 8.0, {}};
+    paced(c.arrivals, 0, 400);
+    cases.push_back(c);
+  }
+  {
+    Case c{"the recording stopped in the middle of a burst", {}, 25.08, {{15.0, 10.0}}};
+    paced(c.arrivals, 0, 250);
+    burst(c.arrivals, 250, 750, 25.0);
+    paced(c.arrivals, 1250, 1254);
+    cases.push_back(c);
+  }
+  {
+    Case c{"a source that hands over 2 s at a time", {}, 40.0, {}};
+    inBursts(c.arrivals, 0, 2000);
+    cases.push_back(c);
+  }
+  {
+    Case c{"a 20 s stall of such a source, of which the server kept nothing", {}, 50.0, {{10.0, 20.0}}};
+    inBursts(c.arrivals, 0, 500);
+    inBursts(c.arrivals, 1500, 2500);
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Track track = record(c.arrivals);
+    ASSERT_EQ(track.landed.size(), c.arrivals.size());
+    for (const auto& [index, at] : track.landed) {
+      SCOPED_TRACE(index);
+      EXPECT_NEAR(seconds(at), index * fragmentSeconds, 0.05);
+    }
+    ASSERT_EQ(track.silences.size(), c.silences.size());
+    for (std::size_t i = 0; i < c.silences.size(); ++i) {
+      EXPECT_NEAR(seconds(track.silences[i].first), c.silences[i].first, 0.05);
+      EXPECT_NEAR(seconds(track.silences[i].second), c.silences[i].second, 0.05);
+    }
+    EXPECT_NEAR(seconds(track.frames), c.length, 0.05);
+  }
+}
+
+}  // namespace
+}  // namespace minutari::app

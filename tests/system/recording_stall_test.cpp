@@ -1,0 +1,227 @@
+// A recorded call through interruptions that stop audio from coming without ending anything: the
+// application stopped for a while (heavy swapping, a debugger, a stopped process group) and the audio server
+// stopped for a while, then an audio server killed and back twice. Both tracks of the saved meeting must stay
+// in step with each other and with the meeting's clock: a sound the two tracks share sits at the same place
+// in both after every interruption, the tracks are as long as each other, the audio the server still
+// delivered is kept, and the stretches without audio are noted. The microphone here records the speakers
+// themselves (a source remapped from their monitor), so every sound of the call is in both tracks at once.
+// On PulseAudio.
+#include "tests/app/testing/MeetingAppStream.h"
+#include "tests/app/testing/NotificationBus.h"
+#include "tests/app/testing/QtPrinting.h"
+#include "tests/support/audio_signals.hpp"
+#include "tests/system/Conversation.h"
+#include "tests/system/LibraryFiles.h"
+#include "tests/system/UserSession.h"
+#include "tests/system/ZoomCall.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace minutari::system_test {
+namespace {
+
+constexpr int minute = 60'000;
+// Longer than the server keeps for a record stream of float samples (about 11 s at 48 kHz stereo), so that
+// PulseAudio loses part of it.
+constexpr int stallSeconds = 15;
+
+// Raw 16-bit mono samples at 22050 Hz of a tone `seconds` long, written into `dir` under `name`.
+QString toneFile(const QTemporaryDir& dir, const QString& name, double seconds) {
+  const std::vector<int16_t> samples = test::tone_i16(static_cast<std::size_t>(22050 * seconds), 1, 1000.0, 0.5, 22050);
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  const auto bytes = std::as_bytes(std::span(samples));
+  const bool written = file.open(QIODevice::WriteOnly) &&
+                       file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+                           static_cast<qint64>(bytes.size());
+  return written ? path : QString();
+}
+
+// The stretches of sound in a saved track, in seconds from its start: hundredths of a second louder than
+// -30 dBFS, those less than 0.3 s apart made one.
+std::vector<std::pair<double, double>> soundsIn(const QString& path) {
+  std::vector<std::pair<double, double>> sounds;
+  const auto decoded = decodedSamples(path);
+  if (!decoded) return sounds;
+  const std::span samples(reinterpret_cast<const int16_t*>(decoded->constData()), static_cast<size_t>(decoded->size()) / 2);
+  constexpr size_t hundredth = decodedRate / 100;
+  for (size_t at = 0; at + hundredth <= samples.size(); at += hundredth) {
+    if (test::rms(samples.subspan(at, hundredth)) <= 0.03) continue;
+    const double from = static_cast<double>(at) / decodedRate;
+    const double to = from + 0.01;
+    if (!sounds.empty() && from - sounds.back().second < 0.3) sounds.back().second = to;
+    else sounds.emplace_back(from, to);
+  }
+  return sounds;
+}
+
+// The audio server's processes or the application stopped for `seconds` and continued, as a debugger or a
+// stopped process group does; returns once they run again.
+bool stall(const std::vector<qint64>& pids, int seconds) {
+  QString list;
+  for (const qint64 pid : pids) list += QStringLiteral(" %1").arg(pid);
+  QProcess stopper;
+  stopper.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("kill -STOP%1; sleep %2; kill -CONT%1").arg(list).arg(seconds)});
+  return stopper.waitForFinished(seconds * 1000 + minute) && stopper.exitCode() == 0;
+}
+
+// A user recording a detected Zoom call ("Record" in the desktop notification) whose other side is silent
+// but for the tones the test plays into the speakers.
+class RecordingStall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(desktop.startServer(QStringLiteral("body actions sound")));
+    ASSERT_TRUE(writeSettings(user, QJsonObject{{QStringLiteral("onboarding_complete"), true}}));
+    app = std::make_unique<MinutariRun>(user, QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + desktop.address(),
+                                                           QStringLiteral("MNUTA_NO_TRANSCRIBE=1")});
+    ASSERT_TRUE(waitUntil([&] { return app->log().contains(QStringLiteral("detector started")) || !app->running(); }, minute)) << log();
+    call.emplace();
+    std::optional<uint> prompt;
+    ASSERT_TRUE(waitUntil([&] { return (prompt = desktop.idOf(QStringLiteral("Record meeting in Zoom?"))).has_value(); }, minute))
+        << log();
+    desktop.invokeAction(*prompt, QStringLiteral("Record"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          meeting = queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE status = 'recording'")).value_or(QString());
+          return !meeting.isEmpty();
+        },
+        minute))
+        << log();
+    live = {field(QStringLiteral("mic_path")), field(QStringLiteral("sys_path"))};
+    ASSERT_TRUE(goesOn(2.0)) << log();
+  }
+
+  std::string log() const { return app->log().toStdString(); }
+  QString field(const QString& column) const { return meetingField(user.databasePath(), meeting, column); }
+  // Seconds on disk in the live track: 0 the microphone's, 1 the system audio's.
+  double written(size_t track) const { return wavSeconds(live.at(track)); }
+  // Whether both live tracks grow by `seconds` while the recording goes on.
+  bool goesOn(double seconds) const {
+    const std::array<double, 2> from{written(0), written(1)};
+    return waitUntil([&] { return written(0) >= from[0] + seconds && written(1) >= from[1] + seconds; }, minute);
+  }
+  // Plays a short tone into the speakers, as the other side speaking a word; it is in both tracks.
+  void beep() {
+    const QString tone = toneFile(scratch, QStringLiteral("beep%1.raw").arg(beeps.size()), 0.4);
+    ASSERT_FALSE(tone.isEmpty());
+    beeps.push_back(std::make_unique<test::MeetingAppStream>(QStringLiteral("zoom"), QStringList{
+        QStringLiteral("--playback"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"),
+        QStringLiteral("--channels=1"), tone}));
+  }
+  // Ends the call and waits for the meeting to be saved.
+  void endCall() {
+    beeps.clear();
+    call->end();
+    ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, 2 * minute)) << log();
+    EXPECT_THAT(field(QStringLiteral("error")), ::testing::AnyOf(QString(), QStringLiteral("NULL"))) << log();
+  }
+  QString notes() const {
+    return queryValue(user.databasePath(), QStringLiteral("SELECT recovery_note FROM meeting_notes WHERE meeting_id = '%1'").arg(meeting))
+        .value_or(QString());
+  }
+  // The application's account of the audio that never came, each stretch of silence in place of it.
+  void printFills() const {
+    const QRegularExpression fill(QStringLiteral("no (microphone|system) audio for \\d+ ms at \\d+ ms into the track"));
+    for (auto found = fill.globalMatch(app->log()); found.hasNext();) std::printf("  %s\n", qPrintable(found.next().captured(0)));
+  }
+  QString saved(size_t track) const { return field(track == 0 ? QStringLiteral("mic_path") : QStringLiteral("sys_path")); }
+
+  UserSession user{"module-remap-source source_name=mic master=speakers.monitor"};
+  test::NotificationBus desktop;
+  QTemporaryDir scratch;
+  std::unique_ptr<MinutariRun> app;
+  std::optional<ZoomCall> call;
+  std::vector<std::unique_ptr<test::MeetingAppStream>> beeps;
+  QString meeting;
+  std::array<QString, 2> live;
+};
+
+TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServer) {
+  beep();
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  ASSERT_TRUE(stall({app->pid()}, stallSeconds));
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  beep();
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  std::vector<qint64> server(user.audioServerPids().begin(), user.audioServerPids().end());
+  ASSERT_TRUE(stall(server, stallSeconds));
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  beep();
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  ASSERT_NO_FATAL_FAILURE(endCall());
+
+  const std::array<double, 2> lengths{decodedSeconds(saved(0)), decodedSeconds(saved(1))};
+  EXPECT_NEAR(lengths[0], lengths[1], 0.2);
+  const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
+  ASSERT_EQ(sounds[0].size(), 3u) << log();
+  ASSERT_EQ(sounds[1].size(), 3u) << log();
+  const char* after[] = {"before the stalls", "after the application's stall", "after the server's stall"};
+  for (size_t beep = 0; beep < 3; ++beep) {
+    const double offset = sounds[0][beep].first - sounds[1][beep].first;
+    std::printf("stalls: the tone %s at %.3f s in the microphone track and %.3f s in the system track (offset %+.3f s)\n",
+                after[beep], sounds[0][beep].first, sounds[1][beep].first, offset);
+    EXPECT_NEAR(offset, 0.0, 0.05) << after[beep];
+  }
+  // What each stall cost the tracks, as the application tells it.
+  std::printf("stalls: tracks %.2f s (microphone) and %.2f s (system audio); notes: %s\n", lengths[0], lengths[1],
+              qPrintable(notes()));
+  printFills();
+  const QRegularExpression pause(QStringLiteral("(Recording|Microphone|System audio) paused from \\d+:\\d\\d to \\d+:\\d\\d"));
+  EXPECT_GE(notes().count(pause), 1) << notes().toStdString();
+}
+
+TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeIt) {
+  // A steady tone from the other side, played again once the server is back: every moment of it the server
+  // delivered is in the tracks.
+  const QString tone = toneFile(scratch, QStringLiteral("steady.raw"), 10.0);
+  ASSERT_FALSE(tone.isEmpty());
+  const auto play = [&] {
+    return std::make_unique<test::MeetingAppStream>(QStringLiteral("zoom"), conversationStream(), tone);
+  };
+  auto steady = play();
+  QElapsedTimer sinceFirstKill;
+  std::array<double, 2> killedAt{};
+  for (double& kill : killedAt) {
+    ASSERT_TRUE(goesOn(3.0)) << log();
+    kill = sinceFirstKill.isValid() ? sinceFirstKill.elapsed() / 1000.0 : 0.0;
+    if (!sinceFirstKill.isValid()) sinceFirstKill.start();
+    user.killAudioServer();
+    steady.reset();
+    user.restartAudioServer();
+    call->reconnect();
+    steady = play();
+  }
+  ASSERT_TRUE(goesOn(3.0)) << log();
+  steady.reset();
+  ASSERT_NO_FATAL_FAILURE(endCall());
+
+  // Each outage is a stretch of silence in the other side's tone, which begins where the audio before the kill
+  // ends: the system track holds as much of the call between those ends as passed between the kills.
+  const auto sounds = soundsIn(saved(1));
+  ASSERT_EQ(sounds.size(), 3u) << log();
+  const double between = sounds[1].second - sounds[0].second;
+  std::printf("two outages: the tone stops at %.3f s and %.3f s into the system track; the kills were %.3f s apart, "
+              "%.3f s of the track lie between them; the tracks are %.2f s (microphone) and %.2f s (system audio)\n",
+              sounds[0].second, sounds[1].second, killedAt[1], between, decodedSeconds(saved(0)), decodedSeconds(saved(1)));
+  EXPECT_GE(between, killedAt[1] - 0.2);
+  printFills();
+}
+
+}  // namespace
+}  // namespace minutari::system_test
