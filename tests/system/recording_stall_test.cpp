@@ -5,7 +5,8 @@
 // in both after every interruption, the tracks are as long as each other, the audio the server still
 // delivered is kept, and the stretches without audio are noted. The microphone here records the speakers
 // themselves (a source remapped from their monitor), so every sound of the call is in both tracks at once.
-// On PulseAudio.
+// The stalls on PulseAudio and PipeWire; the outages on PulseAudio only, as PipeWire is back too soon for
+// them to break the tone.
 #include "tests/app/testing/MeetingAppStream.h"
 #include "tests/app/testing/NotificationBus.h"
 #include "tests/app/testing/QtPrinting.h"
@@ -184,6 +185,10 @@ TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServ
   printFills();
   const QRegularExpression pause(QStringLiteral("(Recording|Microphone|System audio) paused from \\d+:\\d\\d to \\d+:\\d\\d"));
   EXPECT_GE(notes().count(pause), 1) << notes().toStdString();
+  // The microphone's silence is noted whenever it got some: on PulseAudio its backlog may hold the whole stall.
+  EXPECT_EQ(app->log().contains(QStringLiteral("no microphone audio for")),
+            notes().contains(QStringLiteral("Microphone paused from")))
+      << notes().toStdString();
 }
 
 TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeIt) {
@@ -212,14 +217,24 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeIt) {
   ASSERT_NO_FATAL_FAILURE(endCall());
 
   // Each outage is a stretch of silence in the other side's tone, which begins where the audio before the kill
-  // ends: the system track holds as much of the call between those ends as passed between the kills.
-  const auto sounds = soundsIn(saved(1));
-  ASSERT_EQ(sounds.size(), 3u) << log();
-  const double between = sounds[1].second - sounds[0].second;
+  // ends: the system track holds as much of the call between those ends as passed between the kills. The tone
+  // is in the microphone's track too, at the same places.
+  const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
+  ASSERT_EQ(sounds[1].size(), 3u) << log();
+  ASSERT_EQ(sounds[0].size(), 3u) << log();
+  const double between = sounds[1][1].second - sounds[1][0].second;
   std::printf("two outages: the tone stops at %.3f s and %.3f s into the system track; the kills were %.3f s apart, "
               "%.3f s of the track lie between them; the tracks are %.2f s (microphone) and %.2f s (system audio)\n",
-              sounds[0].second, sounds[1].second, killedAt[1], between, decodedSeconds(saved(0)), decodedSeconds(saved(1)));
+              sounds[1][0].second, sounds[1][1].second, killedAt[1], between, decodedSeconds(saved(0)), decodedSeconds(saved(1)));
   EXPECT_GE(between, killedAt[1] - 0.2);
+  for (size_t outage = 1; outage < 3; ++outage) {
+    const double offset = sounds[0][outage].first - sounds[1][outage].first;
+    std::printf("two outages: the tone after outage %zu at %.3f s in the microphone track and %.3f s in the system "
+                "track (offset %+.3f s)\n",
+                outage, sounds[0][outage].first, sounds[1][outage].first, offset);
+    // Each track measures the time its own stream was gone, some hundredths apart, and the outages add up.
+    EXPECT_NEAR(offset, 0.0, 0.1) << "after outage " << outage;
+  }
   printFills();
 }
 
