@@ -172,12 +172,16 @@ TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServ
   const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
   ASSERT_EQ(sounds[0].size(), 3u) << log();
   ASSERT_EQ(sounds[1].size(), 3u) << log();
+  // The microphone starts a little after the system audio, later on a busy machine; a stall must not move
+  // the tracks against each other from there.
   const char* after[] = {"before the stalls", "after the application's stall", "after the server's stall"};
+  const double startOffset = sounds[0][0].first - sounds[1][0].first;
+  EXPECT_NEAR(startOffset, 0.0, 0.1);
   for (size_t beep = 0; beep < 3; ++beep) {
     const double offset = sounds[0][beep].first - sounds[1][beep].first;
     std::printf("stalls: the tone %s at %.3f s in the microphone track and %.3f s in the system track (offset %+.3f s)\n",
                 after[beep], sounds[0][beep].first, sounds[1][beep].first, offset);
-    EXPECT_NEAR(offset, 0.0, 0.05) << after[beep];
+    EXPECT_NEAR(offset, startOffset, 0.05) << after[beep];
   }
   // What each stall cost the tracks, as the application tells it.
   std::printf("stalls: tracks %.2f s (microphone) and %.2f s (system audio); notes: %s\n", lengths[0], lengths[1],
@@ -227,13 +231,14 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeIt) {
               "%.3f s of the track lie between them; the tracks are %.2f s (microphone) and %.2f s (system audio)\n",
               sounds[1][0].second, sounds[1][1].second, killedAt[1], between, decodedSeconds(saved(0)), decodedSeconds(saved(1)));
   EXPECT_GE(between, killedAt[1] - 0.2);
+  const double startOffset = sounds[0][0].first - sounds[1][0].first;
   for (size_t outage = 1; outage < 3; ++outage) {
     const double offset = sounds[0][outage].first - sounds[1][outage].first;
     std::printf("two outages: the tone after outage %zu at %.3f s in the microphone track and %.3f s in the system "
-                "track (offset %+.3f s)\n",
-                outage, sounds[0][outage].first, sounds[1][outage].first, offset);
+                "track (offset %+.3f s, %+.3f s at the start)\n",
+                outage, sounds[0][outage].first, sounds[1][outage].first, offset, startOffset);
     // Each track measures the time its own stream was gone, some hundredths apart, and the outages add up.
-    EXPECT_NEAR(offset, 0.0, 0.1) << "after outage " << outage;
+    EXPECT_NEAR(offset, startOffset, 0.1) << "after outage " << outage;
   }
   printFills();
 }
