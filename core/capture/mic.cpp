@@ -130,8 +130,7 @@ void append_signal(MicRecorder::Shared& shared, std::span<const Sample> samples)
 
 // The data callback, on the client thread for every buffer: one pass for the level, one for the buffered
 // appends, one short lock, no allocation (but for arrivals past a recording's first hour), and a log line
-// only for the first failed write. Write errors lose
-// that buffer's samples only.
+// only for the first failed write. Write errors lose that buffer's samples only.
 void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* data, size_t bytes) {
   const size_t count = bytes / (format == SampleFormat::i16 ? sizeof(int16_t) : sizeof(float));
   const bool muted = shared.muted.load(std::memory_order_relaxed);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/audio/wav_format.hpp"
-#include "core/capture/pulse.hpp"
 #include "core/capture/missed_audio.hpp"
+#include "core/capture/pulse.hpp"
 #include "core/error.hpp"
 
 #include <chrono>
