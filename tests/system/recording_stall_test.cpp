@@ -240,6 +240,7 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeIt) {
     // Each track measures the time its own stream was gone, some hundredths apart, and the outages add up.
     EXPECT_NEAR(offset, startOffset, 0.1) << "after outage " << outage;
   }
+  std::printf("two outages: notes: %s\n", qPrintable(notes()));
   printFills();
 }
 
