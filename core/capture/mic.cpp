@@ -27,6 +27,17 @@ struct MicRecorder::Shared {
   std::optional<audio::WavWriter> writer;
   std::atomic<float> level{0.0F};
   std::atomic<bool> muted{false};
+  // What the track holds so far and when its buffers came, under the writer's lock.
+  uint64_t samples_written = 0;
+  uint16_t channels = 1;
+  std::optional<ArrivalLog> arrivals;
+
+  // Under the writer's lock, after `samples` went into the track.
+  void count_written(std::size_t samples) {
+    samples_written += samples;
+    if (arrivals) arrivals->add({.frames = samples_written / channels, .at = boot_seconds()});
+  }
+
   // Set by the first write that fails, so that a full disk is logged once and not for every buffer.
   std::atomic<bool> write_failed{false};
 
@@ -56,7 +67,9 @@ struct MicRecorder::Shared {
     }
     const auto frames = static_cast<size_t>(std::chrono::duration<double>(now - since).count() * spec.rate);
     std::lock_guard lock(writer_mutex);
-    if (writer) check_write(writer->append_silence(frames * spec.channels));
+    if (!writer) return;
+    check_write(writer->append_silence(frames * spec.channels));
+    count_written(frames * spec.channels);
   }
 
   void mark_lost() {
@@ -75,10 +88,23 @@ struct MicRecorder::Shared {
     loss_wake.notify_all();
   }
 
-  // Swaps the writer in the slot; the one taken out is returned for the caller to complete outside the lock.
-  std::optional<audio::WavWriter> exchange_writer(std::optional<audio::WavWriter> next) {
+  // Swaps the writer in the slot, with a fresh account of arrivals for a new track; the one taken out is
+  // returned for the caller to complete outside the lock.
+  std::optional<audio::WavWriter> exchange_writer(std::optional<audio::WavWriter> next, const StreamSpec* spec) {
     std::lock_guard lock(writer_mutex);
+    samples_written = 0;
+    arrivals.reset();
+    if (spec != nullptr) {
+      channels = spec->channels;
+      arrivals.emplace(spec->rate);
+    }
     return std::exchange(writer, std::move(next));
+  }
+
+  // The arrivals of the track just taken out of the slot.
+  std::optional<ArrivalLog> take_arrivals() {
+    std::lock_guard lock(writer_mutex);
+    return std::exchange(arrivals, std::nullopt);
   }
 };
 
@@ -99,11 +125,12 @@ void append_signal(MicRecorder::Shared& shared, std::span<const Sample> samples)
   } else {
     shared.check_write(shared.writer->append_f32(samples));
   }
+  shared.count_written(samples.size());
 }
 
 // The data callback, on the client thread for every buffer: one pass for the level, one for the buffered
-// appends, one short lock, no allocation, and a log line only for the first failed write. Write errors lose
-// that buffer's samples only.
+// appends, one short lock, no allocation (but for arrivals past a recording's first hour), and a log line
+// only for the first failed write. Write errors lose that buffer's samples only.
 void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* data, size_t bytes) {
   const size_t count = bytes / (format == SampleFormat::i16 ? sizeof(int16_t) : sizeof(float));
   const bool muted = shared.muted.load(std::memory_order_relaxed);
@@ -111,7 +138,9 @@ void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* dat
   if (muted || data == nullptr) {
     if (muted) shared.level.store(0.0F, std::memory_order_relaxed);
     std::lock_guard lock(shared.writer_mutex);
-    if (shared.writer) shared.check_write(shared.writer->append_silence(count));
+    if (!shared.writer) return;
+    shared.check_write(shared.writer->append_silence(count));
+    shared.count_written(count);
     return;
   }
   if (format == SampleFormat::i16) {
@@ -175,7 +204,7 @@ Status MicRecorder::start(const std::filesystem::path& path) {
   MINUTARI_TRY_CTX(writer, audio::WavWriter::begin(std::move(file), spec.rate, spec.channels),
                    "failed to init wav writer");
   // A writer left by a start that never reached stop is completed as it goes; its errors no longer matter.
-  if (auto left = shared_->exchange_writer(std::move(writer))) (void)left->finish();
+  if (auto left = shared_->exchange_writer(std::move(writer), &spec)) (void)left->finish();
 
   auto stream = build_stream(spec, shared_);
   if (!stream) return std::unexpected(std::move(stream.error()));
@@ -260,14 +289,40 @@ Result<std::optional<std::filesystem::path>> MicRecorder::stop() {
   if (spec_) shared_->fill_gap(*spec_);
   auto path = std::exchange(path_, std::nullopt);
   format_.reset();
-  spec_.reset();
-  if (auto writer = shared_->exchange_writer(std::nullopt)) {
+  const auto spec = std::exchange(spec_, std::nullopt);
+  auto arrivals = shared_->take_arrivals();
+  filled_.clear();
+  if (auto writer = shared_->exchange_writer(std::nullopt, nullptr)) {
     if (auto finished = writer->finish(); !finished)
       return std::unexpected(std::move(finished.error()).context("failed to finalize wav"));
   }
+  if (path && spec && arrivals) fill_missed_audio(*path, *spec, arrivals->arrivals());
   shared_->level.store(0.0F, std::memory_order_relaxed);
   MINUTARI_LOG_INFO("mic capture stopped: {}", log_form(path));
   return path;
+}
+
+void MicRecorder::fill_missed_audio(const std::filesystem::path& wav, const StreamSpec& spec,
+                                    std::span<const Arrival> arrivals) {
+  const auto missed = missed_audio(arrivals, spec.rate);
+  if (missed.empty()) return;
+  if (auto inserted = insert_silence(wav, missed); !inserted) {
+    MINUTARI_LOG_ERROR("no silence put in for the microphone audio that never came: {}", inserted.error().chain().front());
+    return;
+  }
+  const auto millis = [&](uint64_t frames) { return std::chrono::milliseconds(frames * 1000 / spec.rate); };
+  uint64_t inserted_before = 0;
+  for (const MissedAudio& stretch : missed) {
+    const Filled filled{.from = millis(stretch.at + inserted_before), .length = millis(stretch.frames)};
+    inserted_before += stretch.frames;
+    MINUTARI_LOG_WARN("no microphone audio for {} ms at {} ms into the track", filled.length.count(), filled.from.count());
+    filled_.push_back(filled);
+  }
+}
+
+std::vector<MicRecorder::Filled> MicRecorder::filled() const {
+  std::lock_guard capture(capture_mutex_);
+  return filled_;
 }
 
 std::optional<std::string> MicRecorder::selected() const {

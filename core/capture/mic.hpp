@@ -1,13 +1,16 @@
 #pragma once
 
 #include "core/audio/wav_format.hpp"
+#include "core/capture/missed_audio.hpp"
 #include "core/capture/pulse.hpp"
 #include "core/error.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,7 +19,8 @@
 // The microphone recorder: captures the user's input device into a 16-bit WAV while a meeting records,
 // with a live level for the meter and silence in place of the signal while the meeting application's own
 // microphone is muted. When the input goes away (unplugged, or the server restarted), the recording
-// follows the server's default input as soon as there is one, with silence for the time in between.
+// follows the server's default input as soon as there is one, with silence for the time in between. Audio
+// that never came while the application or the server was stalled becomes silence once the capture ends.
 namespace minutari::capture {
 
 class MicRecorder {
@@ -31,6 +35,15 @@ class MicRecorder {
   Status start(const std::filesystem::path& path);
   // Ends the capture and completes the WAV; returns its path, or none when nothing was recording.
   Result<std::optional<std::filesystem::path>> stop();
+
+  // A stretch of the completed track that holds silence for audio that never came, in time from its start.
+  struct Filled {
+    std::chrono::milliseconds from{};
+    std::chrono::milliseconds length{};
+    bool operator==(const Filled&) const = default;
+  };
+  // The stretches the last completed capture got.
+  std::vector<Filled> filled() const;
 
   // Remembers the user's choice of input (none: the default) and moves a running capture onto it.
   Status set_selected(std::optional<std::string> name);
@@ -72,6 +85,8 @@ class MicRecorder {
   // One attempt; false while there is no default input or it cannot be recorded.
   bool switch_to_default_input();
   void stop_following();
+  // Puts silence into the completed track for the audio its arrivals show missing, and keeps where it went.
+  void fill_missed_audio(const std::filesystem::path& wav, const StreamSpec& spec, std::span<const Arrival> arrivals);
 
   mutable std::mutex selection_mutex_;
   std::optional<std::string> selected_;
@@ -83,6 +98,7 @@ class MicRecorder {
   std::optional<audio::WavFormat> format_;
   std::optional<StreamSpec> spec_;
   std::thread follower_;
+  std::vector<Filled> filled_;
 
   std::shared_ptr<Shared> shared_;
 };

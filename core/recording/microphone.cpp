@@ -24,6 +24,11 @@ class RecorderMicrophone final : public Microphone {
     if (!loss) return std::nullopt;
     return MicrophoneLoss{.replacement = std::move(loss->replacement)};
   }
+  std::vector<MissedStretch> missed() const override {
+    std::vector<MissedStretch> missed;
+    for (const auto& filled : recorder_.filled()) missed.push_back({.from = filled.from, .length = filled.length});
+    return missed;
+  }
 
  private:
   capture::MicRecorder& recorder_;

@@ -2,9 +2,11 @@
 
 #include "core/error.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace minutari::recording {
 
@@ -12,6 +14,13 @@ struct MicrophoneLoss {
   // The input recorded in place of the one that went away; empty while there is none.
   std::string replacement;
   bool operator==(const MicrophoneLoss&) const = default;
+};
+
+// A stretch of the microphone's track that holds silence for audio that never came, from its start.
+struct MissedStretch {
+  std::chrono::milliseconds from{};
+  std::chrono::milliseconds length{};
+  bool operator==(const MissedStretch&) const = default;
 };
 
 // What the orchestrator needs of the microphone recorder.
@@ -28,6 +37,8 @@ class Microphone {
   virtual float level() const = 0;
   // None unless the input went away during this capture.
   virtual std::optional<MicrophoneLoss> loss() const { return std::nullopt; }
+  // The stretches of silence the last stop put into the track for audio that never came.
+  virtual std::vector<MissedStretch> missed() const { return {}; }
 };
 
 // The process's microphone recorder seen through this interface; never destroyed.

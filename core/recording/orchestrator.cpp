@@ -6,6 +6,8 @@
 #include "core/text.hpp"
 #include "core/uuid.hpp"
 
+#include <fmt/format.h>
+
 #include <bit>
 
 namespace minutari::recording {
@@ -30,6 +32,15 @@ void write_row(std::string_view what, Write&& write) {
   db::Db* database = db::try_db();
   if (database == nullptr) return;
   if (auto written = write(*database); !written) MINUTARI_LOG_WARN("db {} failed: {}", what, written.error().text());
+}
+
+// "Microphone paused from 0:15 to 0:35": where the track holds silence, in minutes and seconds from its start.
+std::string paused_note(const MissedStretch& stretch) {
+  const auto position = [](std::chrono::milliseconds at) {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(at).count();
+    return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
+  };
+  return fmt::format("Microphone paused from {} to {}", position(stretch.from), position(stretch.from + stretch.length));
 }
 
 RecordingHandle handle_of(const Recording& recording) {
@@ -114,6 +125,10 @@ Result<RecordingHandle> Orchestrator::finish() {
   if (microphone_.capturing()) {
     if (auto stopped = microphone_.stop(); !stopped)
       MINUTARI_LOG_ERROR("mic stop failed: {}", stopped.error().chain().front());
+  }
+  for (const MissedStretch& stretch : microphone_.missed()) {
+    write_row("add_recording_note",
+              [&](db::Db& database) { return database.add_recording_note(handle.id, paused_note(stretch)); });
   }
   {
     std::lock_guard lock(mutex_);

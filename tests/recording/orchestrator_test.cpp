@@ -35,6 +35,7 @@ class ScriptedMicrophone final : public Microphone {
   }
   bool capturing() const override { return running; }
   float level() const override { return loudness; }
+  std::vector<MissedStretch> missed() const override { return missed_audio; }
 
   std::optional<Error> start_error;
   std::optional<Error> stop_error;
@@ -43,6 +44,7 @@ class ScriptedMicrophone final : public Microphone {
   bool running = false;
   std::vector<std::filesystem::path> started;
   int stops = 0;
+  std::vector<MissedStretch> missed_audio;
 };
 
 class OrchestratorStates : public ::testing::Test {
@@ -194,6 +196,16 @@ TEST_F(OrchestratorStates, FinishStopsTheMicrophoneAndHandsTheRecordingOver) {
   const auto late = orchestrator.mark_sys_started();
   ASSERT_FALSE(late);
   EXPECT_EQ(late.error().text(), "no recording");
+}
+
+TEST_F(OrchestratorStates, FinishNotesTheSilenceTheMicrophonePutInForAudioThatNeverCame) {
+  using namespace std::chrono_literals;
+  const auto handle = recording();
+  mic.missed_audio = {{.from = 15'400ms, .length = 19'700ms}, {.from = 3'599'000ms, .length = 62'000ms}};
+  ASSERT_TRUE(orchestrator.finish());
+  const auto notes = library.database().meeting_notes(handle.id);
+  ASSERT_TRUE(notes) << notes.error().text();
+  EXPECT_EQ(notes->recovery_note, "Microphone paused from 0:15 to 0:35\nMicrophone paused from 59:59 to 61:01");
 }
 
 TEST_F(OrchestratorStates, FinishOutsidePreparingOrRecordingWarnsAndStillFinalizes) {

@@ -5,7 +5,8 @@
 // in both after every interruption, the tracks are as long as each other, the audio the server still
 // delivered is kept, and the stretches without audio are noted. The microphone here records the speakers
 // themselves (a source remapped from their monitor), so every sound of the call is in both tracks at once.
-// On PulseAudio.
+// The stalls on PulseAudio and PipeWire; the outages on PulseAudio only, as PipeWire is back too soon for
+// them to break the tone.
 #include "tests/app/testing/MeetingAppStream.h"
 #include "tests/app/testing/NotificationBus.h"
 #include "tests/app/testing/QtPrinting.h"
@@ -171,12 +172,16 @@ TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServ
   const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
   ASSERT_EQ(sounds[0].size(), 3u) << log();
   ASSERT_EQ(sounds[1].size(), 3u) << log();
+  // The microphone starts a little after the system audio, later on a busy machine; a stall must not move
+  // the tracks against each other from there.
   const char* after[] = {"before the stalls", "after the application's stall", "after the server's stall"};
+  const double startOffset = sounds[0][0].first - sounds[1][0].first;
+  EXPECT_NEAR(startOffset, 0.0, 0.1);
   for (size_t beep = 0; beep < 3; ++beep) {
     const double offset = sounds[0][beep].first - sounds[1][beep].first;
     std::printf("stalls: the tone %s at %.3f s in the microphone track and %.3f s in the system track (offset %+.3f s)\n",
                 after[beep], sounds[0][beep].first, sounds[1][beep].first, offset);
-    EXPECT_NEAR(offset, 0.0, 0.05) << after[beep];
+    EXPECT_NEAR(offset, startOffset, 0.05) << after[beep];
   }
   // What each stall cost the tracks, as the application tells it.
   std::printf("stalls: tracks %.2f s (microphone) and %.2f s (system audio); notes: %s\n", lengths[0], lengths[1],
@@ -184,6 +189,10 @@ TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServ
   printFills();
   const QRegularExpression pause(QStringLiteral("(Recording|Microphone|System audio) paused from \\d+:\\d\\d to \\d+:\\d\\d"));
   EXPECT_GE(notes().count(pause), 1) << notes().toStdString();
+  // The microphone's silence is noted whenever it got some: on PulseAudio its backlog may hold the whole stall.
+  EXPECT_EQ(app->log().contains(QStringLiteral("no microphone audio for")),
+            notes().contains(QStringLiteral("Microphone paused from")))
+      << notes().toStdString();
 }
 
 TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeIt) {
@@ -212,14 +221,26 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeIt) {
   ASSERT_NO_FATAL_FAILURE(endCall());
 
   // Each outage is a stretch of silence in the other side's tone, which begins where the audio before the kill
-  // ends: the system track holds as much of the call between those ends as passed between the kills.
-  const auto sounds = soundsIn(saved(1));
-  ASSERT_EQ(sounds.size(), 3u) << log();
-  const double between = sounds[1].second - sounds[0].second;
+  // ends: the system track holds as much of the call between those ends as passed between the kills. The tone
+  // is in the microphone's track too, at the same places.
+  const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
+  ASSERT_EQ(sounds[1].size(), 3u) << log();
+  ASSERT_EQ(sounds[0].size(), 3u) << log();
+  const double between = sounds[1][1].second - sounds[1][0].second;
   std::printf("two outages: the tone stops at %.3f s and %.3f s into the system track; the kills were %.3f s apart, "
               "%.3f s of the track lie between them; the tracks are %.2f s (microphone) and %.2f s (system audio)\n",
-              sounds[0].second, sounds[1].second, killedAt[1], between, decodedSeconds(saved(0)), decodedSeconds(saved(1)));
+              sounds[1][0].second, sounds[1][1].second, killedAt[1], between, decodedSeconds(saved(0)), decodedSeconds(saved(1)));
   EXPECT_GE(between, killedAt[1] - 0.2);
+  const double startOffset = sounds[0][0].first - sounds[1][0].first;
+  for (size_t outage = 1; outage < 3; ++outage) {
+    const double offset = sounds[0][outage].first - sounds[1][outage].first;
+    std::printf("two outages: the tone after outage %zu at %.3f s in the microphone track and %.3f s in the system "
+                "track (offset %+.3f s, %+.3f s at the start)\n",
+                outage, sounds[0][outage].first, sounds[1][outage].first, offset, startOffset);
+    // Each track measures the time its own stream was gone, some hundredths apart, and the outages add up.
+    EXPECT_NEAR(offset, startOffset, 0.1) << "after outage " << outage;
+  }
+  std::printf("two outages: notes: %s\n", qPrintable(notes()));
   printFills();
 }
 
