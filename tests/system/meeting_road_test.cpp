@@ -264,8 +264,8 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
 
   // The transcript read as a screen reader reads it, and its first row bookmarked with the keyboard alone:
   // the caret to the start, the row selected, the Menu key's "Bookmark". The bookmark is stored with the
-  // row's words. Read-only, the transcript shows as a label with a text and a caret.
-  const auto transcript = focusOn(screen, QStringLiteral("label"), QStringLiteral("Transcript"));
+  // row's words. Read-only, the transcript shows as a text with a caret.
+  const auto transcript = focusOn(screen, QStringLiteral("text"), QStringLiteral("Transcript"));
   ASSERT_TRUE(transcript) << app->log().toStdString();
   const QString transcriptText = transcript->text();
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[0:\\d\\d\\]  Speaker 1: Hello world\\.$"), QRegularExpression::MultilineOption)
