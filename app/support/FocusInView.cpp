@@ -20,7 +20,7 @@ class FocusKeeper : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress || watched != focused_.data()) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || inView(*focused_)) return false;
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || partlyInView(*focused_)) return false;
     area_.ensureWidgetVisible(focused_);
     return true;
   }
@@ -44,6 +44,12 @@ class FocusKeeper : public QObject {
     if (seen.contains(place)) return true;
     const bool larger = place.height() > seen.height() || place.width() > seen.width();
     return larger && seen.intersects(place);
+  }
+
+  // A key acts on what the user can see of a control, however little; only one wholly scrolled away is
+  // brought back before it takes keys.
+  bool partlyInView(const QWidget& control) const {
+    return area_.viewport()->rect().intersects(QRect(control.mapTo(area_.viewport(), QPoint()), control.size()));
   }
 
   QScrollArea& area_;
