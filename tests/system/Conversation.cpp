@@ -1,9 +1,15 @@
 #include "tests/system/Conversation.h"
 
+#include "tests/support/audio_signals.hpp"
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+
+#include <cstdint>
+#include <span>
+#include <vector>
 
 namespace minutari::system_test {
 
@@ -31,6 +37,17 @@ QString conversation(const QTemporaryDir& dir) {
   const QString path = dir.filePath(QStringLiteral("conversation.raw"));
   QFile out(path);
   return out.open(QIODevice::WriteOnly) && out.write(samples) == samples.size() ? path : QString();
+}
+
+QString toneRecording(const QTemporaryDir& dir, const QString& name, double seconds, double hz, double amplitude) {
+  const std::vector<int16_t> samples = test::tone_i16(static_cast<std::size_t>(22050 * seconds), 1, hz, amplitude, 22050);
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  const auto bytes = std::as_bytes(std::span(samples));
+  const bool written = file.open(QIODevice::WriteOnly) &&
+                       file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+                           static_cast<qint64>(bytes.size());
+  return written ? path : QString();
 }
 
 QStringList conversationStream() {

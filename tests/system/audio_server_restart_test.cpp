@@ -8,6 +8,7 @@
 #include "tests/app/testing/QtPrinting.h"
 #include "tests/support/audio_signals.hpp"
 #include "tests/system/AccessibilityBus.h"
+#include "tests/system/Conversation.h"
 #include "tests/system/LibraryFiles.h"
 #include "tests/system/ScreenUser.h"
 #include "tests/system/UserSession.h"
@@ -32,17 +33,8 @@ namespace {
 constexpr int minute = 60'000;
 
 // The other side of the call as a steady tone, so that every tenth of a second of it can be looked for in
-// the system track: raw 16-bit mono samples at 22050 Hz, written into `dir`.
-QString toneCall(const QTemporaryDir& dir) {
-  const std::vector<int16_t> samples = test::tone_i16(22050 * 10, 1, 330.0, 0.3, 22050);
-  const QString path = dir.filePath(QStringLiteral("tone.raw"));
-  QFile file(path);
-  const auto bytes = std::as_bytes(std::span(samples));
-  const bool written = file.open(QIODevice::WriteOnly) &&
-                       file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-                           static_cast<qint64>(bytes.size());
-  return written ? path : QString();
-}
+// the system track.
+QString toneCall(const QTemporaryDir& dir) { return toneRecording(dir, QStringLiteral("tone.raw"), 10.0, 330.0, 0.3); }
 
 // Seconds of sound in the track from `from` seconds on: the tenths of a second louder than -40 dBFS.
 double soundingSecondsFrom(const QString& path, double from) {

@@ -41,18 +41,6 @@ constexpr int minute = 60'000;
 // PulseAudio loses part of it.
 constexpr int stallSeconds = 15;
 
-// Raw 16-bit mono samples at 22050 Hz of a tone `seconds` long, written into `dir` under `name`.
-QString toneFile(const QTemporaryDir& dir, const QString& name, double seconds) {
-  const std::vector<int16_t> samples = test::tone_i16(static_cast<std::size_t>(22050 * seconds), 1, 1000.0, 0.5, 22050);
-  const QString path = dir.filePath(name);
-  QFile file(path);
-  const auto bytes = std::as_bytes(std::span(samples));
-  const bool written = file.open(QIODevice::WriteOnly) &&
-                       file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-                           static_cast<qint64>(bytes.size());
-  return written ? path : QString();
-}
-
 // The stretches of sound in a saved track, in seconds from its start: hundredths of a second louder than
 // -30 dBFS, those less than 0.3 s apart made one.
 std::vector<std::pair<double, double>> soundsIn(const QString& path) {
@@ -119,7 +107,7 @@ class RecordingStall : public ::testing::Test {
   }
   // Plays a short tone into the speakers, as the other side speaking a word; it is in both tracks.
   void beep() {
-    const QString tone = toneFile(scratch, QStringLiteral("beep%1.raw").arg(beeps.size()), 0.4);
+    const QString tone = toneRecording(scratch, QStringLiteral("beep%1.raw").arg(beeps.size()), 0.4, 1000.0, 0.5);
     ASSERT_FALSE(tone.isEmpty());
     beeps.push_back(std::make_unique<test::MeetingAppStream>(QStringLiteral("zoom"), QStringList{
         QStringLiteral("--playback"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"),
@@ -198,7 +186,7 @@ TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServ
 TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeIt) {
   // A steady tone from the other side, played again once the server is back: every moment of it the server
   // delivered is in the tracks.
-  const QString tone = toneFile(scratch, QStringLiteral("steady.raw"), 10.0);
+  const QString tone = toneRecording(scratch, QStringLiteral("steady.raw"), 10.0, 1000.0, 0.5);
   ASSERT_FALSE(tone.isEmpty());
   const auto play = [&] {
     return std::make_unique<test::MeetingAppStream>(QStringLiteral("zoom"), conversationStream(), tone);
