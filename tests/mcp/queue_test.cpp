@@ -97,8 +97,11 @@ TEST_F(McpQueue, TheWaitingCallsHoldABoundedAmountOfText) {
     EXPECT_TRUE(by_id.at(id).at("result").value("isError", false)) << id;
   }
   // Far below what the calls would take as parsed values kept while waiting; a generous bound beside the
-  // 16 MB of text that may wait.
+  // 16 MB of text that may wait. AddressSanitizer keeps freed memory aside to catch late uses, so under it
+  // the peak says nothing of what the server holds.
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LT(session_.status_kb("VmHWM"), 200.0 * 1024);
+#endif
 }
 
 TEST_F(McpQueue, AtTheEndOfInputWaitingCallsAreDroppedUnanswered) {
