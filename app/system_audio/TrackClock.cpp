@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 namespace minutari::app {
 
@@ -65,31 +66,47 @@ double TrackClock::spread() const { return latestLag_ - latency_; }
 
 double TrackClock::tolerance() const { return jitter + spread(); }
 
-double TrackClock::lowestLag(std::size_t from) const {
-  return std::ranges::min(std::ranges::subrange(held_.begin() + static_cast<std::ptrdiff_t>(from), held_.end()), {},
-                          &Held::lag)
-      .lag;
+std::vector<double> TrackClock::leastLags() const {
+  std::vector<double> least(held_.size());
+  double lowest = std::numeric_limits<double>::infinity();
+  for (std::size_t index = held_.size(); index-- > 0;) least[index] = lowest = std::min(lowest, held_[index].lag);
+  return least;
 }
 
-std::size_t TrackClock::backlogLength() const {
-  const double pacedLag = lowestLag(0);
-  const auto lastEarly = std::ranges::find_if(held_.rbegin(), held_.rend(),
-                                              [&](const Held& held) { return held.lag > pacedLag + tolerance(); });
-  auto backlog = static_cast<std::size_t>(std::distance(lastEarly, held_.rend()));
-  while (backlog > 0 && backlog < held_.size() && held_[backlog].at - held_[backlog - 1].at < burstGap) ++backlog;
-  return backlog;
+TrackClock::PacedRuns TrackClock::pacedRuns() const {
+  const std::vector<double> least = leastLags();
+  PacedRuns runs;
+  bool inRun = false;
+  for (std::size_t index = 0; index < held_.size(); ++index) {
+    const bool paced = held_[index].lag <= least[index] + tolerance();
+    const bool sameRead = index > 0 && held_[index].at - held_[index - 1].at < burstGap;
+    if (!paced) {
+      inRun = false;
+    } else if (!inRun && !sameRead) {
+      inRun = true;
+      runs.starts.push_back(index);
+    }
+  }
+  runs.tail = inRun ? runs.starts.back() : held_.size();
+  return runs;
 }
 
 void TrackClock::settle(Instant at, const Output& out) {
-  const std::size_t backlog = backlogLength();
-  if (backlog == held_.size() || at - held_[backlog].at < settleTime + Seconds(spread())) return;
-  release(backlog, out);
+  const std::size_t tail = pacedRuns().tail;
+  if (tail == held_.size() || at - held_[tail].at < settleTime + Seconds(spread())) return;
+  release(out);
 }
 
-void TrackClock::release(std::size_t backlog, const Output& out) {
-  const double missing = backlog < held_.size() ? lowestLag(backlog) - latency_ : 0.0;
+void TrackClock::release(const Output& out) {
+  const std::vector<double> least = leastLags();
+  const std::vector<std::size_t> starts = pacedRuns().starts;
+  // The lag that the silence written so far makes up for: each paced stretch shows what was missing before it.
+  double madeUp = latency_;
   for (std::size_t index = 0; index < held_.size(); ++index) {
-    if (index == backlog && missing >= Seconds(shortestFilled).count()) writeSilence(missing, out);
+    if (std::ranges::binary_search(starts, index) && least[index] - madeUp >= Seconds(shortestFilled).count()) {
+      writeSilence(least[index] - madeUp, out);
+      madeUp = least[index];
+    }
     write(held_[index].samples, out);
   }
   held_.clear();
@@ -97,7 +114,7 @@ void TrackClock::release(std::size_t backlog, const Output& out) {
 }
 
 void TrackClock::finish(const Output& out) {
-  if (!held_.empty()) release(backlogLength(), out);
+  if (!held_.empty()) release(out);
 }
 
 void TrackClock::write(std::span<const float> samples, const Output& out) {

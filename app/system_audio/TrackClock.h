@@ -56,16 +56,21 @@ class TrackClock {
   double tolerance() const;
   // Seconds by which the track, `frames` long, lags the clock at `at`, beyond the usual delivery latency.
   double lagAt(Instant at, uint64_t frames) const;
-  // The lowest lag among the held fragments from `from` on.
-  double lowestLag(std::size_t from) const;
-  // How many of the held fragments, from the first, came sooner than the server's pace: its backlog.
-  std::size_t backlogLength() const;
-  // Lets out what is held once the burst after a stall is over: fragments that came sooner than the server's
-  // pace are the server's backlog, and the silence goes after them.
+  // The lowest lag of the held fragments from each one on: where the track stands once their backlog is out.
+  std::vector<double> leastLags() const;
+  // The stretches of held fragments that came at the server's pace, each after a backlog that came sooner
+  // (fragments read one right after another are one read of the backlog, whatever their lag).
+  struct PacedRuns {
+    std::vector<std::size_t> starts;
+    // Where the last stretch begins when the held fragments end with one; their count otherwise.
+    std::size_t tail = 0;
+  };
+  PacedRuns pacedRuns() const;
+  // Lets out what is held once the burst after the last stall is over.
   void settle(Instant at, const Output& out);
-  // Writes the backlog, then silence for the audio the fragments after it show missing when that is long
-  // enough, then those fragments.
-  void release(std::size_t backlog, const Output& out);
+  // Writes what is held, with silence before each paced stretch for the audio it shows missing when that is
+  // long enough: a stall held over while the backlog of another drained gets its own.
+  void release(const Output& out);
   void write(std::span<const float> samples, const Output& out);
   void writeSilence(double seconds, const Output& out);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -43,14 +44,20 @@ struct Track {
   // Where each silence began and how long it is, in frames.
   std::vector<std::pair<uint64_t, uint64_t>> silences;
   uint64_t frames = 0;
+  // The longest a fragment waited between its arrival and its writing, in seconds.
+  double longestHeld = 0.0;
 };
 
 Track record(const std::vector<Arrival>& arrivals) {
   Track track;
+  std::map<int, double> arrivedAt;
+  double now = 0.0;
   const TrackClock::Output out{
       .audio =
           [&](std::span<const float> samples) {
-            track.landed[static_cast<int>(samples.front())] = track.frames;
+            const int index = static_cast<int>(samples.front());
+            track.landed[index] = track.frames;
+            track.longestHeld = std::max(track.longestHeld, now - arrivedAt[index]);
             track.frames += samples.size();
           },
       .silence =
@@ -64,8 +71,11 @@ Track record(const std::vector<Arrival>& arrivals) {
   };
   TrackClock clock(rate, 1);
   clock.begin();
-  for (const Arrival& arrival : arrivals)
+  for (const Arrival& arrival : arrivals) {
+    now = arrival.at;
+    arrivedAt[arrival.index] = arrival.at;
     clock.arrived(std::vector<float>(fragmentFrames, static_cast<float>(arrival.index)), instant(arrival.at), out);
+  }
   clock.finish(out);
   return track;
 }
@@ -119,6 +129,15 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
     cases.push_back(c);
   }
   {
+    Case c{"a second stall half a second after the first one's backlog", {}, 30.0, {{10.0, 5.0}, {18.0, 2.5}}};
+    paced(c.arrivals, 0, 250);
+    burst(c.arrivals, 250, 500, 15.0);
+    paced(c.arrivals, 750, 775);
+    burst(c.arrivals, 775, 900, 20.5);
+    paced(c.arrivals, 1025, 1500);
+    cases.push_back(c);
+  }
+  {
     Case c{"the recording stopped while nothing came: the track ends with its audio", {}, 8.0, {}};
     paced(c.arrivals, 0, 400);
     cases.push_back(c);
@@ -155,6 +174,8 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
       EXPECT_NEAR(seconds(track.silences[i].second), c.silences[i].second, 0.05);
     }
     EXPECT_NEAR(seconds(track.frames), c.length, 0.05);
+    // Audio waits for the stalls and bursts around it to be over, never for the rest of the recording.
+    EXPECT_LT(track.longestHeld, 8.0);
   }
 }
 
