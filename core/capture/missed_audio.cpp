@@ -121,6 +121,9 @@ Status insert_silence(const std::filesystem::path& wav, std::span<const MissedAu
   }
   if (auto rest = copy_until(std::numeric_limits<uint64_t>::max()); !rest) return rest;
   if (auto finished = writer.finish(); !finished) return finished;
+  // On the disk before the rename, so that a crash cannot leave an empty track in place of the recording.
+  MINUTARI_TRY_CTX(written, audio::OutputFile::open_existing(pending.temporary()), "cannot write " + pending.temporary().string());
+  if (auto synced = written.sync()) return std::unexpected(audio::error_from(synced));
   return pending.commit();
 }
 

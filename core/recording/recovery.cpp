@@ -66,12 +66,14 @@ void remove_unstored_named_tracks(db::Db& db, const db::MeetingRow& row) {
   MINUTARI_LOG_INFO("removed the tracks an interrupted recovery named {}.{{mic,sys}}.opus", base);
 }
 
-// A process killed while it converted a track left the conversion's temporary file beside the track; nothing
-// else would ever remove it.
-void remove_abandoned_conversions(const fs::path& wav) {
-  const fs::path opus = opus_track_path(wav);
-  if (const std::size_t removed = audio::PendingFile::remove_abandoned(opus); removed > 0)
-    MINUTARI_LOG_INFO("removed {} temporary file(s) an interrupted conversion of {} left", removed, opus.filename().string());
+// A process killed while it wrote a track again (silence put into the recording, or its conversion) left the
+// temporary file beside it; nothing else would ever remove it. The track itself is only replaced once its new
+// copy is whole.
+void remove_abandoned_copies(const fs::path& wav) {
+  for (const fs::path& track : {wav, opus_track_path(wav)}) {
+    if (const std::size_t removed = audio::PendingFile::remove_abandoned(track); removed > 0)
+      MINUTARI_LOG_INFO("removed {} temporary file(s) an interrupted writing of {} left", removed, track.filename().string());
+  }
 }
 
 // The window video of a killed recording ends where its writing stopped, perhaps inside a fragment's header,
@@ -113,8 +115,8 @@ Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row, AfterSavi
   if (seconds <= 0.0) return fail_meeting(db, row.id, Error(std::string(nothing_recorded)));
 
   remove_unstored_named_tracks(db, row);
-  remove_abandoned_conversions(mic);
-  remove_abandoned_conversions(sys);
+  remove_abandoned_copies(mic);
+  remove_abandoned_copies(sys);
   repair_window_video(db, row);
   auto mic_opus = recording_convert_opus_track(mic.native());
   if (!mic_opus) return fail_meeting(db, row.id, std::move(mic_opus.error()).context("opus"));

@@ -3,11 +3,17 @@
 #include "core/audio/output_file.hpp"
 #include "core/audio/wav_reader.hpp"
 #include "core/audio/wav_writer.hpp"
+#include "tests/support/audio_signals.hpp"
+#include "tests/support/file_names.hpp"
+#include "tests/support/ogg_pages.hpp"
 #include "tests/support/temp_dir.hpp"
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -105,6 +111,27 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"stopped_just_after_a_stall", 35.5, {{20.0, 15.0, 0.0, 1.0}}, {}}),
     [](const auto& info) { return info.param.name; });
 
+// Files this process writes may not grow past `bytes` while it lives: a write beyond fails as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : ignored_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit limited = before_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, ignored_);
+  }
+
+ private:
+  rlimit before_{};
+  void (*ignored_)(int);
+};
+
 TEST(InsertSilence, PutsEachStretchBeforeItsFrameAndKeepsTheRest) {
   test::TempDir dir;
   const auto wav = dir / "mic.wav";
@@ -131,6 +158,22 @@ TEST(InsertSilence, PutsEachStretchBeforeItsFrameAndKeepsTheRest) {
   expected.insert(expected.end(), 2 * 5'000, 0);
   expected.insert(expected.end(), samples.begin() + 2 * 6'000, samples.end());
   EXPECT_EQ(*read, expected);
+}
+
+// The disk fills up while the track is written again: the recording stays as it was, with nothing beside it.
+TEST(InsertSilence, KeepsTheTrackAsItWasWhenTheCopyCannotBeWritten) {
+  test::TempDir dir;
+  const auto wav = dir / "mic.wav";
+  test::write_wav_i16(wav, rate, 1, test::tone_i16(rate * 2, 1, 440, 0.3));
+  const auto recorded = test::read_bytes(wav);
+  const std::vector<MissedAudio> missed{{.at = rate, .frames = rate}};
+  {
+    // Writes past a second of audio fail as on a full disk.
+    const FileSizeLimit limit(44 + 2 * rate);
+    EXPECT_FALSE(insert_silence(wav, missed));
+  }
+  EXPECT_EQ(test::read_bytes(wav), recorded);
+  EXPECT_EQ(test::sorted_file_names(dir.path()), std::vector<std::string>{"mic.wav"});
 }
 
 TEST(InsertSilence, LeavesAnUnreadableTrackAlone) {

@@ -118,6 +118,23 @@ TEST_F(Recovery, RecoveryCutShortRunsAgainToTheSameResult) {
   EXPECT_EQ(test::sorted_file_names(library.audio_dir()), left);
 }
 
+// Killed while the microphone's track was being written again with silence for a stall: the track as it was
+// recorded is saved whole, and the partial copy beside it goes.
+TEST_F(Recovery, AKillDuringTheMicrophoneTracksRewriteKeepsTheTrackAsRecorded) {
+  insert_unfinished("rewritten", "stopping");
+  const fs::path mic = wav("rewritten", "mic");
+  test::write_wav_i16(mic, 48000, 1, test::tone_i16(3 * 48000, 1, 440, 0.3));
+  write_live_track(wav("rewritten", "sys"), 2, 3.0, 0);
+  // The copy had got its header and a second of silence in.
+  test::write_wav_i16(fs::path(mic.string() + ".0badc0de.tmp"), 48000, 1, std::vector<int16_t>(48000));
+
+  const auto tracks = recover_meeting("rewritten", AfterSaving::nothing);
+  ASSERT_TRUE(tracks) << tracks.error().text();
+  EXPECT_NEAR(probed_seconds(tracks->mic), 3.0, 0.1);
+  EXPECT_EQ(test::sorted_file_names(library.audio_dir()),
+            (std::vector{fs::path(tracks->mic).filename().string(), fs::path(tracks->sys).filename().string()}));
+}
+
 // Cut short between naming the tracks and storing the meeting: the tracks are made again under the same
 // names. Tracks of that name that a meeting stores are that meeting's and stay.
 TEST_F(Recovery, TracksNamedByACutShortRecoveryAreNamedAgainAndStoredOnesStay) {
