@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <deque>
 #include <limits>
 
 namespace minutari::capture {
@@ -25,6 +26,9 @@ constexpr double drained_within = 0.1;
 constexpr double usual_latency_over = 10.0;
 // How long a lag must hold after a stall before it counts as settled.
 constexpr double settled_for = 1.0;
+// How far ahead the least lag is looked for: longer than a backlog takes to drain, short enough that a device
+// clock a tenth of a percent off the machine's moves the lag less than a backlog's draining does.
+constexpr double least_over = 30.0;
 
 // The frames copied per read while a track is rewritten.
 constexpr std::size_t copy_frames = 4800;
@@ -55,9 +59,17 @@ std::vector<MissedAudio> missed_audio(std::span<const Arrival> arrivals, uint32_
   std::vector<double> lags(count);
   for (std::size_t i = 0; i < count; ++i)
     lags[i] = arrivals[i].at - arrivals.front().at - static_cast<double>(arrivals[i].frames) / sample_rate;
-  // The least lag from each arrival on: the latency plus all the audio lost before it.
-  std::vector<double> least(lags);
-  for (std::size_t i = count - 1; i > 0; --i) least[i - 1] = std::min(least[i - 1], least[i]);
+  // The least lag over the next while from each arrival on: the latency plus all the audio lost before it. Not
+  // the least of the rest of the track, which a device whose clock runs a little fast against the machine's
+  // takes lower over the hours, until a stall of seconds no longer shows.
+  std::vector<double> least(count);
+  std::deque<std::size_t> lowest;
+  for (std::size_t i = count; i-- > 0;) {
+    while (!lowest.empty() && lags[lowest.back()] >= lags[i]) lowest.pop_back();
+    lowest.push_back(i);
+    while (arrivals[lowest.front()].at - arrivals[i].at > least_over) lowest.pop_front();
+    least[i] = lags[lowest.front()];
+  }
   const auto first_within = [&](std::size_t from, double excess) {
     while (lags[from] > least[from] + excess) ++from;
     return from;
@@ -74,8 +86,7 @@ std::vector<MissedAudio> missed_audio(std::span<const Arrival> arrivals, uint32_
          i > since_last_stall && arrivals[stall - 1].at - arrivals[i - 1].at < usual_latency_over; --i)
       before = std::min(before, lags[i - 1]);
     since_last_stall = stall;
-    const double lost = least[stall] - before;
-    if (lost < shortest_missed) continue;
+    if (least[stall] - before < shortest_missed) continue;
     // The backlog has drained where the lag is down to the level it keeps from then on. A backlog that drains
     // slowly comes near that level long before it gets there: its end lies where the pace of its last
     // stretch leads.
@@ -84,11 +95,14 @@ std::vector<MissedAudio> missed_audio(std::span<const Arrival> arrivals, uint32_
     double drained_by = arrivals[nearer].at;
     if (arrivals[nearer].at > arrivals[near].at && lags[near] > lags[nearer]) {
       const double pace = (lags[near] - lags[nearer]) / (arrivals[nearer].at - arrivals[near].at);
-      drained_by += (lags[nearer] - least[stall]) / pace;
+      drained_by += (lags[nearer] - least[nearer]) / pace;
     }
     std::size_t drained = nearer;
     while (drained + 1 < count && arrivals[drained].at < drained_by) ++drained;
     if (arrivals.back().at - arrivals[drained].at < settled_for) continue;
+    // The level once drained: a backlog slower than the while looked over is still draining at the stall.
+    const double lost = least[drained] - before;
+    if (lost < shortest_missed) continue;
     missed.push_back({.at = arrivals[drained - 1].frames,
                       .frames = static_cast<uint64_t>(std::llround(lost * sample_rate))});
   }

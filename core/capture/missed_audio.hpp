@@ -50,9 +50,10 @@ struct MissedAudio {
 };
 
 // The audio a track missed, a second or more at a time, from its arrivals: the lag of a track that misses
-// nothing is its delivery latency; audio that never came raises for good the least lag the track shows from
-// then on. The silence goes where the backlog delivered after the stall ends. A track that stops before its
-// lag has settled again gets nothing for that stall: how much of it was lost is unknown.
+// nothing is its delivery latency; audio that never came raises for good the least lag the track shows over
+// the following half minute, which a device clock a little off the machine's moves only by hundredths. The
+// silence goes where the backlog delivered after the stall ends. A track that stops before its lag has
+// settled again gets nothing for that stall: how much of it was lost is unknown.
 std::vector<MissedAudio> missed_audio(std::span<const Arrival> arrivals, uint32_t sample_rate);
 
 // Rewrites the 16-bit WAV with each stretch of missed audio put in as silence.

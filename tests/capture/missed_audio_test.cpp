@@ -41,8 +41,9 @@ struct Delivery {
 };
 
 // A track's arrivals over `seconds` through the stalls, its buffers 30 ms late give or take a jittery 8 ms,
-// kept as the recorder keeps them.
-Delivery deliver(double seconds, std::vector<Stall> stalls) {
+// kept as the recorder keeps them. A device whose clock is `drift` slow against the machine's (fast when
+// below 0) hands over its seconds of audio that much later.
+Delivery deliver(double seconds, std::vector<Stall> stalls, double drift = 0.0) {
   ArrivalLog log(rate);
   Delivery delivery;
   uint64_t frames = 0;
@@ -50,7 +51,7 @@ Delivery deliver(double seconds, std::vector<Stall> stalls) {
   const auto arrive = [&](double at) {
     frames += buffer_frames;
     jitter = jitter * 1103515245U + 12345U;
-    log.add({.frames = frames, .at = 1000.0 + at + 0.030 + static_cast<double>((jitter >> 16) % 17) / 1000.0 - 0.008});
+    log.add({.frames = frames, .at = 1000.0 + at * (1.0 + drift) + 0.030 + static_cast<double>((jitter >> 16) % 17) / 1000.0 - 0.008});
   };
   double now = 0.0;
   for (const Stall& stall : stalls) {
@@ -76,13 +77,14 @@ struct Case {
   std::vector<Stall> stalls;
   // Seconds of silence owed for each stall that gets some.
   std::vector<double> missed;
+  double drift = 0.0;
 };
 
 class MissedAudioCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MissedAudioCase, SilenceGoesWhereTheBacklogEndsForTheAudioLost) {
   const Case& c = GetParam();
-  const Delivery delivery = deliver(c.seconds, c.stalls);
+  const Delivery delivery = deliver(c.seconds, c.stalls, c.drift);
   const auto missed = missed_audio(delivery.arrivals, rate);
   ASSERT_EQ(missed.size(), c.missed.size());
   for (size_t i = 0; i < missed.size(); ++i) {
@@ -108,7 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a_late_short_delivery", 60.0, {{10.0, 0.6, 0.0, 1.0}}, {}},
         Case{"stopped_during_a_stall", 30.0, {{20.0, 15.0, 0.0, 1.0}}, {}},
         Case{"stopped_while_the_backlog_drains", 60.0, {{20.0, 15.0, 11.0, 1.1}}, {}},
-        Case{"stopped_just_after_a_stall", 35.5, {{20.0, 15.0, 0.0, 1.0}}, {}}),
+        Case{"stopped_just_after_a_stall", 35.5, {{20.0, 15.0, 0.0, 1.0}}, {}},
+        Case{"a_device_clock_a_tenth_of_a_percent_slow", 7200.0, {}, {}, 0.001},
+        Case{"a_device_clock_a_tenth_of_a_percent_fast", 7200.0, {}, {}, -0.001},
+        Case{"a_stall_an_hour_before_the_end_on_a_slow_device_clock", 7200.0, {{3600.0, 15.0, 10.0, 1000.0}}, {5.0}, 0.001},
+        Case{"a_stall_an_hour_before_the_end_on_a_fast_device_clock", 7200.0, {{3600.0, 15.0, 10.0, 1000.0}}, {5.0}, -0.0001},
+        Case{"a_slow_backlog_on_a_fast_device_clock", 7200.0, {{3600.0, 15.0, 10.0, 1.1}}, {5.0}, -0.0001}),
     [](const auto& info) { return info.param.name; });
 
 // Files this process writes may not grow past `bytes` while it lives: a write beyond fails as on a full disk.
