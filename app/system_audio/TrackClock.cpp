@@ -18,6 +18,9 @@ constexpr double jitter = 0.05;
 constexpr std::chrono::milliseconds burstGap{2};
 // How long paced fragments are watched before the burst is taken to be over.
 constexpr Seconds settleTime{1.0};
+// The while over which the lags of fragments written as they came count: longer than a source's bursts, short
+// enough that a device clock a tenth of a percent off the machine's moves the lag by hundredths in it.
+constexpr Seconds recentOver{30.0};
 
 }  // namespace
 
@@ -33,8 +36,7 @@ void TrackClock::begin() {
   origin_.reset();
   written_ = 0;
   heldFrames_ = 0;
-  latency_ = 0.0;
-  latestLag_ = 0.0;
+  recent_.clear();
   held_.clear();
 }
 
@@ -51,9 +53,8 @@ void TrackClock::arrived(std::span<const float> samples, Instant at, const Outpu
   // The first fragment's samples were captured in the time just before it came.
   if (!origin_) origin_ = at - std::chrono::duration_cast<Instant>(Seconds(static_cast<double>(frames) / sampleRate_));
   const double lag = lagAt(at, written_ + heldFrames_ + frames);
-  if (held_.empty() && lag - latency_ < Seconds(shortestFilled).count() + spread()) {
-    latency_ = std::min(latency_, lag);
-    latestLag_ = std::max(latestLag_, lag);
+  if (held_.empty() && lag - latency() < Seconds(shortestFilled).count() + spread()) {
+    recent_.add(at, lag);
     write(samples, out);
     return;
   }
@@ -62,7 +63,22 @@ void TrackClock::arrived(std::span<const float> samples, Instant at, const Outpu
   settle(at, out);
 }
 
-double TrackClock::spread() const { return latestLag_ - latency_; }
+void TrackClock::RecentLags::clear() {
+  lowest_.clear();
+  highest_.clear();
+}
+
+void TrackClock::RecentLags::add(Instant at, double lag) {
+  while (!lowest_.empty() && lowest_.back().second >= lag) lowest_.pop_back();
+  while (!highest_.empty() && highest_.back().second <= lag) highest_.pop_back();
+  lowest_.emplace_back(at, lag);
+  highest_.emplace_back(at, lag);
+  for (auto* lags : {&lowest_, &highest_}) {
+    while (at - lags->front().first > recentOver) lags->pop_front();
+  }
+}
+
+double TrackClock::spread() const { return recent_.highest() - recent_.lowest(); }
 
 double TrackClock::tolerance() const { return jitter + spread(); }
 
@@ -101,7 +117,7 @@ void TrackClock::release(const Output& out) {
   const std::vector<double> least = leastLags();
   const std::vector<std::size_t> starts = pacedRuns().starts;
   // The lag that the silence written so far makes up for: each paced stretch shows what was missing before it.
-  double madeUp = latency_;
+  double madeUp = latency();
   for (std::size_t index = 0; index < held_.size(); ++index) {
     if (std::ranges::binary_search(starts, index) && least[index] - madeUp >= Seconds(shortestFilled).count()) {
       writeSilence(least[index] - madeUp, out);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace minutari::app {
@@ -74,16 +75,31 @@ class TrackClock {
   void write(std::span<const float> samples, const Output& out);
   void writeSilence(double seconds, const Output& out);
 
+  // The lags of the fragments written as they came over the last while: the lowest is the delivery latency of
+  // a track that misses nothing, the highest how late a source that delivers in bursts (some hand over seconds
+  // at a time) comes between them. Only the last while counts: a device whose clock runs a little slow or fast
+  // against the machine's moves its lag by seconds over the hours, which is not audio missing.
+  class RecentLags {
+   public:
+    void clear();
+    void add(Instant at, double lag);
+    // 0 before the first.
+    double lowest() const { return lowest_.empty() ? 0.0 : lowest_.front().second; }
+    double highest() const { return highest_.empty() ? 0.0 : highest_.front().second; }
+
+   private:
+    std::deque<std::pair<Instant, double>> lowest_;
+    std::deque<std::pair<Instant, double>> highest_;
+  };
+  // The delivery latency of the track as it recently came.
+  double latency() const { return recent_.lowest(); }
+
   uint32_t sampleRate_;
   int channels_;
   std::optional<Instant> origin_;
   uint64_t written_ = 0;
   uint64_t heldFrames_ = 0;
-  // The lowest lag seen: the delivery latency of a track that misses nothing.
-  double latency_ = 0.0;
-  // The highest lag seen while nothing was missing: a source that delivers in bursts (some hand over seconds at
-  // a time) lags by up to its burst's length between them.
-  double latestLag_ = 0.0;
+  RecentLags recent_;
   std::deque<Held> held_;
 };
 

@@ -28,6 +28,13 @@ void paced(std::vector<Arrival>& arrivals, int first, int last, double delay = 0
   for (int index = first; index < last; ++index) arrivals.push_back({index, (index + 1) * fragmentSeconds + delay});
 }
 
+// Fragments [first, last) at the pace of a device whose clock is `drift` slow against the machine's (fast
+// when below 0): each second of its audio takes 1 + drift seconds to come.
+void drifting(std::vector<Arrival>& arrivals, int first, int last, double drift, double delay = 0.01) {
+  for (int index = first; index < last; ++index)
+    arrivals.push_back({index, (index + 1) * fragmentSeconds * (1.0 + drift) + delay});
+}
+
 // Fragments [first, last) read one right after another from `at` on, as a backlog is.
 void burst(std::vector<Arrival>& arrivals, int first, int last, double at) {
   for (int index = first; index < last; ++index) arrivals.push_back({index, at + (index - first) * 1e-6});
@@ -135,6 +142,20 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
     paced(c.arrivals, 750, 775);
     burst(c.arrivals, 775, 900, 20.5);
     paced(c.arrivals, 1025, 1500);
+    cases.push_back(c);
+  }
+  // A device a tenth of a percent off the machine's clock is 2.4 s off 40 min in: that is not audio missing,
+  // and a stall there misses what it misses.
+  {
+    Case c{"a device clock a tenth of a percent slow, a 5 s stall 40 min in", {}, 3600.0, {{2400.0, 5.0}}};
+    drifting(c.arrivals, 0, 120'000, 0.001);
+    drifting(c.arrivals, 120'250, 180'000, 0.001);
+    cases.push_back(c);
+  }
+  {
+    Case c{"a device clock a tenth of a percent fast, a 3 s stall 40 min in", {}, 3600.0, {{2400.0, 3.0}}};
+    drifting(c.arrivals, 0, 120'000, -0.001);
+    drifting(c.arrivals, 120'150, 180'000, -0.001);
     cases.push_back(c);
   }
   {
