@@ -84,6 +84,7 @@ const std::vector<Screenshot>& allScreenshots() {
       {"library-note-sheet", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::noteSheet); }},
       {"library-delete-question", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::deleteQuestion); }},
       {"library-undo-delete", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::undoDelete); }},
+      {"library-typed-texts", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::typedTexts); }},
   };
   return screenshots;
 }

@@ -64,7 +64,8 @@ Scene emptyTranscriptScene(fake::FakeCore& core, EmptyTranscript why);
 
 // The library window on the demo library: its meetings, a search, the bookmarks, or a folder of an
 // expanded folder tree; a search that finds nothing; the window as it first opens on the screen; the
-// note sheet of a bookmark; the question before a meeting is deleted.
+// note sheet of a bookmark; the question before a meeting is deleted; names typed with markup, line breaks,
+// right-to-left script, emoji and two thousand characters.
 enum class LibraryView {
   meetings,
   search,
@@ -74,7 +75,8 @@ enum class LibraryView {
   firstOpen,
   noteSheet,
   deleteQuestion,
-  undoDelete
+  undoDelete,
+  typedTexts
 };
 Scene libraryScene(fake::FakeCore& core, LibraryView view);
 
