@@ -1,6 +1,7 @@
 #include "app/browser/RowPainting.h"
 
 #include "app/support/FocusRing.h"
+#include "app/support/OneLine.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -51,13 +52,8 @@ void background(QPainter& painter, const QStyleOptionViewItem& option) {
 
 int text(QPainter& painter, const QString& text, int x, int top, int right, const QFont& font, const QColor& colour) {
   if (text.isEmpty() || x >= right) return x;
-  // Drawn on one line, a line break would vanish and join two words, and a tab would open a wide gap.
-  QString oneLine = text;
-  for (QChar& c : oneLine) {
-    if (c.isSpace()) c = QLatin1Char(' ');
-  }
   const QFontMetrics metrics(font);
-  const QString shown = metrics.elidedText(oneLine, Qt::ElideRight, right - x);
+  const QString shown = metrics.elidedText(onOneLine(text), Qt::ElideRight, right - x);
   painter.setFont(font);
   painter.setPen(colour);
   painter.drawText(QPoint(x, top + metrics.ascent()), shown);

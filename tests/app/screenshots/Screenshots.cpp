@@ -75,6 +75,8 @@ const std::vector<Screenshot>& allScreenshots() {
       {"detail-speaker-suggestions",
        [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::speakerSuggestions); }},
       {"detail-rename-sheet", [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::renameSheet); }},
+      {"detail-rename-sheet-typed-names",
+       [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::renameSheetTypedNames); }},
       {"library-meetings", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::meetings); }},
       {"library-search", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::search); }},
       {"library-bookmarks", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::bookmarks); }},

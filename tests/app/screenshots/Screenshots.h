@@ -94,7 +94,8 @@ Scene popoverNotesScene();
 Scene windowPickerScene();
 
 // One panel of the meeting detail pane, over a demo meeting that fills it; the summary panel also after a
-// local model server failed the first summary, and after a re-summarize refused for a server out of reach.
+// local model server failed the first summary, and after a re-summarize refused for a server out of reach; the
+// speaker rename sheet, also for a long label among names typed with markup, a line break and long words.
 enum class DetailPanelScene {
   summary,
   summaryServerFailed,
@@ -102,7 +103,8 @@ enum class DetailPanelScene {
   tags,
   categorySuggestions,
   speakerSuggestions,
-  renameSheet
+  renameSheet,
+  renameSheetTypedNames
 };
 Scene detailPanelScene(fake::FakeCore& core, DetailPanelScene which);
 
