@@ -245,7 +245,7 @@ QHBoxLayout* panelHeader(const QString& symbol, const QColor& symbolColour, Text
 }
 
 QPushButton* suggestionApplyButton(const QString& title, std::function<void()> action) {
-  auto* apply = new QPushButton(withoutMnemonic(title));
+  auto* apply = new QPushButton(shownAsWritten(title));
   apply->setObjectName(QStringLiteral("apply"));
   apply->setFont(styledFont(*apply, TextStyle::caption));
   QObject::connect(apply, &QPushButton::clicked, apply, [action = std::move(action)] { action(); });
