@@ -196,7 +196,7 @@ std::unique_ptr<QMenu> BookmarksPane::menu(const Bookmark& bookmark) {
   folders->addAction(QStringLiteral("Unfiled"), this, [this, id = bookmark.id] { model_.moveBookmark(id, std::nullopt); });
   folders->addSeparator();
   for (const BookmarkFolder& folder : model_.catalog().allBookmarkFolders()) {
-    folders->addAction(withoutMnemonic(folder.name), this,
+    folders->addAction(shownAsWritten(folder.name), this,
                        [this, id = bookmark.id, folderID = folder.id] { model_.moveBookmark(id, folderID); });
   }
   menu->addAction(bookmark.note.isEmpty() ? QStringLiteral("Add note…") : QStringLiteral("Edit note…"), this,

@@ -4,6 +4,7 @@
 #include "app/library/LibraryModel.h"
 #include "app/platform/symbols/Symbols.h"
 #include "app/support/MenuButton.h"
+#include "app/support/PlainToolTip.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -149,7 +150,7 @@ void LibraryToolbar::showSearchScope() {
   const QString scope = searching ? browser::searchScopeText(filter, folderName) : QString();
   // A long folder name is cut in its middle; the whole text is the label's tool tip and the field's description.
   scope_->setText(scope_->fontMetrics().elidedText(scope, Qt::ElideMiddle, maxScopeWidth));
-  scope_->setToolTip(scope);
+  setPlainToolTip(*scope_, scope);
   scopeItem_->setVisible(!scope.isEmpty());
   searchAllItem_->setVisible(searching && filter.isBookmarkFilter());
   search_->setAccessibleDescription(scope);

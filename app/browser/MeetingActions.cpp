@@ -50,7 +50,7 @@ std::unique_ptr<QMenu> MeetingActions::menu(const Meeting& meeting) {
   folders->addAction(QStringLiteral("None"), this, [this, id = meeting.id] { moveMeetingToFolder(model_, id, 0); });
   folders->addSeparator();
   for (const Folder& folder : model_.catalog().allFolders()) {
-    folders->addAction(withoutMnemonic(folder.name), this,
+    folders->addAction(shownAsWritten(folder.name), this,
                        [this, id = meeting.id, folderID = folder.id] { moveMeetingToFolder(model_, id, folderID); });
   }
 

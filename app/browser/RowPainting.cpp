@@ -1,6 +1,7 @@
 #include "app/browser/RowPainting.h"
 
 #include "app/support/FocusRing.h"
+#include "app/support/OneLine.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -52,7 +53,7 @@ void background(QPainter& painter, const QStyleOptionViewItem& option) {
 int text(QPainter& painter, const QString& text, int x, int top, int right, const QFont& font, const QColor& colour) {
   if (text.isEmpty() || x >= right) return x;
   const QFontMetrics metrics(font);
-  const QString shown = metrics.elidedText(text, Qt::ElideRight, right - x);
+  const QString shown = metrics.elidedText(onOneLine(text), Qt::ElideRight, right - x);
   painter.setFont(font);
   painter.setPen(colour);
   painter.drawText(QPoint(x, top + metrics.ascent()), shown);

@@ -17,7 +17,8 @@ QColor secondary(const QStyleOptionViewItem& option);
 QColor primary(const QStyleOptionViewItem& option);
 // The platform's row background, selection and keyboard focus included.
 void background(QPainter& painter, const QStyleOptionViewItem& option);
-// Draws `text` from `x` on the baseline row at `top`, elided to `right`; returns where it ended.
+// Draws `text` on one line from `x` on the baseline row at `top`, elided to `right`; returns where it ended.
+// A line break or tab in it (a pasted title, a folder name) reads as a space (onOneLine).
 int text(QPainter& painter, const QString& text, int x, int top, int right, const QFont& font, const QColor& colour);
 
 }  // namespace minutari::app::RowPainting

@@ -154,7 +154,7 @@ QWidget* ActionPointsPanel::makeRemindersMenu(const ActionPoint& point) {
   button->setEnabled(!sending_.contains(point.id));
   auto* menu = new QMenu(button);
   for (const RemindersMenuItem& item : remindersMenuItems(reminders_.access(), reminders_.lists())) {
-    QAction* action = menu->addAction(withoutMnemonic(item.title));
+    QAction* action = menu->addAction(shownAsWritten(item.title));
     action->setEnabled(item.enabled);
     switch (item.kind) {
       case RemindersMenuItem::Kind::openSettings: break;

@@ -70,7 +70,7 @@ QWidget* NamesFromVideoSection::makeRow(const QString& meetingID, const QString&
   assign->setFont(styledFont(*assign, TextStyle::caption));
   auto* menu = new QMenu(assign);
   for (const QString& name : model_.selected().videoParticipants()) {
-    connect(menu->addAction(withoutMnemonic(name)), &QAction::triggered, this,
+    connect(menu->addAction(shownAsWritten(name)), &QAction::triggered, this,
             [this, meetingID, label, name] { model_.renameSpeaker(meetingID, label, name); });
   }
   openMenuOnClick(*assign, menu);

@@ -3,6 +3,7 @@
 #include "app/platform/symbols/Symbols.h"
 #include "app/support/FocusRing.h"
 #include "app/support/MenuText.h"
+#include "app/support/PlainToolTip.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -123,7 +124,7 @@ void CapsuleLabel::paintEvent(QPaintEvent* event) {
 CapsuleButton::CapsuleButton(const QString& text, const QString& symbol, QWidget* parent)
     : QAbstractButton(parent), symbol_(symbol) {
   setText(text);
-  setToolTip(text);
+  setPlainToolTip(*this, text);
   setFont(styledFont(*this, TextStyle::caption));
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -174,7 +175,7 @@ ClampedLabel::ClampedLabel(int maxLines, QWidget* parent) : QLabel(parent), maxL
 
 void ClampedLabel::setFullText(const QString& text) {
   fullText_ = text;
-  setToolTip(text);
+  setPlainToolTip(*this, text);
   clamp();
 }
 
@@ -244,7 +245,7 @@ QHBoxLayout* panelHeader(const QString& symbol, const QColor& symbolColour, Text
 }
 
 QPushButton* suggestionApplyButton(const QString& title, std::function<void()> action) {
-  auto* apply = new QPushButton(withoutMnemonic(title));
+  auto* apply = new QPushButton(shownAsWritten(title));
   apply->setObjectName(QStringLiteral("apply"));
   apply->setFont(styledFont(*apply, TextStyle::caption));
   QObject::connect(apply, &QPushButton::clicked, apply, [action = std::move(action)] { action(); });

@@ -5,6 +5,7 @@
 #include "app/library/LibraryModel.h"
 #include "app/library/TextTrimming.h"
 #include "app/support/DefaultButton.h"
+#include "app/support/OneLine.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -18,6 +19,7 @@ namespace {
 constexpr int sheetWidth = 340;
 constexpr int contentWidth = 280;
 constexpr qsizetype maxOffers = 6;
+constexpr int replacesLines = 3;
 constexpr int dotSide = 8;
 
 // One offered name: a dot in the speaker's colour and the name; the whole row is the button.
@@ -40,7 +42,10 @@ class OfferRow : public QAbstractButton {
     painter.setBrush(colour_);
     painter.drawEllipse(QRectF(8, (height() - dotSide) / 2.0, dotSide, dotSide));
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect().adjusted(8 + dotSide + 6, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    // On one line, ending in an ellipsis when the name is longer.
+    const QRect room = rect().adjusted(8 + dotSide + 6, 0, -8, 0);
+    painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(font()).elidedText(onOneLine(text()), Qt::ElideRight, room.width()));
   }
 
  private:
@@ -86,10 +91,12 @@ SpeakerRenameSheet::SpeakerRenameSheet(LibraryModel& model, SpeakerRenameTarget 
   stack->setSpacing(12);
   stack->setSizeConstraint(QLayout::SetFixedSize);
   stack->addWidget(plainLabel(QStringLiteral("Rename speaker"), TextStyle::headline));
-  QLabel* replaces = plainLabel(QStringLiteral("Replaces \"%1\" across this transcript.").arg(target_.oldName),
-                                TextStyle::caption, QFont::Normal, secondaryColor(*this));
+  // However long the label, the sheet keeps its size: the sentence ends in an ellipsis after a few lines.
+  auto* replaces = new ClampedLabel(replacesLines);
+  replaces->setFont(styledFont(*replaces, TextStyle::caption));
+  replaces->setTextColor(secondaryColor(*this));
+  replaces->setFullText(QStringLiteral("Replaces \"%1\" across this transcript.").arg(target_.oldName));
   replaces->setObjectName(QStringLiteral("replaces"));
-  replaces->setWordWrap(true);
   replaces->setFixedWidth(sheetWidth - 40);
   stack->addWidget(replaces);
 

@@ -66,7 +66,7 @@ QMenu* transcriptBookmarkMenu(QTextEdit* parent, const BookmarkDraft& draft, con
   const QList<BookmarkFolder> listed = hooks.bookmarkFolders ? hooks.bookmarkFolders() : QList<BookmarkFolder>();
   if (!listed.isEmpty()) folders->addSeparator();
   for (const BookmarkFolder& folder : listed) {
-    folders->addAction(withoutMnemonic(folder.name), parent, [add, draft, id = folder.id] { add(draft, id); });
+    folders->addAction(shownAsWritten(folder.name), parent, [add, draft, id = folder.id] { add(draft, id); });
   }
   return menu;
 }

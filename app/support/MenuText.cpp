@@ -1,7 +1,13 @@
 #include "app/support/MenuText.h"
 
+#include "app/support/OneLine.h"
+
+#include <utility>
+
 namespace minutari::app {
 
-QString withoutMnemonic(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString shownAsWritten(QString text) {
+  return onOneLine(std::move(text)).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 }  // namespace minutari::app

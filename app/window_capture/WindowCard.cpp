@@ -1,6 +1,7 @@
 #include "app/window_capture/WindowCard.h"
 
 #include "app/support/FocusRing.h"
+#include "app/support/PlainToolTip.h"
 
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
@@ -212,7 +213,7 @@ void WindowCard::resizeEvent(QResizeEvent* event) {
 void WindowCard::elideTitle() {
   const int available = std::max(title_->width(), 1);
   title_->setText(title_->fontMetrics().elidedText(fullTitle_, Qt::ElideMiddle, available));
-  title_->setToolTip(fullTitle_.toHtmlEscaped());
+  setPlainToolTip(*title_, fullTitle_);
 }
 
 }  // namespace minutari::app

@@ -4,8 +4,15 @@
 #include "app/browser/LibrarySidebar.h"
 #include "app/browser/LibraryWindowController.h"
 #include "app/browser/MeetingActions.h"
+#include "app/browser/MeetingListModel.h"
+#include "app/browser/MeetingsList.h"
+#include "app/browser/MeetingsPane.h"
 #include "app/browser/SidebarModel.h"
 #include "app/bridge/CoreValues.h"
+#include "app/detail/LibraryDetailView.h"
+#include "app/detail/MeetingHeader.h"
+#include "app/detail/PanelStyle.h"
+#include "app/detail/TitleRow.h"
 #include "app/library/LibraryTransfer.h"
 #include "app/recording/RecordingController.h"
 #include "app/support/UserDefaults.h"
@@ -19,6 +26,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
@@ -26,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolButton>
 
 namespace minutari::app {
 namespace {
@@ -174,6 +185,59 @@ TEST_F(LibraryWindowOnRealCore, DroppingAMeetingOnAFolderFilesIt) {
   model.refreshMeetings();
   ASSERT_EQ(model.list().meetings().size(), 1);
   EXPECT_EQ(model.list().meetings().first().id, id);
+}
+
+// A title pasted into the header's field is stored with only its ends trimmed, and read back from the core the
+// same in the list's row and its accessible name, in the header and in the name an export proposes.
+TEST_F(LibraryWindowOnRealCore, APastedTitleIsStoredAndShownAsWritten) {
+  const QString id = importMeeting({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("sine=frequency=300:duration=2")},
+                                   QStringLiteral("titled.wav"), QStringLiteral("Plain"));
+  const QString longTitle = QStringLiteral("Quarterly planning and budget review ").repeated(54).left(2000);
+  const struct {
+    QString pasted;
+    QString stored;
+  } cases[] = {
+      {QStringLiteral("<b>x</b>"), QStringLiteral("<b>x</b>")},
+      {QStringLiteral("&amp; Tom & Jerry"), QStringLiteral("&amp; Tom & Jerry")},
+      {QStringLiteral("Line one\nline two\tafter a tab"), QStringLiteral("Line one\nline two\tafter a tab")},
+      {QStringLiteral("  padded \n"), QStringLiteral("padded")},
+      {QStringLiteral("اجتماع الفريق الأسبوعي"), QStringLiteral("اجتماع الفريق الأسبوعي")},
+      {QStringLiteral("Cafe\u0301 🎉 👩‍💻"), QStringLiteral("Cafe\u0301 🎉 👩‍💻")},
+      {longTitle, longTitle.trimmed()},
+      {QStringLiteral("   "), QString()},
+  };
+  LibraryModel& model = controller->model();
+  model.selectMeeting(id);
+  TitleRow* titleRow = controller->container()->detail()->header()->titleRow();
+  const MeetingListModel* rows = controller->container()->middle()->meetingsList()->meetings();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return titleRow->title()->fullText() == QStringLiteral("Plain"); }, 5000));
+  for (const auto& [pasted, stored] : cases) {
+    SCOPED_TRACE(pasted.left(40).toStdString());
+    titleRow->editButton()->click();
+    ASSERT_TRUE(titleRow->isEditing());
+    titleRow->field()->selectAll();
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(titleRow->field(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(titleRow->field(), Qt::Key_Return);
+    model.refreshMeetings();
+    const std::optional<Meeting> meeting = model.meeting(id);
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(meeting->title, stored);
+    const QString shown = meeting->displayTitle();
+    EXPECT_FALSE(shown.trimmed().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return titleRow->title()->fullText() == shown; }, 5000)) << titleRow->title()->fullText().toStdString();
+    const QModelIndex row = rows->match(rows->index(0, 0), MeetingListModel::idRole, id, 1, Qt::MatchExactly).value(0);
+    EXPECT_EQ(row.data(Qt::DisplayRole).toString(), shown);
+    EXPECT_TRUE(row.data(Qt::AccessibleTextRole).toString().startsWith(shown + QStringLiteral(", ")));
+    exportFromMenu(id);
+    ASSERT_TRUE(proposed);
+    EXPECT_TRUE(proposed->endsWith(QStringLiteral(".mp3")));
+    EXPECT_LE(proposed->toUtf8().size(), 255);
+    EXPECT_FALSE(std::ranges::any_of(*proposed, [](QChar c) { return c == QLatin1Char('/') || c.category() == QChar::Other_Control; }));
+    EXPECT_NE(proposed->front(), QLatin1Char(' '));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->transfer()->status().exportStatus(); }, 60000));
+  }
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST_F(LibraryWindowTest, BesideTheSearchFieldTheWindowSaysWhatTheSearchCovers) 
   LibraryToolbar* toolbar = controller->toolbar();
   QLineEdit* field = toolbar->searchField();
   const auto scope = [&] {
-    return toolbar->searchScope()->isVisibleTo(toolbar) ? toolbar->searchScope()->toolTip() : QString();
+    return toolbar->searchScope()->isVisibleTo(toolbar) ? toolbar->searchScope()->accessibleDescription() : QString();
   };
   const auto offersAllMeetings = [&] { return toolbar->searchAllMeetings()->isVisibleTo(toolbar); };
 

@@ -208,6 +208,7 @@ TEST_F(MeetingsPaneTest, MenuEnablingFollowsStatusAndRunningExports) {
   library.addMeeting("failed", "Failed", 0, "failed");
   for (const char* live : {"preparing", "recording", "stopping", "finalizing"}) library.addMeeting(live, live, 0, live);
   library.addFolder(1, "Board &Investors");
+  library.addFolder(2, "Line one\nline two\tafter a tab");
   open();
   model().list().setShowAllStatuses(true);
   model().catalog().refreshAllFolders();
@@ -228,7 +229,9 @@ TEST_F(MeetingsPaneTest, MenuEnablingFollowsStatusAndRunningExports) {
 
   auto menu = actions().menu(meeting("done"));
   QMenu* folders = menu->actions().at(1)->menu();
-  EXPECT_EQ(menuTexts(*folders, false), (QStringList{QStringLiteral("None"), QStringLiteral("Board &Investors")}));
+  EXPECT_EQ(menuTexts(*folders, false), (QStringList{QStringLiteral("None"), QStringLiteral("Board &Investors"),
+                                                     QStringLiteral("Line one line two after a tab")}))
+      << "names as written, each on its line";
 }
 
 TEST_F(MeetingsPaneTest, BundleExportCoversTheSelectionOnlyWhenTheRowIsInIt) {

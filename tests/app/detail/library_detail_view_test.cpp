@@ -355,10 +355,10 @@ TEST_F(LibraryDetailViewTest, LongTextsKeepEveryControlInsideTheWindow) {
   ASSERT_TRUE(downwards->isVisible()) << "the texts and panels are taller than the window";
   EXPECT_TRUE(paintedWhole(view, *downwards));
 
-  // The title ends in an ellipsis within its lines; the tooltip holds all of it.
+  // The title ends in an ellipsis within its lines; the tooltip and the description hold all of it.
   const ClampedLabel* shownTitle = view.header()->titleRow()->title();
   EXPECT_TRUE(shownTitle->text().endsWith(QStringLiteral("\u2026")));
-  EXPECT_EQ(shownTitle->toolTip().size(), 10000);
+  EXPECT_EQ(shownTitle->accessibleDescription().size(), 10000);
 }
 
 TEST_F(LibraryDetailViewTest, AMeetingComingOnScreenLoadsThePlayerOnce) {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QUuid>
 
 namespace minutari::app {
 namespace {
@@ -252,6 +253,35 @@ TEST_F(RenameSheetTest, RenamesTheTrimmedNameAndClosesAlsoWithoutOne) {
   }
   EXPECT_FALSE(cancelled.isVisible());
   EXPECT_EQ(core_.callCount("library_rename_speaker"), 1U);
+}
+
+// Names as typed or pasted: an offered name with a line break reads on its one line as with a space, and a label
+// of hundreds of characters ends in an ellipsis within the sheet rather than running past its edge.
+TEST_F(RenameSheetTest, TypedNamesStayOnTheirLinesWithinTheSheet) {
+  core_.handlers().library_list_speakers = [] {
+    return std::vector<SpeakerCountFfi>{{"Mar<b>ia</b>\nKeller", 2}, {"Mar<b>ia</b> Keller", 1}};
+  };
+  model_->catalog().refreshCounts();
+  SpeakerRenameSheet sheet(*model_, {QUuid::createUuid(), u("m1"), u("Speaker &amp; ") + QString(400, QLatin1Char('y'))});
+  sheet.show();
+  sheet.field()->setText(u("mar"));
+  QCoreApplication::processEvents();
+  auto* broken = sheet.findChild<QAbstractButton*>(u("Mar<b>ia</b>\nKeller"));
+  auto* spaced = sheet.findChild<QAbstractButton*>(u("Mar<b>ia</b> Keller"));
+  ASSERT_TRUE(broken && spaced);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return broken->isVisible() && spaced->isVisible(); }, 5000));
+  // Past the dot, whose colour is each name's own.
+  const auto name = [](QAbstractButton* offer) {
+    const QImage row = offer->grab().toImage();
+    return row.copy(QRect(20, 0, row.width() - 20, row.height()));
+  };
+  EXPECT_TRUE(name(broken) == name(spaced));
+
+  const QLabel* replaces = sheet.findChild<QLabel*>(u("replaces"));
+  EXPECT_TRUE(replaces->text().startsWith(u("Replaces \"Speaker &amp; yyy")));
+  EXPECT_TRUE(replaces->text().endsWith(u("\u2026")));
+  EXPECT_LE(replaces->fontMetrics().boundingRect(QRect(0, 0, replaces->width(), 1 << 20), Qt::TextWordWrap, replaces->text()).width(),
+            replaces->width());
 }
 
 }  // namespace

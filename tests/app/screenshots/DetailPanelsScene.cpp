@@ -149,10 +149,21 @@ Scene detailPanelScene(fake::FakeCore& core, DetailPanelScene which) {
       return panelScene(core, [](DetailServices& s) { return new CategorySuggestionsBanner(s.model, s.recording); });
     case DetailPanelScene::speakerSuggestions:
       return panelScene(core, [](DetailServices& s) { return s.speakerSuggestionsPanel(); });
-    case DetailPanelScene::renameSheet: {
+    case DetailPanelScene::renameSheet:
+    case DetailPanelScene::renameSheetTypedNames: {
       auto services = std::make_shared<DetailServices>(core);
+      const bool typed = which == DetailPanelScene::renameSheetTypedNames;
+      if (typed) {
+        core.handlers().library_list_speakers = [] {
+          return std::vector<SpeakerCountFfi>{{"Mar<b>ia</b>\nKeller", 3}, {"Mario " + std::string(300, 'x'), 2},
+                                              {"\u0645\u0631\u064a\u0645 Mar", 1}};
+        };
+        services->model.catalog().refreshCounts();
+      }
+      const QString oldName = typed ? QStringLiteral("Speaker &amp; <i>2</i> ") + QString(400, QLatin1Char('y'))
+                                    : QStringLiteral("Speaker 2");
       auto sheet = std::make_shared<SpeakerRenameSheet>(
-          services->model, SpeakerRenameTarget{QUuid::createUuid(), QStringLiteral("demo"), QStringLiteral("Speaker 2")});
+          services->model, SpeakerRenameTarget{QUuid::createUuid(), QStringLiteral("demo"), oldName});
       sheet->setWindowModality(Qt::NonModal);
       // Typed so far: the offers show under the field.
       sheet->field()->setText(QStringLiteral("Mar"));

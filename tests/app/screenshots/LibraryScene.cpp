@@ -84,6 +84,38 @@ void scriptDemoLibrary(fake::FakeCore& core, test::ScriptedLibrary& library) {
   };
 }
 
+// Names as a user may type or paste them: markup, a line break and a tab, right-to-left script, emoji and
+// combining marks, spaces around, and one of two thousand characters; filed, tagged and spoken in the sidebar.
+void scriptTypedTexts(fake::FakeCore& core, test::ScriptedLibrary& library) {
+  library.addFolder(7, "<b>x</b> &amp; co");
+  library.addFolder(8, "Line one\nline two\tand a tab");
+  const std::string longTitle = [] {
+    std::string text;
+    while (text.size() < 2000) text += "Quarterly planning and budget review ";
+    return text.substr(0, 2000);
+  }();
+  const std::string titles[] = {"<b>x</b>", "&amp; Tom & Jerry", "Line one\nline two\tafter a tab",
+                                "\u0627\u062c\u062a\u0645\u0627\u0639 \u0627\u0644\u0641\u0631\u064a\u0642",
+                                "Cafe\u0301 \U0001F389 review", "   padded   ", longTitle};
+  int64_t start = 1767400000;
+  for (std::size_t index = 0; index < std::size(titles); ++index) {
+    MeetingFfi row;
+    row.id = "t" + std::to_string(index);
+    row.title = titles[index];
+    row.status = "done";
+    row.app_name = "Zoom";
+    row.started_at = start;
+    row.ended_at = start + 1800;
+    core.addMeeting(row);
+    library.filed[row.id] = index % 2 == 0 ? 7 : 0;
+    start += 3600;
+  }
+  auto& h = core.handlers();
+  h.library_list_tags = [] { return std::vector<TagFfi>{{1, "<i>tag</i>"}, {2, "\u05e2\u05d1\u05e8\u05d9\u05ea"}}; };
+  h.library_tag_counts = [] { return std::vector<TagCountFfi>{{1, 1}, {2, 1}}; };
+  h.library_list_speakers = [] { return std::vector<SpeakerCountFfi>{{"<u>Ann</u> &amp;", 2}, {"Bo\u0301 \U0001F600", 1}}; };
+}
+
 struct LibraryStage {
   explicit LibraryStage(fake::FakeCore& core) : library(core) {}
   test::ScriptedLibrary library;
@@ -136,6 +168,7 @@ Scene noteSheetScene(const std::shared_ptr<LibraryStage>& stage, const Bookmark&
 Scene libraryScene(fake::FakeCore& core, LibraryView view) {
   auto stage = std::make_shared<LibraryStage>(core);
   scriptDemoLibrary(core, stage->library);
+  if (view == LibraryView::typedTexts) scriptTypedTexts(core, stage->library);
   stage->defaults = std::make_unique<UserDefaults>(QDir(stage->home.path()).filePath(QStringLiteral("defaults.ini")));
   if (view == LibraryView::folders) stage->defaults->setValue(QStringLiteral("sidebar.expandedFolders"), QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")});
   stage->recording = std::make_unique<RecordingController>();
@@ -154,6 +187,9 @@ Scene libraryScene(fake::FakeCore& core, LibraryView view) {
     case LibraryView::meetings:
     case LibraryView::firstOpen:
       model.list().setSelectedMeetingIDs({QStringLiteral("m1")});
+      break;
+    case LibraryView::typedTexts:
+      model.list().setSelectedMeetingIDs({QStringLiteral("t2")});
       break;
     case LibraryView::search:
       model.search().setSearchQuery(QStringLiteral("budget"));

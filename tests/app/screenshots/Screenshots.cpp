@@ -75,6 +75,8 @@ const std::vector<Screenshot>& allScreenshots() {
       {"detail-speaker-suggestions",
        [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::speakerSuggestions); }},
       {"detail-rename-sheet", [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::renameSheet); }},
+      {"detail-rename-sheet-typed-names",
+       [](fake::FakeCore& core) { return detailPanelScene(core, DetailPanelScene::renameSheetTypedNames); }},
       {"library-meetings", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::meetings); }},
       {"library-search", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::search); }},
       {"library-bookmarks", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::bookmarks); }},
@@ -84,6 +86,7 @@ const std::vector<Screenshot>& allScreenshots() {
       {"library-note-sheet", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::noteSheet); }},
       {"library-delete-question", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::deleteQuestion); }},
       {"library-undo-delete", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::undoDelete); }},
+      {"library-typed-texts", [](fake::FakeCore& core) { return libraryScene(core, LibraryView::typedTexts); }},
   };
   return screenshots;
 }

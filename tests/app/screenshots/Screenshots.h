@@ -64,7 +64,8 @@ Scene emptyTranscriptScene(fake::FakeCore& core, EmptyTranscript why);
 
 // The library window on the demo library: its meetings, a search, the bookmarks, or a folder of an
 // expanded folder tree; a search that finds nothing; the window as it first opens on the screen; the
-// note sheet of a bookmark; the question before a meeting is deleted.
+// note sheet of a bookmark; the question before a meeting is deleted; names typed with markup, line breaks,
+// right-to-left script, emoji and two thousand characters.
 enum class LibraryView {
   meetings,
   search,
@@ -74,7 +75,8 @@ enum class LibraryView {
   firstOpen,
   noteSheet,
   deleteQuestion,
-  undoDelete
+  undoDelete,
+  typedTexts
 };
 Scene libraryScene(fake::FakeCore& core, LibraryView view);
 
@@ -92,7 +94,8 @@ Scene popoverNotesScene();
 Scene windowPickerScene();
 
 // One panel of the meeting detail pane, over a demo meeting that fills it; the summary panel also after a
-// local model server failed the first summary, and after a re-summarize refused for a server out of reach.
+// local model server failed the first summary, and after a re-summarize refused for a server out of reach; the
+// speaker rename sheet, also for a long label among names typed with markup, a line break and long words.
 enum class DetailPanelScene {
   summary,
   summaryServerFailed,
@@ -100,7 +103,8 @@ enum class DetailPanelScene {
   tags,
   categorySuggestions,
   speakerSuggestions,
-  renameSheet
+  renameSheet,
+  renameSheetTypedNames
 };
 Scene detailPanelScene(fake::FakeCore& core, DetailPanelScene which);
 
