@@ -38,19 +38,24 @@ Json meeting_fields(const library::Meeting& meeting) {
               {"status", meeting.status}};
 }
 
-// Titles and start times of the meetings that passages and action points belong to, each read once.
+// Titles and start times of the meetings that passages and action points belong to, each read once. An id
+// that another program stored in bytes that are not UTF-8 comes with U+FFFD in their place, and no lookup by
+// id finds it again; its meeting is found among all meetings, whose ids come the same way.
 class MeetingNames {
  public:
   const library::Meeting& operator[](const std::string& id) {
-    auto found = meetings_.find(id);
-    if (found == meetings_.end()) {
-      found = meetings_.emplace(id, library::meeting(id).value_or(library::Meeting{.id = id})).first;
+    if (const auto found = meetings_.find(id); found != meetings_.end()) return found->second;
+    if (auto meeting = library::meeting(id)) return meetings_.emplace(id, std::move(*meeting)).first->second;
+    if (!all_read_) {
+      for (auto& meeting : library::recent_meetings(-1)) meetings_.emplace(meeting.id, std::move(meeting));
+      all_read_ = true;
     }
-    return found->second;
+    return meetings_.try_emplace(id, library::Meeting{.id = id}).first->second;
   }
 
  private:
   std::map<std::string, library::Meeting> meetings_;
+  bool all_read_ = false;
 };
 
 Json passage(const library::Segment& segment, MeetingNames& names, bool semantic) {
