@@ -131,18 +131,14 @@ Checked<int64_t> find_named(const std::vector<library::Named>& things, const std
 
 // The folders a folder argument (a path or a name) or a folder id means.
 Checked<std::vector<int64_t>> chosen_folders(const std::optional<std::string>& folder, std::optional<int64_t> folder_id) {
-  const auto paths = folder_paths(library::folders());
+  const FolderTree tree(library::folders());
   if (folder_id) {
-    if (std::ranges::any_of(paths, [&](const FolderPath& known) { return known.id == *folder_id; })) {
-      return std::vector{*folder_id};
-    }
+    if (tree.contains(*folder_id)) return std::vector{*folder_id};
     return std::unexpected(fmt::format("No folder has the id {}.", *folder_id));
   }
-  auto ids = folders_named(paths, *folder);
+  auto ids = tree.named(*folder);
   if (!ids.empty()) return ids;
-  std::vector<std::string> known;
-  for (const auto& path : paths) known.push_back(path.path);
-  return std::unexpected(unknown_name("folder", *folder, known));
+  return std::unexpected(unknown_name("folder", *folder, tree.paths()));
 }
 
 // The meetings in any of `folders` (and their subfolders), each once, newest first.
@@ -218,9 +214,7 @@ Checked<Json> get_meeting(const Arguments& arguments) {
   for (const auto& tag : library::tags_of(meeting.id)) tags.push_back(tag.name);
   Json folder = nullptr;
   if (const int64_t folder_id = library::folder_id_of(meeting.id); folder_id > 0) {
-    for (const auto& candidate : folder_paths(library::folders())) {
-      if (candidate.id == folder_id) folder = candidate.path;
-    }
+    if (auto path = FolderTree(library::folders()).path(folder_id)) folder = std::move(*path);
   }
   Json actions = Json::array();
   for (const auto& action : library::action_points(meeting.id)) {
