@@ -47,11 +47,16 @@ std::vector<int64_t> FolderTree::named(std::string_view wanted) const {
   return ids;
 }
 
-std::vector<std::string> FolderTree::paths() const {
-  std::vector<std::string> all;
-  all.reserve(folders_.size());
-  for (const auto& folder : folders_) all.push_back(joined(lineage(folder)));
-  return all;
+std::vector<std::string> FolderTree::paths(std::size_t max_length) const {
+  std::vector<std::string> listed;
+  std::size_t length = 0;
+  for (const auto& folder : folders_) {
+    std::string path = joined(lineage(folder, max_length - length));
+    if (path.size() > max_length - length) break;
+    length += path.size();
+    listed.push_back(std::move(path));
+  }
+  return listed;
 }
 
 }  // namespace minutari::mcp

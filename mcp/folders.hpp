@@ -26,8 +26,10 @@ class FolderTree {
   std::optional<std::string> path(int64_t id) const;
   // The ids of the folders whose path or whose own name is `wanted`; empty for none.
   std::vector<int64_t> named(std::string_view wanted) const;
-  // Every folder's path, in the order the library lists its folders.
-  std::vector<std::string> paths() const;
+  std::size_t size() const { return folders_.size(); }
+  // The folders' paths in the order the library lists its folders, as many as take at most `max_length`
+  // bytes together.
+  std::vector<std::string> paths(std::size_t max_length) const;
 
  private:
   // The folder and those above it, from the folder up. A walk up stops at the top, at a parent that is gone,

@@ -76,6 +76,9 @@ Json passage(const library::Segment& segment, MeetingNames& names, bool semantic
 constexpr std::chrono::milliseconds read_budget{2000};
 // The largest integer a client's JSON numbers all carry exactly.
 constexpr int64_t largest_id = int64_t{1} << 53;
+// How long the folder paths an error lists may be together: enough to choose from, where those of a tree
+// thousands deep would take gigabytes.
+constexpr std::size_t listed_paths_length = 10'000;
 // The fewest characters before a "*" in a search.
 constexpr std::size_t shortest_prefix = 3;
 
@@ -113,10 +116,16 @@ Checked<Json> search_meetings(const Arguments& arguments) {
   return Json{{"query", *query}, {"semantic", semantic}, {"meetings", std::move(meetings)}, {"passages", std::move(passages)}};
 }
 
-// The error for a name that names none of `known`.
-std::string unknown_name(std::string_view kind, const std::string& name, const std::vector<std::string>& known) {
-  if (known.empty()) return fmt::format("No {} named \"{}\": the library has no {}s.", kind, name, kind);
-  return fmt::format("No {} named \"{}\". The {}s are: {}.", kind, name, kind, fmt::join(known, ", "));
+// The error for a name that names none of `known`, `left_out` more not listed.
+std::string unknown_name(std::string_view kind, const std::string& name, const std::vector<std::string>& known,
+                         std::size_t left_out = 0) {
+  if (known.empty() && left_out == 0) {
+    return fmt::format("No {} named \"{}\": the library has no {}s.", kind, name, kind);
+  }
+  std::string more;
+  if (left_out > 0 && known.empty()) more = fmt::format("{} too long to list", left_out);
+  if (left_out > 0 && !known.empty()) more = fmt::format(", and {} more", left_out);
+  return fmt::format("No {} named \"{}\". The {}s are: {}{}.", kind, name, kind, fmt::join(known, ", "), more);
 }
 
 // The one named thing called `name`, or the error listing what there is.
@@ -138,7 +147,8 @@ Checked<std::vector<int64_t>> chosen_folders(const std::optional<std::string>& f
   }
   auto ids = tree.named(*folder);
   if (!ids.empty()) return ids;
-  return std::unexpected(unknown_name("folder", *folder, tree.paths()));
+  const auto listed = tree.paths(listed_paths_length);
+  return std::unexpected(unknown_name("folder", *folder, listed, tree.size() - listed.size()));
 }
 
 // The meetings in any of `folders` (and their subfolders), each once, newest first.

@@ -295,6 +295,16 @@ TEST_F(McpTools, FoldersThousandsDeepAreNamedWithinTheReadingBudget) {
         << folder;
   }
   EXPECT_EQ(structured(session_.call("get_meeting", {{"meeting_id", standup}})).at("folder"), path);
+  // An unknown folder's error lists what fits in a few pages, not the gigabytes of every path.
+  const json unknown = session_.call("list_meetings", {{"folder", "Nope"}});
+  EXPECT_TRUE(unknown.value("isError", false));
+  const std::string text = unknown.at("content").at(0).at("text");
+  const std::string listed =
+      "No folder named \"Nope\". The folders are: Finance, Level 0, Finance/Q1, Level 0/Level 1, ";
+  EXPECT_TRUE(text.starts_with(listed))
+      << text.substr(0, 200);
+  EXPECT_TRUE(text.ends_with(" more.")) << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+  EXPECT_LT(text.size(), std::size_t{20'000});
 }
 
 TEST_F(McpTools, SpeakersComeBackAsStoredAndLongTextsCountCharacters) {
