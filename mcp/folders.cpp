@@ -1,36 +1,62 @@
 #include "mcp/folders.hpp"
 
-#include <map>
-
 namespace minutari::mcp {
 
-std::vector<FolderPath> folder_paths(const std::vector<library::Folder>& folders) {
-  std::map<int64_t, const library::Folder*> by_id;
-  for (const auto& folder : folders) by_id.emplace(folder.id, &folder);
-  std::vector<FolderPath> paths;
-  paths.reserve(folders.size());
-  for (const auto& folder : folders) {
-    std::string path = folder.name;
-    // A walk up stops at the top, at a parent that is gone, and after as many steps as there are folders,
-    // should the stored parents ever form a loop.
-    const library::Folder* at = &folder;
-    for (std::size_t steps = 0; steps < folders.size(); ++steps) {
-      const auto parent = by_id.find(at->parent_id);
-      if (at->parent_id <= 0 || parent == by_id.end()) break;
-      at = parent->second;
-      path = at->name + "/" + path;
-    }
-    paths.push_back(FolderPath{.id = folder.id, .name = folder.name, .path = std::move(path)});
+namespace {
+
+std::string joined(const std::vector<const library::Folder*>& lineage) {
+  std::string path;
+  for (auto folder = lineage.rbegin(); folder != lineage.rend(); ++folder) {
+    if (folder != lineage.rbegin()) path += '/';
+    path += (*folder)->name;
   }
-  return paths;
+  return path;
 }
 
-std::vector<int64_t> folders_named(const std::vector<FolderPath>& folders, const std::string& wanted) {
+}  // namespace
+
+FolderTree::FolderTree(std::vector<library::Folder> folders) : folders_(std::move(folders)) {
+  for (const auto& folder : folders_) by_id_.emplace(folder.id, &folder);
+}
+
+std::vector<const library::Folder*> FolderTree::lineage(const library::Folder& folder, std::size_t max_length) const {
+  std::vector<const library::Folder*> line{&folder};
+  std::size_t length = folder.name.size();
+  for (std::size_t steps = 0; steps < folders_.size() && length <= max_length; ++steps) {
+    const auto parent = by_id_.find(line.back()->parent_id);
+    if (line.back()->parent_id <= 0 || parent == by_id_.end()) break;
+    line.push_back(parent->second);
+    length += 1 + parent->second->name.size();
+  }
+  return line;
+}
+
+std::optional<std::string> FolderTree::path(int64_t id) const {
+  const auto folder = by_id_.find(id);
+  if (folder == by_id_.end()) return std::nullopt;
+  return joined(lineage(*folder->second));
+}
+
+std::vector<int64_t> FolderTree::named(std::string_view wanted) const {
   std::vector<int64_t> ids;
-  for (const auto& folder : folders) {
-    if (folder.path == wanted || folder.name == wanted) ids.push_back(folder.id);
+  for (const auto& folder : folders_) {
+    // Only a folder whose name ends the wanted text can have it as its path.
+    const bool path_is_wanted = wanted.ends_with(folder.name) && joined(lineage(folder, wanted.size())) == wanted;
+    if (folder.name == wanted || path_is_wanted) ids.push_back(folder.id);
   }
   return ids;
+}
+
+std::vector<std::string> FolderTree::paths(std::size_t max_length) const {
+  std::vector<std::string> listed;
+  std::size_t length = 0;
+  for (const auto& folder : folders_) {
+    std::string path = joined(lineage(folder, max_length - length));
+    if (path.size() > max_length - length) break;
+    length += path.size();
+    listed.push_back(std::move(path));
+  }
+  return listed;
 }
 
 }  // namespace minutari::mcp

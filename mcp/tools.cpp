@@ -38,19 +38,24 @@ Json meeting_fields(const library::Meeting& meeting) {
               {"status", meeting.status}};
 }
 
-// Titles and start times of the meetings that passages and action points belong to, each read once.
+// Titles and start times of the meetings that passages and action points belong to, each read once. An id
+// that another program stored in bytes that are not UTF-8 comes with U+FFFD in their place, and no lookup by
+// id finds it again; its meeting is found among all meetings, whose ids come the same way.
 class MeetingNames {
  public:
   const library::Meeting& operator[](const std::string& id) {
-    auto found = meetings_.find(id);
-    if (found == meetings_.end()) {
-      found = meetings_.emplace(id, library::meeting(id).value_or(library::Meeting{.id = id})).first;
+    if (const auto found = meetings_.find(id); found != meetings_.end()) return found->second;
+    if (auto meeting = library::meeting(id)) return meetings_.emplace(id, std::move(*meeting)).first->second;
+    if (!all_read_) {
+      for (auto& meeting : library::recent_meetings(-1)) meetings_.emplace(meeting.id, std::move(meeting));
+      all_read_ = true;
     }
-    return found->second;
+    return meetings_.try_emplace(id, library::Meeting{.id = id}).first->second;
   }
 
  private:
   std::map<std::string, library::Meeting> meetings_;
+  bool all_read_ = false;
 };
 
 Json passage(const library::Segment& segment, MeetingNames& names, bool semantic) {
@@ -71,6 +76,9 @@ Json passage(const library::Segment& segment, MeetingNames& names, bool semantic
 constexpr std::chrono::milliseconds read_budget{2000};
 // The largest integer a client's JSON numbers all carry exactly.
 constexpr int64_t largest_id = int64_t{1} << 53;
+// How long the folder paths an error lists may be together: enough to choose from, where those of a tree
+// thousands deep would take gigabytes.
+constexpr std::size_t listed_paths_length = 10'000;
 // The fewest characters before a "*" in a search.
 constexpr std::size_t shortest_prefix = 3;
 
@@ -108,10 +116,16 @@ Checked<Json> search_meetings(const Arguments& arguments) {
   return Json{{"query", *query}, {"semantic", semantic}, {"meetings", std::move(meetings)}, {"passages", std::move(passages)}};
 }
 
-// The error for a name that names none of `known`.
-std::string unknown_name(std::string_view kind, const std::string& name, const std::vector<std::string>& known) {
-  if (known.empty()) return fmt::format("No {} named \"{}\": the library has no {}s.", kind, name, kind);
-  return fmt::format("No {} named \"{}\". The {}s are: {}.", kind, name, kind, fmt::join(known, ", "));
+// The error for a name that names none of `known`, `left_out` more not listed.
+std::string unknown_name(std::string_view kind, const std::string& name, const std::vector<std::string>& known,
+                         std::size_t left_out = 0) {
+  if (known.empty() && left_out == 0) {
+    return fmt::format("No {} named \"{}\": the library has no {}s.", kind, name, kind);
+  }
+  std::string more;
+  if (left_out > 0 && known.empty()) more = fmt::format("{} too long to list", left_out);
+  if (left_out > 0 && !known.empty()) more = fmt::format(", and {} more", left_out);
+  return fmt::format("No {} named \"{}\". The {}s are: {}{}.", kind, name, kind, fmt::join(known, ", "), more);
 }
 
 // The one named thing called `name`, or the error listing what there is.
@@ -126,18 +140,15 @@ Checked<int64_t> find_named(const std::vector<library::Named>& things, const std
 
 // The folders a folder argument (a path or a name) or a folder id means.
 Checked<std::vector<int64_t>> chosen_folders(const std::optional<std::string>& folder, std::optional<int64_t> folder_id) {
-  const auto paths = folder_paths(library::folders());
+  const FolderTree tree(library::folders());
   if (folder_id) {
-    if (std::ranges::any_of(paths, [&](const FolderPath& known) { return known.id == *folder_id; })) {
-      return std::vector{*folder_id};
-    }
+    if (tree.contains(*folder_id)) return std::vector{*folder_id};
     return std::unexpected(fmt::format("No folder has the id {}.", *folder_id));
   }
-  auto ids = folders_named(paths, *folder);
+  auto ids = tree.named(*folder);
   if (!ids.empty()) return ids;
-  std::vector<std::string> known;
-  for (const auto& path : paths) known.push_back(path.path);
-  return std::unexpected(unknown_name("folder", *folder, known));
+  const auto listed = tree.paths(listed_paths_length);
+  return std::unexpected(unknown_name("folder", *folder, listed, tree.size() - listed.size()));
 }
 
 // The meetings in any of `folders` (and their subfolders), each once, newest first.
@@ -213,9 +224,7 @@ Checked<Json> get_meeting(const Arguments& arguments) {
   for (const auto& tag : library::tags_of(meeting.id)) tags.push_back(tag.name);
   Json folder = nullptr;
   if (const int64_t folder_id = library::folder_id_of(meeting.id); folder_id > 0) {
-    for (const auto& candidate : folder_paths(library::folders())) {
-      if (candidate.id == folder_id) folder = candidate.path;
-    }
+    if (auto path = FolderTree(library::folders()).path(folder_id)) folder = std::move(*path);
   }
   Json actions = Json::array();
   for (const auto& action : library::action_points(meeting.id)) {

@@ -57,6 +57,9 @@ class Db {
     return in_context(transaction->commit(), "commit transaction");
   }
 
+  // Whether the file this handle opened is no longer at its path: removed, or replaced by another file.
+  bool file_moved();
+
   // Starts a read of several queries on the calling thread that all see the database in one state, whatever
   // other connections commit meanwhile; other threads' calls wait until the same thread calls end_snapshot.
   // For reading: whatever is changed inside it is committed at its end.

@@ -75,4 +75,10 @@ Result<Db> Db::open_read_only(const std::filesystem::path& path) {
   return Db(std::move(*connection));
 }
 
+bool Db::file_moved() {
+  std::lock_guard lock(mutex_);
+  int moved = 0;
+  return sqlite3_file_control(connection_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
 }  // namespace minutari::db

@@ -40,6 +40,35 @@ TEST_F(McpServer, AMissingLibraryIsAnErrorUntilTheApplicationCreatesIt) {
   EXPECT_EQ(session.rest(), "");
 }
 
+// A file removed or replaced stays open: the server says so rather than answer from what nobody sees any more,
+// and reads again once the file it opened is back.
+TEST_F(McpServer, ALibraryFileRemovedOrReplacedIsAnErrorUntilItIsBack) {
+  add_meeting("11111111-0000-4000-8000-000000000001", "Kept", 0);
+  McpSession session(server());
+  session.initialize();
+  ASSERT_EQ(structured(session.call("list_meetings")).at("total"), 1);
+  const fs::path database = library_folder() / "db.sqlite";
+  const fs::path aside = library_folder() / "db.sqlite.aside";
+  fs::rename(database, aside);
+  const auto refused = [&](const std::string& tool, const json& arguments) {
+    const json result = session.call(tool, arguments);
+    EXPECT_TRUE(result.value("isError", false)) << tool;
+    EXPECT_NE(result.at("content").at(0).at("text").get<std::string>().find("removed or replaced"), std::string::npos)
+        << result.dump();
+  };
+  refused("list_meetings", json::object());
+  {
+    std::ofstream other(database);
+    other << "another program's file";
+  }
+  refused("get_meeting", {{"meeting_id", "11111111-0000-4000-8000-000000000001"}});
+  fs::rename(aside, database);
+  const json listed = structured(session.call("list_meetings"));
+  ASSERT_EQ(listed.at("total"), 1);
+  EXPECT_EQ(listed.at("meetings").at(0).at("title"), "Kept");
+  EXPECT_EQ(session.finish(), 0);
+}
+
 TEST_F(McpServer, AReadThatFailsIsAToolErrorSayingWhatFailedNeverNotFound) {
   const std::string id = "11111111-0000-4000-8000-000000000001";
   const fs::path database = library_folder() / "db.sqlite";

@@ -49,5 +49,27 @@ TEST_F(McpStoredText, EveryToolReadsIllFormedTextAsReplacementCharacters) {
   EXPECT_EQ(transcript.at("segments").at(0).at("speaker"), replaced);
 }
 
+// An id stored in bytes that are not UTF-8 comes with U+FFFD in their place, which no lookup by id finds: the
+// passages and action points of its meeting still name that meeting and its start, not an untitled one of 1970.
+TEST_F(McpStoredText, PassagesAndActionPointsOfAMeetingWhoseIdIsIllFormedNameItsMeeting) {
+  const std::string id = "ill-\xff\xfe-id";
+  add_meeting(id, "Quarry review", 5, {{"Ana", "the quarry budget"}});
+  ok(db().insert_action_point(id, "Survey the quarry", std::nullopt));
+  const std::string listed_id = "ill-\xEF\xBF\xBD\xEF\xBF\xBD-id";
+  const json meeting = structured(session_.call("list_meetings")).at("meetings").at(0);
+  ASSERT_EQ(meeting.at("id"), listed_id);
+
+  const json found = structured(session_.call("search_meetings", {{"query", "quarry"}}));
+  ASSERT_EQ(found.at("passages").size(), 1u);
+  EXPECT_EQ(found.at("passages").at(0).at("meeting_id"), listed_id);
+  EXPECT_EQ(found.at("passages").at(0).at("meeting_title"), "Quarry review");
+
+  const json actions = structured(session_.call("list_action_points")).at("action_points");
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions.at(0).at("meeting_id"), listed_id);
+  EXPECT_EQ(actions.at(0).at("meeting_title"), "Quarry review");
+  EXPECT_EQ(actions.at(0).at("meeting_started_at"), meeting.at("started_at"));
+}
+
 }  // namespace
 }  // namespace minutari::test

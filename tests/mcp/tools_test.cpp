@@ -271,6 +271,42 @@ TEST_F(McpTools, FoldersAreFoundByPathByIdAndEveryFolderOfAName) {
   EXPECT_EQ(structured(session_.call("get_meeting", {{"meeting_id", standup}})).at("folder"), "Q1");
 }
 
+// A chain of folders thousands deep, as another program may store: each call still names its folders, within
+// the reading budget.
+TEST_F(McpTools, FoldersThousandsDeepAreNamedWithinTheReadingBudget) {
+  constexpr int depth = 4000;
+  std::optional<int64_t> parent;
+  std::string path;
+  ok(db().all_or_nothing([&]() -> Status {
+    for (int level = 0; level < depth; ++level) {
+      const std::string name = fmt::format("Level {}", level);
+      auto created = db().create_folder(name, parent);
+      if (!created) return std::unexpected(created.error());
+      parent = *created;
+      path += (level == 0 ? "" : "/") + name;
+    }
+    return {};
+  }));
+  ok(db().move_meeting_to_folder(standup, *parent));
+  const std::vector<std::string> folders{"Level 0", "Level 0/Level 1", fmt::format("Level {}", depth - 1)};
+  for (const auto& folder : folders) {
+    EXPECT_EQ(ids(structured(session_.call("list_meetings", {{"folder", folder}})).at("meetings")),
+              std::vector<std::string>{standup})
+        << folder;
+  }
+  EXPECT_EQ(structured(session_.call("get_meeting", {{"meeting_id", standup}})).at("folder"), path);
+  // An unknown folder's error lists what fits in a few pages, not the gigabytes of every path.
+  const json unknown = session_.call("list_meetings", {{"folder", "Nope"}});
+  EXPECT_TRUE(unknown.value("isError", false));
+  const std::string text = unknown.at("content").at(0).at("text");
+  const std::string listed =
+      "No folder named \"Nope\". The folders are: Finance, Level 0, Finance/Q1, Level 0/Level 1, ";
+  EXPECT_TRUE(text.starts_with(listed))
+      << text.substr(0, 200);
+  EXPECT_TRUE(text.ends_with(" more.")) << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+  EXPECT_LT(text.size(), std::size_t{20'000});
+}
+
 TEST_F(McpTools, SpeakersComeBackAsStoredAndLongTextsCountCharacters) {
   add_meeting("55555555-0000-4000-8000-000000000005", "Vendors", 72,
               {{"Okafor, Ada", "Shipping is late"}, {"Okafor", "I will call them"}, {"Ng", "Fine"}});
