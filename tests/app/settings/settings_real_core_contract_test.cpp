@@ -4,6 +4,7 @@
 #include "app/settings/CloudFields.h"
 #include "app/settings/DiarizationSection.h"
 #include "app/settings/GeneralTab.h"
+#include "app/settings/ModelDownloads.h"
 #include "app/settings/PromptEditor.h"
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsWindow.h"
@@ -13,6 +14,7 @@
 #include "app/support/UserDefaults.h"
 #include "tests/app/testing/QtPrinting.h"
 #include "tests/app/testing/ScriptedKeyStore.h"
+#include "tests/app/testing/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +234,9 @@ TEST_F(SettingsOnTheRealCore, EveryControlWritesItsChangeToDiskAsItIsMade) {
     EXPECT_NE(stored, before) << change.control;
     EXPECT_EQ(stored, expected) << change.control;
   }
+  // Switching semantic search on started its indexing, which fails to fetch its model, on a thread of the
+  // core's; the process's end would tear down the TLS library under its feet.
+  EXPECT_TRUE(test::waitFor([] { return !readSemanticState().inProgress(); }));
 }
 
 }  // namespace
