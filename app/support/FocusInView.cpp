@@ -38,9 +38,8 @@ class FocusKeeper : public QObject {
 
   // Wholly in view, or, for a control taller or wider than the view (the transcript), partly.
   bool inView(const QWidget& control) const {
-    const QWidget* viewport = area_.viewport();
-    const QRect place(control.mapTo(viewport, QPoint()), control.size());
-    const QRect seen = viewport->rect();
+    const QRect place = placeInView(control);
+    const QRect seen = area_.viewport()->rect();
     if (seen.contains(place)) return true;
     const bool larger = place.height() > seen.height() || place.width() > seen.width();
     return larger && seen.intersects(place);
@@ -49,7 +48,12 @@ class FocusKeeper : public QObject {
   // A key acts on what the user can see of a control, however little; only one wholly scrolled away is
   // brought back before it takes keys.
   bool partlyInView(const QWidget& control) const {
-    return area_.viewport()->rect().intersects(QRect(control.mapTo(area_.viewport(), QPoint()), control.size()));
+    return area_.viewport()->rect().intersects(placeInView(control));
+  }
+
+  // Where the control lies in the viewport's coordinates, inside or outside what it shows.
+  QRect placeInView(const QWidget& control) const {
+    return {control.mapTo(area_.viewport(), QPoint()), control.size()};
   }
 
   QScrollArea& area_;

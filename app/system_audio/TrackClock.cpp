@@ -89,8 +89,7 @@ std::vector<double> TrackClock::leastLags() const {
   return least;
 }
 
-TrackClock::PacedRuns TrackClock::pacedRuns() const {
-  const std::vector<double> least = leastLags();
+TrackClock::PacedRuns TrackClock::pacedRuns(const std::vector<double>& least) const {
   PacedRuns runs;
   bool inRun = false;
   for (std::size_t index = 0; index < held_.size(); ++index) {
@@ -108,14 +107,14 @@ TrackClock::PacedRuns TrackClock::pacedRuns() const {
 }
 
 void TrackClock::settle(Instant at, const Output& out) {
-  const std::size_t tail = pacedRuns().tail;
+  const std::size_t tail = pacedRuns(leastLags()).tail;
   if (tail == held_.size() || at - held_[tail].at < settleTime + Seconds(spread())) return;
   release(out);
 }
 
 void TrackClock::release(const Output& out) {
   const std::vector<double> least = leastLags();
-  const std::vector<std::size_t> starts = pacedRuns().starts;
+  const std::vector<std::size_t> starts = pacedRuns(least).starts;
   // The lag that the silence written so far makes up for: each paced stretch shows what was missing before it.
   double madeUp = latency();
   for (std::size_t index = 0; index < held_.size(); ++index) {

@@ -66,7 +66,8 @@ class TrackClock {
     // Where the last stretch begins when the held fragments end with one; their count otherwise.
     std::size_t tail = 0;
   };
-  PacedRuns pacedRuns() const;
+  // `least`: the held fragments' leastLags().
+  PacedRuns pacedRuns(const std::vector<double>& least) const;
   // Lets out what is held once the burst after the last stall is over.
   void settle(Instant at, const Output& out);
   // Writes what is held, with silence before each paced stretch for the audio it shows missing when that is
