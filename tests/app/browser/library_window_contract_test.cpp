@@ -14,17 +14,16 @@
 #include "app/detail/PanelStyle.h"
 #include "app/detail/TitleRow.h"
 #include "app/library/LibraryTransfer.h"
+#include "app/platform/filemanager/FileManagerReveal.h"
 #include "app/recording/RecordingController.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/library/ScriptedTransferDialogs.h"
 #include "tests/app/testing/OwnedProcess.h"
+#include "tests/app/testing/PrivateBus.h"
 #include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -37,32 +36,18 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
+#include <QUrl>
 
 namespace minutari::app {
 namespace {
 
 const QString fileManager = QStringLiteral("org.freedesktop.FileManager1");
+const QString fileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
 
 bool run(const QString& program, const QStringList& arguments) {
   QProcess process;
   process.start(program, arguments);
   return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-QDBusMessage callMock(const QString& method, const QVariantList& arguments) {
-  QDBusMessage call = QDBusMessage::createMethodCall(fileManager, QStringLiteral("/org/freedesktop/FileManager1"),
-                                                     QStringLiteral("org.freedesktop.DBus.Mock"), method);
-  call.setArguments(arguments);
-  return QDBusConnection::sessionBus().call(call);
-}
-
-bool fileManagerWasAsked() {
-  const auto calls = callMock(QStringLiteral("GetMethodCalls"), {QStringLiteral("ShowItems")}).arguments().value(0).value<QDBusArgument>();
-  // Every beginArray needs its endArray: the reply's reader is only given back, and freed, there.
-  calls.beginArray();
-  const bool any = !calls.atEnd();
-  calls.endArray();
-  return any;
 }
 
 class LibraryWindowOnRealCore : public ::testing::Test {
@@ -78,6 +63,11 @@ class LibraryWindowOnRealCore : public ::testing::Test {
       if (beforeExport) beforeExport();
       return std::optional<QString>(files.filePath(mp4 ? QStringLiteral("out.mp4") : QStringLiteral("out.mp3")));
     };
+    // A bus of the test's own: other tests' exports, running beside it, are shown by its mock file manager
+    // otherwise.
+    services.reveal = [this](const QString& path, RevealAnswer answer) {
+      revealInFileManager(path, std::move(answer), DesktopOpeners{.bus = bus.connection()});
+    };
     controller = std::make_unique<LibraryWindowController>(services);
     controller->attach(recording);
     dialogs.status = &controller->transfer()->status();
@@ -86,10 +76,6 @@ class LibraryWindowOnRealCore : public ::testing::Test {
   void TearDown() override {
     controller.reset();
     QThreadPool::globalInstance()->waitForDone();
-    if (mock.state() != QProcess::NotRunning) {
-      mock.terminate();
-      mock.waitForFinished(5000);
-    }
   }
 
   // Imports a generated file as a meeting, named `title`; its identifier.
@@ -119,6 +105,7 @@ class LibraryWindowOnRealCore : public ::testing::Test {
 
   QTemporaryDir home;
   QTemporaryDir files;
+  minutari::test::PrivateBus bus;
   std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(files.filePath(QStringLiteral("defaults.ini")));
   RecordingController recording;
   test::ScriptedTransferDialogs dialogs;
@@ -129,11 +116,10 @@ class LibraryWindowOnRealCore : public ::testing::Test {
 };
 
 TEST_F(LibraryWindowOnRealCore, AudioExportIsShownInTheFileManager) {
-  ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "needs the test session bus (scripts/services.sh)";
-  mock.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-m"), QStringLiteral("dbusmock"), fileManager,
-                                                  QStringLiteral("/org/freedesktop/FileManager1"), fileManager});
-  ASSERT_TRUE(QTest::qWaitFor([] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(fileManager).value(); }, 10000));
-  ASSERT_NE(callMock(QStringLiteral("AddMethod"), {QString(), QStringLiteral("ShowItems"), QStringLiteral("ass"), QString(), QString()}).type(),
+  ASSERT_TRUE(bus.startMock(mock, fileManager, {fileManager, fileManagerPath, fileManager}));
+  ASSERT_NE(bus.callMock(fileManager, fileManagerPath, QStringLiteral("AddMethod"),
+                         {QString(), QStringLiteral("ShowItems"), QStringLiteral("ass"), QString(), QString()})
+                .type(),
             QDBusMessage::ErrorMessage);
 
   const QString id = importMeeting({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -142,7 +128,9 @@ TEST_F(LibraryWindowOnRealCore, AudioExportIsShownInTheFileManager) {
   exportFromMenu(id);
   EXPECT_EQ(proposed, QStringLiteral("Weekly sync.mp3"));
   EXPECT_EQ(controller->transfer()->status().exportStatus(), QStringLiteral("Exporting “Weekly sync”…"));
-  ASSERT_TRUE(QTest::qWaitFor([] { return fileManagerWasAsked(); }, 60000));
+  const QStringList shown{QUrl::fromLocalFile(files.filePath(QStringLiteral("out.mp3"))).toString(QUrl::FullyEncoded)};
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bus.mockCalls(fileManager, fileManagerPath, QStringLiteral("ShowItems")).isEmpty(); }, 60000));
+  EXPECT_EQ(bus.mockCalls(fileManager, fileManagerPath, QStringLiteral("ShowItems")).value(0).value(0).toStringList(), shown);
   EXPECT_EQ(controller->transfer()->status().exportStatus(), std::nullopt);
   EXPECT_TRUE(dialogs.alerts.empty());
   EXPECT_TRUE(run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), files.filePath(QStringLiteral("out.mp3"))}));
