@@ -122,9 +122,10 @@ std::string unknown_name(std::string_view kind, const std::string& name, const s
   if (known.empty() && left_out == 0) {
     return fmt::format("No {} named \"{}\": the library has no {}s.", kind, name, kind);
   }
-  std::string more;
-  if (left_out > 0 && known.empty()) more = fmt::format("{} too long to list", left_out);
-  if (left_out > 0 && !known.empty()) more = fmt::format(", and {} more", left_out);
+  if (known.empty()) {
+    return fmt::format("No {} named \"{}\". The library has {} {}s, too long to list here.", kind, name, left_out, kind);
+  }
+  const std::string more = left_out > 0 ? fmt::format(", and {} more", left_out) : std::string();
   return fmt::format("No {} named \"{}\". The {}s are: {}{}.", kind, name, kind, fmt::join(known, ", "), more);
 }
 

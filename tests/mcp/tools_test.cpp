@@ -307,6 +307,16 @@ TEST_F(McpTools, FoldersThousandsDeepAreNamedWithinTheReadingBudget) {
   EXPECT_LT(text.size(), std::size_t{20'000});
 }
 
+// When not even one folder's path fits in the error, the error counts them.
+TEST_F(McpTools, AnUnknownFolderAmongFoldersTooLongToListIsCounted) {
+  const auto folders = ok(db().list_folders());
+  for (const auto& folder : folders) ok(db().rename_folder(folder.id, std::string(10'001, 'x')));
+  const json unknown = session_.call("list_meetings", {{"folder", "Nope"}});
+  EXPECT_TRUE(unknown.value("isError", false));
+  EXPECT_EQ(unknown.at("content").at(0).at("text"),
+            fmt::format("No folder named \"Nope\". The library has {} folders, too long to list here.", folders.size()));
+}
+
 TEST_F(McpTools, SpeakersComeBackAsStoredAndLongTextsCountCharacters) {
   add_meeting("55555555-0000-4000-8000-000000000005", "Vendors", 72,
               {{"Okafor, Ada", "Shipping is late"}, {"Okafor", "I will call them"}, {"Ng", "Fine"}});
