@@ -6,6 +6,7 @@
 // the user sends it out as a file of its own and as a bundle, brings the bundle back in, tags it, searches,
 // reads its transcript, bookmarks a row of it and finds the bookmark in the sidebar's bookmarks;
 // started again, the application keeps all of it.
+#include "tests/app/testing/DesktopFileManager.h"
 #include "tests/app/testing/MeetingAppStream.h"
 #include "tests/app/testing/NotificationBus.h"
 #include "tests/app/testing/QtPrinting.h"
@@ -14,7 +15,6 @@
 #include "tests/support/pulse_fixtures.hpp"
 #include "tests/system/AccessibilityBus.h"
 #include "tests/system/Conversation.h"
-#include "tests/system/DesktopFileManager.h"
 #include "tests/system/LibraryExport.h"
 #include "tests/system/LibraryFiles.h"
 #include "tests/system/LibraryImport.h"
@@ -216,7 +216,7 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   // bundle, each shown in the file manager once written; the bundle back in as a second meeting.
   const ScreenUser screen(*app);
   ASSERT_TRUE(screen.ready()) << app->log().toStdString();
-  const DesktopFileManager files(desktop.bus());
+  const test::DesktopFileManager files(desktop.bus());
   ASSERT_TRUE(files.running());
   const auto library = screen.openLibrary();
   ASSERT_TRUE(library) << app->log().toStdString();

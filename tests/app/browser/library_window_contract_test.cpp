@@ -1,5 +1,5 @@
 // The library window over the real core: a meeting's audio exported from its menu and shown in a file
-// manager mocked on the session bus, a video export whose video vanished, and a meeting dropped on a folder.
+// manager mocked on a bus of the test's own, a video export whose video vanished, and a meeting dropped on a folder.
 #include "app/browser/LibraryContainer.h"
 #include "app/browser/LibrarySidebar.h"
 #include "app/browser/LibraryWindowController.h"
@@ -18,13 +18,12 @@
 #include "app/recording/RecordingController.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/library/ScriptedTransferDialogs.h"
-#include "tests/app/testing/OwnedProcess.h"
+#include "tests/app/testing/DesktopFileManager.h"
 #include "tests/app/testing/PrivateBus.h"
 #include "tests/app/testing/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
-#include <QDBusMessage>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -36,13 +35,9 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
-#include <QUrl>
 
 namespace minutari::app {
 namespace {
-
-const QString fileManager = QStringLiteral("org.freedesktop.FileManager1");
-const QString fileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
 
 bool run(const QString& program, const QStringList& arguments) {
   QProcess process;
@@ -112,15 +107,11 @@ class LibraryWindowOnRealCore : public ::testing::Test {
   std::optional<QString> proposed;
   std::function<void()> beforeExport;
   std::unique_ptr<LibraryWindowController> controller;
-  minutari::test::OwnedProcess mock;
 };
 
 TEST_F(LibraryWindowOnRealCore, AudioExportIsShownInTheFileManager) {
-  ASSERT_TRUE(bus.startMock(mock, fileManager, {fileManager, fileManagerPath, fileManager}));
-  ASSERT_NE(bus.callMock(fileManager, fileManagerPath, QStringLiteral("AddMethod"),
-                         {QString(), QStringLiteral("ShowItems"), QStringLiteral("ass"), QString(), QString()})
-                .type(),
-            QDBusMessage::ErrorMessage);
+  const minutari::test::DesktopFileManager fileManager(bus);
+  ASSERT_TRUE(fileManager.running());
 
   const QString id = importMeeting({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                     QStringLiteral("sine=frequency=300:sample_rate=44100:duration=3"), QStringLiteral("-ac"), QStringLiteral("2")},
@@ -128,9 +119,8 @@ TEST_F(LibraryWindowOnRealCore, AudioExportIsShownInTheFileManager) {
   exportFromMenu(id);
   EXPECT_EQ(proposed, QStringLiteral("Weekly sync.mp3"));
   EXPECT_EQ(controller->transfer()->status().exportStatus(), QStringLiteral("Exporting “Weekly sync”…"));
-  const QStringList shown{QUrl::fromLocalFile(files.filePath(QStringLiteral("out.mp3"))).toString(QUrl::FullyEncoded)};
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !bus.mockCalls(fileManager, fileManagerPath, QStringLiteral("ShowItems")).isEmpty(); }, 60000));
-  EXPECT_EQ(bus.mockCalls(fileManager, fileManagerPath, QStringLiteral("ShowItems")).value(0).value(0).toStringList(), shown);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shownFiles().isEmpty(); }, 60000));
+  EXPECT_EQ(fileManager.shownFiles(), QStringList{files.filePath(QStringLiteral("out.mp3"))});
   EXPECT_EQ(controller->transfer()->status().exportStatus(), std::nullopt);
   EXPECT_TRUE(dialogs.alerts.empty());
   EXPECT_TRUE(run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), files.filePath(QStringLiteral("out.mp3"))}));

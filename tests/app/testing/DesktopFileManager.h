@@ -5,23 +5,23 @@
 
 #include <QStringList>
 
-namespace minutari::system_test {
+namespace minutari::test {
 
 // The desktop's file manager as the application reaches it on the session bus (org.freedesktop.FileManager1,
 // python3-dbusmock), where the application shows a file it wrote: what it was asked to show tells the test
 // that an export finished, and where to.
 class DesktopFileManager {
  public:
-  explicit DesktopFileManager(const test::PrivateBus& bus);
+  explicit DesktopFileManager(const PrivateBus& bus);
 
   bool running() const { return running_; }
   // The local paths of every file the application asked it to show, oldest first.
   QStringList shownFiles() const;
 
  private:
-  const test::PrivateBus& bus_;
-  test::OwnedProcess mock_;
+  const PrivateBus& bus_;
+  OwnedProcess mock_;
   bool running_ = false;
 };
 
-}  // namespace minutari::system_test
+}  // namespace minutari::test

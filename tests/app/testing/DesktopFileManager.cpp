@@ -1,9 +1,9 @@
-#include "tests/system/DesktopFileManager.h"
+#include "tests/app/testing/DesktopFileManager.h"
 
 #include <QDBusMessage>
 #include <QUrl>
 
-namespace minutari::system_test {
+namespace minutari::test {
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.FileManager1");
@@ -11,7 +11,7 @@ const QString path = QStringLiteral("/org/freedesktop/FileManager1");
 
 }  // namespace
 
-DesktopFileManager::DesktopFileManager(const test::PrivateBus& bus) : bus_(bus) {
+DesktopFileManager::DesktopFileManager(const PrivateBus& bus) : bus_(bus) {
   running_ = bus_.startMock(mock_, service, {service, path, service}) &&
              bus_.callMock(service, path, QStringLiteral("AddMethod"),
                            {QString(), QStringLiteral("ShowItems"), QStringLiteral("ass"), QString(), QString()})
@@ -26,4 +26,4 @@ QStringList DesktopFileManager::shownFiles() const {
   return files;
 }
 
-}  // namespace minutari::system_test
+}  // namespace minutari::test
