@@ -173,7 +173,7 @@ void fill(RecordingSnapshotFfi& out, recording::RecordingSnapshot&& snapshot) {
 }
 
 void fill(SavedTracksFfi& out, interface::SavedTracks&& tracks) {
-  out.outcome = CoreResult{std::move(tracks.outcome.message), tracks.outcome.ok};
+  out.outcome = CoreResult{lossy_utf8(std::move(tracks.outcome.message)), tracks.outcome.ok};
   out.mic_path = std::move(tracks.mic_path);
   out.sys_path = std::move(tracks.sys_path);
 }
@@ -203,7 +203,7 @@ void fill(SettingsFfi& out, settings::Settings&& stored) {
 }
 
 CoreResult* hand_over(interface::CoreResult&& result) {
-  return issue(CoreResult{std::move(result.message), result.ok});
+  return issue(CoreResult{lossy_utf8(std::move(result.message)), result.ok});
 }
 
 CoreString* hand_over(std::string&& text) { return new_text(lossy_utf8(std::move(text))); }
@@ -211,6 +211,18 @@ CoreString* hand_over(std::string&& text) { return new_text(lossy_utf8(std::move
 CoreString* hand_over(std::optional<std::string>&& text) {
   if (!text) return nullptr;
   return hand_over(std::move(*text));
+}
+
+CoreResult* hand_over_path(interface::CoreResult&& result) {
+  if (!result.ok) return hand_over(std::move(result));
+  return issue(CoreResult{std::move(result.message), true});
+}
+
+CoreString* hand_over_path(std::string&& path) { return new_text(std::move(path)); }
+
+CoreString* hand_over_path(std::optional<std::string>&& path) {
+  if (!path) return nullptr;
+  return hand_over_path(std::move(*path));
 }
 
 }  // namespace minutari::bridge

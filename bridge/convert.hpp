@@ -48,6 +48,10 @@ CoreResult* hand_over(interface::CoreResult&& result);
 CoreString* hand_over(std::string&& text);
 // Null for none.
 CoreString* hand_over(std::optional<std::string>&& text);
+// A path, or a result whose payload is one: its bytes as they are (an error's text is still made UTF-8).
+CoreResult* hand_over_path(interface::CoreResult&& result);
+CoreString* hand_over_path(std::string&& path);
+CoreString* hand_over_path(std::optional<std::string>&& path);
 
 template <class Record, class Value>
 Record* hand_over_record(Value&& value) {

@@ -110,11 +110,16 @@ def c_arg_type(kind):
     return "CoreString *" if kind in TEXT_ARGS else SCALARS[kind] + " "
 
 
+# Results handed out with the bytes as the core holds them: a path, or a CoreResult whose payload is one.
+PATH_RESULTS = ("path", "path?", "result(path)")
+RESULTS = ("result", "result(path)")
+
+
 def c_result_type(result):
     base = result.rstrip("?")
-    if result == "result":
+    if result in RESULTS:
         return "CoreResult *"
-    if base == "text":
+    if base in TEXT_ARGS:
         return "CoreString *"
     if result == "void":
         return "void "
@@ -209,7 +214,9 @@ def c_header(records, functions, abi):
    on its own. A getter's text is a new CoreString on every call.
 
    Texts are UTF-8. Every text the core hands out is (stored bytes that are not become U+FFFD); a text
-   argument that is not is refused like a bad handle, except a path, which keeps the file system's bytes.
+   argument that is not is refused like a bad handle. Paths are not texts: a path argument, a path field and
+   a path result (a CoreResult's message on success of the calls that hand out a path) keep the file
+   system's bytes, whatever they are, so that a path the core gives out reaches its file.
 
    Handles that were never issued, were already released or are null are refused: the call writes a line
    naming it to standard error and answers as for a failure, never touching the memory behind the handle.
@@ -330,7 +337,9 @@ def getter_body(record, item, path, owner):
         read = f"[](const {record.name}& record) {{ return computed::{item.name}({reach}); }}"
     else:
         read = f"[](const {record.name}& record) {{ return record.{path}{item.name}; }}"
-    if item.kind in ("text", "path"):
+    if item.kind == "path":
+        return f"return read_path(record, {symbol}, {read});"
+    if item.kind == "text":
         return f"return read_text(record, {symbol}, {read});"
     return f"return read_value(record, {symbol}, {read});"
 
@@ -381,9 +390,9 @@ extern "C" {{
 def fallback(function, records):
     """What a call answers when it is refused or an exception stops it."""
     result = function.result
-    if result == "result":
+    if result in RESULTS:
         return "failed_result(why)"
-    if result == "text":
+    if result in TEXT_ARGS:
         return 'issue(CoreString{})'
     if result.endswith("?"):
         return "nullptr"
@@ -397,7 +406,7 @@ def fallback(function, records):
     outcome = next((member for embedded, member in (item for item in records[result].fields if not isinstance(item, Field))
                     if embedded == "CoreResult"), None)
     if outcome:
-        return f"issue({result}{{.{outcome} = CoreResult{{why, false}}}})"
+        return f"issue({result}{{.{outcome} = CoreResult{{lossy_utf8(why), false}}}})"
     return f"issue({result}{{}})"
 
 
@@ -407,6 +416,8 @@ def conversion(function, call):
         return call
     if result.startswith("["):
         return f"hand_over_list<{vec_name(result[1:-1])}>({call})"
+    if result in PATH_RESULTS:
+        return f"hand_over_path({call})"
     if result.endswith("?") and result != "text?":
         return f"hand_over_optional<{result[:-1]}>({call})"
     if result not in ("result", "text", "text?"):
@@ -545,11 +556,11 @@ struct ListOps<{name}> {{
 
 def wrapper_result(function):
     result = function.result
-    if result == "result":
+    if result in RESULTS:
         return "CoreResult", "CoreResult(expect({call}, \"{name}\"))"
-    if result == "text":
+    if result in TEXT_ARGS:
         return "CoreString", "CoreString(expect({call}, \"{name}\"))"
-    if result == "text?":
+    if result in ("text?", "path?"):
         return "std::optional<CoreString>", "optional_of<CoreString>({call})"
     if result == "void":
         return "void", "{call}"
@@ -592,14 +603,14 @@ FAKE_DIR = BRIDGE.parent / "tests" / "app" / "fake_core" / "generated"
 def fake_value_type(result):
     """The C++ value a stand-in handler returns for a function's result."""
     base = result.rstrip("?")
-    if result == "result":
+    if result in RESULTS:
         return "CoreResult"
     if result == "void" or result in SCALARS:
         return "void" if result == "void" else SCALARS[result]
     if result.startswith("["):
         element = result[1:-1]
         return f"std::vector<{ {'text': 'std::string', 'f32': 'float'}.get(element, element) }>"
-    value = "std::string" if base == "text" else base
+    value = "std::string" if base in TEXT_ARGS else base
     return f"std::optional<{value}>" if result.endswith("?") else value
 
 

@@ -57,7 +57,7 @@ std::size_t live_handle_count() {
 
 CoreString* new_text(std::string bytes) { return issue(CoreString{std::move(bytes)}); }
 
-CoreResult* failed_result(std::string message) { return issue(CoreResult{std::move(message), false}); }
+CoreResult* failed_result(std::string message) { return issue(CoreResult{lossy_utf8(std::move(message)), false}); }
 
 std::string lossy_utf8(std::string bytes) { return text::is_utf8(bytes) ? std::move(bytes) : text::valid_utf8(bytes); }
 

@@ -70,13 +70,18 @@ auto read_value(const Record* record, const char* symbol, Read read) -> decltype
 }
 
 // Texts handed out are UTF-8 whatever the library holds (a library written by another program may hold
-// anything): ill-formed sequences become U+FFFD. Paths keep the file system's bytes inside the core and are
-// handed out the same way.
+// anything): ill-formed sequences become U+FFFD. Paths are handed out with their bytes: a name the file
+// system holds in another encoding must still reach its file.
 std::string lossy_utf8(std::string bytes);
 
 template <class Record, class Read>
 CoreString* read_text(const Record* record, const char* symbol, Read read) {
   return new_text(lossy_utf8(read_value(record, symbol, read)));
+}
+
+template <class Record, class Read>
+CoreString* read_path(const Record* record, const char* symbol, Read read) {
+  return new_text(read_value(record, symbol, read));
 }
 
 // What a text argument holds: a text, which the core may store and hand out again, must be UTF-8; a path

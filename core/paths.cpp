@@ -147,7 +147,9 @@ bool exists_following_links(const path& file) {
   return ::stat(native.c_str(), &info) == 0;
 }
 
-std::string path_text(const path& file) { return text::valid_utf8(file.string()); }
+std::string path_text(const path& file) { return file.native(); }
+
+std::string shown_path(const path& file) { return text::valid_utf8(file.native()); }
 
 Result<path> library_dir() {
   auto data_home = absolute_env("XDG_DATA_HOME");

@@ -61,8 +61,11 @@ std::string sanitize_name_component(std::string_view text);
 // (microphone, system, echo-cancelled microphone, window video).
 std::string unique_opus_basename(const path& folder, std::string_view base);
 
-// A path as the database stores it: its bytes read as UTF-8, each ill-formed sequence replaced by U+FFFD.
+// A path as the database stores it and the interface hands it out: the file system's bytes, whatever they
+// are, since a name made UTF-8 no longer reaches its file.
 std::string path_text(const path& file);
+// A path as a message or a log line shows it: UTF-8, each ill-formed sequence replaced by U+FFFD.
+std::string shown_path(const path& file);
 
 // Whether something is at `file`, symbolic links followed: a dangling link, or a path that cannot be tested
 // (an embedded NUL), counts as absent.

@@ -3,13 +3,13 @@
 namespace minutari::app {
 
 RecordingHandle valueOf(const ffi::RecordingHandleFfiRef& record) {
-  return {.id = toQString(record.id()), .micPath = toQString(record.mic_path()), .sysPath = toQString(record.sys_path())};
+  return {.id = toQString(record.id()), .micPath = toFilePath(record.mic_path()), .sysPath = toFilePath(record.sys_path())};
 }
 
 SavedTracks valueOf(const ffi::SavedTracksFfiRef& record) {
   return {.outcome = {.ok = record.ok(), .message = toQString(record.message())},
-          .micPath = toQString(record.mic_path()),
-          .sysPath = toQString(record.sys_path())};
+          .micPath = toFilePath(record.mic_path()),
+          .sysPath = toFilePath(record.sys_path())};
 }
 
 RecordingSnapshot valueOf(const ffi::RecordingSnapshotFfiRef& record) {
@@ -26,12 +26,12 @@ MeetingRecord valueOf(const ffi::MeetingFfiRef& record) {
           .appBundleID = toQString(record.app_bundle_id()),
           .appName = toQString(record.app_name()),
           .title = toQString(record.title()),
-          .micPath = toQString(record.mic_path()),
-          .sysPath = toQString(record.sys_path()),
+          .micPath = toFilePath(record.mic_path()),
+          .sysPath = toFilePath(record.sys_path()),
           .status = toQString(record.status()),
           .summary = toQString(record.summary()),
           .error = toQString(record.error()),
-          .windowPath = toQString(record.window_path())};
+          .windowPath = toFilePath(record.window_path())};
 }
 
 MeetingApp valueOf(const ffi::MeetingAppFfiRef& record) {

@@ -2,6 +2,8 @@
 
 #include "app/support/Logging.h"
 
+#include <QFile>
+
 namespace minutari::app {
 
 QString toQString(CoreStr text) {
@@ -16,6 +18,28 @@ CoreOutcome takeResult(ffi::CoreResult&& result) {
 }
 
 std::string utf8(const QString& text) { return text.toStdString(); }
+
+QString toFilePath(const ffi::CoreStringRef& path) {
+  const CoreStr bytes = path.as_str();
+  return QFile::decodeName(QByteArray(reinterpret_cast<const char*>(bytes.ptr), static_cast<qsizetype>(bytes.len)));
+}
+
+QString takeFilePath(ffi::CoreString&& path) {
+  const ffi::CoreString owned = std::move(path);
+  return toFilePath(owned);
+}
+
+std::string pathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+CoreOutcome takePathResult(ffi::CoreResult&& result) {
+  const ffi::CoreResult owned = std::move(result);
+  const bool ok = owned.ok();
+  return {.ok = ok, .message = ok ? toFilePath(owned.message()) : toQString(owned.message())};
+}
+
+CoreOutcome takePathResult(ffi::CoreResult&& result, QStringView operation) {
+  return logRefusal(takePathResult(std::move(result)), operation);
+}
 
 CoreOutcome takeResult(ffi::CoreResult&& result, QStringView operation) {
   return logRefusal(takeResult(std::move(result)), operation);

@@ -22,6 +22,14 @@ QString toQString(CoreStr text);
 // A text as the core takes it.
 std::string utf8(const QString& text);
 
+// Paths are the file system's bytes, not UTF-8: the core hands them out and takes them as they are, and
+// the application names the file the way Qt opens it (QFile::decodeName, the local 8-bit codec), so that a
+// name in another encoding still reaches its file.
+QString toFilePath(const ffi::CoreStringRef& path);
+QString takeFilePath(ffi::CoreString&& path);
+// A file name as the core takes a path.
+std::string pathBytes(const QString& path);
+
 // A changing call's answer: on success the payload (an id, a count, paths), else the error message. A caller
 // handles a refusal, or lets `takeResult` log it under the operation's name; none is dropped.
 struct [[nodiscard]] CoreOutcome {
@@ -31,6 +39,9 @@ struct [[nodiscard]] CoreOutcome {
 CoreOutcome takeResult(ffi::CoreResult&& result);
 // The same, logging a refusal as "<operation> refused: <message>".
 CoreOutcome takeResult(ffi::CoreResult&& result, QStringView operation);
+// A call whose payload on success is a path: read as one, the error message as text.
+CoreOutcome takePathResult(ffi::CoreResult&& result);
+CoreOutcome takePathResult(ffi::CoreResult&& result, QStringView operation);
 // Logs `outcome` as above when it is a refusal, and hands it on.
 CoreOutcome logRefusal(CoreOutcome outcome, QStringView operation);
 

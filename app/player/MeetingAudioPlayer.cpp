@@ -36,7 +36,7 @@ OpenedTrack leftOutWhenEmpty(std::unique_ptr<PlaybackTrack> track) {
 // `which` names the track in that reason.
 OpenedTrack openTrack(const QString& stored, const QString& which) {
   if (auto direct = OpusTrack::open(stored)) return leftOutWhenEmpty(std::move(*direct));
-  const CoreOutcome copy = takeResult(ffi::playback_wav_for_opus(stored.toStdString()));
+  const CoreOutcome copy = takePathResult(ffi::playback_wav_for_opus(pathBytes(stored)));
   if (!copy.ok)
     return std::unexpected(DecodeError{which + QStringLiteral(" decode failed: ") + copy.message}.diagnostic());
   auto track = WavTrack::open(copy.message);
@@ -45,7 +45,7 @@ OpenedTrack openTrack(const QString& stored, const QString& which) {
 }
 
 QList<float> peaks(const QString& trackPath) {
-  return takeList(ffi::waveform_buckets(trackPath.toStdString(), MeetingAudioPlayer::waveformBuckets),
+  return takeList(ffi::waveform_buckets(pathBytes(trackPath), MeetingAudioPlayer::waveformBuckets),
                   [](float value) { return value; });
 }
 

@@ -29,7 +29,7 @@ void ModelPrefetch::prefetchModel() {
   prefetchInFlight_ = true;
   modelPoll_ = clock_->repeat(modelPollInterval, [this] { readModelDownload(); });
   queue_.post([this] {
-    const auto prefetched = takeResult(ffi::model_prefetch_default(), u"model_prefetch_default");
+    const auto prefetched = takePathResult(ffi::model_prefetch_default(), u"model_prefetch_default");
     postTo(this, [this, prefetched] {
       prefetchInFlight_ = false;
       readModelDownload();

@@ -11,7 +11,7 @@ RecordingDiskGuard::RecordingDiskGuard(std::shared_ptr<RecordingClock> clock, QO
     : QObject(parent), clock_(std::move(clock)) {}
 
 std::optional<QString> RecordingDiskGuard::startRefusal(bool withVideo) {
-  folder_ = takeText(ffi::audio_dir_path());
+  folder_ = takeFilePath(ffi::audio_dir_path());
   bytesPerSecond_ = DiskSpace::bytesPerSecond(withVideo);
   const auto free = DiskSpace::freeBytes(folder_);
   return free ? DiskSpace::startRefusal(*free, bytesPerSecond_, folder_) : std::nullopt;

@@ -23,16 +23,16 @@ void saveTracks(QObject* receiver, const QString& meetingID, const QString& micP
     const auto fail = [&](const QString& message) { onGuiThread([failed = steps.failed, message] { failed(message); }); };
     // The two tracks are encoded at once, so that saving takes about one track's time.
     auto micConversion = std::async(std::launch::async, [micPCM] {
-      return takeResult(ffi::recording_convert_opus_track(utf8(micPCM)), u"recording_convert_opus_track");
+      return takePathResult(ffi::recording_convert_opus_track(pathBytes(micPCM)), u"recording_convert_opus_track");
     });
-    const auto sys = takeResult(ffi::recording_convert_opus_track(utf8(sysPCM)), u"recording_convert_opus_track");
+    const auto sys = takePathResult(ffi::recording_convert_opus_track(pathBytes(sysPCM)), u"recording_convert_opus_track");
     onGuiThread([progress = steps.progress] { progress(0.5F); });
     const auto mic = micConversion.get();
     if (!mic.ok) return fail(mic.message);
     if (!sys.ok) return fail(sys.message);
     onGuiThread([progress = steps.progress] { progress(1.0F); });
     const SavedTracks saved =
-        takeRecord(ffi::recording_finalize_meeting(utf8(meetingID), utf8(mic.message), utf8(sys.message), transcribe));
+        takeRecord(ffi::recording_finalize_meeting(utf8(meetingID), pathBytes(mic.message), pathBytes(sys.message), transcribe));
     if (!saved.outcome.ok) return fail(saved.outcome.message);
     // A track the core did not name keeps the name it was converted under.
     const QString finalMic = saved.micPath.isEmpty() ? mic.message : saved.micPath;

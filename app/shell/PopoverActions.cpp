@@ -16,7 +16,7 @@ namespace {
 // Opens the library's audio folder; where nothing can show it, the popover says where it is, as an export
 // does. Nothing when the core cannot name it.
 void showRecordingsFolder(const RevealFile& openFolder, RecordingPopover& popover) {
-  const QString folder = takeText(ffi::audio_dir_path());
+  const QString folder = takeFilePath(ffi::audio_dir_path());
   if (folder.isEmpty()) return;
   openFolder(folder, [popover = QPointer(&popover), folder](bool shown) {
     if (shown || !popover) return;

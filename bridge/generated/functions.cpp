@@ -430,7 +430,7 @@ void recording_fail_meeting(CoreString *meeting_id, CoreString *message) noexcep
 
 CoreResult *recording_convert_opus_track(CoreString *wav_path) noexcept {
   TakenText wav_path_text(wav_path, "recording_convert_opus_track", "wav_path", ArgumentBytes::any);
-  return guard("recording_convert_opus_track", {&wav_path_text}, [&] { return hand_over(core::recording_convert_opus_track(wav_path_text.take())); },
+  return guard("recording_convert_opus_track", {&wav_path_text}, [&] { return hand_over_path(core::recording_convert_opus_track(wav_path_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
@@ -439,7 +439,7 @@ SavedTracksFfi *recording_finalize_meeting(CoreString *meeting_id, CoreString *m
   TakenText mic_opus_path_text(mic_opus_path, "recording_finalize_meeting", "mic_opus_path", ArgumentBytes::any);
   TakenText sys_opus_path_text(sys_opus_path, "recording_finalize_meeting", "sys_opus_path", ArgumentBytes::any);
   return guard("recording_finalize_meeting", {&meeting_id_text, &mic_opus_path_text, &sys_opus_path_text}, [&] { return hand_over_record<SavedTracksFfi>(core::recording_finalize_meeting(meeting_id_text.take(), mic_opus_path_text.take(), sys_opus_path_text.take(), transcribe)); },
-               [&]([[maybe_unused]] const std::string& why) { return issue(SavedTracksFfi{.outcome = CoreResult{why, false}}); });
+               [&]([[maybe_unused]] const std::string& why) { return issue(SavedTracksFfi{.outcome = CoreResult{lossy_utf8(why), false}}); });
 }
 
 CoreString *recording_last_error(void) noexcept {
@@ -455,7 +455,7 @@ Vec_CoreString *recording_unfinished_meetings(void) noexcept {
 SavedTracksFfi *recording_recover_meeting(CoreString *meeting_id, bool transcribe) noexcept {
   TakenText meeting_id_text(meeting_id, "recording_recover_meeting", "meeting_id");
   return guard("recording_recover_meeting", {&meeting_id_text}, [&] { return hand_over_record<SavedTracksFfi>(core::recording_recover_meeting(meeting_id_text.take(), transcribe)); },
-               [&]([[maybe_unused]] const std::string& why) { return issue(SavedTracksFfi{.outcome = CoreResult{why, false}}); });
+               [&]([[maybe_unused]] const std::string& why) { return issue(SavedTracksFfi{.outcome = CoreResult{lossy_utf8(why), false}}); });
 }
 
 CoreString *mic_input_devices(void) noexcept {
@@ -474,17 +474,17 @@ CoreString *mic_selected_input_device(void) noexcept {
 }
 
 CoreResult *mic_start(void) noexcept {
-  return guard("mic_start", {}, [&] { return hand_over(core::mic_start()); },
+  return guard("mic_start", {}, [&] { return hand_over_path(core::mic_start()); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
 CoreResult *mic_stop(void) noexcept {
-  return guard("mic_stop", {}, [&] { return hand_over(core::mic_stop()); },
+  return guard("mic_stop", {}, [&] { return hand_over_path(core::mic_stop()); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
 CoreString *mic_path(void) noexcept {
-  return guard("mic_path", {}, [&] { return hand_over(core::mic_path()); },
+  return guard("mic_path", {}, [&] { return hand_over_path(core::mic_path()); },
                [&]([[maybe_unused]] const std::string& why) { return nullptr; });
 }
 
@@ -882,7 +882,7 @@ CoreString *semantic_backfill_last_error(void) noexcept {
 }
 
 CoreResult *model_prefetch_default(void) noexcept {
-  return guard("model_prefetch_default", {}, [&] { return hand_over(core::model_prefetch_default()); },
+  return guard("model_prefetch_default", {}, [&] { return hand_over_path(core::model_prefetch_default()); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
@@ -909,12 +909,12 @@ Vec_f32 *waveform_buckets(CoreString *track_path, uint32_t buckets) noexcept {
 
 CoreResult *playback_wav_for_opus(CoreString *track_path) noexcept {
   TakenText track_path_text(track_path, "playback_wav_for_opus", "track_path", ArgumentBytes::any);
-  return guard("playback_wav_for_opus", {&track_path_text}, [&] { return hand_over(core::playback_wav_for_opus(track_path_text.take())); },
+  return guard("playback_wav_for_opus", {&track_path_text}, [&] { return hand_over_path(core::playback_wav_for_opus(track_path_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
 CoreString *audio_dir_path(void) noexcept {
-  return guard("audio_dir_path", {}, [&] { return hand_over(core::audio_dir_path()); },
+  return guard("audio_dir_path", {}, [&] { return hand_over_path(core::audio_dir_path()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 

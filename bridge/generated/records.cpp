@@ -25,7 +25,7 @@ void Vec_f32_push(Vec_f32 *list, float value) noexcept { list_push(list, value, 
 CoreOptF32 Vec_f32_pop(Vec_f32 *list) noexcept { return list_pop(list, "Vec_f32_pop"); }
 
 CoreString *CoreResult_message(const CoreResult *record) noexcept {
-  return read_text(record, "CoreResult_message", [](const CoreResult& record) { return record.message; });
+  return read_path(record, "CoreResult_message", [](const CoreResult& record) { return record.message; });
 }
 bool CoreResult_ok(const CoreResult *record) noexcept {
   return read_value(record, "CoreResult_ok", [](const CoreResult& record) { return record.ok; });
@@ -59,10 +59,10 @@ CoreString *MeetingFfi_title(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_title", [](const MeetingFfi& record) { return record.title; });
 }
 CoreString *MeetingFfi_mic_path(const MeetingFfi *record) noexcept {
-  return read_text(record, "MeetingFfi_mic_path", [](const MeetingFfi& record) { return record.mic_path; });
+  return read_path(record, "MeetingFfi_mic_path", [](const MeetingFfi& record) { return record.mic_path; });
 }
 CoreString *MeetingFfi_sys_path(const MeetingFfi *record) noexcept {
-  return read_text(record, "MeetingFfi_sys_path", [](const MeetingFfi& record) { return record.sys_path; });
+  return read_path(record, "MeetingFfi_sys_path", [](const MeetingFfi& record) { return record.sys_path; });
 }
 CoreString *MeetingFfi_status(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_status", [](const MeetingFfi& record) { return record.status; });
@@ -77,13 +77,13 @@ CoreString *MeetingFfi_error(const MeetingFfi *record) noexcept {
   return read_text(record, "MeetingFfi_error", [](const MeetingFfi& record) { return record.error; });
 }
 CoreString *MeetingFfi_window_path(const MeetingFfi *record) noexcept {
-  return read_text(record, "MeetingFfi_window_path", [](const MeetingFfi& record) { return record.window_path; });
+  return read_path(record, "MeetingFfi_window_path", [](const MeetingFfi& record) { return record.window_path; });
 }
 int64_t MeetingFfi_duration_secs(const MeetingFfi *record) noexcept {
   return read_value(record, "MeetingFfi_duration_secs", [](const MeetingFfi& record) { return computed::duration_secs(record); });
 }
 CoreString *MeetingFfi_playback_mic_path(const MeetingFfi *record) noexcept {
-  return read_text(record, "MeetingFfi_playback_mic_path", [](const MeetingFfi& record) { return computed::playback_mic_path(record); });
+  return read_path(record, "MeetingFfi_playback_mic_path", [](const MeetingFfi& record) { return computed::playback_mic_path(record); });
 }
 int64_t MeetingFfi_audio_bytes(const MeetingFfi *record) noexcept {
   return read_value(record, "MeetingFfi_audio_bytes", [](const MeetingFfi& record) { return computed::audio_bytes(record); });
@@ -123,10 +123,10 @@ CoreString *MeetingSearchHitFfi_title(const MeetingSearchHitFfi *record) noexcep
   return read_text(record, "MeetingSearchHitFfi_title", [](const MeetingSearchHitFfi& record) { return record.meeting.title; });
 }
 CoreString *MeetingSearchHitFfi_mic_path(const MeetingSearchHitFfi *record) noexcept {
-  return read_text(record, "MeetingSearchHitFfi_mic_path", [](const MeetingSearchHitFfi& record) { return record.meeting.mic_path; });
+  return read_path(record, "MeetingSearchHitFfi_mic_path", [](const MeetingSearchHitFfi& record) { return record.meeting.mic_path; });
 }
 CoreString *MeetingSearchHitFfi_sys_path(const MeetingSearchHitFfi *record) noexcept {
-  return read_text(record, "MeetingSearchHitFfi_sys_path", [](const MeetingSearchHitFfi& record) { return record.meeting.sys_path; });
+  return read_path(record, "MeetingSearchHitFfi_sys_path", [](const MeetingSearchHitFfi& record) { return record.meeting.sys_path; });
 }
 CoreString *MeetingSearchHitFfi_status(const MeetingSearchHitFfi *record) noexcept {
   return read_text(record, "MeetingSearchHitFfi_status", [](const MeetingSearchHitFfi& record) { return record.meeting.status; });
@@ -141,13 +141,13 @@ CoreString *MeetingSearchHitFfi_error(const MeetingSearchHitFfi *record) noexcep
   return read_text(record, "MeetingSearchHitFfi_error", [](const MeetingSearchHitFfi& record) { return record.meeting.error; });
 }
 CoreString *MeetingSearchHitFfi_window_path(const MeetingSearchHitFfi *record) noexcept {
-  return read_text(record, "MeetingSearchHitFfi_window_path", [](const MeetingSearchHitFfi& record) { return record.meeting.window_path; });
+  return read_path(record, "MeetingSearchHitFfi_window_path", [](const MeetingSearchHitFfi& record) { return record.meeting.window_path; });
 }
 int64_t MeetingSearchHitFfi_duration_secs(const MeetingSearchHitFfi *record) noexcept {
   return read_value(record, "MeetingSearchHitFfi_duration_secs", [](const MeetingSearchHitFfi& record) { return computed::duration_secs(record.meeting); });
 }
 CoreString *MeetingSearchHitFfi_playback_mic_path(const MeetingSearchHitFfi *record) noexcept {
-  return read_text(record, "MeetingSearchHitFfi_playback_mic_path", [](const MeetingSearchHitFfi& record) { return computed::playback_mic_path(record.meeting); });
+  return read_path(record, "MeetingSearchHitFfi_playback_mic_path", [](const MeetingSearchHitFfi& record) { return computed::playback_mic_path(record.meeting); });
 }
 int64_t MeetingSearchHitFfi_audio_bytes(const MeetingSearchHitFfi *record) noexcept {
   return read_value(record, "MeetingSearchHitFfi_audio_bytes", [](const MeetingSearchHitFfi& record) { return computed::audio_bytes(record.meeting); });
@@ -541,10 +541,10 @@ CoreString *RecordingHandleFfi_id(const RecordingHandleFfi *record) noexcept {
   return read_text(record, "RecordingHandleFfi_id", [](const RecordingHandleFfi& record) { return record.id; });
 }
 CoreString *RecordingHandleFfi_mic_path(const RecordingHandleFfi *record) noexcept {
-  return read_text(record, "RecordingHandleFfi_mic_path", [](const RecordingHandleFfi& record) { return record.mic_path; });
+  return read_path(record, "RecordingHandleFfi_mic_path", [](const RecordingHandleFfi& record) { return record.mic_path; });
 }
 CoreString *RecordingHandleFfi_sys_path(const RecordingHandleFfi *record) noexcept {
-  return read_text(record, "RecordingHandleFfi_sys_path", [](const RecordingHandleFfi& record) { return record.sys_path; });
+  return read_path(record, "RecordingHandleFfi_sys_path", [](const RecordingHandleFfi& record) { return record.sys_path; });
 }
 void RecordingHandleFfi_free(RecordingHandleFfi *record) noexcept { release(record, "RecordingHandleFfi_free"); }
 Vec_RecordingHandleFfi *Vec_RecordingHandleFfi_new(void) noexcept { return list_new<Vec_RecordingHandleFfi>(); }
@@ -557,16 +557,16 @@ void Vec_RecordingHandleFfi_push(Vec_RecordingHandleFfi *list, RecordingHandleFf
 RecordingHandleFfi *Vec_RecordingHandleFfi_pop(Vec_RecordingHandleFfi *list) noexcept { return list_pop(list, "Vec_RecordingHandleFfi_pop"); }
 
 CoreString *SavedTracksFfi_message(const SavedTracksFfi *record) noexcept {
-  return read_text(record, "SavedTracksFfi_message", [](const SavedTracksFfi& record) { return record.outcome.message; });
+  return read_path(record, "SavedTracksFfi_message", [](const SavedTracksFfi& record) { return record.outcome.message; });
 }
 bool SavedTracksFfi_ok(const SavedTracksFfi *record) noexcept {
   return read_value(record, "SavedTracksFfi_ok", [](const SavedTracksFfi& record) { return record.outcome.ok; });
 }
 CoreString *SavedTracksFfi_mic_path(const SavedTracksFfi *record) noexcept {
-  return read_text(record, "SavedTracksFfi_mic_path", [](const SavedTracksFfi& record) { return record.mic_path; });
+  return read_path(record, "SavedTracksFfi_mic_path", [](const SavedTracksFfi& record) { return record.mic_path; });
 }
 CoreString *SavedTracksFfi_sys_path(const SavedTracksFfi *record) noexcept {
-  return read_text(record, "SavedTracksFfi_sys_path", [](const SavedTracksFfi& record) { return record.sys_path; });
+  return read_path(record, "SavedTracksFfi_sys_path", [](const SavedTracksFfi& record) { return record.sys_path; });
 }
 void SavedTracksFfi_free(SavedTracksFfi *record) noexcept { release(record, "SavedTracksFfi_free"); }
 Vec_SavedTracksFfi *Vec_SavedTracksFfi_new(void) noexcept { return list_new<Vec_SavedTracksFfi>(); }
@@ -594,10 +594,10 @@ float RecordingSnapshotFfi_sys_level(const RecordingSnapshotFfi *record) noexcep
   return read_value(record, "RecordingSnapshotFfi_sys_level", [](const RecordingSnapshotFfi& record) { return record.sys_level; });
 }
 CoreString *RecordingSnapshotFfi_mic_path(const RecordingSnapshotFfi *record) noexcept {
-  return read_text(record, "RecordingSnapshotFfi_mic_path", [](const RecordingSnapshotFfi& record) { return record.mic_path; });
+  return read_path(record, "RecordingSnapshotFfi_mic_path", [](const RecordingSnapshotFfi& record) { return record.mic_path; });
 }
 CoreString *RecordingSnapshotFfi_sys_path(const RecordingSnapshotFfi *record) noexcept {
-  return read_text(record, "RecordingSnapshotFfi_sys_path", [](const RecordingSnapshotFfi& record) { return record.sys_path; });
+  return read_path(record, "RecordingSnapshotFfi_sys_path", [](const RecordingSnapshotFfi& record) { return record.sys_path; });
 }
 CoreString *RecordingSnapshotFfi_error_message(const RecordingSnapshotFfi *record) noexcept {
   return read_text(record, "RecordingSnapshotFfi_error_message", [](const RecordingSnapshotFfi& record) { return record.error_message; });

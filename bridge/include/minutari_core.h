@@ -14,7 +14,9 @@
    on its own. A getter's text is a new CoreString on every call.
 
    Texts are UTF-8. Every text the core hands out is (stored bytes that are not become U+FFFD); a text
-   argument that is not is refused like a bad handle, except a path, which keeps the file system's bytes.
+   argument that is not is refused like a bad handle. Paths are not texts: a path argument, a path field and
+   a path result (a CoreResult's message on success of the calls that hand out a path) keep the file
+   system's bytes, whatever they are, so that a path the core gives out reaches its file.
 
    Handles that were never issued, were already released or are null are refused: the call writes a line
    naming it to standard error and answers as for a failure, never touching the memory behind the handle.

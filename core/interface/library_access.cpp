@@ -2,7 +2,6 @@
 
 #include "core/db/db.hpp"
 #include "core/paths.hpp"
-#include "core/text.hpp"
 
 #include <unistd.h>
 
@@ -13,24 +12,18 @@
 
 namespace minutari::interface {
 
-namespace {
-
-std::string shown(const std::filesystem::path& path) { return text::valid_utf8(path.native()); }
-
-}  // namespace
-
 std::string library_unavailable_reason() {
   auto database = paths::db_path();
   if (!database) return "The library cannot be found: " + database.error().text();
   const auto folder = database->parent_path();
   if (const Error* failed = db::open_error())
-    return "The library in " + shown(folder) + " cannot be opened: " + failed->text();
+    return "The library in " + paths::shown_path(folder) + " cannot be opened: " + failed->text();
   // A database on a read-only file system opens, and every change to it then fails.
   std::vector<std::filesystem::path> places{folder, *database};
   if (auto audio = paths::audio_dir(); audio && std::filesystem::exists(*audio)) places.push_back(*audio);
   for (const auto& place : places) {
     if (::access(place.c_str(), W_OK) != 0)
-      return "The library in " + shown(folder) + " cannot be written: " + std::strerror(errno);
+      return "The library in " + paths::shown_path(folder) + " cannot be written: " + std::strerror(errno);
   }
   return {};
 }

@@ -121,7 +121,7 @@ bool meeting_can_export_mp4(std::string_view meeting_id) {
 
 std::string audio_dir_path() {
   auto folder = paths::audio_dir();
-  return folder ? text::valid_utf8(folder->native()) : std::string();
+  return folder ? paths::path_text(*folder) : std::string();
 }
 
 }  // namespace minutari::interface

@@ -2,7 +2,6 @@
 
 #include "core/capture/mic.hpp"
 #include "core/paths.hpp"
-#include "core/text.hpp"
 
 #include <fmt/format.h>
 
@@ -11,8 +10,6 @@
 namespace minutari::interface {
 
 namespace {
-
-std::string path_text(const std::filesystem::path& path) { return text::valid_utf8(path.native()); }
 
 int64_t unix_seconds_now() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -30,19 +27,19 @@ CoreResult mic_start() {
   if (!folder) return {.message = folder.error().text(), .ok = false};
   const auto wav = *folder / fmt::format("mic-{}.wav", unix_seconds_now());
   if (auto started = capture::recorder().start(wav); !started) return {.message = started.error().text(), .ok = false};
-  return {.message = path_text(wav), .ok = true};
+  return {.message = paths::path_text(wav), .ok = true};
 }
 
 CoreResult mic_stop() {
   return core_result(capture::recorder().stop(), [](const std::optional<std::filesystem::path>& wav) {
-    return wav ? path_text(*wav) : std::string();
+    return wav ? paths::path_text(*wav) : std::string();
   });
 }
 
 std::optional<std::string> mic_path() {
   auto current = capture::recorder().current_path();
   if (!current) return std::nullopt;
-  return path_text(*current);
+  return paths::path_text(*current);
 }
 
 bool mic_is_recording() { return capture::recorder().capturing(); }

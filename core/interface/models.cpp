@@ -3,8 +3,8 @@
 #include "core/models/local_models.hpp"
 #include "core/models/prefetch.hpp"
 #include "core/models/whisper_variants.hpp"
+#include "core/paths.hpp"
 #include "core/search/backfill.hpp"
-#include "core/text.hpp"
 
 #include <array>
 #include <bit>
@@ -84,7 +84,7 @@ int64_t local_model_size_bytes() {
 CoreResult model_prefetch_default() {
   search::maybe_resume_backfill();
   return core_result(models::prefetch_default(),
-                     [](const models::WhisperPaths& whisper) { return text::valid_utf8(whisper.encoder.native()); });
+                     [](const models::WhisperPaths& whisper) { return paths::path_text(whisper.encoder); });
 }
 
 uint8_t model_download_status() {

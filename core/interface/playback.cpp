@@ -4,7 +4,6 @@
 #include "core/audio/track_length.hpp"
 #include "core/audio/track_length_cache.hpp"
 #include "core/paths.hpp"
-#include "core/text.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +12,7 @@
 namespace minutari::interface {
 
 std::string playback_mic_path(std::string_view mic_track) {
-  return text::valid_utf8(paths::playback_mic_track(paths::path(std::string(mic_track))).native());
+  return paths::path_text(paths::playback_mic_track(paths::path(std::string(mic_track))));
 }
 
 namespace {
@@ -57,7 +56,7 @@ std::vector<float> waveform_buckets(std::string_view track, uint32_t buckets) {
 
 CoreResult playback_wav_for_opus(std::string_view track) {
   return core_result(audio::playback_wav_for_opus(paths::path(std::string(track))),
-                     [](const paths::path& copy) { return text::valid_utf8(copy.native()); });
+                     paths::path_text);
 }
 
 }  // namespace minutari::interface

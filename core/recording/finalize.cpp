@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t silent_track_samples = 16000;  // one second at 16 kHz
 
-std::string path_text(const fs::path& path) { return text::valid_utf8(path.native()); }
-
 void move_back(std::string_view named, std::string_view original) {
   if (named == original) return;
   std::error_code failure;
@@ -48,7 +46,7 @@ Result<std::string> recording_convert_opus_track(std::string_view wav_path) {
     const std::vector<float> silence(silent_track_samples, 0.0F);
     if (auto encoded = audio::mono16k_f32_to_opus(silence, opus); !encoded) return std::unexpected(encoded.error());
   }
-  return path_text(opus);
+  return paths::path_text(opus);
 }
 
 FinalTracks humanize_final_opus_paths(std::string_view meeting_id, std::string_view mic_opus_path,
@@ -72,20 +70,20 @@ FinalTracks humanize_final_opus_paths(std::string_view meeting_id, std::string_v
   std::error_code failure;
   fs::rename(mic, new_mic, failure);
   if (failure) {
-    MINUTARI_LOG_WARN("could not name recording files {}: {}: {}", base, path_text(mic), failure.message());
+    MINUTARI_LOG_WARN("could not name recording files {}: {}: {}", base, paths::shown_path(mic), failure.message());
     return result;
   }
   fs::rename(sys, new_sys, failure);
   if (failure) {
-    MINUTARI_LOG_WARN("could not name recording files {}: {}: {}", base, path_text(sys), failure.message());
+    MINUTARI_LOG_WARN("could not name recording files {}: {}: {}", base, paths::shown_path(sys), failure.message());
     std::error_code rollback;
     fs::rename(new_mic, mic, rollback);
     // The microphone track stays under its new name: the result must name it where it is.
-    if (rollback) result.mic = path_text(new_mic);
+    if (rollback) result.mic = paths::path_text(new_mic);
     return result;
   }
   MINUTARI_LOG_INFO("named recording files: {}.{{mic,sys}}.opus", base);
-  return {.mic = path_text(new_mic), .sys = path_text(new_sys)};
+  return {.mic = paths::path_text(new_mic), .sys = paths::path_text(new_sys)};
 }
 
 Result<FinalTracks> recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,

@@ -3,7 +3,6 @@
 #include "core/db/db.hpp"
 #include "core/log.hpp"
 #include "core/paths.hpp"
-#include "core/text.hpp"
 #include "core/uuid.hpp"
 
 #include <fmt/format.h>
@@ -24,7 +23,6 @@ int64_t unix_seconds(Clock::time_point instant) {
   return seconds < 0 ? 0 : seconds;
 }
 
-std::string path_text(const std::filesystem::path& path) { return text::valid_utf8(path.native()); }
 
 // Runs `write` on the process's database when it is open; its error is logged under `what` and dropped.
 template <class Write>
@@ -63,9 +61,9 @@ Result<RecordingHandle> Orchestrator::start() {
   store_sys_level(0.0F);
   recording_ = Recording{
       .id = id, .mic_path = paths->mic, .sys_path = paths->sys, .started_at = started_at, .status = Status::preparing};
-  MINUTARI_LOG_INFO("recording start: id={} mic={} sys={}", id, path_text(paths->mic), path_text(paths->sys));
+  MINUTARI_LOG_INFO("recording start: id={} mic={} sys={}", id, paths::shown_path(paths->mic), paths::shown_path(paths->sys));
   write_row("insert_meeting", [&](db::Db& database) {
-    return database.insert_meeting(id, unix_seconds(started_at), path_text(paths->mic), path_text(paths->sys),
+    return database.insert_meeting(id, unix_seconds(started_at), paths::path_text(paths->mic), paths::path_text(paths->sys),
                                    db::meeting_status::preparing);
   });
   return handle_of(*recording_);

@@ -4,7 +4,6 @@
 #include "core/log.hpp"
 #include "core/paths.hpp"
 #include "core/recording/finalize.hpp"
-#include "core/text.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -18,8 +17,6 @@ namespace {
 constexpr std::string_view log_target = "minutari_core::summarize";
 
 namespace fs = std::filesystem;
-
-std::string path_text(const fs::path& file) { return text::valid_utf8(file.native()); }
 
 // The renames made so far, undone newest first when a later step fails.
 class Moves {
@@ -36,7 +33,7 @@ class Moves {
       std::error_code failure;
       fs::rename(move->second, move->first, failure);
       if (failure) {
-        MINUTARI_LOG_WARN("could not move {} back to {}: {}", path_text(move->second), path_text(move->first),
+        MINUTARI_LOG_WARN("could not move {} back to {}: {}", paths::shown_path(move->second), paths::shown_path(move->first),
                           failure.message());
       }
     }
@@ -71,7 +68,7 @@ Status rename_recording_with_topic(std::string_view meeting_id, std::string_view
   Moves moves;
   if (const auto failure = moves.move(old_mic, new_mic)) {
     return std::unexpected(
-        Error(failure.message()).context("rename mic " + path_text(old_mic) + " -> " + path_text(new_mic)));
+        Error(failure.message()).context("rename mic " + paths::shown_path(old_mic) + " -> " + paths::shown_path(new_mic)));
   }
   if (const auto failure = moves.move(old_sys, new_sys)) {
     moves.undo();
@@ -89,11 +86,11 @@ Status rename_recording_with_topic(std::string_view meeting_id, std::string_view
   // The row must name the files where they are: the start-up sweep deletes every video no row names.
   const auto stored = database->all_or_nothing([&]() -> Status {
     if (auto paths_stored =
-            database->update_meeting_paths(meeting_id, path_text(new_mic), path_text(new_sys), meeting.status);
+            database->update_meeting_paths(meeting_id, paths::path_text(new_mic), paths::path_text(new_sys), meeting.status);
         !paths_stored) {
       return paths_stored;
     }
-    if (new_window) return database->set_meeting_window_path(meeting_id, path_text(*new_window));
+    if (new_window) return database->set_meeting_window_path(meeting_id, paths::path_text(*new_window));
     return {};
   });
   if (!stored) {

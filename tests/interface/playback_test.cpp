@@ -26,8 +26,8 @@ TEST(PlaybackMicPath, PrefersTheEchoCancelledTrackWhenPresent) {
   EXPECT_EQ(interface::playback_mic_path(mic), mic);
 }
 
-TEST(PlaybackMicPath, IllFormedBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(interface::playback_mic_path("/nowhere/a\xff.mic.opus"), "/nowhere/a\xef\xbf\xbd.mic.opus");
+TEST(PlaybackMicPath, KeepsBytesThatAreNotUtf8) {
+  EXPECT_EQ(interface::playback_mic_path("/nowhere/a\xff.mic.opus"), "/nowhere/a\xff.mic.opus");
 }
 
 void write_track(const std::filesystem::path& track, double seconds) {

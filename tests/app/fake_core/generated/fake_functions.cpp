@@ -799,8 +799,8 @@ SavedTracksFfi *recording_finalize_meeting(CoreString *meeting_id, CoreString *m
     fake::record_call("recording_finalize_meeting", {fake::describe(meeting_id), fake::describe(mic_opus_path), fake::describe(sys_opus_path), fake::describe(transcribe)});
     auto& handler = fake::handlers().recording_finalize_meeting;
     [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
-    return handler ? fake::hand_over(handler(meeting_id, mic_opus_path, sys_opus_path, transcribe)) : issue(SavedTracksFfi{.outcome = CoreResult{why, false}});
-  }, [&]([[maybe_unused]] const std::string& why) { return issue(SavedTracksFfi{.outcome = CoreResult{why, false}}); });
+    return handler ? fake::hand_over(handler(meeting_id, mic_opus_path, sys_opus_path, transcribe)) : issue(SavedTracksFfi{.outcome = CoreResult{lossy_utf8(why), false}});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(SavedTracksFfi{.outcome = CoreResult{lossy_utf8(why), false}}); });
 }
 
 CoreString *recording_last_error(void) noexcept {
@@ -828,8 +828,8 @@ SavedTracksFfi *recording_recover_meeting(CoreString *meeting_id, bool transcrib
     fake::record_call("recording_recover_meeting", {fake::describe(meeting_id), fake::describe(transcribe)});
     auto& handler = fake::handlers().recording_recover_meeting;
     [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
-    return handler ? fake::hand_over(handler(meeting_id, transcribe)) : issue(SavedTracksFfi{.outcome = CoreResult{why, false}});
-  }, [&]([[maybe_unused]] const std::string& why) { return issue(SavedTracksFfi{.outcome = CoreResult{why, false}}); });
+    return handler ? fake::hand_over(handler(meeting_id, transcribe)) : issue(SavedTracksFfi{.outcome = CoreResult{lossy_utf8(why), false}});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(SavedTracksFfi{.outcome = CoreResult{lossy_utf8(why), false}}); });
 }
 
 CoreString *mic_input_devices(void) noexcept {
