@@ -62,11 +62,11 @@ Status Db::rename_meeting(std::string_view id, std::string_view title) {
 Result<std::vector<MeetingRow>> Db::meetings_in_folder(std::optional<int64_t> folder_id, int64_t limit) {
   return locked("meetings in folder", [&](sqlite::Connection& c) {
     if (!folder_id) {
-      return c.query("SELECT " + meeting_columns("m") +
+      return c.query_readable("SELECT " + meeting_columns("m") +
                          " FROM meetings m WHERE m.folder_id IS NULL ORDER BY m.started_at DESC LIMIT ?1",
                      read_meeting, limit);
     }
-    return c.query(subtree_of_first_parameter(meeting_folder_tree) + "SELECT " + meeting_columns("m") +
+    return c.query_readable(subtree_of_first_parameter(meeting_folder_tree) + "SELECT " + meeting_columns("m") +
                        " FROM meetings m WHERE m.folder_id IN (SELECT id FROM sub) ORDER BY m.started_at DESC "
                        "LIMIT ?2",
                    read_meeting, *folder_id, limit);
@@ -93,7 +93,7 @@ Status Db::move_meeting_to_folder(std::string_view id, std::optional<int64_t> fo
 
 Result<std::vector<MeetingRow>> Db::list_meetings_by_status(std::string_view status) {
   return locked("list meetings by status", [&](sqlite::Connection& c) {
-    return c.query("SELECT " + meeting_columns("m") + " FROM meetings m WHERE m.status = ?1 ORDER BY m.started_at DESC",
+    return c.query_readable("SELECT " + meeting_columns("m") + " FROM meetings m WHERE m.status = ?1 ORDER BY m.started_at DESC",
                    read_meeting, status);
   });
 }

@@ -28,7 +28,10 @@ Result<std::vector<MeetingSearchHit>> search(sqlite::Connection& connection, Spe
       "SELECT " + meeting_columns() + " FROM meetings WHERE +status = 'done' ORDER BY started_at DESC",
       [&](const sqlite::Statement& row) -> Result<bool> {
         auto meeting = read_meeting(row);
-        if (!meeting) return std::unexpected(std::move(meeting.error()));
+        if (!meeting) {
+          sqlite::report_unreadable_row(meeting.error());
+          return true;
+        }
         MeetingSearchHit hit;
         hit.meeting = std::move(*meeting);
         hit.matched_title = contains(hit.meeting.title, lowered_query);
@@ -165,8 +168,8 @@ Result<bool> Db::set_meeting_title_if_empty(std::string_view id, std::string_vie
 
 Result<std::vector<MeetingRow>> Db::list_recent_meetings(int64_t limit) {
   return locked("list recent meetings", [&](sqlite::Connection& c) {
-    return c.query("SELECT " + meeting_columns() + " FROM meetings ORDER BY started_at DESC LIMIT ?1", read_meeting,
-                   limit);
+    return c.query_readable("SELECT " + meeting_columns() + " FROM meetings ORDER BY started_at DESC LIMIT ?1",
+                            read_meeting, limit);
   });
 }
 

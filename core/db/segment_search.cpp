@@ -70,13 +70,13 @@ Result<std::vector<SegmentSearchHit>> Db::search_segments(std::string_view query
   return locked("search segments", [&](sqlite::Connection& c) -> Result<std::vector<SegmentSearchHit>> {
     const bool walk = limit >= 0 && limit <= walk_up_to_limit && matches_widely(c, query);
     const std::string& search_sql = walk ? walking_search_sql : sorted_search_sql;
-    auto hits = c.query(search_sql, read_hit, query, limit);
+    auto hits = c.query_readable(search_sql, read_hit, query, limit);
     // FTS5 reports a query it cannot parse as a plain SQLITE_ERROR. Users type words with hyphens,
     // apostrophes and stray quotes ("follow-up", "don't"), which are such errors as operators but fine as
     // words: those are looked for once more as one phrase. When that cannot be parsed either, the first
     // error stands, marked as the query's fault rather than the library's.
     if (hits || sqlite3_extended_errcode(c.get()) != SQLITE_ERROR) return hits;
-    auto as_words = c.query(search_sql, read_hit, as_phrase(query), limit);
+    auto as_words = c.query_readable(search_sql, read_hit, as_phrase(query), limit);
     if (as_words) return as_words;
     if (sqlite3_extended_errcode(c.get()) != SQLITE_ERROR) return as_words;
     return fail(std::string(unreadable_search_text) + ": " + hits.error().root());

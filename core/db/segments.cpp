@@ -20,7 +20,7 @@ Result<SegmentRow> read_segment(const sqlite::Statement& row) {
 
 Result<std::vector<SegmentRow>> Db::list_segments(std::string_view meeting_id) {
   return locked("list segments", [&](sqlite::Connection& c) {
-    return c.query(
+    return c.query_readable(
         "SELECT id, meeting_id, start_ms, end_ms, speaker, text FROM segments WHERE meeting_id = ?1 ORDER BY start_ms",
         read_segment, meeting_id);
   });
@@ -61,7 +61,7 @@ Status Db::rename_speaker(std::string_view meeting_id, std::string_view old_labe
 
 Result<std::vector<MeetingRow>> Db::meetings_with_speaker(std::string_view label, int64_t limit) {
   return locked("meetings with speaker", [&](sqlite::Connection& c) {
-    return c.query("SELECT DISTINCT " + meeting_columns("m") +
+    return c.query_readable("SELECT DISTINCT " + meeting_columns("m") +
                        " FROM meetings m JOIN segments s ON s.meeting_id = m.id WHERE s.speaker = ?1 "
                        "ORDER BY m.started_at DESC LIMIT ?2",
                    read_meeting, label, limit);

@@ -1,5 +1,8 @@
 #include "core/db/sqlite.hpp"
 
+#include "core/db/db.hpp"
+#include "core/log.hpp"
+
 #include <climits>
 
 namespace minutari::db::sqlite {
@@ -35,6 +38,8 @@ Result<int> storage_class(sqlite3_stmt* statement, int index, std::initializer_l
 }
 
 }  // namespace
+
+void report_unreadable_row(const Error& why) { MINUTARI_LOG_WARN("a row was left out, it cannot be read: {}", why.text()); }
 
 Error last_error(sqlite3* connection) {
   const char* message = connection == nullptr ? nullptr : sqlite3_errmsg(connection);
@@ -113,10 +118,14 @@ Result<double> Statement::double_column(int index) const {
 }
 
 Result<std::string_view> Statement::text_view(int index) const {
-  auto type = storage_class(handle_.get(), index, {SQLITE_TEXT}, "TEXT");
+  auto type = storage_class(handle_.get(), index, {SQLITE_TEXT, SQLITE_BLOB, SQLITE_INTEGER, SQLITE_FLOAT}, "TEXT");
   if (!type) return std::unexpected(std::move(type.error()));
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle_.get(), index));
-  if (text == nullptr) return fail("out of memory");
+  // A zero-length BLOB reads as no pointer at all.
+  if (text == nullptr) {
+    if (sqlite3_errcode(sqlite3_db_handle(handle_.get())) == SQLITE_NOMEM) return fail("out of memory");
+    return std::string_view();
+  }
   return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(handle_.get(), index)));
 }
 

@@ -28,13 +28,18 @@ using Blob = std::vector<std::byte>;
 // SQLite's message for the last failure on the connection: read it before anything else runs on it.
 Error last_error(sqlite3* connection);
 
+// Logs a row left out of a list because it could not be read.
+void report_unreadable_row(const Error& why);
+
 template <class T>
 struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
 
 // What a column can be read into: the storage class must match (INTEGER for integers and bool, INTEGER or
-// FLOAT for double, TEXT for strings, BLOB for blobs), and NULL is accepted only by std::optional.
+// FLOAT for double, BLOB for blobs), and NULL is accepted only by std::optional. A string reads any other
+// storage class as its bytes (a number as SQLite writes it): another program may have written a text as a
+// BLOB, and the text is still what the user wrote.
 template <class T>
 concept Readable = std::integral<T> || std::same_as<T, double> || std::same_as<T, std::string> ||
                    std::same_as<T, Blob>;
@@ -60,8 +65,8 @@ class Statement {
   // Ready to run again with new binds.
   void reset();
 
-  // One column of the current row, strictly typed: a value of another storage class is an error naming the
-  // column, never a converted value.
+  // One column of the current row, strictly typed but for strings (see Readable): a value of another storage
+  // class is an error naming the column, never a converted value.
   template <class T>
   Result<T> column(int index) const {
     if constexpr (is_optional<T>::value) {
@@ -85,7 +90,7 @@ class Statement {
   }
 
   // A text column as a view into SQLite's buffer, valid until the next step, reset or read of that column;
-  // for scanning many rows without copying. Strict like `column`.
+  // for scanning many rows without copying. Reads what a string column reads.
   Result<std::string_view> text_view(int index) const;
   // A blob column as a view into SQLite's buffer, under the same terms as text_view.
   Result<std::span<const std::byte>> blob_view(int index) const;
@@ -225,6 +230,19 @@ class Connection {
     return rows;
   }
 
+  // Every row of a query that `read_row` can read. A row it cannot read (a value of a storage class its
+  // field cannot hold, a NULL where one is required) is logged and left out, so that one row another
+  // program wrote never hides the others; a failure of the query itself still fails it.
+  template <class Reader, class... Values>
+  auto query_readable(std::string_view sql, Reader&& read_row, const Values&... values)
+      -> Result<std::vector<RowOf<Reader>>> {
+    std::vector<RowOf<Reader>> rows;
+    auto done = each_row(sql, [&](const Statement& statement) { return keep_readable(rows, read_row(statement)); },
+                         values...);
+    if (!done) return std::unexpected(std::move(done.error()));
+    return rows;
+  }
+
   // The first row of a query, or none when it gives no row.
   template <class Reader, class... Values>
   auto query_optional(std::string_view sql, Reader&& read_row, const Values&... values)
@@ -263,6 +281,16 @@ class Connection {
       rows.push_back(std::move(*row));
     }
     return more;
+  }
+
+  template <class Row>
+  static Result<bool> keep_readable(std::vector<Row>& rows, Result<Row> row) {
+    if (row) {
+      rows.push_back(std::move(*row));
+    } else {
+      report_unreadable_row(row.error());
+    }
+    return true;
   }
 
   template <class... Values>

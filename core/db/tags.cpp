@@ -40,7 +40,7 @@ Result<int64_t> Db::upsert_tag(std::string_view name) {
 
 Result<std::vector<MeetingRow>> Db::meetings_with_tag(int64_t tag_id, int64_t limit) {
   return locked("meetings with tag", [&](sqlite::Connection& c) {
-    return c.query("SELECT " + meeting_columns("m") +
+    return c.query_readable("SELECT " + meeting_columns("m") +
                        " FROM meetings m JOIN meeting_tags mt ON mt.meeting_id = m.id WHERE mt.tag_id = ?1 "
                        "ORDER BY m.started_at DESC LIMIT ?2",
                    read_meeting, tag_id, limit);

@@ -1,7 +1,9 @@
 // Text that is not UTF-8: refused by every call that would store it, and read with U+FFFD where a library
-// written by another program holds it.
+// written by another program holds it, whatever storage class that program gave it.
 #include "minutari_core.hpp"
 
+#include "core/db/sqlite.hpp"
+#include "core/paths.hpp"
 #include "tests/bridge/live_handles.hpp"
 #include "tests/support/library_home.hpp"
 #include "tests/support/store_fixture.hpp"
@@ -110,6 +112,41 @@ TEST_F(StoredTextTest, BytesThatAreNotUtf8InTheLibraryReadAsReplacementCharacter
   EXPECT_EQ(raw(actions[0].assignee()), replaced);
   EXPECT_EQ(raw(ffi::library_list_tags_for_meeting(meeting)[0].name()), replaced);
   EXPECT_EQ(raw(ffi::library_list_folders()[0].name()), replaced);
+}
+
+TEST_F(StoredTextTest, TextsAnotherProgramStoredAsBlobsReadAsTheirBytes) {
+  ok(db().insert_segment(meeting, 0, 4000, "Alice", "the budget"));
+  db::sqlite::Connection other = ok(db::sqlite::Connection::open(ok(paths::db_path()).c_str(), SQLITE_OPEN_READWRITE));
+  ok(other.execute("UPDATE meetings SET app_bundle_id = CAST('zoom' AS BLOB), app_name = CAST('Zoom' AS BLOB), "
+                   "title = CAST('Blob title' AS BLOB), mic_path = CAST('m1.mic.opus' AS BLOB), "
+                   "sys_path = CAST('m1.sys.opus' AS BLOB), summary = x'ff', "
+                   "summary_source = CAST('local' AS BLOB), error = CAST('' AS BLOB), "
+                   "window_path = CAST('m1.window.mp4' AS BLOB)"));
+  ok(other.execute("UPDATE segments SET speaker = CAST('Alice' AS BLOB)"));
+
+  auto meetings = ffi::library_list_meetings(-1);
+  ASSERT_EQ(meetings.len(), 1U);
+  EXPECT_EQ(raw(meetings[0].title()), "Blob title");
+  EXPECT_EQ(raw(meetings[0].summary()), "\xEF\xBF\xBD");
+  EXPECT_EQ(raw(meetings[0].window_path()), "m1.window.mp4");
+  EXPECT_EQ(raw(ffi::library_get_meeting(meeting)->app_name()), "Zoom");
+  EXPECT_EQ(ffi::library_search("budget", 10).len(), 1U);
+  EXPECT_EQ(ffi::library_search_meetings("alice", 10).len(), 1U);
+  EXPECT_EQ(raw(ffi::library_list_segments(meeting)[0].speaker()), "Alice");
+  // SQL compares a BLOB with no text, so such a status no longer counts as done; it still reads.
+  ok(other.execute("UPDATE meetings SET status = CAST('done' AS BLOB)"));
+  EXPECT_EQ(raw(ffi::library_list_meetings(-1)[0].status()), "done");
+}
+
+TEST_F(StoredTextTest, AMeetingThatCannotBeReadLeavesTheOthersListed) {
+  ok(db().insert_meeting("m2", 1'700'000'100, "m2.mic.opus", "m2.sys.opus", "done"));
+  db::sqlite::Connection other = ok(db::sqlite::Connection::open(ok(paths::db_path()).c_str(), SQLITE_OPEN_READWRITE));
+  ok(other.execute("UPDATE meetings SET started_at = 'yesterday' WHERE id = ?1", meeting));
+
+  auto meetings = ffi::library_list_meetings(-1);
+  ASSERT_EQ(meetings.len(), 1U);
+  EXPECT_EQ(raw(meetings[0].id()), "m2");
+  EXPECT_EQ(ffi::library_meetings_in_folder(0, -1).len(), 1U);
 }
 
 // A text the application made itself never reached the core's checks; the wrappers read it the same way.

@@ -1,5 +1,6 @@
 #include "core/db/db.hpp"
 
+#include "tests/support/store_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
@@ -130,22 +131,36 @@ TEST_F(Meetings, DuplicateIdFailsWithTheStoresContext) {
   EXPECT_EQ(get("m1").started_at, 1);
 }
 
-TEST_F(Meetings, WrongStorageClassFailsTheWholeList) {
+TEST_F(Meetings, ARowThatCannotBeReadIsLeftOutOfListsAndSearchesOnly) {
   add_done("good", 2, "ok", std::nullopt);
   add_done("bad", 1, "ok", std::nullopt);
   ASSERT_TRUE(raw().execute("UPDATE meetings SET started_at = 'yesterday' WHERE id = 'bad'"));
 
-  auto list = db_.list_recent_meetings(-1);
-  ASSERT_FALSE(list);
-  EXPECT_EQ(list.error().text(), "list recent meetings: column 1 (started_at): expected INTEGER, found TEXT");
-  auto search = db_.search_meetings("ok", 10);
-  ASSERT_FALSE(search);
-  EXPECT_EQ(search.error().text(), "search meetings: column 1 (started_at): expected INTEGER, found TEXT");
+  auto ids = [](const std::vector<MeetingRow>& rows) {
+    std::vector<std::string> out;
+    for (const auto& row : rows) out.push_back(row.id);
+    return out;
+  };
+  EXPECT_EQ(ids(ok(db_.list_recent_meetings(-1))), std::vector<std::string>{"good"});
+  EXPECT_EQ(ids(ok(db_.list_meetings_by_status("done"))), std::vector<std::string>{"good"});
+  EXPECT_EQ(ids(ok(db_.meetings_in_folder(std::nullopt, -1))), std::vector<std::string>{"good"});
+  const auto hits = ok(db_.search_meetings("ok", 10));
+  ASSERT_EQ(hits.size(), 1U);
+  EXPECT_EQ(hits[0].meeting.id, "good");
+  auto alone = db_.get_meeting("bad");
+  ASSERT_FALSE(alone);
+  EXPECT_EQ(alone.error().text(), "get meeting: column 1 (started_at): expected INTEGER, found TEXT");
+}
 
-  ASSERT_TRUE(raw().execute("UPDATE meetings SET started_at = 1, title = x'07' WHERE id = 'bad'"));
-  auto number_title = db_.get_meeting("bad");
-  ASSERT_FALSE(number_title);
-  EXPECT_EQ(number_title.error().text(), "get meeting: column 5 (title): expected TEXT, found BLOB");
+TEST_F(Meetings, TextStoredAsABlobReadsAsItsBytes) {
+  add_done("m1", 1, "ok", std::nullopt);
+  ASSERT_TRUE(raw().execute("UPDATE meetings SET title = CAST('Weekly' AS BLOB), mic_path = x'2f6d69e92e6f707573', "
+                            "summary = x'' WHERE id = 'm1'"));
+  const auto row = get("m1");
+  EXPECT_EQ(row.title, "Weekly");
+  EXPECT_EQ(row.mic_path, "/mi\xe9.opus");
+  EXPECT_EQ(row.summary, "");
+  EXPECT_EQ(ok(db_.list_recent_meetings(-1)).size(), 1U);
 }
 
 TEST_F(Meetings, ListRecentFollowsSqliteLimits) {

@@ -33,10 +33,10 @@ TEST(Sqlite, ColumnReadsAreStrictAboutStorageClass) {
   EXPECT_THAT(readable_columns<int64_t>(c), ElementsAre(true, false, false, false, false));
   EXPECT_THAT(readable_columns<bool>(c), ElementsAre(true, false, false, false, false));
   EXPECT_THAT(readable_columns<double>(c), ElementsAre(true, true, false, false, false));
-  EXPECT_THAT(readable_columns<std::string>(c), ElementsAre(false, false, true, false, false));
+  EXPECT_THAT(readable_columns<std::string>(c), ElementsAre(true, true, true, true, false));
   EXPECT_THAT(readable_columns<sqlite::Blob>(c), ElementsAre(false, false, false, true, false));
   EXPECT_THAT(readable_columns<std::optional<int64_t>>(c), ElementsAre(true, false, false, false, true));
-  EXPECT_THAT(readable_columns<std::optional<std::string>>(c), ElementsAre(false, false, true, false, true));
+  EXPECT_THAT(readable_columns<std::optional<std::string>>(c), ElementsAre(true, true, true, true, true));
 
   auto statement = c.prepare("SELECT 'x' AS t, 1099511627776 AS big");
   ASSERT_TRUE(statement && statement->step().value_or(false));
@@ -44,6 +44,25 @@ TEST(Sqlite, ColumnReadsAreStrictAboutStorageClass) {
   EXPECT_EQ(statement->column<int32_t>(1).error().text(), "column 1 (big): integer 1099511627776 out of range");
   EXPECT_EQ(statement->column<int64_t>(2).error().text(), "column 2 does not exist");
   EXPECT_EQ(statement->column<std::optional<int64_t>>(2).error().text(), "column 2 does not exist");
+}
+
+TEST(Sqlite, StringsReadOtherStorageClassesAsTheirBytes) {
+  auto c = memory();
+  auto statement = c.prepare("SELECT x'41ff00', x'', 42, 1.5, 'plain'");
+  ASSERT_TRUE(statement && statement->step().value_or(false));
+  const std::string expected[] = {std::string("A\xff\0", 3), "", "42", "1.5", "plain"};
+  for (int column = 0; column < 5; ++column) {
+    EXPECT_EQ(statement->column<std::string>(column).value(), expected[column]) << column;
+  }
+}
+
+TEST(Sqlite, QueryReadableLeavesOutOnlyTheRowsItCannotRead) {
+  auto c = memory();
+  ASSERT_TRUE(c.execute_batch("CREATE TABLE t (n); INSERT INTO t VALUES (1), ('two'), (3), (NULL), (5);"));
+  auto rows = c.query_readable("SELECT n FROM t ORDER BY rowid", sqlite::first_column<int64_t>);
+  ASSERT_TRUE(rows) << rows.error().text();
+  EXPECT_THAT(*rows, ElementsAre(1, 3, 5));
+  EXPECT_FALSE(c.query_readable("SELECT n FROM missing", sqlite::first_column<int64_t>)) << "the query's own failure";
 }
 
 TEST(Sqlite, BoundValuesKeepTheirStorageClass) {
