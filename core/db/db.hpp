@@ -11,6 +11,7 @@
 #include "core/db/vector_matrix.hpp"
 #include "core/error.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -62,9 +64,10 @@ class Db {
 
   // Starts a read of several queries on the calling thread that all see the database in one state, whatever
   // other connections commit meanwhile; other threads' calls wait until the same thread calls end_snapshot.
-  // For reading: whatever is changed inside it is committed at its end.
+  // For reading: whatever is changed inside it is committed at its end. Ending it is refused on a thread
+  // that did not begin it: that thread holds nothing to give back, and the snapshot stays its owner's.
   Status begin_snapshot();
-  void end_snapshot();
+  Status end_snapshot();
 
   // Meetings.
   Result<std::optional<MeetingRow>> get_meeting(std::string_view id);
@@ -290,6 +293,9 @@ class Db {
 
   // Re-entrant only so that all_or_nothing can hold it around the methods its work calls.
   std::recursive_mutex mutex_;
+  // The thread whose snapshot holds mutex_, none without one: read without the mutex, which another thread's
+  // snapshot may hold for as long as it lasts.
+  std::atomic<std::thread::id> snapshot_thread_;
   // Everything below is used only under mutex_.
   sqlite::Connection connection_;
   SpeakerLabels speaker_labels_;

@@ -12,16 +12,20 @@ Status Db::begin_snapshot() {
     mutex_.unlock();
     return in_context(std::move(begun), "begin snapshot");
   }
+  snapshot_thread_ = std::this_thread::get_id();
   return {};
 }
 
-void Db::end_snapshot() {
+Status Db::end_snapshot() {
+  if (snapshot_thread_ != std::this_thread::get_id()) return fail("end snapshot: this thread began no snapshot");
+  snapshot_thread_ = std::thread::id();
   // Committed, not rolled back: the connection's own temporary tables, which its caches set up on first
   // use, are made inside it and must outlast it. A commit that fails leaves no transaction behind either.
   if (!connection_.execute_batch("COMMIT") && sqlite3_get_autocommit(connection_.get()) == 0) {
     (void)connection_.execute_batch("ROLLBACK");
   }
   mutex_.unlock();
+  return {};
 }
 
 }  // namespace minutari::db

@@ -7,6 +7,7 @@
 #include "core/paths.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <utility>
@@ -65,7 +66,11 @@ CoreResult library_begin_snapshot() {
 }
 
 void library_end_snapshot() {
-  if (db::Db* db = db::try_db()) db->end_snapshot();
+  db::Db* db = db::try_db();
+  if (db == nullptr) return;
+  if (auto ended = db->end_snapshot(); !ended) {
+    std::fprintf(stderr, "library_end_snapshot refused: %s\n", ended.error().text().c_str());
+  }
 }
 
 std::optional<std::string> library_take_read_error() { return std::exchange(read_failure, std::nullopt); }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 namespace minutari::test {
 namespace {
 
@@ -18,8 +21,25 @@ TEST_F(Snapshot, ReadsInsideItSeeTheLibraryAsItsFirstReadFoundIt) {
   add_meeting("m2");
   EXPECT_EQ(ok(reader_.count_meetings()), 1);
   EXPECT_FALSE(ok(reader_.get_meeting("m2")));
-  reader_.end_snapshot();
+  ok(reader_.end_snapshot());
   EXPECT_EQ(ok(reader_.count_meetings()), 2);
+}
+
+TEST_F(Snapshot, AThreadThatBeganNoneCannotEndAnothersSnapshot) {
+  add_meeting("m1");
+  ok(reader_.begin_snapshot());
+  EXPECT_EQ(ok(reader_.count_meetings()), 1);
+  std::string refusal;
+  std::thread([&] {
+    auto ended = reader_.end_snapshot();
+    refusal = ended ? "ended" : ended.error().text();
+  }).join();
+  EXPECT_EQ(refusal, "end snapshot: this thread began no snapshot");
+  add_meeting("m2");
+  EXPECT_EQ(ok(reader_.count_meetings()), 1) << "the snapshot is still the one it began";
+  ok(reader_.end_snapshot());
+  EXPECT_EQ(ok(reader_.count_meetings()), 2);
+  EXPECT_FALSE(reader_.end_snapshot()) << "ended once";
 }
 
 TEST_F(Snapshot, WhatTheReaderSetsUpInsideItOutlastsIt) {
@@ -28,7 +48,7 @@ TEST_F(Snapshot, WhatTheReaderSetsUpInsideItOutlastsIt) {
   ok(db_.insert_segment("m1", 0, 1000, "Alice", "hello"));
   ok(reader_.begin_snapshot());
   EXPECT_EQ(ok(reader_.search_meetings("alice", 5)).size(), 1u);
-  reader_.end_snapshot();
+  ok(reader_.end_snapshot());
   ok(db_.insert_segment("m1", 1000, 2000, "Bob", "hi"));
   EXPECT_EQ(ok(reader_.search_meetings("bob", 5)).size(), 1u);
 }
