@@ -23,8 +23,9 @@ QString toQString(CoreStr text);
 std::string utf8(const QString& text);
 
 // Paths are the file system's bytes, not UTF-8: the core hands them out and takes them as they are, and
-// the application names the file the way Qt opens it (QFile::decodeName, the local 8-bit codec), so that a
-// name in another encoding still reaches its file.
+// the application turns them into file names the way Qt itself opens files (QFile::decodeName and
+// encodeName), never as texts. Qt 6 decodes names as UTF-8 on Linux whatever the locale, so a name that is
+// not UTF-8 still loses its bytes in a QString: only the core reaches such a file.
 QString toFilePath(const ffi::CoreStringRef& path);
 QString takeFilePath(ffi::CoreString&& path);
 // A file name as the core takes a path.
