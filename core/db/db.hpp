@@ -59,6 +59,9 @@ class Db {
 
   // Whether the file this handle opened is no longer at its path: removed, or replaced by another file.
   bool file_moved();
+  // A handle opened with open_read_only reads, from now on, the file that is at its path now: one put back
+  // or put in the old one's place. Fails, keeping the old file, while nothing is there.
+  Status reopen_read_only();
 
   // Starts a read of several queries on the calling thread that all see the database in one state, whatever
   // other connections commit meanwhile; other threads' calls wait until the same thread calls end_snapshot.

@@ -40,32 +40,50 @@ TEST_F(McpServer, AMissingLibraryIsAnErrorUntilTheApplicationCreatesIt) {
   EXPECT_EQ(session.rest(), "");
 }
 
-// A file removed or replaced stays open: the server says so rather than answer from what nobody sees any more,
-// and reads again once the file it opened is back.
-TEST_F(McpServer, ALibraryFileRemovedOrReplacedIsAnErrorUntilItIsBack) {
-  add_meeting("11111111-0000-4000-8000-000000000001", "Kept", 0);
-  McpSession session(server());
-  session.initialize();
-  ASSERT_EQ(structured(session.call("list_meetings")).at("total"), 1);
+// A library file of one meeting titled `title` at `path`, closed again, as the application leaves one it let go
+// of (demo mode's library is removed and written anew each time it is switched on).
+void write_library(const fs::path& path, const std::string& title) {
+  auto library = ok(db::Db::open(path));
+  db::MeetingRow row{.id = "11111111-0000-4000-8000-000000000001", .started_at = 1'767'000'000,
+                     .mic_path = "/m.mic", .sys_path = "/m.sys", .status = "done"};
+  row.title = title;
+  ok(library.insert_full_meeting(row));
+}
+
+// A file removed or replaced stays open: the server lets go of it rather than answer from what nobody sees any
+// more, says so while nothing is in its place, and reads whatever file is there at its next call.
+TEST_F(McpServer, ReadsTheLibraryFileThatIsBackOrReplacedItsOldOne) {
   const fs::path database = library_folder() / "db.sqlite";
   const fs::path aside = library_folder() / "db.sqlite.aside";
-  fs::rename(database, aside);
-  const auto refused = [&](const std::string& tool, const json& arguments) {
+  write_library(database, "Kept");
+  McpSession session(server());
+  session.initialize();
+  const auto title = [&] {
+    const json listed = structured(session.call("list_meetings"));
+    EXPECT_EQ(listed.at("total"), 1) << listed.dump();
+    return listed.at("meetings").at(0).at("title").get<std::string>();
+  };
+  const auto refused = [&](const std::string& tool, const json& arguments, const std::string& why) {
     const json result = session.call(tool, arguments);
     EXPECT_TRUE(result.value("isError", false)) << tool;
-    EXPECT_NE(result.at("content").at(0).at("text").get<std::string>().find("removed or replaced"), std::string::npos)
-        << result.dump();
+    EXPECT_NE(result.at("content").at(0).at("text").get<std::string>().find(why), std::string::npos) << result.dump();
   };
-  refused("list_meetings", json::object());
-  {
-    std::ofstream other(database);
-    other << "another program's file";
-  }
-  refused("get_meeting", {{"meeting_id", "11111111-0000-4000-8000-000000000001"}});
-  fs::rename(aside, database);
-  const json listed = structured(session.call("list_meetings"));
-  ASSERT_EQ(listed.at("total"), 1);
-  EXPECT_EQ(listed.at("meetings").at(0).at("title"), "Kept");
+  ASSERT_EQ(title(), "Kept");
+
+  fs::rename(database, aside);
+  refused("list_meetings", json::object(), "was removed");
+  std::ofstream(database) << "another program's file";
+  refused("get_meeting", {{"meeting_id", "11111111-0000-4000-8000-000000000001"}}, "could not be read");
+
+  // Back as a copy: another file than the one first opened, with the same meetings.
+  fs::remove(database);
+  fs::copy_file(aside, database);
+  EXPECT_EQ(title(), "Kept");
+
+  const fs::path replacement = library_folder() / "db.sqlite.new";
+  write_library(replacement, "Written anew");
+  fs::rename(replacement, database);
+  EXPECT_EQ(title(), "Written anew");
   EXPECT_EQ(session.finish(), 0);
 }
 
