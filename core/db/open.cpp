@@ -59,6 +59,9 @@ Result<Db> Db::open(const std::filesystem::path& path) {
   if (auto work = create_work_tables(*connection); !work) {
     return std::unexpected(std::move(work.error()).context("create work tables"));
   }
+  if (auto lengths = create_length_table(*connection); !lengths) {
+    return std::unexpected(std::move(lengths.error()).context("create length table"));
+  }
   // Meetings an earlier run left unfinished stay as they are: the application recovers their recordings.
   return Db(std::move(*connection));
 }

@@ -2,6 +2,9 @@
 // mode is on, and 10,000 meetings.
 #include "tests/mcp/mcp_fixture.hpp"
 
+#include "core/interface/library.hpp"
+#include "tests/support/opus_track.hpp"
+
 #include <fmt/format.h>
 #include <sqlite3.h>
 
@@ -84,6 +87,38 @@ TEST_F(McpServer, ReadsTheLibraryFileThatIsBackOrReplacedItsOldOne) {
   write_library(replacement, "Written anew");
   fs::rename(replacement, database);
   EXPECT_EQ(title(), "Written anew");
+  EXPECT_EQ(session.finish(), 0);
+}
+
+// A meeting's length comes from the library, not its tracks: they are gone here. Where the library keeps none
+// (as a build that kept none left it) the server measures the tracks, and the application's own reads keep
+// what they measured; a length measured for other times than the meeting's is not used.
+TEST_F(McpServer, GivesTheLengthsTheLibraryKeepsWithoutOpeningTracks) {
+  const std::string id = "11111111-0000-4000-8000-000000000001";
+  add_meeting(id, "Recorded", 0);
+  const fs::path mic = home_.audio_dir() / "a.mic.opus", sys = home_.audio_dir() / "a.sys.opus";
+  write_tone_track(mic, 3 * 48000);
+  write_tone_track(sys, 2 * 48000);
+  ok(db().update_meeting_paths(id, mic.string(), sys.string(), "done"));
+  const auto duration = [&](McpSession& session) {
+    return structured(session.call("list_meetings")).at("meetings").at(0).at("duration_seconds").get<int64_t>();
+  };
+  {
+    McpSession session(server());
+    session.initialize();
+    EXPECT_EQ(duration(session), 3);
+  }
+  ASSERT_EQ(interface::library_list_meetings(-1).size(), 1u);
+  fs::remove(mic);
+  fs::remove(sys);
+
+  McpSession session(server());
+  session.initialize();
+  EXPECT_EQ(duration(session), 3);
+  EXPECT_EQ(structured(session.call("get_meeting", {{"meeting_id", id}})).at("duration_seconds"), 3);
+  const int64_t started_at = db().get_meeting(id).value().value().started_at;
+  ok(db().update_meeting_end(id, started_at + 1000, "done"));
+  EXPECT_EQ(duration(session), 1000);
   EXPECT_EQ(session.finish(), 0);
 }
 

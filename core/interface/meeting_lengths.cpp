@@ -1,0 +1,111 @@
+#include "core/interface/meeting_lengths.hpp"
+
+#include "core/interface/playback.hpp"
+#include "core/log.hpp"
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace minutari::interface {
+
+namespace {
+
+constexpr std::string_view log_target = "minutari_core::interface";
+
+// How long one read may spend measuring tracks: well inside what a caller waits for a list (the assistants'
+// server answers within 2 s), however many meetings an older library has without a length.
+constexpr std::chrono::milliseconds measuring_allowance{500};
+// More noted meetings than any library holds; a full memo starts again empty.
+constexpr std::size_t noted_capacity = 200'000;
+
+struct Noted {
+  int64_t started_at = 0;
+  int64_t ended_at = 0;
+  std::string mic_track;
+  std::string sys_track;
+  int64_t length_secs = 0;
+  // False while the length is only end − start, for want of time to measure it.
+  bool measured = false;
+
+  bool describes(int64_t started, int64_t ended, std::string_view mic, std::string_view sys) const {
+    return started_at == started && ended_at == ended && mic_track == mic && sys_track == sys;
+  }
+};
+
+class NotedLengths {
+ public:
+  std::optional<Noted> find(const std::string& meeting_id) const {
+    std::lock_guard lock(mutex_);
+    const auto found = noted_.find(meeting_id);
+    if (found == noted_.end()) return std::nullopt;
+    return found->second;
+  }
+
+  void note(const std::string& meeting_id, Noted noted) {
+    std::lock_guard lock(mutex_);
+    if (noted_.size() >= noted_capacity && !noted_.contains(meeting_id)) noted_.clear();
+    noted_.insert_or_assign(meeting_id, std::move(noted));
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, Noted> noted_;
+};
+
+// Lives for the whole process: readers on other threads may ask while it ends.
+NotedLengths& noted_lengths() {
+  static auto* const lengths = new NotedLengths();
+  return *lengths;
+}
+
+// Tracks that are still being written, or that recovery may still repair, have no length to keep yet.
+bool finished(const db::MeetingRow& row) { return row.ended_at && row.status == db::meeting_status::done; }
+
+}  // namespace
+
+void know_lengths(db::Db& db, const std::vector<db::MeetingRow>& rows) {
+  if (rows.empty()) return;
+  std::unordered_map<std::string, int64_t> stored;
+  auto read = db.stored_lengths(rows.size() == 1 ? std::optional<std::string_view>(rows.front().id) : std::nullopt);
+  if (read) {
+    for (auto& length : *read) stored.emplace(std::move(length.meeting_id), length.length_secs);
+  } else {
+    MINUTARI_LOG_WARN("stored lengths unread, measuring tracks instead: {}", read.error().text());
+  }
+  auto& noted = noted_lengths();
+  const auto measuring_ends = std::chrono::steady_clock::now() + measuring_allowance;
+  std::vector<db::MeasuredLength> measured;
+  for (const auto& row : rows) {
+    if (!finished(row)) continue;
+    Noted length{.started_at = row.started_at, .ended_at = *row.ended_at, .mic_track = row.mic_path,
+                 .sys_track = row.sys_path, .length_secs = *row.ended_at - row.started_at, .measured = true};
+    if (const auto found = stored.find(row.id); found != stored.end()) {
+      length.length_secs = found->second;
+    } else if (const auto before = noted.find(row.id);
+               before && before->measured && before->describes(row.started_at, *row.ended_at, row.mic_path, row.sys_path)) {
+      length.length_secs = before->length_secs;
+      measured.push_back({row.id, row.started_at, *row.ended_at, length.length_secs});
+    } else if (std::chrono::steady_clock::now() < measuring_ends) {
+      length.length_secs = meeting_duration_secs(row.started_at, *row.ended_at, row.mic_path, row.sys_path);
+      measured.push_back({row.id, row.started_at, *row.ended_at, length.length_secs});
+    } else {
+      length.measured = false;
+    }
+    noted.note(row.id, std::move(length));
+  }
+  if (measured.empty() || db::reads_only()) return;
+  if (auto kept = db.store_lengths(measured); !kept) {
+    MINUTARI_LOG_WARN("measured lengths not stored: {}", kept.error().text());
+  }
+}
+
+std::optional<int64_t> known_duration_secs(std::string_view meeting_id, int64_t started_at, int64_t ended_at,
+                                           std::string_view mic_track, std::string_view sys_track) {
+  const auto noted = noted_lengths().find(std::string(meeting_id));
+  if (!noted || !noted->describes(started_at, ended_at, mic_track, sys_track)) return std::nullopt;
+  return noted->length_secs;
+}
+
+}  // namespace minutari::interface
