@@ -183,13 +183,20 @@ TEST_F(McpServer, ReadsTheDemoLibraryWhileDemoModeIsOn) {
 }
 
 TEST_F(McpServer, EachAnswerShowsTheLibraryInOneStateWhileTheApplicationWrites) {
-  // The application adds a meeting with its three action points in one transaction and deletes it again,
-  // over and over: no state of the library has the meeting without its points, or points without it.
+  // The application adds a meeting with its transcript and three action points in one transaction and deletes
+  // it again, over and over: no state of the library has the meeting without its lines or points, or points
+  // without it.
   const std::string id = "66666666-0000-4000-8000-000000000006";
   const auto add = [&]() -> Status {
     db::MeetingRow row{.id = id, .started_at = 1'767'000'000, .mic_path = "/v.mic", .sys_path = "/v.sys", .status = "done"};
     row.title = "Coming and going";
     if (auto inserted = db().insert_full_meeting(row); !inserted) return inserted;
+    for (int line = 0; line < 3; ++line) {
+      if (auto added = db().insert_segment(id, line * 5000, line * 5000 + 4000, "Alice", fmt::format("Line {}", line));
+          !added) {
+        return std::unexpected(added.error());
+      }
+    }
     for (int point = 0; point < 3; ++point) {
       if (auto added = db().insert_action_point(id, fmt::format("Point {}", point), std::nullopt); !added) {
         return std::unexpected(added.error());
@@ -215,6 +222,10 @@ TEST_F(McpServer, EachAnswerShowsTheLibraryInOneStateWhileTheApplicationWrites) 
           << meeting.dump();
     } else {
       EXPECT_EQ(structured(meeting).at("action_points").size(), 3u) << meeting.dump();
+    }
+    const json transcript = session.call("get_transcript", {{"meeting_id", id}});
+    if (!transcript.value("isError", false)) {
+      EXPECT_EQ(structured(transcript).at("segments").size(), 3u) << transcript.dump();
     }
     const json actions = structured(session.call("list_action_points")).at("action_points");
     int of_meeting = 0;
