@@ -22,17 +22,23 @@ constexpr std::chrono::milliseconds measuring_allowance{500};
 // More noted meetings than any library holds; a full memo starts again empty.
 constexpr std::size_t noted_capacity = 200'000;
 
+// Which tracks a length was measured for, kept as a fingerprint of their paths: a memo of thousands of
+// meetings holds no copies of their paths, and checking one reads no memory beyond its entry.
+std::size_t tracks_fingerprint(std::string_view mic_track, std::string_view sys_track) {
+  const std::size_t mic = std::hash<std::string_view>{}(mic_track);
+  return mic ^ (std::hash<std::string_view>{}(sys_track) + 0x9e3779b97f4a7c15ULL + (mic << 6) + (mic >> 2));
+}
+
 struct Noted {
   int64_t started_at = 0;
   int64_t ended_at = 0;
-  std::string mic_track;
-  std::string sys_track;
+  std::size_t tracks = 0;  // tracks_fingerprint
   int64_t length_secs = 0;
   // False while the length is only end − start, for want of time to measure it.
   bool measured = false;
 
   bool describes(int64_t started, int64_t ended, std::string_view mic, std::string_view sys) const {
-    return started_at == started && ended_at == ended && mic_track == mic && sys_track == sys;
+    return started_at == started && ended_at == ended && tracks == tracks_fingerprint(mic, sys);
   }
 };
 
@@ -107,8 +113,9 @@ void know_lengths(db::Db& db, const std::vector<db::MeetingRow>& rows) {
   std::vector<std::pair<std::string, Noted>> lengths;
   std::vector<db::MeasuredLength> measured;
   for (const db::MeetingRow* row : unmeasured) {
-    Noted length{.started_at = row->started_at, .ended_at = *row->ended_at, .mic_track = row->mic_path,
-                 .sys_track = row->sys_path, .length_secs = *row->ended_at - row->started_at, .measured = true};
+    Noted length{.started_at = row->started_at, .ended_at = *row->ended_at,
+                 .tracks = tracks_fingerprint(row->mic_path, row->sys_path),
+                 .length_secs = *row->ended_at - row->started_at, .measured = true};
     if (const auto found = stored.find(row->id); found != stored.end()) {
       length.length_secs = found->second;
     } else if (std::chrono::steady_clock::now() < measuring_ends) {
