@@ -8,14 +8,19 @@
 // input closes (target: within the 2 s reading budget).
 #include "bench/library_fixture.hpp"
 #include "core/audio/opus_writer.hpp"
+#include "core/db/db.hpp"
+#include "core/interface/library.hpp"
 #include "tests/support/audio_signals.hpp"
 #include "tests/support/json_shapes.hpp"
 #include "tests/support/mcp_session.hpp"
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -96,7 +101,6 @@ void BM_search_meetings_rare_word(benchmark::State& state) {
 void BM_get_transcript(benchmark::State& state) {
   call(state, "get_transcript", {{"meeting_id", meeting_id(7777)}});
 }
-void BM_list_meetings(benchmark::State& state) { call(state, "list_meetings", {{"limit", 50}}); }
 
 // The longest query the server takes, made of the shortest prefixes it takes, of words in every line: each
 // term expands to every posting of the library. Answered or stopped, the call returns; "stopped" is the share
@@ -217,9 +221,81 @@ void BM_exit_after_end_of_input_with_3000_calls_queued(benchmark::State& state) 
   }
 }
 
+// The lengths kept in the library, as the application's reads keep them: each measures what it has time for.
+void store_every_length() {
+  session();  // the library
+  auto* db = minutari::db::try_db();
+  for (int read = 0; read < 100; ++read) {
+    if (minutari::bench::ok(db->stored_lengths(std::nullopt)).size() == std::size_t{meeting_count}) return;
+    (void)minutari::interface::library_list_meetings(-1);
+  }
+  throw std::runtime_error("the application's reads did not keep every length");
+}
+
+// The server list_meetings is timed against: this build's, or the one MINUTARI_MCP_BEFORE names.
+std::string server_binary(bool before) {
+  if (!before) return MINUTARI_MCP_SERVER;
+  const char* named = std::getenv("MINUTARI_MCP_BEFORE");
+  return named != nullptr ? named : "";
+}
+
+// A fresh server's first list_meetings; "server_cpu_ms" is the processor time that call cost the server.
+void list_first_call(benchmark::State& state, bool before) {
+  session();  // the library
+  const std::string binary = server_binary(before);
+  if (binary.empty()) return state.SkipWithError("MINUTARI_MCP_BEFORE names no server to compare with");
+  for (auto _ : state) {
+    state.PauseTiming();
+    minutari::test::McpSession server(binary);
+    server.initialize();
+    const double cpu_before = server_cpu_ms(server.pid());
+    state.ResumeTiming();
+    if (server.call("list_meetings", {{"limit", 50}}).value("isError", false)) state.SkipWithError("list failed");
+    state.PauseTiming();
+    state.counters["server_cpu_ms"] = server_cpu_ms(server.pid()) - cpu_before;
+    state.ResumeTiming();
+  }
+}
+
+// Later calls of one server, after its first.
+void list_later_calls(benchmark::State& state, bool before) {
+  const std::string binary = server_binary(before);
+  if (binary.empty()) return state.SkipWithError("MINUTARI_MCP_BEFORE names no server to compare with");
+  static std::map<std::string, std::unique_ptr<minutari::test::McpSession>> servers;
+  auto& server = servers[binary];
+  if (!server) {
+    server = std::make_unique<minutari::test::McpSession>(binary);
+    server->initialize();
+    (void)server->call("list_meetings", {{"limit", 50}});
+  }
+  const double cpu_before = server_cpu_ms(server->pid());
+  for (auto _ : state) {
+    if (server->call("list_meetings", {{"limit", 50}}).value("isError", false)) state.SkipWithError("list failed");
+  }
+  state.counters["server_cpu_ms"] = server_cpu_ms(server->pid()) - cpu_before;
+  state.counters["server_rss_mb"] = server->status_kb("VmRSS") / 1024;
+}
+
+void BM_list_meetings_before_first_call(benchmark::State& state) { list_first_call(state, true); }
+void BM_list_meetings_before(benchmark::State& state) { list_later_calls(state, true); }
+// This build's server on a library without lengths, as an older build leaves it.
+void BM_list_meetings_unkept_first_call(benchmark::State& state) { list_first_call(state, false); }
+void BM_list_meetings_first_call(benchmark::State& state) {
+  store_every_length();
+  list_first_call(state, false);
+}
+void BM_list_meetings(benchmark::State& state) {
+  store_every_length();
+  list_later_calls(state, false);
+}
+
 BENCHMARK(BM_search_meetings_common_word)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_search_meetings_rare_word)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_get_transcript)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
+BENCHMARK(BM_list_meetings_before_first_call)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 5); });
+BENCHMARK(BM_list_meetings_before)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
+BENCHMARK(BM_list_meetings_unkept_first_call)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 5); });
+BENCHMARK(BM_list_meetings_first_call)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 5); });
 BENCHMARK(BM_list_meetings)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_search_meetings_slowest_allowed)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 20); });
 BENCHMARK(BM_line_of_440000_keys)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 10); });

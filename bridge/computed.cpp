@@ -1,12 +1,17 @@
 #include "bridge/computed.hpp"
 
 #include "core/api_keys.hpp"
+#include "core/interface/meeting_lengths.hpp"
 #include "core/interface/playback.hpp"
 #include "core/interface/storage.hpp"
 
 namespace minutari::bridge::computed {
 
 int64_t duration_secs(const MeetingFfi& meeting) {
+  if (const auto known = interface::known_duration_secs(meeting.id, meeting.started_at, meeting.ended_at,
+                                                        meeting.mic_path, meeting.sys_path)) {
+    return *known;
+  }
   return interface::meeting_duration_secs(meeting.started_at, meeting.ended_at, meeting.mic_path, meeting.sys_path);
 }
 

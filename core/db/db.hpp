@@ -61,6 +61,9 @@ class Db {
 
   // Whether the file this handle opened is no longer at its path: removed, or replaced by another file.
   bool file_moved();
+  // A handle opened with open_read_only reads, from now on, the file that is at its path now: one put back
+  // or put in the old one's place. Fails, keeping the old file, while nothing is there.
+  Status reopen_read_only();
 
   // Starts a read of several queries on the calling thread that all see the database in one state, whatever
   // other connections commit meanwhile; other threads' calls wait until the same thread calls end_snapshot.
@@ -91,6 +94,12 @@ class Db {
   Result<bool> set_meeting_title_if_empty(std::string_view id, std::string_view title);
   // Any status, newest start first; a negative limit means all.
   Result<std::vector<MeetingRow>> list_recent_meetings(int64_t limit);
+  // The stored lengths that still describe their meetings (tracks, start and end as they were measured),
+  // of every meeting or of the one given; none in a library no writer of them has opened.
+  Result<std::vector<MeetingLength>> stored_lengths(std::optional<std::string_view> meeting_id);
+  // Keeps each length with its meeting's tracks and times as they are now, where start and end are still
+  // those it was measured with; a meeting since deleted gets none.
+  Status store_lengths(std::span<const MeasuredLength> lengths);
   // Every window_path that is neither NULL nor empty, any status.
   Result<std::vector<std::string>> all_window_paths();
   // Whether any meeting names `path` as its microphone or system track.
@@ -305,6 +314,8 @@ class Db {
 // Makes this process a reader beside the application: its database, opened later, is opened with
 // Db::open_read_only and none of the start-up repairs run. Only before anything has used the database.
 void use_read_only_database();
+// Whether this process only reads its database (use_read_only_database).
+bool reads_only();
 
 // The process's database, opened on the first call (from any thread; racing callers wait and get the same
 // handle). Null when it could not be opened; it is never retried and never closed.

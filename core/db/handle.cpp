@@ -52,6 +52,8 @@ const ProcessDatabase& process_database() {
 
 void use_read_only_database() { read_only.store(true); }
 
+bool reads_only() { return read_only.load(); }
+
 Db* try_db() { return process_database().db; }
 
 const Error* open_error() {

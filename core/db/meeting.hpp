@@ -38,6 +38,20 @@ struct MeetingSearchHit {
   bool matched_summary = false;
 };
 
+// How long a meeting plays, in whole seconds, as kept beside it.
+struct MeetingLength {
+  std::string meeting_id;
+  int64_t length_secs = 0;
+};
+
+// A length measured from a meeting's tracks, with the times of the row it was measured for.
+struct MeasuredLength {
+  std::string meeting_id;
+  int64_t started_at = 0;
+  int64_t ended_at = 0;
+  int64_t length_secs = 0;
+};
+
 // Values of `status`. "stopping" is never written but counts as unfinished.
 namespace meeting_status {
 inline constexpr std::string_view preparing = "preparing";

@@ -59,6 +59,9 @@ Result<Db> Db::open(const std::filesystem::path& path) {
   if (auto work = create_work_tables(*connection); !work) {
     return std::unexpected(std::move(work.error()).context("create work tables"));
   }
+  if (auto lengths = create_length_table(*connection); !lengths) {
+    return std::unexpected(std::move(lengths.error()).context("create length table"));
+  }
   // Meetings an earlier run left unfinished stay as they are: the application recovers their recordings.
   return Db(std::move(*connection));
 }
@@ -79,6 +82,21 @@ bool Db::file_moved() {
   std::lock_guard lock(mutex_);
   int moved = 0;
   return sqlite3_file_control(connection_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+Status Db::reopen_read_only() {
+  std::lock_guard lock(mutex_);
+  const std::filesystem::path path = sqlite3_db_filename(connection_.get(), "main");
+  // SQLite opens a file lazily; without this check a missing one would only fail the next read.
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) return fail("no database file at " + path.string());
+  auto reopened = open_read_only(path);
+  if (!reopened) return std::unexpected(std::move(reopened.error()));
+  connection_ = std::move(reopened->connection_);
+  // What the caches hold was read from the old file.
+  speaker_labels_ = SpeakerLabels();
+  embeddings_ = EmbeddingMatrix();
+  return {};
 }
 
 }  // namespace minutari::db

@@ -286,4 +286,20 @@ CREATE TABLE IF NOT EXISTS follow_up_failures (
 )sql");
 }
 
+// Beside the numbered migrations for the same reason as the work tables. A length holds for its meeting only
+// while the meeting's tracks, start and end are those it was measured with: a build that knows nothing of
+// lengths may change them, and its change then makes the length stale rather than wrong.
+Status create_length_table(sqlite::Connection& connection) {
+  return connection.execute_batch(R"sql(
+CREATE TABLE IF NOT EXISTS meeting_lengths (
+  meeting_id TEXT PRIMARY KEY REFERENCES meetings(id) ON DELETE CASCADE,
+  started_at INTEGER NOT NULL,
+  ended_at INTEGER NOT NULL,
+  mic_path TEXT NOT NULL,
+  sys_path TEXT NOT NULL,
+  length_secs INTEGER NOT NULL
+);
+)sql");
+}
+
 }  // namespace minutari::db

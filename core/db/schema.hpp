@@ -33,4 +33,7 @@ Status create_query_indexes(sqlite::Connection& connection);
 // Adds the tables of notes and pending work on meetings when missing; safe to run on every open.
 Status create_work_tables(sqlite::Connection& connection);
 
+// Adds the table of meetings' lengths when missing; safe to run on every open.
+Status create_length_table(sqlite::Connection& connection);
+
 }  // namespace minutari::db

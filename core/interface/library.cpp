@@ -1,5 +1,6 @@
 #include "core/interface/library.hpp"
 
+#include "core/interface/meeting_lengths.hpp"
 #include "core/interface/with_db.hpp"
 
 #include <fmt/format.h>
@@ -25,14 +26,24 @@ db::BookmarkSort bookmark_sort(int64_t code) {
   return unsigned_code <= 3 ? static_cast<db::BookmarkSort>(unsigned_code) : db::BookmarkSort::newest;
 }
 
+// The meetings a read gave, their lengths noted on the way (know_lengths).
+Result<std::vector<db::MeetingRow>> with_lengths(db::Db& db, Result<std::vector<db::MeetingRow>> rows) {
+  if (rows) know_lengths(db, *rows);
+  return rows;
+}
+
 }  // namespace
 
 std::vector<db::MeetingRow> library_list_meetings(int64_t limit) {
-  return read_or_empty([&](db::Db& db) { return db.list_recent_meetings(limit); });
+  return read_or_empty([&](db::Db& db) { return with_lengths(db, db.list_recent_meetings(limit)); });
 }
 
 std::optional<db::MeetingRow> library_get_meeting(std::string_view meeting_id) {
-  return read_or_empty([&](db::Db& db) { return db.get_meeting(meeting_id); });
+  return read_or_empty([&](db::Db& db) {
+    auto row = db.get_meeting(meeting_id);
+    if (row && *row) know_lengths(db, {**row});
+    return row;
+  });
 }
 
 int64_t library_meeting_folder_id(std::string_view meeting_id) {
@@ -41,15 +52,15 @@ int64_t library_meeting_folder_id(std::string_view meeting_id) {
 }
 
 std::vector<db::MeetingRow> library_meetings_in_folder(int64_t folder_id, int64_t limit) {
-  return read_or_empty([&](db::Db& db) { return db.meetings_in_folder(folder_or_none(folder_id), limit); });
+  return read_or_empty([&](db::Db& db) { return with_lengths(db, db.meetings_in_folder(folder_or_none(folder_id), limit)); });
 }
 
 std::vector<db::MeetingRow> library_meetings_with_tag(int64_t tag_id, int64_t limit) {
-  return read_or_empty([&](db::Db& db) { return db.meetings_with_tag(tag_id, limit); });
+  return read_or_empty([&](db::Db& db) { return with_lengths(db, db.meetings_with_tag(tag_id, limit)); });
 }
 
 std::vector<db::MeetingRow> library_meetings_with_speaker(std::string_view speaker, int64_t limit) {
-  return read_or_empty([&](db::Db& db) { return db.meetings_with_speaker(speaker, limit); });
+  return read_or_empty([&](db::Db& db) { return with_lengths(db, db.meetings_with_speaker(speaker, limit)); });
 }
 
 std::vector<db::SegmentRow> library_list_segments(std::string_view meeting_id) {
@@ -61,7 +72,16 @@ std::vector<db::SegmentSearchHit> library_search(std::string_view query, int64_t
 }
 
 std::vector<db::MeetingSearchHit> library_search_meetings(std::string_view query, int64_t limit) {
-  return read_or_empty([&](db::Db& db) { return db.search_meetings(query, limit); });
+  return read_or_empty([&](db::Db& db) {
+    auto hits = db.search_meetings(query, limit);
+    if (hits) {
+      std::vector<db::MeetingRow> rows;
+      rows.reserve(hits->size());
+      for (const auto& hit : *hits) rows.push_back(hit.meeting);
+      know_lengths(db, rows);
+    }
+    return hits;
+  });
 }
 
 std::string library_meeting_participants(std::string_view meeting_id) {

@@ -47,10 +47,11 @@ CoreResult library_open_read_only(bool demo) {
     }
   }
   if (const Error* failure = db::open_error()) return {.message = failure->text(), .ok = false};
-  // The file stays open when it is removed or replaced, and would go on answering with what it held.
-  if (db::Db* db = db::try_db(); db != nullptr && db->file_moved()) {
-    return {.message = "the library's database was removed or replaced since it was opened for reading; restart "
-                       "this program to read the library there now",
+  // The file stays open when it is removed or replaced, and would go on answering with what it held: the
+  // one at the path now is read instead (the application removes and writes the demo library's anew).
+  if (db::Db* db = db::try_db(); db != nullptr && db->file_moved() && !db->reopen_read_only()) {
+    return {.message = "the library's database was removed since it was opened for reading, and none is back in "
+                       "its place",
             .ok = false};
   }
   return {.message = {}, .ok = true};

@@ -13,8 +13,9 @@ namespace minutari::interface {
 // Opens this process's database for reading only, the demo library's when `demo`: nothing is created,
 // migrated, repaired or swept. Before any other call that uses the database; the failure's text when it
 // cannot be opened: "there is no Minutari library at <folder>" while the database file does not exist,
-// after which the call can be made again once it does. Before each later read, it fails while the opened file
-// is no longer at its path (removed, or replaced by another), rather than answer from a file nobody sees.
+// after which the call can be made again once it does. Before each later read, a file removed or replaced since
+// is let go of, rather than answer from a file nobody sees: the one at its path now is read, and while none is
+// there the call fails.
 CoreResult library_open_read_only(bool demo);
 
 // This process's reads stop with "interrupted" once `budget_ms` milliseconds have passed from now; a

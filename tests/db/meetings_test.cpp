@@ -190,6 +190,54 @@ TEST_F(Meetings, WindowPathsSkipNullAndEmpty) {
   EXPECT_THAT(*paths, ::testing::UnorderedElementsAre("/v/a.window.mp4", "/v/b.window.mp4"));
 }
 
+// A length is the meeting's only while its tracks, start and end are those it was measured with, whoever
+// changes them; a reader finds none in a library that no build keeping lengths has written.
+TEST_F(Meetings, AStoredLengthHoldsWhileItsMeetingIsAsMeasured) {
+  add_done("a", 1000, std::nullopt, std::nullopt);
+  add_done("b", 2000, std::nullopt, std::nullopt);
+  ASSERT_TRUE(db_.update_meeting_end("a", 1100, "done"));
+  ASSERT_TRUE(db_.update_meeting_end("b", 2100, "done"));
+  const auto stored = [&](std::optional<std::string_view> id = std::nullopt) {
+    auto lengths = db_.stored_lengths(id);
+    EXPECT_TRUE(lengths) << lengths.error().text();
+    std::vector<std::pair<std::string, int64_t>> found;
+    for (const auto& length : lengths.value_or(std::vector<db::MeetingLength>{})) {
+      found.emplace_back(length.meeting_id, length.length_secs);
+    }
+    std::ranges::sort(found);
+    return found;
+  };
+  using Found = std::vector<std::pair<std::string, int64_t>>;
+  // Measured for another end than the meeting has now, or for no meeting: nothing is kept.
+  const std::vector<db::MeasuredLength> measured{
+      {"a", 1000, 1100, 97}, {"b", 2000, 2050, 48}, {"gone", 0, 10, 10}};
+  ASSERT_TRUE(db_.store_lengths(measured));
+  EXPECT_EQ(stored(), (Found{{"a", 97}}));
+  EXPECT_EQ(stored("a"), (Found{{"a", 97}}));
+  EXPECT_EQ(stored("b"), Found{});
+
+  ASSERT_TRUE(db_.update_meeting_paths("a", "/b/a.mic.opus", "/b/a.sys.opus", "done"));
+  EXPECT_EQ(stored(), Found{});
+  ASSERT_TRUE(db_.store_lengths(std::vector<db::MeasuredLength>{{"a", 1000, 1100, 95}}));
+  EXPECT_EQ(stored(), (Found{{"a", 95}}));
+  ASSERT_TRUE(db_.update_meeting_end("a", 1200, "done"));
+  EXPECT_EQ(stored(), Found{});
+
+  ASSERT_TRUE(db_.store_lengths(std::vector<db::MeasuredLength>{{"a", 1000, 1200, 190}}));
+  ASSERT_TRUE(db_.delete_meeting("a"));
+  EXPECT_EQ(raw().query_value<int64_t>("SELECT COUNT(*) FROM meeting_lengths"), 0);
+
+  // As a library written by a build without lengths: a reader finds none, a writer adds the table again.
+  ASSERT_TRUE(raw().execute_batch("DROP TABLE meeting_lengths"));
+  auto reader = Db::open_read_only(file());
+  ASSERT_TRUE(reader);
+  auto none = reader->stored_lengths(std::nullopt);
+  ASSERT_TRUE(none) << none.error().text();
+  EXPECT_THAT(*none, IsEmpty());
+  ASSERT_TRUE(open().store_lengths(std::vector<db::MeasuredLength>{{"b", 2000, 2100, 99}}));
+  EXPECT_EQ(stored(), (Found{{"b", 99}}));
+}
+
 TEST_F(Meetings, TitleIsSetOnlyWhereNoneIs) {
   add_done("null", 1, std::nullopt, std::nullopt);
   add_done("empty", 2, "", std::nullopt);

@@ -101,7 +101,7 @@ TEST(DbOpen, FinalSchemaHasEveryTableAndIndex) {
                           "index segments_speaker_idx",
                           "index speaker_suggestions_meeting_idx", "table action_points", "table bookmark_folders",
                           "table bookmarks", "table category_suggestions", "table folders", "table follow_up_failures",
-                          "table meeting_apps",
+                          "table meeting_apps", "table meeting_lengths",
                           "table meeting_notes", "table meeting_participants", "table meeting_tags", "table meetings",
                           "table pending_jobs", "table schema_history",
                           "table segment_embeddings", "table segments", "table segments_fts", "table speaker_colors",

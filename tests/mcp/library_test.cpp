@@ -2,6 +2,9 @@
 // mode is on, and 10,000 meetings.
 #include "tests/mcp/mcp_fixture.hpp"
 
+#include "core/interface/library.hpp"
+#include "tests/support/opus_track.hpp"
+
 #include <fmt/format.h>
 #include <sqlite3.h>
 
@@ -40,32 +43,82 @@ TEST_F(McpServer, AMissingLibraryIsAnErrorUntilTheApplicationCreatesIt) {
   EXPECT_EQ(session.rest(), "");
 }
 
-// A file removed or replaced stays open: the server says so rather than answer from what nobody sees any more,
-// and reads again once the file it opened is back.
-TEST_F(McpServer, ALibraryFileRemovedOrReplacedIsAnErrorUntilItIsBack) {
-  add_meeting("11111111-0000-4000-8000-000000000001", "Kept", 0);
-  McpSession session(server());
-  session.initialize();
-  ASSERT_EQ(structured(session.call("list_meetings")).at("total"), 1);
+// A library file of one meeting titled `title` at `path`, closed again, as the application leaves one it let go
+// of (demo mode's library is removed and written anew each time it is switched on).
+void write_library(const fs::path& path, const std::string& title) {
+  auto library = ok(db::Db::open(path));
+  db::MeetingRow row{.id = "11111111-0000-4000-8000-000000000001", .started_at = 1'767'000'000,
+                     .mic_path = "/m.mic", .sys_path = "/m.sys", .status = "done"};
+  row.title = title;
+  ok(library.insert_full_meeting(row));
+}
+
+// A file removed or replaced stays open: the server lets go of it rather than answer from what nobody sees any
+// more, says so while nothing is in its place, and reads whatever file is there at its next call.
+TEST_F(McpServer, ReadsTheLibraryFileThatIsBackOrReplacedItsOldOne) {
   const fs::path database = library_folder() / "db.sqlite";
   const fs::path aside = library_folder() / "db.sqlite.aside";
-  fs::rename(database, aside);
-  const auto refused = [&](const std::string& tool, const json& arguments) {
+  write_library(database, "Kept");
+  McpSession session(server());
+  session.initialize();
+  const auto title = [&] {
+    const json listed = structured(session.call("list_meetings"));
+    EXPECT_EQ(listed.at("total"), 1) << listed.dump();
+    return listed.at("meetings").at(0).at("title").get<std::string>();
+  };
+  const auto refused = [&](const std::string& tool, const json& arguments, const std::string& why) {
     const json result = session.call(tool, arguments);
     EXPECT_TRUE(result.value("isError", false)) << tool;
-    EXPECT_NE(result.at("content").at(0).at("text").get<std::string>().find("removed or replaced"), std::string::npos)
-        << result.dump();
+    EXPECT_NE(result.at("content").at(0).at("text").get<std::string>().find(why), std::string::npos) << result.dump();
   };
-  refused("list_meetings", json::object());
+  ASSERT_EQ(title(), "Kept");
+
+  fs::rename(database, aside);
+  refused("list_meetings", json::object(), "was removed");
+  std::ofstream(database) << "another program's file";
+  refused("get_meeting", {{"meeting_id", "11111111-0000-4000-8000-000000000001"}}, "could not be read");
+
+  // Back as a copy: another file than the one first opened, with the same meetings.
+  fs::remove(database);
+  fs::copy_file(aside, database);
+  EXPECT_EQ(title(), "Kept");
+
+  const fs::path replacement = library_folder() / "db.sqlite.new";
+  write_library(replacement, "Written anew");
+  fs::rename(replacement, database);
+  EXPECT_EQ(title(), "Written anew");
+  EXPECT_EQ(session.finish(), 0);
+}
+
+// A meeting's length comes from the library, not its tracks: they are gone here. Where the library keeps none
+// (as a build that kept none left it) the server measures the tracks, and the application's own reads keep
+// what they measured; a length measured for other times than the meeting's is not used.
+TEST_F(McpServer, GivesTheLengthsTheLibraryKeepsWithoutOpeningTracks) {
+  const std::string id = "11111111-0000-4000-8000-000000000001";
+  add_meeting(id, "Recorded", 0);
+  const fs::path mic = home_.audio_dir() / "a.mic.opus", sys = home_.audio_dir() / "a.sys.opus";
+  write_tone_track(mic, 3 * 48000);
+  write_tone_track(sys, 2 * 48000);
+  ok(db().update_meeting_paths(id, mic.string(), sys.string(), "done"));
+  const auto duration = [&](McpSession& session) {
+    return structured(session.call("list_meetings")).at("meetings").at(0).at("duration_seconds").get<int64_t>();
+  };
   {
-    std::ofstream other(database);
-    other << "another program's file";
+    McpSession session(server());
+    session.initialize();
+    EXPECT_EQ(duration(session), 3);
   }
-  refused("get_meeting", {{"meeting_id", "11111111-0000-4000-8000-000000000001"}});
-  fs::rename(aside, database);
-  const json listed = structured(session.call("list_meetings"));
-  ASSERT_EQ(listed.at("total"), 1);
-  EXPECT_EQ(listed.at("meetings").at(0).at("title"), "Kept");
+  ASSERT_EQ(interface::library_list_meetings(-1).size(), 1u);
+  fs::remove(mic);
+  fs::remove(sys);
+
+  McpSession session(server());
+  session.initialize();
+  EXPECT_EQ(duration(session), 3);
+  EXPECT_EQ(structured(session.call("get_meeting", {{"meeting_id", id}})).at("duration_seconds"), 3);
+  const int64_t started_at = db().get_meeting(id).value().value().started_at;
+  ok(db().update_meeting_end(id, started_at + 1000, "done"));
+  EXPECT_EQ(duration(session), 1000);
   EXPECT_EQ(session.finish(), 0);
 }
 
@@ -130,13 +183,20 @@ TEST_F(McpServer, ReadsTheDemoLibraryWhileDemoModeIsOn) {
 }
 
 TEST_F(McpServer, EachAnswerShowsTheLibraryInOneStateWhileTheApplicationWrites) {
-  // The application adds a meeting with its three action points in one transaction and deletes it again,
-  // over and over: no state of the library has the meeting without its points, or points without it.
+  // The application adds a meeting with its transcript and three action points in one transaction and deletes
+  // it again, over and over: no state of the library has the meeting without its lines or points, or points
+  // without it.
   const std::string id = "66666666-0000-4000-8000-000000000006";
   const auto add = [&]() -> Status {
     db::MeetingRow row{.id = id, .started_at = 1'767'000'000, .mic_path = "/v.mic", .sys_path = "/v.sys", .status = "done"};
     row.title = "Coming and going";
     if (auto inserted = db().insert_full_meeting(row); !inserted) return inserted;
+    for (int line = 0; line < 3; ++line) {
+      if (auto added = db().insert_segment(id, line * 5000, line * 5000 + 4000, "Alice", fmt::format("Line {}", line));
+          !added) {
+        return std::unexpected(added.error());
+      }
+    }
     for (int point = 0; point < 3; ++point) {
       if (auto added = db().insert_action_point(id, fmt::format("Point {}", point), std::nullopt); !added) {
         return std::unexpected(added.error());
@@ -162,6 +222,10 @@ TEST_F(McpServer, EachAnswerShowsTheLibraryInOneStateWhileTheApplicationWrites) 
           << meeting.dump();
     } else {
       EXPECT_EQ(structured(meeting).at("action_points").size(), 3u) << meeting.dump();
+    }
+    const json transcript = session.call("get_transcript", {{"meeting_id", id}});
+    if (!transcript.value("isError", false)) {
+      EXPECT_EQ(structured(transcript).at("segments").size(), 3u) << transcript.dump();
     }
     const json actions = structured(session.call("list_action_points")).at("action_points");
     int of_meeting = 0;

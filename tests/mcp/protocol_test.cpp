@@ -124,6 +124,9 @@ TEST_F(McpServer, LinesOfAnyShapeUpToTheLimitAreAnsweredAndTheSessionGoesOn) {
   const std::string deep = deep_arrays(2'000'000);
   McpSession session(server());
   session.initialize();
+  // Many times what the lines take: a reader slower than in proportion to a line's length fails here, long
+  // before the run's time-out.
+  session.limit_time(std::chrono::minutes(2));
   // A notification is never answered, and holds nothing up: the next line's answer comes next.
   session.send(R"({"jsonrpc":"2.0","method":"notifications/progress","params":)" + keys + "}");
   struct Case {

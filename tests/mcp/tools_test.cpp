@@ -161,6 +161,42 @@ TEST_F(McpTools, GetTranscriptPagesWithACursorAndKeepsToTheTimeRange) {
   EXPECT_EQ(range.at("segments").at(0).at("speaker"), "Bob");
 }
 
+// An assistant reads the fields in the order they are written, the meeting's id and title first: answers keep
+// their keys in that order, not sorted.
+TEST_F(McpTools, AnswersKeepTheirKeysInTheirOrder) {
+  struct Case {
+    std::string tool;
+    json arguments;
+    std::string object;  // a JSON pointer into the structured content
+    std::vector<std::string> keys;
+  };
+  const std::vector<std::string> meeting{"id", "title", "started_at", "duration_seconds", "application", "status"};
+  std::vector<std::string> whole_meeting = meeting;
+  whole_meeting.insert(whole_meeting.end(), {"ended_at", "participants", "tags", "folder", "summary", "action_points"});
+  const std::vector<Case> cases{
+      {"list_meetings", json::object(), "", {"total", "meetings"}},
+      {"list_meetings", json::object(), "/meetings/0", meeting},
+      {"get_meeting", {{"meeting_id", budget}}, "", whole_meeting},
+      {"get_meeting", {{"meeting_id", budget}}, "/action_points/0", {"id", "text", "assignee", "done"}},
+      {"get_transcript", {{"meeting_id", budget}}, "", {"meeting_id", "title", "segments", "next_cursor"}},
+      {"get_transcript", {{"meeting_id", budget}}, "/segments/0", {"start_ms", "end_ms", "time", "speaker", "text"}},
+      {"search_meetings", {{"query", "travel"}}, "/passages/0",
+       {"meeting_id", "meeting_title", "start_ms", "end_ms", "time", "speaker", "text", "snippet", "match"}},
+      {"list_action_points", json::object(), "/action_points/0",
+       {"id", "text", "assignee", "meeting_id", "meeting_title", "meeting_started_at"}},
+  };
+  int id = 100;
+  for (const auto& test : cases) {
+    const json request{{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "tools/call"},
+                       {"params", {{"name", test.tool}, {"arguments", test.arguments}}}};
+    const auto answer = nlohmann::ordered_json::parse(session_.exchange(request.dump()));
+    const auto& object = answer.at("result").at("structuredContent").at(nlohmann::ordered_json::json_pointer(test.object));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) keys.push_back(key);
+    EXPECT_EQ(keys, test.keys) << test.tool << " " << test.object;
+  }
+}
+
 TEST_F(McpTools, ListActionPointsGivesOpenOnesNewestMeetingFirst) {
   const json actions = structured(session_.call("list_action_points")).at("action_points");
   ASSERT_EQ(actions.size(), 2u);

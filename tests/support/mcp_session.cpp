@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <fstream>
 #include <optional>
@@ -63,10 +65,24 @@ void McpSession::send(const std::string& line) {
   const std::string framed = line + "\n";
   std::size_t written = 0;
   while (written < framed.size()) {
-    const ssize_t count = write(input_, framed.data() + written, framed.size() - written);
+    // At most what a pipe that polls writable takes without blocking, so that a slow reader is waited for
+    // only as long as wait_ms allows.
+    pollfd ready{.fd = input_, .events = POLLOUT, .revents = 0};
+    if (poll(&ready, 1, wait_ms()) <= 0) throw std::runtime_error("the server read no more of the line");
+    const ssize_t count = write(input_, framed.data() + written, std::min<std::size_t>(framed.size() - written, PIPE_BUF));
     if (count <= 0) throw std::runtime_error("the server stopped reading");
     written += static_cast<std::size_t>(count);
   }
+}
+
+void McpSession::limit_time(std::chrono::steady_clock::duration limit) {
+  deadline_ = std::chrono::steady_clock::now() + limit;
+}
+
+int McpSession::wait_ms() const {
+  if (!deadline_) return read_guard_ms;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<int64_t>(left.count(), 0, read_guard_ms));
 }
 
 std::string McpSession::read_line() {
@@ -77,7 +93,7 @@ std::string McpSession::read_line() {
       return line;
     }
     pollfd ready{.fd = output_, .events = POLLIN, .revents = 0};
-    if (poll(&ready, 1, read_guard_ms) <= 0) throw std::runtime_error("the server wrote no line");
+    if (poll(&ready, 1, wait_ms()) <= 0) throw std::runtime_error("the server wrote no line");
     char chunk[65536];
     const ssize_t count = read(output_, chunk, sizeof chunk);
     if (count <= 0) throw std::runtime_error("the server closed its output; stderr: " + errors());
@@ -88,7 +104,7 @@ std::string McpSession::read_line() {
 void McpSession::wait_for_output() {
   if (!pending_.empty()) return;
   pollfd ready{.fd = output_, .events = POLLIN, .revents = 0};
-  if (poll(&ready, 1, read_guard_ms) <= 0) throw std::runtime_error("the server wrote nothing");
+  if (poll(&ready, 1, wait_ms()) <= 0) throw std::runtime_error("the server wrote nothing");
 }
 
 void McpSession::wait_until_input_handled() {

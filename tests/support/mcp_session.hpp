@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -28,6 +30,9 @@ class McpSession {
   nlohmann::json call(const std::string& tool, const nlohmann::json& arguments = nlohmann::json::object());
   // Writes a line without waiting for an answer.
   void send(const std::string& line);
+  // From now on, every line sent must be read and every line waited for must come within `limit` of now in
+  // all, else the call throws: a server that reads or answers far slower than it should fails a test soon.
+  void limit_time(std::chrono::steady_clock::duration limit);
   // The next line the server writes.
   std::string read_line();
   // Until the server has written something not yet read, leaving it unread.
@@ -59,6 +64,10 @@ class McpSession {
   std::string pending_;
   std::string rest_;
   int next_id_ = 1;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+
+  // How long the next wait on the server may last, in milliseconds.
+  int wait_ms() const;
 };
 
 }  // namespace minutari::test

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/db/db.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// How long listed meetings play, as the library keeps it: a list of thousands of meetings opens none of their
+// tracks. A done meeting without a stored length (one recorded or imported by a build that kept none, or
+// whose tracks or times changed since) is measured from its tracks once, within a bounded time per read, and
+// the length is stored where this process writes the library; one that is left over for want of time meanwhile
+// gives end − start as stored and is measured at a later read.
+namespace minutari::interface {
+
+// Notes the lengths of `rows`, just read from `db`, for known_duration_secs.
+void know_lengths(db::Db& db, const std::vector<db::MeetingRow>& rows);
+
+// The length noted for the meeting while its start, end and tracks are still these; none for a meeting no
+// read has noted (meeting_duration_secs measures it then).
+std::optional<int64_t> known_duration_secs(std::string_view meeting_id, int64_t started_at, int64_t ended_at,
+                                           std::string_view mic_track, std::string_view sys_track);
+
+}  // namespace minutari::interface
