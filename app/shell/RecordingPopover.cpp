@@ -7,6 +7,7 @@
 #include "app/shell/PopoverFooters.h"
 #include "app/shell/PopoverWidgets.h"
 #include "app/shell/ShellColours.h"
+#include "app/support/PlainToolTip.h"
 #include "app/support/WindowRole.h"
 
 #include <QFileInfo>
@@ -291,7 +292,7 @@ void RecordingPopover::apply(const PopoverState& state) {
   const bool blocked = controller.libraryProblem && (controller.phase == Phase::idle || controller.phase == Phase::done ||
                                                      controller.phase == Phase::failed);
   mainButton_->setEnabled(PopoverTexts::mainButtonEnabled(controller.phase) && !blocked);
-  mainButton_->setToolTip(blocked ? *controller.libraryProblem : QString());
+  setPlainToolTip(*mainButton_, blocked ? *controller.libraryProblem : QString());
   libraryBanner_->setVisible(controller.libraryProblem.has_value());
   if (controller.libraryProblem)
     libraryBanner_->apply({QStringLiteral("exclamationmark.triangle.fill"), ShellColours::red(),
