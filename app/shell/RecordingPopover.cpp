@@ -316,6 +316,11 @@ void RecordingPopover::tellCaptureWindow(const QString& why) { tell(captureWindo
 
 void RecordingPopover::tellShowFiles(const QString& why) { tell(showFilesNote_, why); }
 
+void RecordingPopover::clearShowFilesNote() {
+  showFilesNote_->hide();
+  fitHeight();
+}
+
 void RecordingPopover::tell(QLabel* note, const QString& why) {
   note->setText(why);
   note->show();

@@ -33,9 +33,11 @@ class RecordingPopover : public QFrame {
 
   void apply(const PopoverState& state);
   const PopoverState& state() const { return state_; }
-  // Tells, below the control the user acted on, why it did nothing; the note goes when the popover closes.
+  // Tells, below the control the user acted on, what it is doing or why it did nothing; the note goes when the
+  // popover closes.
   void tellCaptureWindow(const QString& why);
   void tellShowFiles(const QString& why);
+  void clearShowFilesNote();
 
   // The parts a test or a screenshot looks at.
   BannerWidget* permissionBanner() const { return permissionBanner_; }
