@@ -162,6 +162,12 @@ TEST_F(SettingsWindowTest, TheSemanticStatusRowFollowsTheModelAndTheIndexing) {
     EXPECT_TRUE(shown(general->semanticStatusRow()));
     EXPECT_EQ(general->semanticStatusText()->text(), QString::fromUtf8(c.text));
     EXPECT_EQ(shown(general->semanticRetry()), c.retry) << c.text;
+    // Read out of its row, the button says what it downloads or retries.
+    if (c.retry) {
+      const QString name = general->semanticRetry()->accessibleName();
+      EXPECT_TRUE(name.startsWith(general->semanticRetry()->text()) && name.contains(QStringLiteral("semantic search")))
+          << name.toStdString();
+    }
   }
   const auto before = core.callCount("settings_set_semantic_search_enabled");
   general->semanticRetry()->click();
