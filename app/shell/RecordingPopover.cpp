@@ -291,7 +291,7 @@ void RecordingPopover::apply(const PopoverState& state) {
   // Nothing can be recorded into a library that cannot be written; a recording under way can still stop.
   const bool blocked = controller.libraryProblem && (controller.phase == Phase::idle || controller.phase == Phase::done ||
                                                      controller.phase == Phase::failed);
-  mainButton_->setEnabled(PopoverTexts::mainButtonEnabled(controller.phase) && !blocked);
+  applyMainButtonEnabled(PopoverTexts::mainButtonEnabled(controller.phase) && !blocked);
   setPlainToolTip(*mainButton_, blocked ? *controller.libraryProblem : QString());
   libraryBanner_->setVisible(controller.libraryProblem.has_value());
   if (controller.libraryProblem)
@@ -327,11 +327,25 @@ void RecordingPopover::tell(QLabel* note, const QString& why) {
   fitHeight();
 }
 
+// Disabled while it has the focus, the button hands it on to the next control; enabled again, it takes it back.
+void RecordingPopover::applyMainButtonEnabled(bool enabled) {
+  const bool focused = focusWidget() == mainButton_;
+  mainButton_->setEnabled(enabled);
+  if (!enabled && focused) standIn_ = focusWidget();
+  if (!enabled) return;
+  if (standIn_ && focusWidget() == standIn_) mainButton_->setFocus(Qt::OtherFocusReason);
+  standIn_ = nullptr;
+}
+
 void RecordingPopover::showEvent(QShowEvent* event) {
   QFrame::showEvent(event);
+  // Passed over while it waits out a save, the button is the first control all the same.
+  bool passedMainButton = false;
   for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+    passedMainButton = passedMainButton || widget == mainButton_;
     if (takesTabFocus(*widget, *this)) {
       widget->setFocus(Qt::TabFocusReason);
+      standIn_ = passedMainButton && widget != mainButton_ ? widget : nullptr;
       return;
     }
   }

@@ -220,10 +220,13 @@ TEST(TrayPopover, OpensOnItsFirstControlWhereReturnRecordsAndShowFilesTellsWhere
   ASSERT_EQ(popover.focusWidget(), popover.mainButton());
   QTest::keyClick(popover.focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(test::waitFor([&] { return scene.controller.phase() == Phase::recording; }));
-  // Stopped with the same key, the button waits out the saving: closed and opened again, the popover is on it.
+  // Stopped with the same key, the button waits out the saving with the focus on the next control, and takes it
+  // back once it can record again; closed and opened again, the popover is on it too.
   ASSERT_EQ(popover.focusWidget(), popover.mainButton());
   QTest::keyClick(popover.focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(scene.waitUntilSaved());
+  ASSERT_TRUE(test::waitFor([&] { return popover.mainButton()->isEnabled(); }));
+  EXPECT_EQ(popover.focusWidget(), popover.mainButton());
   popover.hide();
   tray.showPopover(item);
   EXPECT_EQ(popover.focusWidget(), popover.mainButton());
