@@ -7,9 +7,11 @@
 #include "app/detail/DetailPanels.h"
 #include "app/detail/LibraryDetailView.h"
 #include "app/library/LibraryTransfer.h"
+#include "app/library/PendingRemoval.h"
 #include "app/library/RemindersExporter.h"
 #include "app/shell/RecordingActivityStrip.h"
 #include "app/shell/UnwritableLibrary.h"
+#include "app/support/FailureWords.h"
 #include "app/support/ReadingOrder.h"
 
 #include <QSplitter>
@@ -42,6 +44,11 @@ LibraryContainer::LibraryContainer(LibraryModel& model, PendingRemoval& removal,
   // A library that cannot be written offers no folder to make, and says why in the buttons' tool tips.
   holdBackWhileUnwritable(recording, sidebar_->newFolderButton(), QStringLiteral("New folder"));
   holdBackWhileUnwritable(recording, sidebar_->newBookmarkFolderButton(), QStringLiteral("New bookmark folder"));
+  // A removal is carried out once its undo time has run out, when nothing the user does waits for it: a refusal
+  // is told in its own alert, or the folder or meeting would only come back unexplained.
+  connect(&removal, &PendingRemoval::refused, this, [dialogs = services.dialogs](const QString& whatFailed, const QString& reason) {
+    dialogs->warn(whatFailed, FailureWords::plain(reason).sentence(whatFailed));
+  });
   for (QWidget* bounded : {static_cast<QWidget*>(sidebarPane_), static_cast<QWidget*>(sidebar_)}) {
     bounded->setMinimumWidth(sidebarMinimum);
     bounded->setMaximumWidth(sidebarMaximum);

@@ -24,6 +24,8 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole: {
       QStringList parts{meeting.displayTitle(), index.data(detailRole).toString(), meeting.durationFormatted()};
       if (const QString status = index.data(statusRole).toString(); !status.isEmpty()) parts.append(status);
+      // A recording kept whole whose transcription failed: the row is one to open again, for its Retry.
+      if (meeting.status == QLatin1String("done") && !meeting.error.isEmpty()) parts.append(QStringLiteral("transcription failed"));
       return parts.join(QStringLiteral(", "));
     }
     case idRole:

@@ -77,6 +77,9 @@ void TextSheet::runCommit() {
 
 void TextSheet::refuse(const QString& reason) {
   refusal_->setText(reason);
+  // Held to the field's width, the reason is measured by the layout at the sheet's wider width, on too few lines:
+  // the lines it takes at its own width are the least it gets, and the sheet grows to hold them.
+  refusal_->setMinimumHeight(reason.isEmpty() ? 0 : refusal_->heightForWidth(refusal_->width()));
   refusal_->setVisible(!reason.isEmpty());
   input_->setAccessibleDescription(reason);
 }

@@ -51,6 +51,8 @@ void TagsPanel::refresh() {
   for (const Tag& tag : model_.selected().selectedMeetingTags()) {
     auto* capsule = new CapsuleButton(tag.name, QStringLiteral("xmark"));
     capsule->setObjectName(QStringLiteral("tag-%1").arg(tag.id));
+    // The cross that says a click removes the tag is drawn only; a screen reader says it in words.
+    capsule->setAccessibleName(QStringLiteral("Remove tag %1").arg(tag.name));
     connect(capsule, &CapsuleButton::clicked, this, [this, tag] { model_.removeTag(tag); });
     capsules_->addWidget(capsule);
   }

@@ -50,10 +50,12 @@ void LibraryModel::selectMeeting(QString meetingID) {
   search_.resetTranscriptMatches();
 }
 
-void LibraryModel::deleteMeeting(QString meetingID) {
-  if (!takeResult(ffi::library_delete_meeting(utf8(meetingID)), u"library_delete_meeting").ok) return;
+QString LibraryModel::deleteMeeting(QString meetingID) {
+  const CoreOutcome outcome = takeResult(ffi::library_delete_meeting(utf8(meetingID)), u"library_delete_meeting");
+  if (!outcome.ok) return outcome.message;
   list_.forget(meetingID);
   refreshMeetings();
+  return {};
 }
 
 void LibraryModel::setHidden(HiddenItems hidden) {
@@ -127,18 +129,21 @@ bool LibraryModel::moveFolder(const Folder& folder, std::optional<int64_t> paren
   return true;
 }
 
-void LibraryModel::deleteFolder(Folder folder) {
-  if (!takeResult(ffi::library_delete_folder(folder.id), u"library_delete_folder").ok) return;
+QString LibraryModel::deleteFolder(Folder folder) {
+  const CoreOutcome outcome = takeResult(ffi::library_delete_folder(folder.id), u"library_delete_folder");
+  if (!outcome.ok) return outcome.message;
   if (const auto* shown = list_.filter().as<LibraryFilter::Folder>(); shown && shown->id == folder.id) {
     list_.setFilter(LibraryFilter::all());
   }
   catalog_.refreshAllFolders();
   leaveUnlistedFolderFilter();
   refreshMeetings();
+  return {};
 }
 
-void LibraryModel::deleteBookmarkFolder(BookmarkFolder folder) {
-  if (!takeResult(ffi::library_delete_bookmark_folder(folder.id), u"library_delete_bookmark_folder").ok) return;
+QString LibraryModel::deleteBookmarkFolder(BookmarkFolder folder) {
+  const CoreOutcome outcome = takeResult(ffi::library_delete_bookmark_folder(folder.id), u"library_delete_bookmark_folder");
+  if (!outcome.ok) return outcome.message;
   if (const auto* shown = list_.filter().as<LibraryFilter::BookmarkFolder>(); shown && shown->id == folder.id) {
     list_.setFilter(LibraryFilter::allBookmarks());
   }
@@ -146,6 +151,7 @@ void LibraryModel::deleteBookmarkFolder(BookmarkFolder folder) {
   leaveUnlistedBookmarkFolderFilter();
   catalog_.refreshCounts();
   if (list_.filter().isBookmarkFilter()) list_.refreshBookmarks();
+  return {};
 }
 
 // The folder shown may have gone with a removed folder as its descendant.

@@ -52,7 +52,9 @@ class LibraryModel : public QObject {
   // The listed meeting, else one of the search results, else one opened from a bookmark; no core call.
   std::optional<Meeting> meeting(const QString& meetingID) const;
   // A refused deletion changes nothing.
-  void deleteMeeting(QString meetingID);
+  // Each removal answers the reason the core refused it with, empty when it is done: a refusal is logged, and
+  // handed back for the user to read.
+  QString deleteMeeting(QString meetingID);
   // Keeps a removal that can still be undone out of every list; the core still holds the items.
   void setHidden(HiddenItems hidden);
   // Stores the title exactly as given. Once stored, the meeting shows it wherever the model holds it: the
@@ -71,8 +73,8 @@ class LibraryModel : public QObject {
   // Folder edits that change what the list shows.
   // True when the folder moved.
   bool moveFolder(const Folder& folder, std::optional<int64_t> parentID);
-  void deleteFolder(Folder folder);
-  void deleteBookmarkFolder(BookmarkFolder folder);
+  QString deleteFolder(Folder folder);
+  QString deleteBookmarkFolder(BookmarkFolder folder);
 
   // Edits of the selected meeting that the sidebar counts.
   // Each edits the selected meeting's tags; the sidebar's tags and counts follow at once.

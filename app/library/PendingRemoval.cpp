@@ -33,34 +33,43 @@ PendingRemoval::PendingRemoval(LibraryModel& model, QObject* parent) : QObject(p
   timer_.setInterval(undoTime);
   connect(&timer_, &QTimer::timeout, this, &PendingRemoval::commit);
   if (QCoreApplication* application = QCoreApplication::instance()) {
-    connect(application, &QCoreApplication::aboutToQuit, this, &PendingRemoval::commit);
+    connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+      quitting_ = true;
+      commit();
+    });
   }
 }
 
-PendingRemoval::~PendingRemoval() { commit(); }
+PendingRemoval::~PendingRemoval() {
+  quitting_ = true;
+  commit();
+}
 
 void PendingRemoval::removeMeeting(const Meeting& meeting) {
   start(QStringLiteral("“%1” deleted").arg(meeting.displayTitle()),
-        HiddenItems{.meetings = {meeting}, .meetingCountShares = {readCountShare(meeting)}},
-        [this, id = meeting.id] { model_.deleteMeeting(id); });
+        QStringLiteral("“%1” was not deleted").arg(meeting.displayTitle()), HiddenItems{.meetings = {meeting}, .meetingCountShares = {readCountShare(meeting)}},
+        [this, id = meeting.id] { return model_.deleteMeeting(id); });
 }
 
 void PendingRemoval::removeFolder(const Folder& folder) {
   start(QStringLiteral("Folder “%1” deleted").arg(folder.name),
+        QStringLiteral("The folder “%1” was not deleted").arg(folder.name),
         HiddenItems{.folders = subtreeOf(folder.id, model_.catalog().allFolders())},
-        [this, folder] { model_.deleteFolder(folder); });
+        [this, folder] { return model_.deleteFolder(folder); });
 }
 
 void PendingRemoval::removeBookmarkFolder(const BookmarkFolder& folder) {
   start(QStringLiteral("Folder “%1” deleted").arg(folder.name),
+        QStringLiteral("The folder “%1” was not deleted").arg(folder.name),
         HiddenItems{.bookmarkFolders = subtreeOf(folder.id, model_.catalog().allBookmarkFolders())},
-        [this, folder] { model_.deleteBookmarkFolder(folder); });
+        [this, folder] { return model_.deleteBookmarkFolder(folder); });
 }
 
-void PendingRemoval::start(QString text, HiddenItems hidden, std::function<void()> remove) {
+void PendingRemoval::start(QString text, QString whatFailed, HiddenItems hidden, std::function<QString()> remove) {
   // One removal waits at a time: the earlier one is done for good before the next is hidden.
   commit();
   text_ = std::move(text);
+  whatFailed_ = std::move(whatFailed);
   commit_ = std::move(remove);
   model_.setHidden(std::move(hidden));
   timer_.start();
@@ -76,9 +85,11 @@ void PendingRemoval::undo() {
 void PendingRemoval::commit() {
   if (!isPending()) return;
   // Taken first, so that a quit arriving while the core works cannot run the same removal twice.
-  const std::function<void()> remove = std::exchange(commit_, nullptr);
-  remove();
+  const std::function<QString()> remove = std::exchange(commit_, nullptr);
+  const QString whatFailed = whatFailed_;
+  const QString refusal = remove();
   finish();
+  if (!refusal.isEmpty() && !quitting_) Q_EMIT refused(whatFailed, refusal);
 }
 
 void PendingRemoval::finish() {

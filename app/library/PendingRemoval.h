@@ -14,7 +14,8 @@ class LibraryModel;
 
 // A removal the user can still undo: the meeting or folder leaves every list at once, and the core removes
 // it only when the undo time has run out, the next removal starts or the application quits. Until then the
-// library still holds it whole, so a crash in between loses nothing and leaves nothing half removed.
+// library still holds it whole, so a crash in between loses nothing and leaves nothing half removed. A removal
+// the core refuses (a library that cannot be written) comes back into the lists, and says why.
 class PendingRemoval : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString text READ text NOTIFY changed)
@@ -40,15 +41,21 @@ class PendingRemoval : public QObject {
 
  Q_SIGNALS:
   void changed();
+  // `whatFailed` is "The folder “Weekly” was not deleted"; `reason` the core's.
+  void refused(const QString& whatFailed, const QString& reason);
 
  private:
-  void start(QString text, HiddenItems hidden, std::function<void()> remove);
+  // `remove` answers the reason the core refused the removal with, empty when it is done.
+  void start(QString text, QString whatFailed, HiddenItems hidden, std::function<QString()> remove);
   void finish();
 
   LibraryModel& model_;
   QTimer timer_;
   QString text_;
-  std::function<void()> commit_;
+  QString whatFailed_;
+  std::function<QString()> commit_;
+  // The application is ending: nobody is left to read a refusal.
+  bool quitting_ = false;
 };
 
 }  // namespace minutari::app

@@ -10,6 +10,7 @@
 #include "app/system_audio/SystemAudioProbe.h"
 
 #include <QCloseEvent>
+#include <QShortcut>
 #include <QDBusConnection>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -30,6 +31,8 @@ class OnboardingWindow : public QWidget {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Esc does what the title bar's close button does, as in the settings window.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
   }
 
  protected:

@@ -86,6 +86,7 @@ void SemanticSearchPage::showState() {
   }
   retry_->setVisible(!status.action.isEmpty());
   retry_->setText(status.action);
+  retry_->setAccessibleName(status.actionName);
   text_->setText(status.text);
 }
 

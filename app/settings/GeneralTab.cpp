@@ -163,6 +163,7 @@ void GeneralTab::showSemanticState() {
   setTone(semanticMark_, problem ? Tone::orange : Tone::green);
   semanticRetry_->setVisible(!status.action.isEmpty());
   semanticRetry_->setText(status.action);
+  semanticRetry_->setAccessibleName(status.actionName);
   semanticText_->setText(status.text);
 }
 

@@ -17,14 +17,15 @@ SemanticStatus semanticStatus(const SemanticState& state, const QString& readyTe
   switch (model.status) {
     case LocalModelStatus::missing:
       return {QStringLiteral("Not downloaded \u00b7 ~%1 MB").arg(semanticModelMegabytes), SemanticStatus::Mark::none,
-              std::nullopt, QStringLiteral("Download")};
+              std::nullopt, QStringLiteral("Download"),
+              QStringLiteral("Download the semantic search model")};
     case LocalModelStatus::downloading:
       return {QStringLiteral("Downloading model\u2026 %1%").arg(truncatedPercent(model.progress)),
               SemanticStatus::Mark::none, model.progress, {}};
     case LocalModelStatus::failed: {
       const QString reason = model.error.isEmpty() ? QStringLiteral("unknown error") : model.error;
       return {FailureWords::plain(reason).sentence(QStringLiteral("Download failed")), SemanticStatus::Mark::problem,
-              std::nullopt, QStringLiteral("Retry")};
+              std::nullopt, QStringLiteral("Retry"), QStringLiteral("Retry the semantic search model's download")};
     }
     case LocalModelStatus::ready: break;
   }
@@ -33,7 +34,7 @@ SemanticStatus semanticStatus(const SemanticState& state, const QString& readyTe
             SemanticStatus::Mark::none, state.backfillProgress, {}};
   if (state.backfillStatus == backfillFailed)
     return {QStringLiteral("Indexing failed \u2014 it resumes on next launch."), SemanticStatus::Mark::problem,
-            std::nullopt, QStringLiteral("Retry")};
+            std::nullopt, QStringLiteral("Retry"), QStringLiteral("Retry indexing the library for semantic search")};
   return {readyText, SemanticStatus::Mark::ready, std::nullopt, {}};
 }
 

@@ -21,6 +21,8 @@ struct SemanticStatus {
   std::optional<float> progress;
   // "Download" while the model is missing, "Retry" after a failure; empty when there is nothing to do.
   QString action;
+  // The action's button as a screen reader names it: what it acts on, which its one word leaves to the eye.
+  QString actionName;
 };
 
 // `readyText` is the line once everything is done.

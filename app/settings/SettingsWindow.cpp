@@ -3,6 +3,7 @@
 #include "app/platform/symbols/Symbols.h"
 #include "app/settings/GeneralTab.h"
 #include "app/settings/IntegrationsTab.h"
+#include "app/settings/PromptEditor.h"
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsWidgets.h"
 #include "app/settings/SummaryTab.h"
@@ -11,6 +12,8 @@
 #include "app/support/UserDefaults.h"
 #include "app/support/WindowRole.h"
 
+#include <QCloseEvent>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTabBar>
@@ -103,6 +106,39 @@ void SettingsWindow::hideEvent(QHideEvent* event) {
   model_.semanticPoll().stop();
   defaults_.setValue(geometryKey, saveGeometry());
   QWidget::hideEvent(event);
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event) {
+  if (!settleUnsavedPrompts()) return event->ignore();
+  QWidget::closeEvent(event);
+}
+
+// Kept unseen in a closed window, an edit would surprise its author the next time; dropped unasked, it would be
+// lost. The author says which.
+bool SettingsWindow::settleUnsavedPrompts() {
+  QList<PromptEditor*> unsaved;
+  QStringList titles;
+  for (PromptEditor* editor : summary_->promptEditors()) {
+    if (!editor->hasUnsavedEdit()) continue;
+    unsaved.append(editor);
+    titles.append(editor->title());
+  }
+  if (unsaved.isEmpty()) return true;
+  QMessageBox box(QMessageBox::Question, windowTitle(), QStringLiteral("Save the changes to your prompts?"),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.setTextFormat(Qt::PlainText);
+  box.setInformativeText(QStringLiteral("Not saved: %1.").arg(titles.join(QStringLiteral(", "))));
+  box.setDefaultButton(QMessageBox::Save);
+  const int answer = box.exec();
+  if (answer == QMessageBox::Cancel) return false;
+  for (PromptEditor* editor : unsaved) {
+    if (answer == QMessageBox::Save) {
+      editor->saveEdit();
+    } else {
+      editor->dropEdit();
+    }
+  }
+  return true;
 }
 
 }  // namespace minutari::app

@@ -16,7 +16,8 @@ class UserDefaults;
 // The settings window: four tabs over one settings model. Each time it is shown it refreshes the models'
 // state and follows what is downloading or indexing; hidden, it follows nothing. Its size and place are
 // kept in the user's defaults. Ctrl+Tab and Ctrl+PageDown (with Shift, and Ctrl+PageUp, backwards) switch the
-// tabs from anywhere in it; Esc and Ctrl+W close it.
+// tabs from anywhere in it; Esc and Ctrl+W close it. Closed with a prompt edited and not saved, it asks whether
+// to save or drop the edit, or to stay open.
 class SettingsWindow : public QWidget {
   Q_OBJECT
 
@@ -36,9 +37,12 @@ class SettingsWindow : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void addKeys();
+  // False when the user would rather keep the window open.
+  bool settleUnsavedPrompts();
 
   SettingsModel& model_;
   UserDefaults& defaults_;

@@ -24,6 +24,7 @@ class SummaryTab : public QWidget {
   PromptEditor* summaryPrompt() const { return summaryPrompt_; }
   PromptEditor* speakerIdPrompt() const { return speakerIdPrompt_; }
   PromptEditor* categoryPrompt() const { return categoryPrompt_; }
+  QList<PromptEditor*> promptEditors() const { return {summaryPrompt_, speakerIdPrompt_, categoryPrompt_}; }
 
  private:
   void showPrompts();

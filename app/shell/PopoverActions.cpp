@@ -14,14 +14,17 @@ namespace minutari::app {
 namespace {
 
 // Opens the library's audio folder; where nothing can show it, the popover says where it is, as an export
-// does. Nothing when the core cannot name it.
+// does. A desktop without a file manager can take seconds to say so, so the folder is named while it is being
+// opened. Nothing when the core cannot name it.
 void showRecordingsFolder(const RevealFile& openFolder, RecordingPopover& popover) {
   const QString folder = takeFilePath(ffi::audio_dir_path());
   if (folder.isEmpty()) return;
-  openFolder(folder, [popover = QPointer(&popover), folder](bool shown) {
-    if (shown || !popover) return;
-    popover->tellShowFiles(QStringLiteral("No file manager could show the recordings folder. It is %1")
-                               .arg(QDir::toNativeSeparators(folder)));
+  const QString shownPath = QDir::toNativeSeparators(folder);
+  popover.tellShowFiles(QStringLiteral("Opening the recordings folder, %1…").arg(shownPath));
+  openFolder(folder, [popover = QPointer(&popover), shownPath](bool shown) {
+    if (!popover) return;
+    if (shown) return popover->clearShowFilesNote();
+    popover->tellShowFiles(QStringLiteral("No file manager could show the recordings folder. It is %1").arg(shownPath));
   });
 }
 

@@ -7,6 +7,7 @@
 #include "app/shell/PopoverFooters.h"
 #include "app/shell/PopoverWidgets.h"
 #include "app/shell/ShellColours.h"
+#include "app/support/PlainToolTip.h"
 #include "app/support/WindowRole.h"
 
 #include <QFileInfo>
@@ -290,8 +291,8 @@ void RecordingPopover::apply(const PopoverState& state) {
   // Nothing can be recorded into a library that cannot be written; a recording under way can still stop.
   const bool blocked = controller.libraryProblem && (controller.phase == Phase::idle || controller.phase == Phase::done ||
                                                      controller.phase == Phase::failed);
-  mainButton_->setEnabled(PopoverTexts::mainButtonEnabled(controller.phase) && !blocked);
-  mainButton_->setToolTip(blocked ? *controller.libraryProblem : QString());
+  applyMainButtonEnabled(PopoverTexts::mainButtonEnabled(controller.phase) && !blocked);
+  setPlainToolTip(*mainButton_, blocked ? *controller.libraryProblem : QString());
   libraryBanner_->setVisible(controller.libraryProblem.has_value());
   if (controller.libraryProblem)
     libraryBanner_->apply({QStringLiteral("exclamationmark.triangle.fill"), ShellColours::red(),
@@ -315,17 +316,36 @@ void RecordingPopover::tellCaptureWindow(const QString& why) { tell(captureWindo
 
 void RecordingPopover::tellShowFiles(const QString& why) { tell(showFilesNote_, why); }
 
+void RecordingPopover::clearShowFilesNote() {
+  showFilesNote_->hide();
+  fitHeight();
+}
+
 void RecordingPopover::tell(QLabel* note, const QString& why) {
   note->setText(why);
   note->show();
   fitHeight();
 }
 
+// Disabled while it has the focus, the button hands it on to the next control; enabled again, it takes it back.
+void RecordingPopover::applyMainButtonEnabled(bool enabled) {
+  const bool focused = focusWidget() == mainButton_;
+  mainButton_->setEnabled(enabled);
+  if (!enabled && focused) standIn_ = focusWidget();
+  if (!enabled) return;
+  if (standIn_ && focusWidget() == standIn_) mainButton_->setFocus(Qt::OtherFocusReason);
+  standIn_ = nullptr;
+}
+
 void RecordingPopover::showEvent(QShowEvent* event) {
   QFrame::showEvent(event);
+  // Passed over while it waits out a save, the button is the first control all the same.
+  bool passedMainButton = false;
   for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+    passedMainButton = passedMainButton || widget == mainButton_;
     if (takesTabFocus(*widget, *this)) {
       widget->setFocus(Qt::TabFocusReason);
+      standIn_ = passedMainButton && widget != mainButton_ ? widget : nullptr;
       return;
     }
   }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 class QVBoxLayout;
@@ -33,9 +34,11 @@ class RecordingPopover : public QFrame {
 
   void apply(const PopoverState& state);
   const PopoverState& state() const { return state_; }
-  // Tells, below the control the user acted on, why it did nothing; the note goes when the popover closes.
+  // Tells, below the control the user acted on, what it is doing or why it did nothing; the note goes when the
+  // popover closes.
   void tellCaptureWindow(const QString& why);
   void tellShowFiles(const QString& why);
+  void clearShowFilesNote();
 
   // The parts a test or a screenshot looks at.
   BannerWidget* permissionBanner() const { return permissionBanner_; }
@@ -99,6 +102,7 @@ class RecordingPopover : public QFrame {
   void buildActionRows();
   void applyCapture(const ControllerState& state);
   void applyPickers(const ControllerState& state);
+  void applyMainButtonEnabled(bool enabled);
   void tell(QLabel* note, const QString& why);
   // Fits the height to the sections shown.
   void fitHeight();
@@ -107,6 +111,9 @@ class RecordingPopover : public QFrame {
   // Set while the pickers are refilled, so that filling them does not count as a choice.
   bool filling_ = false;
   bool pickersFilled_ = false;
+  // The control that holds the focus only while Record or Stop waits out a save: the focus goes back to the
+  // button once it can be pressed again, unless the user has moved it on.
+  QPointer<QWidget> standIn_;
   QStringList shownMicDevices_;
   QString shownMicDevice_;
   QList<AudioOutputDevice> shownOutputDevices_;

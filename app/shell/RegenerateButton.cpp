@@ -3,6 +3,7 @@
 #include "app/platform/symbols/Symbols.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/ActivityTexts.h"
+#include "app/support/PlainToolTip.h"
 
 namespace minutari::app {
 
@@ -26,7 +27,7 @@ void RegenerateButton::setBusy(bool busy, const QString& busyTitle) {
 void RegenerateButton::refresh() {
   const std::optional<QString> problem = recording_.libraryProblem();
   setEnabled(!busy_ && !problem && ActivityTexts::regenerateEnabled(recording_.processing().transcribeStage()));
-  setToolTip(problem.value_or(QString()));
+  setPlainToolTip(*this, problem.value_or(QString()));
 }
 
 }  // namespace minutari::app

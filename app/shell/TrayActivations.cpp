@@ -8,8 +8,10 @@
 
 QT_BEGIN_NAMESPACE
 // QtDBus calls the hooks it is given with every method call that arrives, on the GUI thread and before the
-// call is handled; exported for this use, though left out of the public headers.
-extern Q_DBUS_EXPORT void qDBusAddSpyHook(void (*hook)(const QDBusMessage&));
+// call is handled; exported for this use, though left out of the public headers. A build of Qt may leave it
+// out: declared weak, it is then null and the application starts all the same, placing the popover at the
+// pointer.
+extern Q_DBUS_EXPORT void qDBusAddSpyHook(void (*hook)(const QDBusMessage&)) __attribute__((weak));
 QT_END_NAMESPACE
 
 namespace minutari::app {
@@ -35,6 +37,7 @@ void noteActivation(const QDBusMessage& call) {
 }  // namespace
 
 void watchTrayActivations() {
+  if (qDBusAddSpyHook == nullptr) return;
   static const bool watching = (qDBusAddSpyHook(noteActivation), true);
   Q_UNUSED(watching);
 }

@@ -1,6 +1,7 @@
 #include "app/shell/UnwritableLibrary.h"
 
 #include "app/recording/RecordingController.h"
+#include "app/support/PlainToolTip.h"
 
 #include <QWidget>
 
@@ -10,7 +11,9 @@ void holdBackWhileUnwritable(RecordingController& recording, QWidget* control, c
   const auto apply = [&recording, control, tip] {
     const std::optional<QString> problem = recording.libraryProblem();
     control->setEnabled(!problem);
-    control->setToolTip(problem.value_or(tip));
+    if (problem) return setPlainToolTip(*control, *problem);
+    control->setToolTip(tip);
+    control->setAccessibleDescription(QString());
   };
   QObject::connect(&recording, &RecordingController::libraryProblemChanged, control, apply);
   apply();

@@ -14,6 +14,9 @@ namespace {
 
 bool placedByTheUser(const QWidget& widget) {
   if (!widget.isWindow()) return false;
+  // A window the window manager never sees is placed by whoever holds it: the tray item's window lives inside
+  // the tray, where its position is the tray's to give and relative to the tray, not to the screen.
+  if (widget.windowFlags().testFlag(Qt::BypassWindowManagerHint)) return false;
   const Qt::WindowType type = widget.windowType();
   return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet;
 }

@@ -7,13 +7,18 @@ namespace minutari::system_test {
 
 namespace {
 
-// One connection for the test process, never closed: every look goes to the same display.
-Display* theDisplay() {
-  static Display* const display = XOpenDisplay(nullptr);
-  return display;
-}
+// A window gone between two looks is no reason to end the test process, as Xlib's own handler would.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
+
+Display* theDisplay() {
+  static Display* const display = [] {
+    XSetErrorHandler(ignoreError);
+    return XOpenDisplay(nullptr);
+  }();
+  return display;
+}
 
 QRect wholeScreen() {
   Display* display = theDisplay();

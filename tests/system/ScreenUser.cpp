@@ -53,6 +53,10 @@ std::optional<AccessibleNode> ScreenUser::openPopoverReportedAt(const QPoint& pl
   return popover([&] { return activateTrayItemAt(pid_, place, minute); });
 }
 
+std::optional<AccessibleNode> ScreenUser::openPopoverClickingAt(const QPoint& place) const {
+  return popover([&] { return clickScreenAt(place, minute); });
+}
+
 std::optional<AccessibleNode> ScreenUser::openLibrary() const {
   const auto popover = openPopover();
   if (!popover) return std::nullopt;

@@ -29,6 +29,8 @@ class ScreenUser {
   std::optional<AccessibleNode> openPopoverWithTrayAt(const QPoint& trayPlace) const;
   // The popover opened by a tray host that reports its click at `place` while the pointer is elsewhere.
   std::optional<AccessibleNode> openPopoverReportedAt(const QPoint& place) const;
+  // The popover opened with a click of the pointer at `place`, where the item shows in a tray that holds it.
+  std::optional<AccessibleNode> openPopoverClickingAt(const QPoint& place) const;
   // The library window, opened with "Open Library" in the popover.
   std::optional<AccessibleNode> openLibrary() const;
   // The settings window, opened with "Settings" in the popover.

@@ -28,6 +28,17 @@ QStringList registeredItems() {
 
 enum class Pointer { stays, movesToThePlace };
 
+bool generatePointer(const QPoint& place, const char* kind) {
+  GError* error = nullptr;
+  const bool done = atspi_generate_mouse_event(place.x(), place.y(), kind, &error);
+  if (error) g_error_free(error);
+  return done;
+}
+
+bool movePointerTo(const QPoint& place, int limitMs) {
+  return generatePointer(place, "abs") && waitUntil([&] { return pointerPosition() == place; }, limitMs);
+}
+
 bool activate(qint64 pid, const std::optional<QPoint>& place, Pointer pointer, int limitMs) {
   QString service;
   QString path;
@@ -46,12 +57,7 @@ bool activate(qint64 pid, const std::optional<QPoint>& place, Pointer pointer, i
       },
       limitMs);
   if (!found) return false;
-  if (place && pointer == Pointer::movesToThePlace) {
-    GError* error = nullptr;
-    const bool moved = atspi_generate_mouse_event(place->x(), place->y(), "abs", &error);
-    if (error) g_error_free(error);
-    if (!moved || !waitUntil([&] { return pointerPosition() == *place; }, limitMs)) return false;
-  }
+  if (place && pointer == Pointer::movesToThePlace && !movePointerTo(*place, limitMs)) return false;
   const QPoint at = place.value_or(QPoint());
   QDBusInterface trayItem(service, path, QStringLiteral("org.kde.StatusNotifierItem"));
   return trayItem.call(QStringLiteral("Activate"), at.x(), at.y()).type() == QDBusMessage::ReplyMessage;
@@ -67,6 +73,10 @@ bool clickTrayItemAt(qint64 pid, const QPoint& place, int limitMs) {
 
 bool activateTrayItemAt(qint64 pid, const QPoint& place, int limitMs) {
   return activate(pid, place, Pointer::stays, limitMs);
+}
+
+bool clickScreenAt(const QPoint& place, int limitMs) {
+  return movePointerTo(place, limitMs) && generatePointer(place, "b1c");
 }
 
 }  // namespace minutari::system_test

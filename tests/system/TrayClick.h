@@ -18,4 +18,8 @@ bool clickTrayItemAt(qint64 pid, const QPoint& place, int limitMs);
 // item is, or a click made with the keyboard.
 bool activateTrayItemAt(qint64 pid, const QPoint& place, int limitMs);
 
+// A click of the pointer's first button at `place`, as a person clicks an item in a tray that holds it
+// itself (XEmbed): the pointer goes there first.
+bool clickScreenAt(const QPoint& place, int limitMs);
+
 }  // namespace minutari::system_test

@@ -1,7 +1,10 @@
 // The popover opened from a tray at each corner of the screen, as on a desktop whose panel is at the top or
 // the bottom, on the left or the right: it shows whole on the screen when it opens, while it records (when it
-// has grown by its recording's rows) and once the recording is saved.
+// has grown by its recording's rows) and once the recording is saved. In a tray of the XEmbed kind, the item
+// itself shows inside the tray at each corner.
+#include "tests/app/testing/PrivateBus.h"
 #include "tests/app/testing/QtPrinting.h"
+#include "tests/system/AccessibilityBus.h"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/LibraryFiles.h"
 #include "tests/system/RecordedMeeting.h"
@@ -9,6 +12,7 @@
 #include "tests/system/ScreenUser.h"
 #include "tests/system/TrayClick.h"
 #include "tests/system/UserSession.h"
+#include "tests/system/XEmbedTray.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +100,61 @@ TEST_F(PopoverPlacement, ThePopoverOpensWhereTheTrayHostSaysItsItemWasClicked) {
   EXPECT_GE(shown.right(), corner.x()) << described(shown).toStdString();
   EXPECT_FALSE(shown.contains(display.center())) << described(shown).toStdString();
   EXPECT_TRUE(screen.quitThroughPopover(app)) << app.log().toStdString();
+}
+
+// A desktop whose panel holds an XEmbed tray, with no StatusNotifier watcher on its bus: the item shows inside
+// the tray wherever the panel is, and a click on it opens the popover on the screen, beside it.
+TEST(XEmbedTrayPlacement, TheItemShowsInsideTheTrayAndItsPopoverBesideItAtEachCorner) {
+  const QRect display = wholeScreen();
+  ASSERT_FALSE(display.isEmpty());
+  const std::pair<QString, QString> corners[] = {
+      {QStringLiteral("bottom"), QStringLiteral("right")},
+      {QStringLiteral("bottom"), QStringLiteral("left")},
+      {QStringLiteral("top"), QStringLiteral("right")},
+      {QStringLiteral("top"), QStringLiteral("left")},
+  };
+  for (const auto& [edge, align] : corners) {
+    const std::string corner = (edge + QLatin1Char(' ') + align).toStdString();
+    const XEmbedTray tray(edge, align);
+    ASSERT_TRUE(tray.ready(minute)) << corner;
+    const test::PrivateBus bus;
+    const AccessibilityBusAnnouncer accessibility(bus);
+    ASSERT_TRUE(accessibility.running());
+    UserSession user;
+    ASSERT_TRUE(writeSettings(user, {{QStringLiteral("onboarding_complete"), true}}));
+    MinutariRun app(user, {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + bus.address(), QStringLiteral("MNUTA_NO_TRANSCRIBE=1"),
+                           QStringLiteral("MNUTA_NO_DETECTOR=1")});
+    const ScreenUser screen(app);
+    ASSERT_TRUE(screen.ready()) << corner << "\n" << app.log().toStdString();
+
+    std::optional<QRect> panel;
+    std::optional<QRect> item;
+    // Docked, the tray makes room for the item and places it: wait until both have settled inside each other.
+    const bool inside = waitUntil(
+        [&] {
+          panel = tray.panel();
+          item = tray.itemOf(app.pid());
+          return panel && item && !item->isEmpty() && panel->contains(*item);
+        },
+        minute);
+    ASSERT_TRUE(panel && item) << corner << ": no item in the tray\n" << app.log().toStdString();
+    EXPECT_TRUE(inside) << corner << ": the item shows at " << described(*item).toStdString() << ", the tray at "
+                        << described(*panel).toStdString();
+    if (!inside) continue;
+
+    const auto popover = screen.openPopoverClickingAt(item->center());
+    ASSERT_TRUE(popover) << corner << "\n" << app.log().toStdString();
+    const QRect shown = popover->extents();
+    EXPECT_TRUE(display.contains(shown)) << corner << ": " << described(shown).toStdString();
+    // Across from the panel's edge, next to the item, and over it from side to side.
+    const int gap = edge == QStringLiteral("bottom") ? item->top() - shown.bottom() : shown.top() - item->bottom();
+    EXPECT_GE(gap, 0) << corner << ": " << described(shown).toStdString() << " over the item at " << described(*item).toStdString();
+    EXPECT_LE(gap, panel->height()) << corner << ": " << described(shown).toStdString() << " far from the item at "
+                                    << described(*item).toStdString();
+    EXPECT_TRUE(shown.left() <= item->center().x() && item->center().x() <= shown.right())
+        << corner << ": " << described(shown).toStdString() << " beside the item at " << described(*item).toStdString();
+    EXPECT_TRUE(screen.quitThroughPopover(app)) << corner << "\n" << app.log().toStdString();
+  }
 }
 
 }  // namespace

@@ -297,6 +297,45 @@ TEST_F(LibrarySidebarTest, DeletingAFolderAsksOnlyWhenItHoldsSomething) {
   EXPECT_EQ(core.callCount("library_delete_bookmark_folder"), 0U);
 }
 
+// A library that cannot be written: the folder comes back once its undo time is over, and an alert says why;
+// the reason of a refused rename, three lines long, shows whole in its sheet.
+TEST_F(LibrarySidebarTest, ARefusedRemovalOrRenameSaysWhy) {
+  library.addFolder(1, "Plans");
+  open();
+  const std::string readOnly = "delete folder: attempt to write a readonly database";
+  core.handlers().library_delete_folder = [&](int64_t) { return CoreResult{readOnly, false}; };
+  dialogs->removalAnswer = true;
+  sidebar()->folderMenu(model().catalog().allFolders().first())->actions().last()->trigger();
+  settle();
+  controller->removal().commit();
+  settle();
+  ASSERT_FALSE(dialogs->alerts.empty());
+  EXPECT_EQ(dialogs->alerts.back().kind, QStringLiteral("warning"));
+  EXPECT_EQ(dialogs->alerts.back().title, QStringLiteral("The folder “Plans” was not deleted"));
+  EXPECT_TRUE(dialogs->alerts.back().text.contains(QStringLiteral("attempt to write a readonly database")))
+      << dialogs->alerts.back().text.toStdString();
+  EXPECT_EQ(section(Section::folders), QStringList{QStringLiteral("Plans")});
+
+  const QString reason = QStringLiteral("The folder was not renamed: the library cannot be written, as the disk that "
+                                        "holds it is mounted read-only; ask whoever manages it to mount it writable.");
+  TextSheet* sheet = nullptr;
+  sheet = openTextSheet(sidebar(), {QStringLiteral("Rename folder"), QStringLiteral("Folder name"), QStringLiteral("Save"), 320, 240, true},
+                        QStringLiteral("Plans"), [&](const QString&) {
+                          sheet->refuse(reason);
+                          return false;
+                        });
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+  sheet->confirmButton()->click();
+  QLabel* refusal = sheet->refusal();
+  const int needed = refusal->heightForWidth(refusal->width());
+  ASSERT_GE(needed, 3 * refusal->fontMetrics().lineSpacing()) << "the reason takes three lines";
+  // The window system applies the sheet's new size in its own time.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return refusal->height() >= needed; })) << refusal->height() << " of " << needed;
+  EXPECT_LE(refusal->geometry().bottom(), sheet->confirmButton()->geometry().top());
+  EXPECT_LE(sheet->confirmButton()->geometry().bottom(), sheet->height());
+  sheet->reject();
+}
+
 TEST_F(LibrarySidebarTest, ADeletedFolderLeavesWithItsSubfoldersUntilUndoOrItsUndoTimeEnds) {
   library.addFolder(2, "Parent");
   library.addFolder(3, "Child", 2);

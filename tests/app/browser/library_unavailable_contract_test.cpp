@@ -56,7 +56,7 @@ TEST(LibraryUnavailable, AReadOnlyLibraryRefusesRecordingAndSaysWhyInThePopoverA
   RecordingPopover popover;
   popover.apply({.controller = stateOf(recording)});
   EXPECT_FALSE(popover.mainButton()->isEnabled());
-  EXPECT_EQ(popover.mainButton()->toolTip(), problem);
+  EXPECT_EQ(popover.mainButton()->accessibleDescription(), problem);
   EXPECT_FALSE(popover.libraryBanner()->isHidden());
   EXPECT_EQ(popover.libraryBanner()->title()->text(), QStringLiteral("Library unavailable"));
   EXPECT_EQ(popover.libraryBanner()->text()->text(), problem);

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QWindow>
 
@@ -265,7 +266,8 @@ TEST_F(LibraryWindowTest, AnUnwritableLibraryOffersNoEditsAndCountsNothing) {
   open();
   model().selectMeeting(QStringLiteral("A"));
   settle();
-  std::string reason = "The library in /data/Minutari cannot be written";
+  // A folder's name may hold what reads as markup; the reason shows as written.
+  std::string reason = "The library in /data/<b>Minutari</b> cannot be written";
   core.handlers().library_unavailable_reason = [&] { return reason; };
   recording->checkLibraryAccess();
   settle();
@@ -283,7 +285,9 @@ TEST_F(LibraryWindowTest, AnUnwritableLibraryOffersNoEditsAndCountsNothing) {
   for (QWidget* edit : edits) {
     ASSERT_NE(edit, nullptr);
     EXPECT_FALSE(edit->isEnabled()) << edit->metaObject()->className();
-    EXPECT_EQ(edit->toolTip(), QString::fromStdString(reason)) << edit->metaObject()->className();
+    QTextDocument tip;
+    tip.setHtml(edit->toolTip());
+    EXPECT_EQ(tip.toPlainText(), QString::fromStdString(reason)) << edit->metaObject()->className();
   }
   EXPECT_EQ(allCount(), 0);
 

@@ -83,6 +83,7 @@ TEST_F(MeetingsPaneTest, RowsShowTitlesDurationsAndStatusesAsText) {
   shortOne.started_at = 1767225600;
   shortOne.ended_at = shortOne.started_at + 59;
   shortOne.app_name = "Zoom";
+  shortOne.error = "whisper: model file missing";
   core.addMeeting(shortOne);
   open();
   model().list().setShowAllStatuses(true);
@@ -102,6 +103,10 @@ TEST_F(MeetingsPaneTest, RowsShowTitlesDurationsAndStatusesAsText) {
   EXPECT_EQ(row("B").data(MeetingListModel::statusRole).toString(), QStringLiteral("failed"));
   EXPECT_EQ(row("B").data(MeetingListModel::statusColorRole).value<QColor>(), QColor(0xE0, 0x3E, 0x36));
   EXPECT_EQ(row("C").data(MeetingListModel::durationRole).toString(), QStringLiteral("59s"));
+  // Read as one, a row says what its look says, and a failed transcription, which a saved meeting carries.
+  EXPECT_FALSE(row("A").data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("failed")));
+  EXPECT_TRUE(row("B").data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(", failed")));
+  EXPECT_TRUE(row("C").data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(", transcription failed")));
   EXPECT_TRUE(row("C").data(MeetingListModel::detailRole).toString().endsWith(QStringLiteral(" · Zoom")));
   // The same date and time as the meeting's own header shows.
   EXPECT_TRUE(row("C").data(MeetingListModel::detailRole).toString().startsWith(

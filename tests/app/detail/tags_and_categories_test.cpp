@@ -5,6 +5,7 @@
 #include "app/recording/RecordingController.h"
 #include "tests/app/detail/DetailPanelFixture.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +80,8 @@ TEST_F(TagsPanelTest, TagsShowInTheOrderOfTheLanguageIgnoringCase) {
 TEST_F(TagsPanelTest, AddsTheTrimmedNameAndKeepsWhatWasNotTaken) {
   ASSERT_EQ(capsules().size(), 1);
   EXPECT_EQ(capsules()[0]->text(), QStringLiteral("budget"));
+  // What a click on it does is drawn as a cross; a screen reader says it.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(capsules()[0])->text(QAccessible::Name), QStringLiteral("Remove tag budget"));
 
   submit(QStringLiteral("  \t "));
   EXPECT_EQ(panel_.field()->text(), QStringLiteral("  \t "));

@@ -250,19 +250,29 @@ TEST(OnboardingWindow, PresentAgainStartsAtWelcomeWithFreshStates) {
   EXPECT_TRUE(bench.controller.window().isVisible());
 }
 
+// Closed with the title bar's button or with Esc.
 TEST(OnboardingWindow, ClosingTheFirstRunQuitsAndClosingARerunOnlyHides) {
-  WindowBench bench;
-  int finished = 0;
-  bench.controller.present([&] { ++finished; });
-  bench.controller.window().close();
-  EXPECT_EQ(bench.exits, QList<int>{0});
-  EXPECT_EQ(finished, 0);
+  for (const bool withEsc : {false, true}) {
+    SCOPED_TRACE(withEsc ? "Esc" : "close button");
+    WindowBench bench;
+    const auto close = [&] {
+      QWidget& window = bench.controller.window();
+      if (!withEsc) return void(window.close());
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+    };
+    int finished = 0;
+    bench.controller.present([&] { ++finished; });
+    close();
+    EXPECT_EQ(bench.exits, QList<int>{0});
+    EXPECT_EQ(finished, 0);
 
-  bench.exits.clear();
-  bench.controller.presentAgain();
-  bench.controller.window().close();
-  EXPECT_FALSE(bench.controller.window().isVisible());
-  EXPECT_TRUE(bench.exits.isEmpty());
+    bench.exits.clear();
+    bench.controller.presentAgain();
+    close();
+    EXPECT_FALSE(bench.controller.window().isVisible());
+    EXPECT_TRUE(bench.exits.isEmpty());
+  }
 }
 
 TEST(OnboardingWindow, AfterARerunTheSettingsWindowShowsWhatTheOnboardingSaved) {

@@ -39,6 +39,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -161,6 +162,12 @@ TEST_F(SettingsWindowTest, TheSemanticStatusRowFollowsTheModelAndTheIndexing) {
     EXPECT_TRUE(shown(general->semanticStatusRow()));
     EXPECT_EQ(general->semanticStatusText()->text(), QString::fromUtf8(c.text));
     EXPECT_EQ(shown(general->semanticRetry()), c.retry) << c.text;
+    // Read out of its row, the button says what it downloads or retries.
+    if (c.retry) {
+      const QString name = general->semanticRetry()->accessibleName();
+      EXPECT_TRUE(name.startsWith(general->semanticRetry()->text()) && name.contains(QStringLiteral("semantic search")))
+          << name.toStdString();
+    }
   }
   const auto before = core.callCount("settings_set_semantic_search_enabled");
   general->semanticRetry()->click();
@@ -587,22 +594,30 @@ TEST_F(SettingsWindowTest, PromptEditorsShowTheDefaultAndStoreOnlyWhatDiffersFro
   EXPECT_EQ(text->toPlainText(), QStringLiteral("Summarise the meeting."));
   EXPECT_EQ(editor->badge()->text(), QStringLiteral("default"));
   EXPECT_FALSE(shown(editor->resetButton()));
+  EXPECT_FALSE(shown(editor->unsavedNote()));
 
   text->moveCursor(QTextCursor::End);
   QTest::keyClicks(text, QStringLiteral("!"));
-  EXPECT_EQ(model->values().summaryPrompt, QStringLiteral("Summarise the meeting.!"));
   EXPECT_EQ(editor->badge()->text(), QStringLiteral("customized"));
   EXPECT_TRUE(shown(editor->resetButton()));
+  EXPECT_TRUE(shown(editor->unsavedNote()));
+  EXPECT_TRUE(model->values().summaryPrompt.isEmpty()) << "stored before its Save prompt";
+  editor->saveButton()->click();
+  EXPECT_EQ(core.settings().summary_prompt, "Summarise the meeting.!");
+  EXPECT_FALSE(shown(editor->unsavedNote()));
   QTest::keyClick(text, Qt::Key_Backspace);
-  EXPECT_TRUE(model->values().summaryPrompt.isEmpty());
   EXPECT_EQ(editor->badge()->text(), QStringLiteral("default"));
+  editor->saveButton()->click();
+  EXPECT_EQ(core.settings().summary_prompt, "");
 
   text->setPlainText(QStringLiteral("   \n"));
-  EXPECT_EQ(model->values().summaryPrompt, QStringLiteral("   \n"));
   EXPECT_EQ(editor->badge()->text(), QStringLiteral("default"));
+  editor->saveButton()->click();
+  EXPECT_EQ(core.settings().summary_prompt, "   \n");
   text->clear();
-  EXPECT_TRUE(model->values().summaryPrompt.isEmpty());
   EXPECT_EQ(text->toPlainText(), QStringLiteral("Summarise the meeting."));
+  editor->saveButton()->click();
+  EXPECT_EQ(core.settings().summary_prompt, "");
 
   text->setPlainText(QStringLiteral("Write haiku."));
   editor->saveButton()->click();
@@ -613,6 +628,66 @@ TEST_F(SettingsWindowTest, PromptEditorsShowTheDefaultAndStoreOnlyWhatDiffersFro
   EXPECT_FALSE(shown(editor->resetButton()));
 }
 
+// Tab and Shift+Tab take the focus out of each prompt editor, typing nothing into it; an edit left unsaved is
+// kept out of the settings that another control saves, and stays in its editor.
+TEST_F(SettingsWindowTest, TabLeavesEachPromptEditorAndOnlyItsOwnSaveStoresAnEdit) {
+  setBackend(SummaryBackend::openai);
+  window().tabs()->setCurrentWidget(window().tabs()->widget(2));
+  window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  for (PromptEditor* editor : window().summary()->promptEditors()) {
+    QPlainTextEdit* text = editor->editor();
+    const QString before = text->toPlainText();
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+      text->setFocus(Qt::TabFocusReason);
+      ASSERT_EQ(QApplication::focusWidget(), text);
+      QTest::keyClick(text, Qt::Key_Tab, modifiers);
+      EXPECT_NE(QApplication::focusWidget(), text) << editor->title().toStdString() << (modifiers ? " Shift+Tab" : " Tab");
+      EXPECT_EQ(text->toPlainText(), before) << editor->title().toStdString();
+    }
+  }
+
+  PromptEditor* editor = window().summary()->summaryPrompt();
+  editor->editor()->setPlainText(QStringLiteral("Only bullet points."));
+  QComboBox* other = window().summary()->diarization()->backendPicker();
+  const auto saves = core.callCount("settings_set");
+  other->setCurrentIndex((other->currentIndex() + 1) % other->count());
+  ASSERT_GT(core.callCount("settings_set"), saves) << "the other control saved";
+  EXPECT_EQ(core.settings().summary_prompt, "");
+  EXPECT_EQ(editor->editor()->toPlainText(), QStringLiteral("Only bullet points."));
+  EXPECT_TRUE(editor->hasUnsavedEdit());
+}
+
+// Closed with an edit not saved, the window asks: Cancel keeps it open with the edit, Discard shows the stored
+// prompt again, Save stores the edit.
+TEST_F(SettingsWindowTest, ClosingWithAnUnsavedPromptAsksWhatBecomesOfIt) {
+  setBackend(SummaryBackend::openai);
+  PromptEditor* editor = window().summary()->categoryPrompt();
+  const auto closeAnswering = [this](QMessageBox::StandardButton answer) {
+    QString asked;
+    QTimer::singleShot(0, [&asked, answer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      asked = box->text() + QLatin1Char(' ') + box->informativeText();
+      box->button(answer)->click();
+    });
+    window().close();
+    return asked;
+  };
+  for (const auto answer : {QMessageBox::Cancel, QMessageBox::Discard, QMessageBox::Save}) {
+    window().show();
+    editor->editor()->setPlainText(QStringLiteral("Tag by customer."));
+    EXPECT_EQ(closeAnswering(answer), QStringLiteral("Save the changes to your prompts? Not saved: Tags & folder prompt."));
+    EXPECT_EQ(window().isVisible(), answer == QMessageBox::Cancel);
+    EXPECT_EQ(editor->hasUnsavedEdit(), answer == QMessageBox::Cancel);
+    EXPECT_EQ(editor->editor()->toPlainText(), answer == QMessageBox::Discard ? QStringLiteral("Suggest tags.") : QStringLiteral("Tag by customer."));
+    EXPECT_EQ(core.settings().category_prompt, answer == QMessageBox::Save ? "Tag by customer." : "");
+  }
+  window().show();
+  EXPECT_EQ(closeAnswering(QMessageBox::Cancel), QString()) << "nothing unsaved, nothing asked";
+  EXPECT_FALSE(window().isVisible());
+}
+
 TEST(PromptDefaults, ACanonicallyEquivalentTextIsTheDefault) {
   SettingsTestBench bench;
   bench.core.handlers().default_category_prompt = [] { return std::string("Caf\xc3\xa9 tags."); };
@@ -620,7 +695,7 @@ TEST(PromptDefaults, ACanonicallyEquivalentTextIsTheDefault) {
   PromptEditor editor(model, &SettingsValues::categoryPrompt, model.defaultCategoryPrompt(), QStringLiteral("T"),
                       QStringLiteral("H"));
   editor.editor()->setPlainText(QStringLiteral("Cafe\u0301 tags."));
-  EXPECT_TRUE(model.values().categoryPrompt.isEmpty());
+  EXPECT_FALSE(editor.hasUnsavedEdit());
   EXPECT_EQ(editor.badge()->text(), QStringLiteral("default"));
 }
 

@@ -40,6 +40,18 @@ QString toolTipOf(const QString& service) {
   return match.hasMatch() ? match.captured(1) : QString();
 }
 
+// The one function the application takes from Qt beyond its public headers is bound weakly: the dynamic loader
+// starts the application on a Qt built without it, rather than refuse it for a missing symbol.
+TEST(ApplicationRun, NeedsNoFunctionOutsideQtsPublicInterfaceToStart) {
+  QProcess nm;
+  nm.start(QStringLiteral("nm"), {QStringLiteral("--dynamic"), QStringLiteral("--undefined-only"), QStringLiteral(MINUTARI_APP)});
+  ASSERT_TRUE(nm.waitForFinished(60'000));
+  const QString symbols = QString::fromUtf8(nm.readAllStandardOutput());
+  const auto hook = QRegularExpression(QStringLiteral("^\\s*(\\S)\\s+\\S*qDBusAddSpyHook\\S*$"), QRegularExpression::MultilineOption).match(symbols);
+  ASSERT_TRUE(hook.hasMatch()) << symbols.toStdString();
+  EXPECT_EQ(hook.captured(1), QStringLiteral("w")) << hook.captured(0).toStdString();
+}
+
 TEST(ApplicationRun, AutomaticRecordingOnTheRealCoreEndsSavedWithATrayItemThatFollowsIt) {
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
   QTemporaryDir home;

@@ -178,19 +178,21 @@ TEST(TrayPopover, StaysOnTheScreenWhileItGrowsAndCountsTheRecordingJustSaved) {
   EXPECT_EQ(tray.appearance().symbolName, QStringLiteral("exclamationmark.triangle.fill"));
 }
 
-// By keyboard: the popover opens on its first control however it was left, Return on its focused Record
-// starts a recording, and "Show Files" with nothing to show the folder says where it is, until the popover closes.
+// By keyboard: the popover opens on its first control however it was left, also after a Stop; Return on its
+// focused Record starts a recording, and "Show Files" names the folder while it opens and, with nothing to show
+// it, says where it is, until the popover closes.
 TEST(TrayPopover, OpensOnItsFirstControlWhereReturnRecordsAndShowFilesTellsWhereTheFolderIs) {
   test::RecordingScene scene;
   pressFocusedButtonsWithReturn();
   RecordingPopover popover;
   TrayItem tray{scene.controller, popover, [] { return NotificationPermission::authorized; }};
   QStringList foldersOpened;
+  RevealAnswer answerOpening;
   PopoverActions actions;
   actions.recording = &scene.controller;
   actions.openFolder = [&](const QString& folder, RevealAnswer answer) {
     foldersOpened.append(folder);
-    answer(false);
+    answerOpening = std::move(answer);
   };
   actions.connect(popover);
   const QRect item(10, 10, 24, 24);
@@ -202,10 +204,14 @@ TEST(TrayPopover, OpensOnItsFirstControlWhereReturnRecordsAndShowFilesTellsWhere
   ASSERT_NE(popover.focusWidget(), popover.mainButton());
   ASSERT_EQ(popover.focusWidget(), popover.showFilesButton());
   QTest::keyClick(popover.focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
-  ASSERT_TRUE(test::waitFor([&] { return popover.showFilesNote()->isVisibleTo(&popover); }));
+  ASSERT_TRUE(test::waitFor([&] { return static_cast<bool>(answerOpening); }));
   const QString audioDir = QString::fromStdString(scene.saving.core.audioDir());
   EXPECT_EQ(foldersOpened, QStringList{audioDir});
-  EXPECT_TRUE(popover.showFilesNote()->text().contains(audioDir)) << popover.showFilesNote()->text().toStdString();
+  // While the desktop looks for something to show it, which can take seconds, the folder is named already.
+  EXPECT_TRUE(popover.showFilesNote()->isVisibleTo(&popover));
+  EXPECT_EQ(popover.showFilesNote()->text(), QStringLiteral("Opening the recordings folder, %1…").arg(audioDir));
+  answerOpening(false);
+  EXPECT_EQ(popover.showFilesNote()->text(), QStringLiteral("No file manager could show the recordings folder. It is %1").arg(audioDir));
   EXPECT_EQ(popover.height(), popover.heightForWidth(popover.width())) << "the note is not cut off";
   popover.hide();
 
@@ -214,7 +220,17 @@ TEST(TrayPopover, OpensOnItsFirstControlWhereReturnRecordsAndShowFilesTellsWhere
   ASSERT_EQ(popover.focusWidget(), popover.mainButton());
   QTest::keyClick(popover.focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(test::waitFor([&] { return scene.controller.phase() == Phase::recording; }));
-  ASSERT_TRUE(scene.stopRecording());
+  // Stopped with the same key, the button waits out the saving with the focus on the next control, and takes it
+  // back once it can record again; closed and opened again, the popover is on it too.
+  ASSERT_EQ(popover.focusWidget(), popover.mainButton());
+  QTest::keyClick(popover.focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(scene.waitUntilSaved());
+  ASSERT_TRUE(test::waitFor([&] { return popover.mainButton()->isEnabled(); }));
+  EXPECT_EQ(popover.focusWidget(), popover.mainButton());
+  popover.hide();
+  tray.showPopover(item);
+  EXPECT_EQ(popover.focusWidget(), popover.mainButton());
+  EXPECT_EQ(popover.mainButton()->text(), QStringLiteral("Record"));
 }
 
 }  // namespace

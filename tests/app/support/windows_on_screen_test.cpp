@@ -1,5 +1,6 @@
 // Windows shown with the application-wide fitting installed: larger than the screen or past its edge, they
-// open whole inside its free area; a popup keeps its own place, and so does a window the user moves later.
+// open whole inside its free area; a popup keeps its own place, and so do a window outside the window
+// manager's care and a window the user moves later.
 #include "app/support/WindowsOnScreen.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,13 @@ TEST(WindowsOnScreen, APopupAndAWindowMovedAfterItOpenedKeepTheirPlaces) {
   popup.show();
   EXPECT_EQ(popup.x(), available.right() - 10);
   popup.close();
+
+  // As the tray item's window is, which the tray holds and places.
+  QWidget embedded(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+  embedded.setGeometry(QRect(available.bottomRight() + QPoint(5, 5), QSize(22, 22)));
+  embedded.show();
+  EXPECT_EQ(embedded.pos(), available.bottomRight() + QPoint(5, 5));
+  embedded.close();
 
   QWidget window;
   window.resize(300, 200);
