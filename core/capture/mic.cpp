@@ -61,6 +61,8 @@ struct MicRecorder::Shared {
   std::atomic<std::chrono::steady_clock::rep> last_buffer_at{0};
   std::chrono::steady_clock::time_point lost_at;
   std::optional<Loss> loss;
+  // The input switched to, told as the replacement once its audio comes: until then the track gets silence.
+  std::string replacement_pending;
 
   // Silence for the time without an input since the loss or the last call, so that the track stays as long
   // as the meeting.
@@ -84,6 +86,7 @@ struct MicRecorder::Shared {
       std::lock_guard lock(loss_mutex);
       if (!resuming.exchange(false)) return;
       since = std::exchange(lost_at, now);
+      if (!replacement_pending.empty()) loss = Loss{.replacement = std::exchange(replacement_pending, {})};
     }
     const double buffered = static_cast<double>(samples) / channels / rate;
     append_gap(std::chrono::duration<double>(now - since).count() - buffered, rate, channels);
@@ -117,6 +120,7 @@ struct MicRecorder::Shared {
       // An input that fails before its first buffer leaves the gap running from the last fill.
       if (!resuming) lost_at = last_buffer_or_now();
       loss = Loss{};
+      replacement_pending.clear();
     }
     loss_wake.notify_all();
   }
@@ -300,7 +304,8 @@ bool MicRecorder::switch_to_default_input() {
   {
     std::lock_guard lock(shared_->loss_mutex);
     shared_->lost = false;
-    shared_->loss = Loss{.replacement = source->description};
+    if (shared_->resuming) shared_->replacement_pending = source->description;
+    else shared_->loss = Loss{.replacement = source->description};
   }
   MINUTARI_LOG_WARN("microphone lost; recording from {}", source->description);
   return true;
