@@ -20,6 +20,8 @@
 #include <QFileDialog>
 #include <QTimer>
 
+#include <utility>
+
 namespace minutari::app {
 
 namespace {
@@ -141,6 +143,10 @@ void LibraryWindowController::wireRecordingReactions(RecordingController& record
           Qt::QueuedConnection);
   // A window video may be stored, with what ended it early, after its recording was saved.
   connect(&recording.windowCapture(), &MeetingWindowCapture::videoSaved, this, [this] { model_.refreshMeetings(); });
+  // A summary gives its meeting a title and renames the meeting's files after it, with no change of stage
+  // when the transcription before it had ended as well.
+  connect(&recording.processing(), &ProcessingMonitor::jobEnded, this, &LibraryWindowController::relistSoon,
+          Qt::QueuedConnection);
   // The sidebar's badges count only a library that can be used.
   connect(&recording, &RecordingController::libraryProblemChanged, this, [this] {
     if (container_) container_->sidebar()->rows()->refresh();
@@ -172,7 +178,18 @@ void LibraryWindowController::onTranscribeStage(TranscribeStage stage) {
     model_.selected().refreshCategorySuggestions(*selected);
   }
   // Reloads the selected meeting's action points with the list.
-  model_.refreshMeetings();
+  relistSoon();
+}
+
+void LibraryWindowController::relistSoon() {
+  if (std::exchange(relistQueued_, true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        relistQueued_ = false;
+        model_.refreshMeetings();
+      },
+      Qt::QueuedConnection);
 }
 
 void LibraryWindowController::showLibrary() {

@@ -50,6 +50,9 @@ class LibraryWindowController : public QObject, public LibraryWindows {
   void wireRecordingReactions(RecordingController& recording);
   void onPhase(Phase phase);
   void onTranscribeStage(TranscribeStage stage);
+  // Once for every reason to list the meetings again that comes in one turn of the event loop: a job's end
+  // and the stage it leaves come together.
+  void relistSoon();
   void restoreFrameIfNeeded();
   void saveFrame();
   void windowClosed();
@@ -67,6 +70,7 @@ class LibraryWindowController : public QObject, public LibraryWindows {
   LibraryToolbar* toolbar_ = nullptr;
   std::optional<Phase> lastPhase_;
   std::optional<TranscribeStage> lastStage_;
+  bool relistQueued_ = false;
   bool didRestoreFrame_ = false;
 };
 

@@ -162,13 +162,14 @@ void LibraryDetailView::showMeeting(const Meeting& meeting) {
     // The pop-out shows the loaded meeting's video; it closes before another meeting is loaded, also when
     // the placeholder showed in between.
     if (audio_.loadedMeetingID() != meeting.id) video_->closePopout();
-    audio_.load(meeting);
     delete processing_;
     processing_ = new MeetingProcessingPanel(recording_, meeting.id, column_->parentWidget());
     column_->insertWidget(column_->indexOf(header_) + 1, processing_);
     chainTabOrder(tabStops());
   }
   shownMeetingID_ = meeting.id;
+  // Also for the meeting on screen: a summary may have renamed its files.
+  audio_.load(meeting);
   header_->setMeeting(withPlayedLength(meeting));
   transcript_->setMeeting(meeting);
   if (!model_.selected().segments().isSharedWith(barSegments_)) {

@@ -22,9 +22,9 @@ CompositionEngine::CompositionEngine(std::unique_ptr<PlaybackTrack> mic, std::un
 // instead would leave a render already running to read the output through a null pointer.
 CompositionEngine::~CompositionEngine() { output_->close(); }
 
-std::expected<void, QString> CompositionEngine::start(std::function<void()> onEnd) {
+std::expected<void, QString> CompositionEngine::start(std::function<void()> onEnd, AudioOutput::Lost onLost) {
   onEnd_ = std::move(onEnd);
-  return output_->open([this](std::span<float> interleaved) { render(interleaved); });
+  return output_->open([this](std::span<float> interleaved) { render(interleaved); }, std::move(onLost));
 }
 
 TrackExtents CompositionEngine::extents() const {

@@ -38,8 +38,9 @@ class CompositionEngine {
   CompositionEngine(const CompositionEngine&) = delete;
   CompositionEngine& operator=(const CompositionEngine&) = delete;
 
-  // Opens the output, paused. `onEnd` is called once, on the output's thread, when the end is heard.
-  std::expected<void, QString> start(std::function<void()> onEnd);
+  // Opens the output, paused. `onEnd` is called once, on the output's thread, when the end is heard;
+  // `onLost` as the output's own `Lost`.
+  std::expected<void, QString> start(std::function<void()> onEnd, AudioOutput::Lost onLost);
 
   int64_t totalFrames() const { return totalFrames_; }
   double durationSecs() const { return static_cast<double>(totalFrames_) / PlaybackTrack::sampleRate; }

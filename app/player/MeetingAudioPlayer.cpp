@@ -59,6 +59,8 @@ struct MeetingAudioPlayer::Opened {
   std::expected<std::unique_ptr<CompositionEngine>, QString> engine;
   std::unique_ptr<VideoFile> video;
   std::optional<QString> videoSkipped;
+  // The engine failed for want of an output, which a later attempt may find.
+  bool outputFailed = false;
 };
 
 MeetingAudioPlayer::MeetingAudioPlayer(OutputFactory outputFactory, QObject* parent)
@@ -66,6 +68,9 @@ MeetingAudioPlayer::MeetingAudioPlayer(OutputFactory outputFactory, QObject* par
   if (!outputFactory_) outputFactory_ = [] { return std::make_unique<PulseAudioOutput>(); };
   positionTimer_.setInterval(positionIntervalMs);
   connect(&positionTimer_, &QTimer::timeout, this, &MeetingAudioPlayer::publishPosition);
+  reconnectTimer_.setSingleShot(true);
+  reconnectTimer_.setInterval(reconnectIntervalMs);
+  connect(&reconnectTimer_, &QTimer::timeout, this, &MeetingAudioPlayer::reconnect);
 }
 
 MeetingAudioPlayer::~MeetingAudioPlayer() {
@@ -74,11 +79,31 @@ MeetingAudioPlayer::~MeetingAudioPlayer() {
 }
 
 void MeetingAudioPlayer::load(const Meeting& meeting) {
-  if (isCurrent(meeting.id)) return;
+  if (isCurrent(meeting.id)) {
+    // A summary renames a meeting's files: an installed engine goes on reading the files it opened, and any
+    // other state starts again from the new names.
+    const bool moved = meeting_ && (meeting_->playbackMicPath != meeting.playbackMicPath ||
+                                    meeting_->sysPath != meeting.sysPath || meeting_->windowPath != meeting.windowPath);
+    if (!moved) return;
+    meeting_ = meeting;
+    if (engine_) return;
+    tearDown();
+    setLoadError(std::nullopt);
+    return startLoad();
+  }
   tearDown();
   setLoadError(std::nullopt);
   setVideoPoppedOut(false);
   setLoadedMeetingID(meeting.id);
+  meeting_ = meeting;
+  resumeAtSecs_.reset();
+  startLoad();
+}
+
+void MeetingAudioPlayer::startLoad() {
+  reconnectTimer_.stop();
+  const uint64_t serial = ++loadSerial_;
+  const Meeting& meeting = *meeting_;
   if (!QFileInfo::exists(meeting.playbackMicPath) || !QFileInfo::exists(meeting.sysPath)) {
     setLoadError(QStringLiteral("audio files missing"));
     return;
@@ -86,10 +111,10 @@ void MeetingAudioPlayer::load(const Meeting& meeting) {
   setIsLoadingWaveforms(true);
   runOnPool(
       this, [mic = meeting.playbackMicPath, sys = meeting.sysPath] { return openTracks(mic, sys); },
-      [this, meeting](const std::shared_ptr<Opened>& opened) {
-        if (!isCurrent(meeting.id)) return;
+      [this, serial](const std::shared_ptr<Opened>& opened) {
+        if (serial != loadSerial_) return;
         if (!opened->engine) return failLoad(opened->engine.error());
-        openComposition(meeting, opened);
+        openComposition(serial, opened);
       });
 }
 
@@ -112,7 +137,7 @@ std::shared_ptr<MeetingAudioPlayer::Opened> MeetingAudioPlayer::openTracks(const
 }
 
 void MeetingAudioPlayer::openOnPool(Opened& opened, const QString& windowPath, const OutputFactory& factory,
-                                    EndHandler onEnd) {
+                                    EndHandler onEnd, LostHandler onLost) {
   if (!windowPath.isEmpty() && QFileInfo::exists(windowPath)) {
     auto video = VideoFile::open(windowPath);
     if (video) opened.video = std::move(*video);
@@ -123,34 +148,41 @@ void MeetingAudioPlayer::openOnPool(Opened& opened, const QString& windowPath, c
   auto engine =
       std::make_unique<CompositionEngine>(std::move(opened.mic), std::move(opened.sys), videoFrames, factory());
   const CompositionEngine* raw = engine.get();
-  if (auto started = engine->start([onEnd = std::move(onEnd), raw] { onEnd(raw); }); !started) {
+  if (auto started = engine->start([onEnd = std::move(onEnd), raw] { onEnd(raw); }, std::move(onLost)); !started) {
     opened.engine = std::unexpected(started.error());
+    opened.outputFailed = true;
     return;
   }
   opened.engine = std::move(engine);
 }
 
-void MeetingAudioPlayer::openComposition(const Meeting& meeting, const std::shared_ptr<Opened>& opened) {
-  // The end is heard on the output's thread; only the engine of that moment may act on it.
+void MeetingAudioPlayer::openComposition(uint64_t serial, const std::shared_ptr<Opened>& opened) {
+  // The end and the loss are heard on the output's thread; only the engine of that moment may act on them.
   EndHandler onEnd = [this](const CompositionEngine* engine) { postTo(this, [this, engine] { reachedEnd(engine); }); };
+  LostHandler onLost = [this, serial] { postTo(this, [this, serial] { outputLost(serial); }); };
   runOnPool(
       this,
-      [opened, windowPath = meeting.windowPath, factory = outputFactory_, onEnd] {
-        openOnPool(*opened, windowPath, factory, onEnd);
+      [opened, windowPath = meeting_->windowPath, factory = outputFactory_, onEnd, onLost] {
+        openOnPool(*opened, windowPath, factory, onEnd, onLost);
         return opened;
       },
-      [this, meeting](const std::shared_ptr<Opened>& composed) {
-        if (!isCurrent(meeting.id)) return;
-        install(*composed, meeting.id);
-        if (engine_) loadWaveforms(meeting);
+      [this, serial](const std::shared_ptr<Opened>& composed) {
+        if (serial != loadSerial_) return;
+        install(*composed);
+        if (engine_) loadWaveforms(serial);
       });
 }
 
-void MeetingAudioPlayer::install(Opened& opened, const QString& meetingID) {
+void MeetingAudioPlayer::install(Opened& opened) {
   if (opened.videoSkipped)
     qCWarning(lcMeetingAudioPlayer).noquote() << QStringLiteral("window video skipped: %1").arg(*opened.videoSkipped);
   setHasVideo(opened.video != nullptr);
-  if (!opened.engine) return failLoad(opened.engine.error());
+  if (!opened.engine) {
+    failLoad(opened.engine.error());
+    if (opened.outputFailed) reconnectTimer_.start();
+    return;
+  }
+  setLoadError(std::nullopt);
   engine_ = std::move(*opened.engine);
   setDurationSecs(engine_->durationSecs());
   if (opened.video) {
@@ -159,21 +191,22 @@ void MeetingAudioPlayer::install(Opened& opened, const QString& meetingID) {
     Q_EMIT videoChanged();
   }
   applyTrackMode();
-  if (queuedSeekMs_ && queuedSeekMeetingID_ == meetingID) {
+  if (const auto resumeAt = std::exchange(resumeAtSecs_, std::nullopt)) seekToSecs(*resumeAt);
+  if (queuedSeekMs_ && queuedSeekMeetingID_ == loadedMeetingID_) {
     const int64_t ms = *std::exchange(queuedSeekMs_, std::nullopt);
     queuedSeekMeetingID_.reset();
     seek(ms);
   }
 }
 
-void MeetingAudioPlayer::loadWaveforms(const Meeting& meeting) {
+void MeetingAudioPlayer::loadWaveforms(uint64_t serial) {
   runOnPool(
       this,
-      [mic = meeting.playbackMicPath, sys = meeting.sysPath] {
+      [mic = meeting_->playbackMicPath, sys = meeting_->sysPath] {
         return std::pair(normalized(peaks(mic)), normalized(peaks(sys)));
       },
-      [this, id = meeting.id, extents = engine_->extents()](const std::pair<QList<float>, QList<float>>& waveforms) {
-        if (!isCurrent(id)) return;
+      [this, serial, extents = engine_->extents()](const std::pair<QList<float>, QList<float>>& waveforms) {
+        if (serial != loadSerial_) return;
         setWaveforms(waveforms.first, waveforms.second, extents);
         setIsLoadingWaveforms(false);
       });
@@ -182,6 +215,19 @@ void MeetingAudioPlayer::loadWaveforms(const Meeting& meeting) {
 void MeetingAudioPlayer::failLoad(const QString& reason) {
   setLoadError(QStringLiteral("audio load failed: ") + reason);
   setIsLoadingWaveforms(false);
+}
+
+void MeetingAudioPlayer::reconnect() {
+  if (!meeting_ || engine_) return;
+  startLoad();
+}
+
+void MeetingAudioPlayer::outputLost(uint64_t serial) {
+  if (serial != loadSerial_ || !engine_) return;
+  qCWarning(lcMeetingAudioPlayer) << "audio output lost; opening a new one";
+  resumeAtSecs_ = engine_->positionSecs();
+  tearDown();
+  startLoad();
 }
 
 void MeetingAudioPlayer::tearDown() {

@@ -20,8 +20,10 @@ class MeetingVideo;
 
 // Plays one meeting of the library: its microphone and system tracks mixed on one timeline, with its
 // window video kept in step, and the two tracks' peak waveforms. Loading runs its slow steps on the pool;
-// after each one it checks that its meeting is still the one loaded last, and a superseded load ends there
-// without a trace. Everything is published and called on the GUI thread.
+// after each one it checks that it is still the load started last, and a superseded load ends there
+// without a trace. An output that cannot be opened, or that its audio server took away, is tried again
+// every few seconds, from where playback was, so the meeting plays again once the server is back.
+// Everything is published and called on the GUI thread.
 class MeetingAudioPlayer : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
@@ -42,13 +44,14 @@ class MeetingAudioPlayer : public QObject {
 
   static constexpr uint32_t waveformBuckets = 800;
   static constexpr int positionIntervalMs = 200;
+  static constexpr int reconnectIntervalMs = 2000;
 
   // Plays through the audio server unless told otherwise.
   explicit MeetingAudioPlayer(OutputFactory outputFactory = {}, QObject* parent = nullptr);
   ~MeetingAudioPlayer() override;
 
   // Plays the meeting's playback microphone track, its system track and its window video; nothing
-  // happens when that meeting is the one loaded last.
+  // happens when that meeting is the one loaded last, unless its files are now found under other names.
   void load(const Meeting& meeting);
   void seek(int64_t ms);
   // The same seek in seconds: clamped to the meeting, not-a-number taken as 0.
@@ -98,17 +101,24 @@ class MeetingAudioPlayer : public QObject {
  private:
   struct Opened;
   using EndHandler = std::function<void(const CompositionEngine* engine)>;
+  using LostHandler = std::function<void()>;
 
   // The two steps of a load on a pool thread, the meeting checked in between: the two tracks opened, then
   // the video and the output opened and the engine made of them all.
   static std::shared_ptr<Opened> openTracks(const QString& micPath, const QString& sysPath);
-  static void openOnPool(Opened& opened, const QString& windowPath, const OutputFactory& factory, EndHandler onEnd);
+  static void openOnPool(Opened& opened, const QString& windowPath, const OutputFactory& factory, EndHandler onEnd,
+                         LostHandler onLost);
 
   bool isCurrent(const QString& meetingID) const { return loadedMeetingID_ == meetingID; }
-  void openComposition(const Meeting& meeting, const std::shared_ptr<Opened>& opened);
-  void install(Opened& opened, const QString& meetingID);
-  void loadWaveforms(const Meeting& meeting);
+  // Loads `meeting_` as the load numbered `serial`.
+  void startLoad();
+  void openComposition(uint64_t serial, const std::shared_ptr<Opened>& opened);
+  void install(Opened& opened);
+  void loadWaveforms(uint64_t serial);
   void failLoad(const QString& reason);
+  // The loaded meeting again, on a new output, from where it was heard.
+  void reconnect();
+  void outputLost(uint64_t serial);
   void tearDown();
   void applyTrackMode();
   void reachedEnd(const CompositionEngine* engine);
@@ -124,6 +134,13 @@ class MeetingAudioPlayer : public QObject {
   void setHasVideo(bool value);
 
   OutputFactory outputFactory_;
+  // The meeting loaded last, its tracks under the names it was last given with.
+  std::optional<Meeting> meeting_;
+  // Counts the loads started; a load's steps go on only while it is the last one.
+  uint64_t loadSerial_ = 0;
+  // Where playback goes on once a new output is open.
+  std::optional<double> resumeAtSecs_;
+  QTimer reconnectTimer_;
   bool isPlaying_ = false;
   double durationSecs_ = 0;
   double positionSecs_ = 0;

@@ -30,6 +30,7 @@ struct MicRecorder::Shared {
   // What the track holds so far and when its buffers came, under the writer's lock.
   uint64_t samples_written = 0;
   uint16_t channels = 1;
+  uint32_t rate = 0;
   std::optional<ArrivalLog> arrivals;
 
   // Under the writer's lock, after `samples` went into the track.
@@ -52,8 +53,16 @@ struct MicRecorder::Shared {
   std::condition_variable loss_wake;
   bool following = false;
   bool lost = false;
+  // From a switch to another input until its first buffer: a new stream's audio begins some time after it
+  // is ready (a restarted server may take seconds), and that time is part of the gap too.
+  std::atomic<bool> resuming{false};
+  // When the last buffer came: the audio in it ends where the gap of a loss begins, however long the server
+  // took to tell of the loss, so the audio it still held is not counted as recorded.
+  std::atomic<std::chrono::steady_clock::rep> last_buffer_at{0};
   std::chrono::steady_clock::time_point lost_at;
   std::optional<Loss> loss;
+  // The input switched to, told as the replacement once its audio comes: until then the track gets silence.
+  std::string replacement_pending;
 
   // Silence for the time without an input since the loss or the last call, so that the track stays as long
   // as the meeting.
@@ -62,14 +71,40 @@ struct MicRecorder::Shared {
     std::chrono::steady_clock::time_point since;
     {
       std::lock_guard lock(loss_mutex);
-      if (!lost) return;
+      if (!lost && !resuming) return;
       since = std::exchange(lost_at, now);
     }
-    const auto frames = static_cast<size_t>(std::chrono::duration<double>(now - since).count() * spec.rate);
+    append_gap(std::chrono::duration<double>(now - since).count(), spec.rate, spec.channels);
+  }
+
+  // On the client thread, before the first buffer of the input switched to, which holds the `samples` just
+  // before it came: silence for the time from the last fill to where they begin.
+  void fill_before_first(size_t samples) {
+    const auto now = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point since;
+    {
+      std::lock_guard lock(loss_mutex);
+      if (!resuming.exchange(false)) return;
+      since = std::exchange(lost_at, now);
+      if (!replacement_pending.empty()) loss = Loss{.replacement = std::exchange(replacement_pending, {})};
+    }
+    const double buffered = static_cast<double>(samples) / channels / rate;
+    append_gap(std::chrono::duration<double>(now - since).count() - buffered, rate, channels);
+  }
+
+  std::chrono::steady_clock::time_point last_buffer_or_now() const {
+    const auto last = last_buffer_at.load(std::memory_order_relaxed);
+    if (last == 0) return std::chrono::steady_clock::now();
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(last));
+  }
+
+  void append_gap(double seconds, uint32_t sample_rate, uint16_t sample_channels) {
+    if (seconds <= 0.0) return;
+    const auto frames = static_cast<size_t>(seconds * sample_rate);
     std::lock_guard lock(writer_mutex);
     if (!writer) return;
-    check_write(writer->append_silence(frames * spec.channels));
-    count_written(frames * spec.channels);
+    check_write(writer->append_silence(frames * sample_channels));
+    count_written(frames * sample_channels);
   }
 
   void mark_lost() {
@@ -82,8 +117,10 @@ struct MicRecorder::Shared {
       std::lock_guard lock(loss_mutex);
       if (lost) return;
       lost = true;
-      lost_at = std::chrono::steady_clock::now();
+      // An input that fails before its first buffer leaves the gap running from the last fill.
+      if (!resuming) lost_at = last_buffer_or_now();
       loss = Loss{};
+      replacement_pending.clear();
     }
     loss_wake.notify_all();
   }
@@ -96,6 +133,7 @@ struct MicRecorder::Shared {
     arrivals.reset();
     if (spec != nullptr) {
       channels = spec->channels;
+      rate = spec->rate;
       arrivals.emplace(spec->rate);
     }
     return std::exchange(writer, std::move(next));
@@ -133,6 +171,8 @@ void append_signal(MicRecorder::Shared& shared, std::span<const Sample> samples)
 // only for the first failed write. Write errors lose that buffer's samples only.
 void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* data, size_t bytes) {
   const size_t count = bytes / (format == SampleFormat::i16 ? sizeof(int16_t) : sizeof(float));
+  shared.last_buffer_at.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+  if (shared.resuming.load(std::memory_order_relaxed)) shared.fill_before_first(count);
   const bool muted = shared.muted.load(std::memory_order_relaxed);
   // A gap the server reports carries no signal either: silence keeps the track as long as the meeting.
   if (muted || data == nullptr) {
@@ -222,6 +262,8 @@ Status MicRecorder::start(const std::filesystem::path& path) {
     std::lock_guard lock(shared_->loss_mutex);
     shared_->following = true;
     shared_->lost = false;
+    shared_->resuming = false;
+    shared_->last_buffer_at = 0;
     shared_->loss.reset();
   }
   follower_ = std::thread([this] { follow_default_input(); });
@@ -254,13 +296,16 @@ bool MicRecorder::switch_to_default_input() {
   if (source == nullptr) return false;
   // The server converts whatever the new input delivers to the recording's own format.
   stream_.reset();
+  // Before the start: the first buffer may come before it returns.
+  shared_->resuming = true;
   auto stream = build_stream(*spec_, shared_);
   if (!stream || !(*stream)->start(source->name)) return false;
   stream_ = std::move(*stream);
   {
     std::lock_guard lock(shared_->loss_mutex);
     shared_->lost = false;
-    shared_->loss = Loss{.replacement = source->description};
+    if (shared_->resuming) shared_->replacement_pending = source->description;
+    else shared_->loss = Loss{.replacement = source->description};
   }
   MINUTARI_LOG_WARN("microphone lost; recording from {}", source->description);
   return true;

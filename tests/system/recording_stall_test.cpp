@@ -5,8 +5,7 @@
 // in both after every interruption, the tracks are as long as each other, the audio the server still
 // delivered is kept, and the stretches without audio are noted. The microphone here records the speakers
 // themselves (a source remapped from their monitor), so every sound of the call is in both tracks at once.
-// The stalls on PulseAudio and PipeWire; the outages on PulseAudio only, as PipeWire is back too soon for
-// them to break the tone.
+// On PulseAudio, and under the "pipewire" label on PipeWire.
 #include "tests/app/testing/MeetingAppStream.h"
 #include "tests/app/testing/NotificationBus.h"
 #include "tests/app/testing/QtPrinting.h"
@@ -183,7 +182,7 @@ TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServ
       << notes().toStdString();
 }
 
-TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeIt) {
+TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNoted) {
   // A steady tone from the other side, played again once the server is back: every moment of it the server
   // delivered is in the tracks.
   const QString tone = toneRecording(scratch, QStringLiteral("steady.raw"), 10.0, 1000.0, 0.5);
@@ -191,15 +190,28 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeIt) {
   const auto play = [&] {
     return std::make_unique<test::MeetingAppStream>(QStringLiteral("zoom"), conversationStream(), tone);
   };
+  const auto count = [&](const QString& text) { return static_cast<int>(app->log().count(text)); };
   auto steady = play();
   QElapsedTimer sinceFirstKill;
   std::array<double, 2> killedAt{};
-  for (double& kill : killedAt) {
+  for (size_t outage = 0; outage < killedAt.size(); ++outage) {
     ASSERT_TRUE(goesOn(3.0)) << log();
-    kill = sinceFirstKill.isValid() ? sinceFirstKill.elapsed() / 1000.0 : 0.0;
+    killedAt.at(outage) = sinceFirstKill.isValid() ? sinceFirstKill.elapsed() / 1000.0 : 0.0;
     if (!sinceFirstKill.isValid()) sinceFirstKill.start();
+    QElapsedTimer away;
+    away.start();
     user.killAudioServer();
     steady.reset();
+    // Away until both captures have seen it go, and for longer than a note's shortest stretch: PipeWire would
+    // otherwise be back before either noticed.
+    const auto noticed = static_cast<int>(outage) + 1;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return count(QStringLiteral("mic stream error")) >= noticed &&
+                 count(QStringLiteral("audio server connection lost")) >= noticed && away.elapsed() >= 3000;
+        },
+        minute))
+        << log();
     user.restartAudioServer();
     call->reconnect();
     steady = play();
@@ -209,27 +221,43 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeIt) {
   ASSERT_NO_FATAL_FAILURE(endCall());
 
   // Each outage is a stretch of silence in the other side's tone, which begins where the audio before the kill
-  // ends: the system track holds as much of the call between those ends as passed between the kills. The tone
-  // is in the microphone's track too, at the same places.
+  // ends: each track holds as much of the call between those ends as passed between the kills. The tone is in
+  // the microphone's track too, at the same places.
+  const std::array<double, 2> lengths{decodedSeconds(saved(0)), decodedSeconds(saved(1))};
+  EXPECT_NEAR(lengths[0], lengths[1], 0.2);
   const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
   ASSERT_EQ(sounds[1].size(), 3u) << log();
   ASSERT_EQ(sounds[0].size(), 3u) << log();
-  const double between = sounds[1][1].second - sounds[1][0].second;
-  std::printf("two outages: the tone stops at %.3f s and %.3f s into the system track; the kills were %.3f s apart, "
-              "%.3f s of the track lie between them; the tracks are %.2f s (microphone) and %.2f s (system audio)\n",
-              sounds[1][0].second, sounds[1][1].second, killedAt[1], between, decodedSeconds(saved(0)), decodedSeconds(saved(1)));
-  EXPECT_GE(between, killedAt[1] - 0.2);
   const double startOffset = sounds[0][0].first - sounds[1][0].first;
+  const char* track[] = {"microphone", "system audio"};
+  for (size_t side = 0; side < 2; ++side) {
+    const double between = sounds.at(side)[1].second - sounds.at(side)[0].second;
+    std::printf("two outages, %s: the tone stops at %.3f s and %.3f s into the track; the kills were %.3f s apart, "
+                "%.3f s of the track lie between them; the track is %.2f s\n",
+                track[side], sounds.at(side)[0].second, sounds.at(side)[1].second, killedAt[1], between, lengths.at(side));
+    EXPECT_GE(between, killedAt[1] - 0.2) << track[side] << " audio missing before the second kill";
+  }
+  for (size_t outage = 0; outage < 2; ++outage) {
+    const double stopOffset = sounds[0][outage].second - sounds[1][outage].second;
+    std::printf("two outages: the tone before outage %zu stops %+.3f s later in the microphone track than in the system track\n",
+                outage + 1, stopOffset - startOffset);
+    EXPECT_NEAR(stopOffset, startOffset, 0.2) << "audio missing before kill " << outage + 1;
+  }
   for (size_t outage = 1; outage < 3; ++outage) {
     const double offset = sounds[0][outage].first - sounds[1][outage].first;
     std::printf("two outages: the tone after outage %zu at %.3f s in the microphone track and %.3f s in the system "
                 "track (offset %+.3f s, %+.3f s at the start)\n",
                 outage, sounds[0][outage].first, sounds[1][outage].first, offset, startOffset);
-    // Each track measures the time its own stream was gone, some hundredths apart, and the outages add up.
-    EXPECT_NEAR(offset, startOffset, 0.1) << "after outage " << outage;
+    EXPECT_NEAR(offset, startOffset, 0.05) << "after outage " << outage;
   }
+  // Each outage noted once on each track, however the notes are worded.
   std::printf("two outages: notes: %s\n", qPrintable(notes()));
   printFills();
+  const QStringList noted = notes().split(u'\n');
+  for (const QString& side : {QStringLiteral("Microphone"), QStringLiteral("System audio")}) {
+    const QRegularExpression note(QStringLiteral("^%1 (disconnected|paused) from \\d+:\\d\\d to ").arg(side));
+    EXPECT_EQ(noted.filter(note).size(), 2) << side.toStdString() << ": " << notes().toStdString();
+  }
 }
 
 }  // namespace

@@ -19,11 +19,14 @@ class AudioOutput {
 
   // Fills every frame of `interleaved`; called on the output's thread while playing.
   using Render = std::function<void(std::span<float> interleaved)>;
+  // Called at most once, on the output's thread, when an open output can no longer play (its audio server
+  // went away); only a new output plays again.
+  using Lost = std::function<void()>;
 
   virtual ~AudioOutput() = default;
 
   // Opens the output paused; fails with the reason when the output cannot be reached.
-  virtual std::expected<void, QString> open(Render render) = 0;
+  virtual std::expected<void, QString> open(Render render, Lost lost) = 0;
   virtual void setPlaying(bool playing) = 0;
   // Drops what was handed over and not heard yet, so that a seek is heard at once.
   virtual void discardQueued() = 0;

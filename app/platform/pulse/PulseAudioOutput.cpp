@@ -17,11 +17,12 @@ constexpr int64_t frameBytes = AudioOutput::channels * sizeof(float);
 
 PulseAudioOutput::~PulseAudioOutput() { close(); }
 
-std::expected<void, QString> PulseAudioOutput::open(Render render) {
+std::expected<void, QString> PulseAudioOutput::open(Render render, Lost lost) {
   render_ = std::move(render);
   connection_ = std::make_unique<PulseConnection>();
   if (auto connected = connection_->connect(); !connected) return connected;
   PulseConnection::Lock lock(*connection_);
+  connection_->onLost(std::move(lost));
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "video");
   stream_ = pa_stream_new_with_proplist(connection_->context(), "Meeting playback", &outputSpec, nullptr, properties);

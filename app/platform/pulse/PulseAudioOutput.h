@@ -17,7 +17,7 @@ class PulseAudioOutput final : public AudioOutput {
   PulseAudioOutput() = default;
   ~PulseAudioOutput() override;
 
-  std::expected<void, QString> open(Render render) override;
+  std::expected<void, QString> open(Render render, Lost lost) override;
   void setPlaying(bool playing) override;
   void discardQueued() override;
   int64_t queuedFrames() const override;

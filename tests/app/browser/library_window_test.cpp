@@ -365,6 +365,17 @@ TEST_F(RecordingReactionsTest, AnEndedRunReloadsTheOpenMeetingsActionPointsAlsoU
   EXPECT_EQ(model.selected().selectedMeetingActionPoints().first().text, QStringLiteral("Send the notes"));
 }
 
+// A summary renames its meeting and the meeting's files: its end lists the meetings again though the worker
+// showed `done` before it and after it, with nothing between that a poll saw.
+TEST_F(RecordingReactionsTest, AJobThatEndsUnseenBetweenTwoDonesListsTheMeetingsAgain) {
+  worker = "A";
+  publishStage(7);
+  const size_t before = listings();
+  worker = "B";
+  publishStage(7);
+  EXPECT_EQ(listings(), before + 1);
+}
+
 // The open meeting's Summary box shows the failure the core kept for it; another meeting's failure leaves it be.
 TEST_F(RecordingReactionsTest, FailureShowsTheErrorOnlyForTheFailedMeeting) {
   std::map<std::string, std::string> kept;

@@ -30,7 +30,7 @@ class BusyOutput final : public AudioOutput {
   explicit BusyOutput(std::atomic<int64_t>& blocksRendered) : blocksRendered_(blocksRendered) {}
   ~BusyOutput() override { close(); }
 
-  std::expected<void, QString> open(Render render) override {
+  std::expected<void, QString> open(Render render, Lost) override {
     render_ = std::move(render);
     thread_ = std::jthread([this](const std::stop_token& stop) {
       std::vector<float> block(480 * static_cast<size_t>(channels));
@@ -65,6 +65,17 @@ class MeetingAudioPlayerTest : public ::testing::Test {
   // Until every job of the pool has ended and handed its result to the GUI thread.
   static void settlePool() { test::settleWork(); }
   void loadFully(const Meeting& meeting) { ASSERT_TRUE(test::loadFully(player, meeting)); }
+  // A meeting whose stored tracks are Ogg Opus tones (the microphone's 2 s mono at 440 Hz and 0.25, the system's
+  // at 660 Hz and 0.5), which the player reads as they are.
+  Meeting withStoredTracks(const QString& id, const std::vector<int16_t>& sys, uint16_t sysChannels) {
+    Meeting meeting;
+    meeting.id = id;
+    meeting.micPath = meeting.playbackMicPath = playback.dir() + QStringLiteral("/%1.mic.opus").arg(id);
+    meeting.sysPath = playback.dir() + QStringLiteral("/%1.sys.opus").arg(id);
+    test::writeStoredTrack(meeting.playbackMicPath, test::tone_i16(96000, 1, 440, 0.25));
+    test::writeStoredTrack(meeting.sysPath, sys, sysChannels);
+    return meeting;
+  }
   // The left channel's value in the middle of what was rendered since the last look.
   float heardLevel() {
     const auto samples = clock.takeRendered();
@@ -238,12 +249,7 @@ TEST_F(MeetingAudioPlayerTest, ACopyWithoutFramesIsLeftOutAndTheOtherPlays) {
 // Stored tracks the player can read are played as they are: no copy is made before the meeting plays,
 // each track is heard where it is and a muted track comes back in step.
 TEST_F(MeetingAudioPlayerTest, StoredOpusTracksPlayWithoutCopiesMixedWhereverPlaybackIs) {
-  Meeting meeting;
-  meeting.id = QStringLiteral("A");
-  meeting.micPath = meeting.playbackMicPath = playback.dir() + QStringLiteral("/A.mic.opus");
-  meeting.sysPath = playback.dir() + QStringLiteral("/A.sys.opus");
-  test::writeStoredTrack(meeting.playbackMicPath, test::tone_i16(96000, 1, 440, 0.25));
-  test::writeStoredTrack(meeting.sysPath, test::tone_i16(144000, 2, 660, 0.5), 2);
+  const Meeting meeting = withStoredTracks(QStringLiteral("A"), test::tone_i16(144000, 2, 660, 0.5), 2);
   loadFully(meeting);
   ASSERT_FALSE(player.loadError()) << player.loadError()->toStdString();
   EXPECT_DOUBLE_EQ(player.durationSecs(), 3.0);
@@ -442,6 +448,72 @@ TEST_F(MeetingAudioPlayerTest, LoadingAnotherMeetingWhilePlayingWaitsForTheRende
   }
   // Closing the detail while it plays tears the player down the same way.
   busy.reset();
+}
+
+// The meeting's files renamed after it was loaded, as a summary renames them: the meeting given under its new
+// names plays, whether its load found nothing under the old ones or it already plays from the files it opened.
+TEST_F(MeetingAudioPlayerTest, TheLoadedMeetingFollowsItsRenamedFiles) {
+  const Meeting meeting = withStoredTracks(QStringLiteral("A"), test::tone_i16(96000, 1, 660, 0.5), 1);
+  const auto renamedAs = [&](const Meeting& from, const QString& title) {
+    Meeting renamed = from;
+    renamed.micPath = renamed.playbackMicPath = playback.dir() + QStringLiteral("/%1.mic.opus").arg(title);
+    renamed.sysPath = playback.dir() + QStringLiteral("/%1.sys.opus").arg(title);
+    EXPECT_TRUE(QFile::rename(from.playbackMicPath, renamed.playbackMicPath));
+    EXPECT_TRUE(QFile::rename(from.sysPath, renamed.sysPath));
+    return renamed;
+  };
+  const Meeting standup = renamedAs(meeting, QStringLiteral("Standup"));
+  player.load(meeting);
+  EXPECT_EQ(player.loadError(), QStringLiteral("audio files missing"));
+  loadFully(standup);
+  ASSERT_FALSE(player.loadError()) << player.loadError()->toStdString();
+  EXPECT_DOUBLE_EQ(player.durationSecs(), 2.0);
+
+  player.togglePlayPause();
+  clock.advance(0.5);
+  const Meeting review = renamedAs(standup, QStringLiteral("Review"));
+  player.load(review);
+  settlePool();
+  EXPECT_TRUE(player.isPlaying());
+  EXPECT_EQ(clock.outputsOpened(), 1) << "reloaded what plays";
+  clock.takeRendered();
+  clock.advance(0.1);
+  EXPECT_FALSE(clock.takeRendered().empty());
+  EXPECT_TRUE(test::waitFor([&] { return player.positionSecs() > 0.5; })) << player.positionSecs();
+}
+
+// The player over a real audio server that dies and comes back: the meeting that was loaded plays again from
+// where it was heard, and one loaded while the server was away plays once it is back, neither loaded again.
+TEST(MeetingAudioPlayerOnAudioServer, ReconnectsOnceTheServerIsBack) {
+  fake::FakeCore core;
+  test::ScriptedPlayback playback{core};
+  test::PrivatePulse server({"module-null-sink sink_name=speakers"});
+  MeetingAudioPlayer player;
+  ASSERT_TRUE(test::loadFully(player, playback.meeting(QStringLiteral("A"), 3, 3)));
+  ASSERT_TRUE(player.isPlayable()) << player.loadError().value_or(QString()).toStdString();
+  player.seek(1500);
+
+  server.kill();
+  ASSERT_TRUE(test::waitFor([&] { return !player.isPlayable() && player.loadError(); }));
+  EXPECT_TRUE(player.loadError()->startsWith(QStringLiteral("audio load failed: "))) << player.loadError()->toStdString();
+  server.restart();
+  ASSERT_TRUE(test::waitFor([&] { return player.isPlayable(); }));
+  EXPECT_FALSE(player.loadError());
+  EXPECT_EQ(player.loadedMeetingID(), QStringLiteral("A"));
+  EXPECT_NEAR(player.positionSecs(), 1.5, 0.1);
+  EXPECT_DOUBLE_EQ(player.durationSecs(), 3.0);
+  ASSERT_TRUE(test::waitFor([&] { return !player.isLoadingWaveforms(); }));
+
+  server.kill();
+  ASSERT_TRUE(test::waitFor([&] { return !player.isPlayable(); }));
+  player.load(playback.meeting(QStringLiteral("B"), 1, 1));
+  ASSERT_TRUE(test::waitFor([&] { return player.loadError().has_value(); }));
+  server.restart();
+  ASSERT_TRUE(test::waitFor([&] { return player.isPlayable(); }));
+  EXPECT_FALSE(player.loadError());
+  EXPECT_EQ(player.loadedMeetingID(), QStringLiteral("B"));
+  player.togglePlayPause();
+  ASSERT_TRUE(test::waitFor([&] { return player.positionSecs() > 0.2; })) << "not heard";
 }
 
 TEST(MeetingAudioPlayerNormalisation, ScalesOnlyAboveAFaintPeak) {

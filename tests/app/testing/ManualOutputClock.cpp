@@ -44,7 +44,7 @@ class ManualAudioOutput final : public app::AudioOutput {
   explicit ManualAudioOutput(std::shared_ptr<ManualOutputClock::Shared> shared) : shared_(std::move(shared)) {}
   ~ManualAudioOutput() override { close(); }
 
-  std::expected<void, QString> open(Render render) override {
+  std::expected<void, QString> open(Render render, Lost) override {
     const std::lock_guard lock(shared_->mutex);
     if (shared_->failure) return std::unexpected(*shared_->failure);
     ++shared_->opened;
