@@ -25,6 +25,17 @@ db::BookmarkSort bookmark_sort(int64_t code) {
   return unsigned_code <= 3 ? static_cast<db::BookmarkSort>(unsigned_code) : db::BookmarkSort::newest;
 }
 
+// A search of a text within the limit; a longer one is refused before the index sees it.
+template <class Search>
+auto search_within_limit(std::string_view query, Search search) {
+  if (query.size() > search_text_limit_bytes) {
+    note_read_failure(Error(fmt::format("{}: {} bytes, at most {}", search_text_too_long, query.size(),
+                                        search_text_limit_bytes)));
+    return decltype(read_or_empty(search)){};
+  }
+  return read_or_empty(search);
+}
+
 }  // namespace
 
 std::vector<db::MeetingRow> library_list_meetings(int64_t limit) {
@@ -57,11 +68,11 @@ std::vector<db::SegmentRow> library_list_segments(std::string_view meeting_id) {
 }
 
 std::vector<db::SegmentSearchHit> library_search(std::string_view query, int64_t limit) {
-  return read_or_empty([&](db::Db& db) { return db.search_segments(query, limit); });
+  return search_within_limit(query, [&](db::Db& db) { return db.search_segments(query, limit); });
 }
 
 std::vector<db::MeetingSearchHit> library_search_meetings(std::string_view query, int64_t limit) {
-  return read_or_empty([&](db::Db& db) { return db.search_meetings(query, limit); });
+  return search_within_limit(query, [&](db::Db& db) { return db.search_meetings(query, limit); });
 }
 
 std::string library_meeting_participants(std::string_view meeting_id) {
