@@ -66,18 +66,26 @@ TEST_F(SearchTextTest, ATextPastTheLimitIsRefusedWithBothLengthsWhereOneAtItIsSe
   EXPECT_EQ(read_error(), refusal);
 }
 
-TEST_F(SearchTextTest, AReadersBudgetStopsTheLongestSearchWithItsReadError) {
-  write_library("budget", 10);
-  ASSERT_TRUE(ffi::library_open_read_only(false).ok());
+// The budget stops the longest search there is, and only the budget stopped it.
+void expect_budget_stops_longest_search() {
   const std::string longest = search_text_of("budget", search_text_limit_bytes);
-
   ffi::library_limit_reads(0);
   EXPECT_EQ(ffi::library_search(longest, 50).len(), 0U);
   EXPECT_EQ(read_error(), "interrupted");
   ffi::library_limit_reads(-1);
-
-  EXPECT_EQ(ffi::library_search(longest, 50).len(), 50U) << "the budget, not the text, stopped the search";
+  EXPECT_EQ(ffi::library_search(longest, 50).len(), 50U);
   EXPECT_EQ(read_error(), "");
+}
+
+TEST_F(SearchTextTest, AReadersBudgetStopsTheLongestSearchWithItsReadError) {
+  write_library("budget", 10);
+  ASSERT_TRUE(ffi::library_open_read_only(false).ok());
+  expect_budget_stops_longest_search();
+}
+
+TEST_F(SearchTextTest, TheBudgetHoldsInTheApplicationsProcessToo) {
+  write_library("budget", 10);
+  expect_budget_stops_longest_search();
 }
 
 }  // namespace
