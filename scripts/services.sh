@@ -44,17 +44,24 @@ spawn_service() {
   service_pids+=("$!")
 }
 
-# Polls the command "$@" every 0.1 s for up to 10 s; on failure names the service $1 and shows its log $2.
+# How long, in seconds, a service may take to answer. Idle, each starts within a second; on a machine busy with
+# other builds and test runs, openbox has been seen to take longer than ten.
+services_patience=${services_patience:-120}
+
+# Polls the command "$@" every 0.1 s until it succeeds, for up to $services_patience seconds; on failure says
+# which service ($1) did not answer, what was waited for ($2) and how long, and shows the service's log $3.
 wait_until() {
-  local what=$1 log=$2
-  shift 2
-  for _ in $(seq 100); do
-    "$@" >/dev/null 2>&1 && return 0
+  local what=$1 condition=$2 log=$3
+  shift 3
+  local deadline=$((SECONDS + services_patience))
+  until "$@" >/dev/null 2>&1; do
+    if ((SECONDS >= deadline)); then
+      echo "test services: $what did not start: waited $services_patience s for $condition" >&2
+      cat "$log" >&2 2>/dev/null || true
+      return 1
+    fi
     sleep 0.1
   done
-  echo "test services: $what did not start" >&2
-  cat "$log" >&2 2>/dev/null || true
-  return 1
 }
 
 bus_name_owned() {
@@ -74,7 +81,7 @@ start_pulse() {
     --load="module-sine-source source_name=ci_sine rate=48000" \
     --log-target=file:"$runtime/pulse.log"
   local pid_file="$runtime/pulse/pid"
-  wait_until PulseAudio "$runtime/pulse.log" test -s "$pid_file" -a -S "$runtime/pulse/native" || return 1
+  wait_until PulseAudio "its pid file and socket" "$runtime/pulse.log" test -s "$pid_file" -a -S "$runtime/pulse/native" || return 1
   service_pids+=("$(cat "$pid_file")")
   export PULSE_SERVER="unix:$runtime/pulse/native"
   export PULSE_RUNTIME_PATH="$runtime/pulse"
@@ -95,11 +102,11 @@ start_pipewire() {
   local -a pipewire_env=(-u PULSE_SERVER -u PULSE_RUNTIME_PATH XDG_RUNTIME_DIR="$runtime" PIPEWIRE_RUNTIME_DIR="$runtime"
     HOME="$runtime" XDG_CONFIG_HOME="$runtime/config" XDG_STATE_HOME="$runtime/state")
   spawn_service "$runtime/pipewire.log" env "${pipewire_env[@]}" pipewire
-  wait_until PipeWire "$runtime/pipewire.log" test -S "$runtime/pipewire-0" || return 1
+  wait_until PipeWire "its socket" "$runtime/pipewire.log" test -S "$runtime/pipewire-0" || return 1
   spawn_service "$runtime/wireplumber.log" env "${pipewire_env[@]}" wireplumber
   spawn_service "$runtime/pipewire-pulse.log" env "${pipewire_env[@]}" pipewire-pulse
   local -a client=(env "${pipewire_env[@]}")
-  wait_until pipewire-pulse "$runtime/pipewire-pulse.log" "${client[@]}" pactl info || return 1
+  wait_until pipewire-pulse "an answer to pactl info" "$runtime/pipewire-pulse.log" "${client[@]}" pactl info || return 1
   "${client[@]}" pactl load-module module-null-sink sink_name=ci_sink >/dev/null || return 1
   # PipeWire's PulseAudio server has no sine source module: a pipe source plays the same test tone.
   "${client[@]}" pactl load-module module-pipe-source source_name=ci_sine file="$runtime/ci_sine" format=float32le \
@@ -107,10 +114,10 @@ start_pipewire() {
   spawn_service "$runtime/ci_sine.log" /usr/bin/python3 "$services_root/../tests/support/sine_feeder.py" \
     "$runtime/ci_sine" 48000
   # Until its tone is in, the pipe source plays silence.
-  wait_until "the sine source's tone" "$runtime/ci_sine.log" grep -q playing "$runtime/ci_sine.log" || return 1
+  wait_until "the sine source's tone" "the feeder's \"playing\"" "$runtime/ci_sine.log" grep -q playing "$runtime/ci_sine.log" || return 1
   # WirePlumber, not the PulseAudio server, chooses the defaults: the only sink and the only source that is
   # no monitor, once it has seen them.
-  wait_until "WirePlumber's default devices" "$runtime/wireplumber.log" sh -c \
+  wait_until "WirePlumber's default devices" "ci_sink and ci_sine as the defaults" "$runtime/wireplumber.log" sh -c \
     "${client[*]@Q} pactl get-default-sink | grep -qx ci_sink && ${client[*]@Q} pactl get-default-source | grep -qx ci_sine" ||
     return 1
   export MINUTARI_PIPEWIRE_SERVER="unix:$runtime/pulse/native"
@@ -122,11 +129,11 @@ start_display() {
   local dir
   make_service_dir dir
   spawn_service "$dir/xvfb.log" Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display"
-  wait_until Xvfb "$dir/xvfb.log" test -s "$dir/display" || return 1
+  wait_until Xvfb "the display number it picked" "$dir/xvfb.log" test -s "$dir/display" || return 1
   add_session_env DISPLAY ":$(head -n1 "$dir/display")"
   spawn_service "$dir/openbox.log" openbox --sm-disable
   # An empty list also prints "window id #"; a window manager's check window prints its id.
-  wait_until openbox "$dir/openbox.log" env "${session_env[@]}" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "# 0x"'
+  wait_until openbox "its check window on the root window (_NET_SUPPORTING_WM_CHECK)" "$dir/openbox.log" env "${session_env[@]}" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "# 0x"'
 }
 
 # A session bus of the run's own. Its configuration has no service folders, so nothing is activated
@@ -149,7 +156,7 @@ start_session_bus() {
 </busconfig>
 CONF
   spawn_service "$runtime/bus.log" dbus-daemon --nofork --config-file="$runtime/session.conf"
-  wait_until "the session bus" "$runtime/bus.log" test -S "$runtime/bus" || return 1
+  wait_until "the session bus" "its socket" "$runtime/bus.log" test -S "$runtime/bus" || return 1
   add_session_env XDG_RUNTIME_DIR "$runtime"
   add_session_env DBUS_SESSION_BUS_ADDRESS "unix:path=$runtime/bus"
 }
@@ -160,7 +167,7 @@ start_notifications() {
   make_service_dir dir
   spawn_service "$dir/notifications.log" /usr/bin/python3 -m dbusmock -t notification_daemon \
     -p '{"capabilities": "body actions sound"}'
-  wait_until notifications "$dir/notifications.log" bus_name_owned org.freedesktop.Notifications
+  wait_until notifications "an owner of org.freedesktop.Notifications" "$dir/notifications.log" bus_name_owned org.freedesktop.Notifications
 }
 
 # A tray host's watcher; up before any application asks, since Qt asks only once.
@@ -168,7 +175,7 @@ start_tray_watcher() {
   local dir
   make_service_dir dir
   spawn_service "$dir/watcher.log" /usr/bin/python3 "$services_root/status_notifier_watcher.py"
-  wait_until "the tray watcher" "$dir/watcher.log" bus_name_owned org.kde.StatusNotifierWatcher
+  wait_until "the tray watcher" "an owner of org.kde.StatusNotifierWatcher" "$dir/watcher.log" bus_name_owned org.kde.StatusNotifierWatcher
 }
 
 # The Secret Service with an unlocked "login" collection, kept in a folder of the run.
@@ -179,7 +186,7 @@ start_keyring() {
   env "${session_env[@]}" MINUTARI_TEST_SERVICE="$services_tag" HOME="$dir" XDG_DATA_HOME="$dir/data" \
     XDG_CONFIG_HOME="$dir/config" setsid gnome-keyring-daemon --unlock --foreground --components=secrets <"$dir/password" >"$dir/keyring.log" 2>&1 &
   service_pids+=("$!")
-  wait_until gnome-keyring "$dir/keyring.log" bus_name_owned org.freedesktop.secrets
+  wait_until gnome-keyring "an owner of org.freedesktop.secrets" "$dir/keyring.log" bus_name_owned org.freedesktop.secrets
 }
 
 # Evolution Data Server's source registry and calendar factory, over a temporary home.
@@ -189,10 +196,10 @@ start_eds() {
   local -a home=(env GSETTINGS_BACKEND=memory HOME="$dir" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data"
     XDG_CACHE_HOME="$dir/cache")
   spawn_service "$dir/registry.log" "${home[@]}" /usr/libexec/evolution-source-registry
-  wait_until evolution-source-registry "$dir/registry.log" bus_name_owned org.gnome.evolution.dataserver.Sources5 || return 1
+  wait_until evolution-source-registry "an owner of org.gnome.evolution.dataserver.Sources5" "$dir/registry.log" bus_name_owned org.gnome.evolution.dataserver.Sources5 || return 1
   # Without -r the factory ends itself after a minute without clients.
   spawn_service "$dir/calendar.log" "${home[@]}" /usr/libexec/evolution-calendar-factory -r
-  wait_until evolution-calendar-factory "$dir/calendar.log" bus_name_owned org.gnome.evolution.dataserver.Calendar8
+  wait_until evolution-calendar-factory "an owner of org.gnome.evolution.dataserver.Calendar8" "$dir/calendar.log" bus_name_owned org.gnome.evolution.dataserver.Calendar8
 }
 
 # The accessibility bus, through which assistive technology and the system tests see and drive the
@@ -204,7 +211,7 @@ start_accessibility_bus() {
   local dir
   make_service_dir dir
   spawn_service "$dir/a11y.log" /usr/libexec/at-spi-bus-launcher --launch-immediately
-  wait_until "the accessibility bus" "$dir/a11y.log" env "${session_env[@]}" sh -c 'xprop -root AT_SPI_BUS | grep -q unix:'
+  wait_until "the accessibility bus" "its address on the root window (AT_SPI_BUS)" "$dir/a11y.log" env "${session_env[@]}" sh -c 'xprop -root AT_SPI_BUS | grep -q unix:'
 }
 
 # Every service the application's tests use, in the order they depend on each other.

@@ -19,7 +19,6 @@ MeetingsPane::MeetingsPane(LibraryModel& model, MeetingActions& actions, QWidget
       nothingHere_(new EmptyState(QStringLiteral("tray"), QStringLiteral("Nothing here"), this)),
       unavailable_(new EmptyState(QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Library unavailable"), this)) {
   setMinimumWidth(280);
-  noMatches_->setDescription(QStringLiteral("Searched titles, summaries, people and transcripts."));
   for (QWidget* page : {static_cast<QWidget*>(meetings_), static_cast<QWidget*>(results_),
                         static_cast<QWidget*>(noMatches_), static_cast<QWidget*>(nothingHere_),
                         static_cast<QWidget*>(unavailable_)}) {
@@ -37,7 +36,7 @@ MeetingsPane::MeetingsPane(LibraryModel& model, MeetingActions& actions, QWidget
       Qt::QueuedConnection);
   model_.connectChanges(this, &MeetingsPane::showContent, &MeetingList::filterChanged,
                         &MeetingSearch::searchQueryChanged, &MeetingList::meetingsChanged,
-                        &MeetingSearch::searchGroupsChanged);
+                        &MeetingSearch::searchGroupsChanged, &MeetingSearch::searchRefusalChanged);
   showContent();
 }
 
@@ -59,6 +58,9 @@ void MeetingsPane::showContent() {
   }
   if (bookmarks_) delete bookmarks_.data();
   if (!model_.search().searchQuery().isEmpty()) {
+    const QString& refusal = model_.search().searchRefusal();
+    noMatches_->setDescription(refusal.isEmpty() ? QStringLiteral("Searched titles, summaries, people and transcripts.")
+                                                 : refusal);
     setCurrentWidget(model_.searchFoundNothing() ? static_cast<QWidget*>(noMatches_) : results_);
   } else if (!model_.list().meetings().isEmpty()) {
     setCurrentWidget(meetings_);

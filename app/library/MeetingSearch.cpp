@@ -16,6 +16,16 @@ constexpr int64_t searchLimit = 50;
 constexpr int64_t semanticSearchLimit = 30;
 constexpr auto semanticSearchQuiet = std::chrono::milliseconds(350);
 
+// The core's words for a search text past its length limit, followed by the two lengths.
+constexpr std::string_view tooLong = "search text too long: ";
+
+QString refusalOf(const std::optional<ffi::CoreString>& failure) {
+  const std::string why = failure ? failure->toString() : std::string();
+  if (!why.starts_with(tooLong)) return {};
+  return QStringLiteral("The search text is too long to search: %1.")
+      .arg(QString::fromStdString(why.substr(tooLong.size())));
+}
+
 }  // namespace
 
 MeetingSearch::MeetingSearch(const HiddenItems& hidden, QObject* parent)
@@ -68,13 +78,16 @@ void MeetingSearch::runSearch() {
   if (query.isEmpty()) {
     publish(this, searchGroups_, QList<SearchResultGroup>(), &MeetingSearch::searchGroupsChanged);
     publish(this, highlightTerms_, QStringList(), &MeetingSearch::highlightTermsChanged);
+    publish(this, searchRefusal_, QString(), &MeetingSearch::searchRefusalChanged);
     resetTranscriptMatches();
     return;
   }
   publish(this, highlightTerms_, highlightTokens(query), &MeetingSearch::highlightTermsChanged);
+  (void)ffi::library_take_read_error();  // an earlier read's failure, not this search's
   QList<SearchResultGroup> groups =
       keywordGroups(takeList(ffi::library_search_meetings(utf8(query), searchLimit), searchGroupOf),
                     takeList(ffi::library_search(utf8(query), searchLimit), keywordHitOf), fetchMeeting);
+  publish(this, searchRefusal_, refusalOf(ffi::library_take_read_error()), &MeetingSearch::searchRefusalChanged);
   publishSearchGroups(std::move(groups));
   scheduleSemanticSearch(query);
 }
@@ -118,6 +131,7 @@ void MeetingSearch::clearSearch() {
   setSearchQuery({});
   publish(this, searchGroups_, QList<SearchResultGroup>(), &MeetingSearch::searchGroupsChanged);
   publish(this, highlightTerms_, QStringList(), &MeetingSearch::highlightTermsChanged);
+  publish(this, searchRefusal_, QString(), &MeetingSearch::searchRefusalChanged);
   setPendingScrollSegmentID(std::nullopt);
   resetTranscriptMatches();
 }

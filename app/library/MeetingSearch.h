@@ -19,6 +19,7 @@ class MeetingSearch : public QObject {
   Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
   Q_PROPERTY(QList<SearchResultGroup> searchGroups READ searchGroups NOTIFY searchGroupsChanged)
   Q_PROPERTY(QStringList highlightTerms READ highlightTerms NOTIFY highlightTermsChanged)
+  Q_PROPERTY(QString searchRefusal READ searchRefusal NOTIFY searchRefusalChanged)
   Q_PROPERTY(int transcriptMatchCount READ transcriptMatchCount WRITE setTranscriptMatchCount NOTIFY
                  transcriptMatchCountChanged)
   Q_PROPERTY(int transcriptMatchIndex READ transcriptMatchIndex WRITE setTranscriptMatchIndex NOTIFY
@@ -39,6 +40,8 @@ class MeetingSearch : public QObject {
   void setSearchQuery(QString query);
   const QList<SearchResultGroup>& searchGroups() const { return searchGroups_; }
   const QStringList& highlightTerms() const { return highlightTerms_; }
+  // Why the core searched nothing for the query (a text past its length limit); empty when it searched.
+  const QString& searchRefusal() const { return searchRefusal_; }
   int transcriptMatchCount() const { return transcriptMatchCount_; }
   void setTranscriptMatchCount(int count);
   int transcriptMatchIndex() const { return transcriptMatchIndex_; }
@@ -59,6 +62,7 @@ class MeetingSearch : public QObject {
   void searchQueryChanged();
   void searchGroupsChanged();
   void highlightTermsChanged();
+  void searchRefusalChanged();
   void transcriptMatchCountChanged();
   void transcriptMatchIndexChanged();
   void pendingScrollSegmentIDChanged();
@@ -76,6 +80,7 @@ class MeetingSearch : public QObject {
   QString searchQuery_;
   QList<SearchResultGroup> searchGroups_;
   QStringList highlightTerms_;
+  QString searchRefusal_;
   int transcriptMatchCount_ = 0;
   int transcriptMatchIndex_ = 0;
   std::optional<int64_t> pendingScrollSegmentID_;

@@ -3,6 +3,7 @@
 #include "core/audio/output_file.hpp"
 #include "core/little_endian.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -105,6 +106,17 @@ std::optional<OpusHead> parse_head(const ogg_packet& packet) {
 
 bool is_tags(const ogg_packet& packet) {
   return packet.bytes >= 12 && std::memcmp(packet.packet, "OpusTags", 8) == 0;
+}
+
+PlayedFrames::Span PlayedFrames::next(const ogg_packet& packet, int frames) {
+  const auto count = static_cast<uint64_t>(frames);
+  decoded_ += count;
+  uint64_t to = count;
+  if (packet.e_o_s && packet.granulepos >= 0 && decoded_ > static_cast<uint64_t>(packet.granulepos))
+    to -= std::min(to, decoded_ - static_cast<uint64_t>(packet.granulepos));
+  const uint64_t from = std::min(to_skip_, to);
+  to_skip_ -= std::min(to_skip_, count);
+  return {from, std::max(from, to)};
 }
 
 }  // namespace minutari::audio::ogg_opus

@@ -65,4 +65,24 @@ std::optional<OpusHead> parse_head(const ogg_packet& packet);
 
 bool is_tags(const ogg_packet& packet);
 
+// Which of a link's decoded frames it plays: none of its first frames while the identification header's
+// pre-skip lasts, and the end-of-stream packet only up to its granule position (counted from the link's first
+// frame, pre-skip included; a granule before the packet's start drops the packet, never earlier ones). Other
+// granule positions play no part. The decoder and the track's length keep to this one rule.
+class PlayedFrames {
+ public:
+  explicit PlayedFrames(uint16_t pre_skip) : to_skip_(pre_skip) {}
+
+  struct Span {
+    uint64_t from;
+    uint64_t to;
+  };
+  // The played frames [from, to) of the link's next packet, of `frames` decoded frames.
+  Span next(const ogg_packet& packet, int frames);
+
+ private:
+  uint64_t decoded_ = 0;
+  uint64_t to_skip_;
+};
+
 }  // namespace minutari::audio::ogg_opus

@@ -55,8 +55,7 @@ Result<int> decode_link(ogg_opus::PacketReader& reader, const ogg_packet& head_p
 
   const std::size_t link_channels = static_cast<std::size_t>(head->channels);
   std::vector<int16_t> pcm(max_packet_frames * link_channels);
-  uint64_t decoded = 0;  // frames, pre-skip included, as granule positions count them
-  uint64_t to_skip = head->pre_skip;
+  ogg_opus::PlayedFrames played(head->pre_skip);
   for (;;) {
     got = reader.next(packet);
     if (!got) return std::unexpected(std::move(got.error()));
@@ -65,14 +64,9 @@ Result<int> decode_link(ogg_opus::PacketReader& reader, const ogg_packet& head_p
     const int frames = opus_decode(decoder.get(), packet.packet, static_cast<opus_int32>(packet.bytes), pcm.data(),
                                    max_packet_frames, 0);
     if (frames < 0) return codec_error("opus_decode");
-    decoded += static_cast<uint64_t>(frames);
-    uint64_t keep_to = static_cast<uint64_t>(frames);
-    if (packet.e_o_s && packet.granulepos >= 0 && decoded > static_cast<uint64_t>(packet.granulepos))
-      keep_to -= std::min(keep_to, decoded - static_cast<uint64_t>(packet.granulepos));
-    const uint64_t keep_from = std::min(to_skip, keep_to);
-    to_skip -= std::min<uint64_t>(to_skip, static_cast<uint64_t>(frames));
-    if (keep_to > keep_from &&
-        !consume(std::span<const int16_t>(pcm.data() + keep_from * link_channels, (keep_to - keep_from) * link_channels),
+    const auto [from, to] = played.next(packet, frames);
+    if (to > from &&
+        !consume(std::span<const int16_t>(pcm.data() + from * link_channels, (to - from) * link_channels),
                  head->channels)) {
       stopped = true;
       break;

@@ -19,7 +19,9 @@ bool deadline_passed() {
   return deadline != 0 && ReadClock::now().time_since_epoch().count() >= deadline;
 }
 
-int stop_when_late(void*) { return deadline_passed() ? 1 : 0; }
+int stop_when_late(void* connection) {
+  return deadline_passed() && sqlite3_txn_state(static_cast<sqlite3*>(connection), nullptr) != SQLITE_TXN_WRITE ? 1 : 0;
+}
 
 // SQLite calls this while another connection holds a lock; zero gives up with SQLITE_BUSY.
 int wait_for_lock(void* longest_wait_ms, int attempts) {
@@ -37,8 +39,11 @@ void stop_reads_at(std::optional<ReadClock::time_point> deadline) {
   deadline_ns.store(ns, std::memory_order_relaxed);
 }
 
-void watch_read_deadline(sqlite3* connection, int longest_wait_ms) {
-  sqlite3_progress_handler(connection, instructions_between_checks, stop_when_late, nullptr);
+void watch_read_deadline(sqlite3* connection) {
+  sqlite3_progress_handler(connection, instructions_between_checks, stop_when_late, connection);
+}
+
+void watch_lock_deadline(sqlite3* connection, int longest_wait_ms) {
   sqlite3_busy_handler(connection, wait_for_lock, reinterpret_cast<void*>(intptr_t{longest_wait_ms}));
 }
 

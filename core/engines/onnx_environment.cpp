@@ -24,7 +24,11 @@ Status hold_environment(void* library_handle) {
   auto* get_api_base = reinterpret_cast<GetApiBase>(dlsym(library_handle, "OrtGetApiBase"));
   if (get_api_base == nullptr) return fail("missing symbol OrtGetApiBase");
   const ApiBase* base = get_api_base();
-  const Api* api = base != nullptr ? base->get_api(api_version) : nullptr;
+  if (base == nullptr) return fail("ONNX Runtime offers no interface");
+  // The base is the part of the interface every release keeps where it is.
+  const char* version = base->get_version_string();
+  if (auto proven = check_proven_runtime(version); !proven) return proven;
+  const Api* api = base->get_api(api_version);
   if (api == nullptr) return fail("ONNX Runtime offers no interface");
   OrtEnv* environment = nullptr;
   if (OrtStatus* status = api->create_env(logging_level_error, "minutari", &environment); status != nullptr) {
@@ -34,8 +38,14 @@ Status hold_environment(void* library_handle) {
   // Never released: the environment lives as long as the process.
   held_environment = environment;
   held_api = api;
-  held_version = base->get_version_string();
+  held_version = version;
   return {};
+}
+
+Status check_proven_runtime(std::string_view version) {
+  if (version == proven_runtime_version) return {};
+  return fail("ONNX Runtime " + std::string(version) + " is loaded, our interface table is proven on " +
+              proven_runtime_version);
 }
 
 const char* runtime_version() { return held_version; }

@@ -3,6 +3,8 @@
 #include "core/engines/onnx_api.hpp"
 #include "core/error.hpp"
 
+#include <string_view>
+
 // ONNX Runtime keeps one environment per process, counted by its users: every engine sherpa-onnx opens takes
 // one reference and drops it when closed. When the last reference goes, the runtime destroys the environment
 // outside its own lock, and an engine opened at that moment builds a second one while the first still stands;
@@ -13,8 +15,12 @@
 namespace minutari::engines::onnx {
 
 // Takes the process's reference through the runtime that the library at `library_handle` (a dlopen handle)
-// loaded. Done once, before any engine opens.
+// loaded. Done once, before any engine opens. A runtime other than the proven one is refused, named, before
+// anything of its table is called: the table's places are known only for that one.
 Status hold_environment(void* library_handle);
+
+// Fails, naming both versions, unless `version` is the runtime whose table was proven.
+Status check_proven_runtime(std::string_view version);
 
 // The runtime's version ("1.23.2"), once the environment is held; "" before.
 const char* runtime_version();

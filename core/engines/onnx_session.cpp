@@ -51,14 +51,7 @@ Result<Value> tensor_over_bytes(const Api& api, void* data, std::size_t bytes, s
 
 Result<const Api*> api() {
   if (auto loaded = sherpa::api(); !loaded) return std::unexpected(loaded.error());
-  if (auto proven = check_proven_runtime(runtime_version()); !proven) return std::unexpected(proven.error());
   return runtime_api();
-}
-
-Status check_proven_runtime(std::string_view version) {
-  if (version == proven_runtime_version) return {};
-  return fail("ONNX Runtime " + std::string(version) + " is loaded, our interface table is proven on " +
-              proven_runtime_version);
 }
 
 Status checked(const Api& api, OrtStatus* status) {

@@ -16,11 +16,8 @@
 namespace minutari::engines::onnx {
 
 // The loaded runtime's table (loading sherpa-onnx, which brings the runtime, when not yet loaded); refused
-// when the runtime is not the proven one.
+// with the load when the runtime is not the proven one.
 Result<const Api*> api();
-
-// Fails, naming both versions, unless `version` is the runtime whose table was proven.
-Status check_proven_runtime(std::string_view version);
 
 // A failed status as an error (the runtime's message), releasing it; success when null.
 Status checked(const Api& api, OrtStatus* status);

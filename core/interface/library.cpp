@@ -32,6 +32,17 @@ Result<std::vector<db::MeetingRow>> with_lengths(db::Db& db, Result<std::vector<
   return rows;
 }
 
+// A search of a text within the limit; a longer one is refused before the index sees it.
+template <class Search>
+auto search_within_limit(std::string_view query, Search search) {
+  if (query.size() > search_text_limit_bytes) {
+    note_read_failure(Error(fmt::format("{}: {} bytes, at most {}", search_text_too_long, query.size(),
+                                        search_text_limit_bytes)));
+    return decltype(read_or_empty(search)){};
+  }
+  return read_or_empty(search);
+}
+
 }  // namespace
 
 std::vector<db::MeetingRow> library_list_meetings(int64_t limit) {
@@ -68,11 +79,11 @@ std::vector<db::SegmentRow> library_list_segments(std::string_view meeting_id) {
 }
 
 std::vector<db::SegmentSearchHit> library_search(std::string_view query, int64_t limit) {
-  return read_or_empty([&](db::Db& db) { return db.search_segments(query, limit); });
+  return search_within_limit(query, [&](db::Db& db) { return db.search_segments(query, limit); });
 }
 
 std::vector<db::MeetingSearchHit> library_search_meetings(std::string_view query, int64_t limit) {
-  return read_or_empty([&](db::Db& db) {
+  return search_within_limit(query, [&](db::Db& db) {
     auto hits = db.search_meetings(query, limit);
     if (hits) {
       std::vector<db::MeetingRow> rows;

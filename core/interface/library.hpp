@@ -22,6 +22,11 @@ std::vector<db::MeetingRow> library_meetings_in_folder(int64_t folder_id, int64_
 std::vector<db::MeetingRow> library_meetings_with_tag(int64_t tag_id, int64_t limit);
 std::vector<db::MeetingRow> library_meetings_with_speaker(std::string_view speaker, int64_t limit);
 std::vector<db::SegmentRow> library_list_segments(std::string_view meeting_id);
+// The longest search text, in bytes of UTF-8, that the two searches below take. The full-text index parses
+// a query in time that grows faster than its length, and no read budget stops that parsing: a longer text is
+// refused with an empty list, and library_take_read_error says "search text too long: " and the two lengths.
+constexpr std::size_t search_text_limit_bytes = 4096;
+constexpr std::string_view search_text_too_long = "search text too long";
 std::vector<db::SegmentSearchHit> library_search(std::string_view query, int64_t limit);
 std::vector<db::MeetingSearchHit> library_search_meetings(std::string_view query, int64_t limit);
 // Names joined by "\n", most often seen first.

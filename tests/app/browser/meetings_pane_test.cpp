@@ -76,6 +76,30 @@ TEST_F(MeetingsPaneTest, ContentFollowsFilterQueryAndMeetings) {
             QStringLiteral("No meetings in this folder yet — drag or use the context menu."));
 }
 
+TEST_F(MeetingsPaneTest, ASearchTextTooLongToSearchSaysSoWhereNothingIsFound) {
+  library.addMeeting("A", "Alpha");
+  open();
+  // As the core answers: a text past its limit is not searched, and the read error says why.
+  std::optional<std::string> failure;
+  core.handlers().library_search = [&](const std::string& query, int64_t) {
+    if (query.size() > 4096) failure = "search text too long: " + std::to_string(query.size()) + " bytes, at most 4096";
+    return std::vector<SearchHitFfi>{};
+  };
+  core.handlers().library_take_read_error = [&] { return std::exchange(failure, std::nullopt); };
+  const QString description = QStringLiteral("Searched titles, summaries, people and transcripts.");
+
+  model().search().setSearchQuery(QString(5000, QLatin1Char('a')));
+  settle();
+  EXPECT_EQ(pane()->currentWidget(), pane()->noMatches());
+  EXPECT_EQ(pane()->noMatches()->description()->text(),
+            QStringLiteral("The search text is too long to search: 5000 bytes, at most 4096."));
+
+  model().search().setSearchQuery(QStringLiteral("alpha"));
+  settle();
+  EXPECT_EQ(pane()->currentWidget(), pane()->noMatches());
+  EXPECT_EQ(pane()->noMatches()->description()->text(), description);
+}
+
 TEST_F(MeetingsPaneTest, RowsShowTitlesDurationsAndStatusesAsText) {
   library.addMeeting("A", "<b>x</b>");
   library.addMeeting("B", "", 0, "failed");

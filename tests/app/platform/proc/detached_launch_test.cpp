@@ -8,12 +8,12 @@
 
 #include <QDBusConnection>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -70,12 +70,29 @@ TEST(DetachedLaunch, AStartedProgramInheritsNothingTheApplicationHoldsOpen) {
     EXPECT_TRUE(handedDown.contains(fd)) << "descriptor " << fd << " (" << target(getpid(), fd) << ") stays open across exec";
   }
 
-  const std::optional<pid_t> child = launchDetached(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+  // The started program lists its own descriptors once it runs, past its loader (which opens and closes the
+  // libraries it maps), and ends; its listing is complete once it has ended. Exec'd, ls is the started process
+  // itself, and the shell saves no descriptor of its own for the redirection.
+  const QString listing = QDir(dir.path()).filePath(QStringLiteral("descriptors"));
+  const std::optional<pid_t> child = launchDetached(
+      QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec ls -l /proc/self/fd > \"$0\""), listing});
   ASSERT_TRUE(child);
-  const std::vector<int> inherited = openDescriptors(*child);
-  ::kill(*child, SIGKILL);
-  ::waitpid(*child, nullptr, 0);
-  EXPECT_TRUE(inherited.empty()) << inherited.size() << " descriptors inherited, the first " << inherited.front();
+  int status = 0;
+  ASSERT_EQ(::waitpid(*child, &status, 0), *child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the program could not list its descriptors";
+  QFile listed(listing);
+  ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+  // Lines "… <fd> -> <target>"; ls's own reading of the folder is no descriptor inherited.
+  const QString ownListing = QStringLiteral("/proc/%1/fd").arg(*child);
+  QStringList inherited;
+  for (const QString& line : QString::fromUtf8(listed.readAll()).split(QLatin1Char('\n'))) {
+    const qsizetype arrow = line.indexOf(QStringLiteral(" -> "));
+    if (arrow < 0) continue;
+    const int fd = line.left(arrow).section(QLatin1Char(' '), -1).toInt();
+    const QString target = line.mid(arrow + 4);
+    if (fd > 2 && target != ownListing) inherited.append(QStringLiteral("%1 (%2)").arg(fd).arg(target));
+  }
+  EXPECT_TRUE(inherited.isEmpty()) << inherited.join(QStringLiteral(", ")).toStdString() << " inherited";
 }
 
 TEST(DetachedLaunch, AProgramThatCannotStartGivesNoProcess) {
