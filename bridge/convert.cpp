@@ -75,6 +75,17 @@ void fill(SemanticHitFfi& out, db::SemanticSearchHit&& hit) {
   out.score = hit.score;
 }
 
+void fill(TextMarkFfi& out, db::TextSpan&& span) {
+  out.start = span.start;
+  out.end = span.end;
+}
+
+void fill(SegmentMarkFfi& out, interface::SegmentMark&& mark) {
+  out.segment_id = mark.segment_id;
+  out.start = mark.span.start;
+  out.end = mark.span.end;
+}
+
 void fill(BookmarkFfi& out, db::BookmarkRow&& row) {
   out.id = row.id;
   out.meeting_id = std::move(row.meeting_id);

@@ -8,6 +8,7 @@
 #include "bridge/lists.hpp"
 #include "core/db/db.hpp"
 #include "core/interface/core_result.hpp"
+#include "core/interface/library.hpp"
 #include "core/interface/saved_tracks.hpp"
 #include "core/interface/storage.hpp"
 #include "core/recording/orchestrator.hpp"
@@ -26,6 +27,8 @@ void fill(MeetingSearchHitFfi& out, db::MeetingSearchHit&& hit);
 void fill(SegmentFfi& out, db::SegmentRow&& row);
 void fill(SearchHitFfi& out, db::SegmentSearchHit&& hit);
 void fill(SemanticHitFfi& out, db::SemanticSearchHit&& hit);
+void fill(TextMarkFfi& out, db::TextSpan&& span);
+void fill(SegmentMarkFfi& out, interface::SegmentMark&& mark);
 void fill(BookmarkFfi& out, db::BookmarkRow&& row);
 void fill(BookmarkFolderFfi& out, db::FolderRow&& row);
 void fill(FolderFfi& out, db::FolderRow&& row);

@@ -1,7 +1,5 @@
 #include "app/browser/SearchHighlight.h"
 
-#include "app/library/SearchFolding.h"
-
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -23,11 +21,9 @@ QColor background() {
   return colour;
 }
 
-Highlighted plain(const QString& text, const QStringList& terms) {
+Highlighted marked(const QString& text, const QList<std::pair<int64_t, int64_t>>& marks) {
   Highlighted result{text, {}};
-  for (const SearchFolding::Span& found : SearchFolding::occurrences(text, terms)) {
-    result.ranges.append({found.start, found.length});
-  }
+  for (const auto& [start, end] : marks) result.ranges.append({start, end - start});
   return result;
 }
 

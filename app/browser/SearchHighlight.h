@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QTextLayout>
+
+#include <cstdint>
+#include <utility>
 
 class QPainter;
 class QRect;
@@ -30,9 +32,8 @@ struct Highlighted {
 
 QColor background();
 
-// Every occurrence of every term, found as the library's search finds it (case and accents folded) and
-// highlighted on the whole characters of `text` it covers. Occurrences may overlap.
-Highlighted plain(const QString& text, const QStringList& terms);
+// The stretches [start, end) of `text` that the search found, highlighted.
+Highlighted marked(const QString& text, const QList<std::pair<int64_t, int64_t>>& marks);
 // A keyword snippet without its markers: the parts between U+0002 and the next U+0003 are highlighted;
 // an unclosed U+0002 runs to the end and a lone U+0003 only ends nothing.
 Highlighted snippet(const QString& text);

@@ -11,8 +11,6 @@ std::pair<QString, qint64> SearchResultRowKeyOf::operator()(const SearchResultRo
 SearchResultsModel::SearchResultsModel(MeetingSearch& search, QObject* parent)
     : KeyedListModel(parent), search_(search) {
   connect(&search_, &MeetingSearch::searchGroupsChanged, this, &SearchResultsModel::rebuild);
-  // The headers highlight the terms in their titles.
-  connect(&search_, &MeetingSearch::highlightTermsChanged, this, &SearchResultsModel::announceEveryRowChanged);
   rebuild();
 }
 
@@ -38,8 +36,6 @@ int SearchResultsModel::rowOfHit(int64_t hitID) const {
   }
   return -1;
 }
-
-const QStringList& SearchResultsModel::terms() const { return search_.highlightTerms(); }
 
 QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows().size()) return {};

@@ -43,7 +43,6 @@ class SearchResultsModel : public KeyedListModel<SearchResultRow, SearchResultRo
   const SearchHit* hit(int row) const;
   // The row of the hit with this segment id, or -1.
   int rowOfHit(int64_t hitID) const;
-  const QStringList& terms() const;
 
  private:
   void rebuild();

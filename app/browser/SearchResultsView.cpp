@@ -47,7 +47,7 @@ class SearchResultDelegate : public QStyledItemDelegate {
     } else {
       const SearchResultGroup& group = results_.group(index.row());
       const QFont headline = RowPainting::headline(option.font);
-      SearchHighlight::draw(*painter, area, SearchHighlight::plain(group.meeting.displayTitle(), results_.terms()),
+      SearchHighlight::draw(*painter, area, SearchHighlight::marked(group.meeting.displayTitle(), group.titleMarks),
                             headline, 1);
       const int second = area.top() + QFontMetrics(headline).height() + 2;
       QString line = mediumDateShortTime(group.meeting.startedAt);

@@ -124,7 +124,7 @@ void LibraryDetailView::followModelAndPlayer() {
   model_.connectChanges(
       this, [this] { coalesced_.schedule(); }, &MeetingList::selectedMeetingIDChanged, &MeetingList::meetingsChanged,
       &MeetingSearch::searchGroupsChanged, &MeetingList::filterChanged, &MeetingSearch::searchQueryChanged,
-      &MeetingSearch::highlightTermsChanged, &SelectedMeeting::segmentsChanged,
+      &MeetingSearch::markedQueryChanged, &SelectedMeeting::segmentsChanged,
       &SelectedMeeting::isLoadingSegmentsChanged, &SelectedMeeting::selectedMeetingBookmarksChanged,
       &LibraryCatalog::speakerColorsChanged, &MeetingSearch::transcriptMatchCountChanged,
       &MeetingSearch::transcriptMatchIndexChanged, &MeetingSearch::pendingScrollSegmentIDChanged,

@@ -1,7 +1,6 @@
 #include "app/detail/TranscriptDocument.h"
 
 #include "app/detail/TranscriptLinks.h"
-#include "app/library/SearchFolding.h"
 #include "app/support/TabularDigits.h"
 
 #include <QGuiApplication>
@@ -69,10 +68,14 @@ QTextCharFormat nameFormat(QTextCharFormat name, const QString& speaker, const S
   return name;
 }
 
-// Hits of each term in the text, term by term, each term's hits never overlapping.
-void findMatches(const QString& text, const QStringList& terms, int textStart, QList<TextRange>& matches) {
-  for (const SearchFolding::Span& found : SearchFolding::occurrences(text, terms)) {
-    matches.append({textStart + static_cast<int>(found.start), static_cast<int>(found.length)});
+// The stretches of a segment's text, cut to the text, at their places in the transcript.
+void placeRanges(const QList<std::pair<int64_t, int64_t>>& stretches, const QString& text, int textStart,
+                 QList<TextRange>& placed) {
+  const auto length = static_cast<int64_t>(text.size());
+  for (const auto& [start, end] : stretches) {
+    const int64_t lo = std::clamp<int64_t>(start, 0, length);
+    const int64_t hi = std::clamp<int64_t>(end, 0, length);
+    if (lo < hi) placed.append({textStart + static_cast<int>(lo), static_cast<int>(hi - lo)});
   }
 }
 
@@ -114,7 +117,7 @@ QString transcriptTimestamp(int64_t startMs) {
   return QStringLiteral("[%1:%2]").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
 }
 
-TranscriptBuild planTranscript(const QList<Segment>& segments, const QStringList& highlightTerms,
+TranscriptBuild planTranscript(const QList<Segment>& segments, const TranscriptMarks& searchMarks,
                                bool leadingNewline, const BookmarkRanges& bookmarkRanges) {
   TranscriptBuild plan;
   plan.segmentOffsets.reserve(segments.size());
@@ -122,13 +125,8 @@ TranscriptBuild planTranscript(const QList<Segment>& segments, const QStringList
   for (const Segment& segment : segments) {
     const int textStart = rowStart + headLength(segment);
     plan.segmentOffsets.append({segment.id, rowStart, textStart});
-    findMatches(segment.text, highlightTerms, textStart, plan.matchRanges);
-    const auto length = static_cast<int64_t>(segment.text.size());
-    for (const auto& [start, end] : bookmarkRanges.value(segment.id)) {
-      const int64_t lo = std::clamp<int64_t>(start, 0, length);
-      const int64_t hi = std::clamp<int64_t>(end, 0, length);
-      if (lo < hi) plan.bookmarkRanges.append({textStart + static_cast<int>(lo), static_cast<int>(hi - lo)});
-    }
+    placeRanges(searchMarks.value(segment.id), segment.text, textStart, plan.matchRanges);
+    placeRanges(bookmarkRanges.value(segment.id), segment.text, textStart, plan.bookmarkRanges);
     // The line break that ends the row.
     rowStart = textStart + writtenLength(segment.text) + 1;
   }
@@ -179,11 +177,11 @@ void writeRows(QTextCursor& cursor, const QList<Segment>& segments, const Transc
 }
 
 TranscriptBuild writeTranscript(QTextCursor& cursor, const QList<Segment>& segments,
-                                const SpeakerColorFunction& speakerColor, const QStringList& highlightTerms,
+                                const SpeakerColorFunction& speakerColor, const TranscriptMarks& searchMarks,
                                 bool leadingNewline, const BookmarkRanges& bookmarkRanges,
                                 const TranscriptColours& colours) {
   const int origin = cursor.position();
-  TranscriptBuild plan = planTranscript(segments, highlightTerms, leadingNewline, bookmarkRanges);
+  TranscriptBuild plan = planTranscript(segments, searchMarks, leadingNewline, bookmarkRanges);
   writeRows(cursor, segments, plan, 0, segments.size(), origin, speakerColor, colours);
   return plan;
 }

@@ -34,7 +34,7 @@ struct SegmentOffset {
 
 // What writing the rows produced, in positions counted from where the writing began.
 struct TranscriptBuild {
-  // Search hits, by start; hits of different terms at one place keep the terms' order.
+  // Search marks, in text order.
   QList<TextRange> matchRanges;
   // One per segment, in segment order.
   QList<SegmentOffset> segmentOffsets;
@@ -63,11 +63,11 @@ struct TranscriptColours {
 
 // Writes one row per segment at the cursor: "[m:ss]", two spaces, the speaker and ": " when there is a
 // speaker, then the text; rows end with a line break but the last. The time stamp carries a seek link,
-// the speaker a rename link. The text of each row gets the search terms' hits (case-insensitive) and the
+// the speaker a rename link. The text of each row gets the stretches the search marked in it and the
 // bookmarked stretches marked. With `leadingNewline` a line break comes first, as when the rows are
 // appended to earlier ones. Writes nothing but the rows; reads nothing but its arguments.
 TranscriptBuild writeTranscript(QTextCursor& cursor, const QList<Segment>& segments,
-                                const SpeakerColorFunction& speakerColor, const QStringList& highlightTerms,
+                                const SpeakerColorFunction& speakerColor, const TranscriptMarks& searchMarks,
                                 bool leadingNewline, const BookmarkRanges& bookmarkRanges,
                                 const TranscriptColours& colours = TranscriptColours::current());
 
@@ -77,7 +77,7 @@ QString linkAtCursor(const QTextCursor& cursor);
 
 // Where writeTranscript will put each row, search hit and bookmarked stretch, from the segments alone:
 // nothing is written. Lets a long text be written a part at a time while its positions are known at once.
-TranscriptBuild planTranscript(const QList<Segment>& segments, const QStringList& highlightTerms,
+TranscriptBuild planTranscript(const QList<Segment>& segments, const TranscriptMarks& searchMarks,
                                bool leadingNewline, const BookmarkRanges& bookmarkRanges);
 
 // Writes the rows from `first` up to `last` of a plan made for `segments`, with the hits and stretches the

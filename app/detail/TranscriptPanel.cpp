@@ -98,7 +98,7 @@ void TranscriptPanel::refresh() {
   TranscriptTextView::Inputs inputs;
   inputs.segments = model_.selected().segments();
   inputs.bookmarks = model_.selected().selectedMeetingBookmarks();
-  inputs.highlightTerms = model_.search().highlightTerms();
+  inputs.searchMarks = model_.search().transcriptMarks(meetingID_, inputs.segments);
   inputs.colorKey = transcriptColorKey(inputs.segments, model_.catalog().speakerColors());
   inputs.currentSegmentID =
       model_.selected().segmentID(static_cast<int64_t>(std::trunc(audio_.positionSecs() * 1000.0)));

@@ -93,12 +93,11 @@ void TranscriptTextView::apply(const Inputs& inputs) {
 }
 
 void TranscriptTextView::rebuildIfChanged(const Inputs& inputs) {
-  const QString termsKey = inputs.highlightTerms.join(QChar(1));
   const QString bookmarks = bookmarkKey(inputs.bookmarks);
   const bool sameColours = inputs.colorKey == lastColorKey_;
   const bool sameBookmarks = bookmarks == lastBookmarkKey_;
-  if (sameRows(inputs.segments, lastSegments_) && termsKey == lastTermsKey_ && sameColours && sameBookmarks) return;
-  const bool grewOnly = inputs.highlightTerms.isEmpty() && lastTermsKey_.isEmpty() && sameColours && sameBookmarks &&
+  if (sameRows(inputs.segments, lastSegments_) && inputs.searchMarks == lastSearchMarks_ && sameColours && sameBookmarks) return;
+  const bool grewOnly = inputs.searchMarks.isEmpty() && lastSearchMarks_.isEmpty() && sameColours && sameBookmarks &&
                         !lastSegments_.isEmpty() && lastSegments_.size() < inputs.segments.size() &&
                         startsWithRows(inputs.segments, lastSegments_);
   if (grewOnly) {
@@ -108,7 +107,7 @@ void TranscriptTextView::rebuildIfChanged(const Inputs& inputs) {
   }
   ++builds_;
   lastSegments_ = inputs.segments;
-  lastTermsKey_ = termsKey;
+  lastSearchMarks_ = inputs.searchMarks;
   lastColorKey_ = inputs.colorKey;
   lastBookmarkKey_ = bookmarks;
   appliedMatchIndex_ = -1;
@@ -126,7 +125,7 @@ void TranscriptTextView::rebuild(const Inputs& inputs, const BookmarkRanges& ran
                            inputs.segments.first().meetingID == lastSegments_.first().meetingID;
   const TextRange kept = sameMeeting ? selection() : TextRange{0, 0};
   // The same meeting's text built again is written whole, so that no row in view goes blank for a moment.
-  writer_.start(inputs.segments, inputs.highlightTerms, ranges, sameMeeting ? inputs.segments.size() : firstRows);
+  writer_.start(inputs.segments, inputs.searchMarks, ranges, sameMeeting ? inputs.segments.size() : firstRows);
   // Within one meeting the selection survives, cut to the new text.
   const int length = document()->characterCount() - 1;
   const int start = std::min(kept.start, length);

@@ -56,7 +56,7 @@ class TranscriptTextView : public QTextBrowser {
   struct Inputs {
     QList<Segment> segments;
     QList<Bookmark> bookmarks;
-    QStringList highlightTerms;
+    TranscriptMarks searchMarks;
     // Changes whenever a speaker's colour may have changed; compared as it stands.
     QString colorKey;
     std::optional<int64_t> currentSegmentID;
@@ -126,7 +126,7 @@ class TranscriptTextView : public QTextBrowser {
   Hooks hooks_;
   Inputs inputs_;
   QList<Segment> lastSegments_;
-  QString lastTermsKey_;
+  TranscriptMarks lastSearchMarks_;
   QString lastColorKey_;
   QString lastBookmarkKey_;
   int appliedMatchIndex_ = -1;

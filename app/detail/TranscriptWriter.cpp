@@ -21,12 +21,12 @@ TranscriptWriter::TranscriptWriter(QTextDocument& document, SpeakerColorFunction
   connect(&step_, &QTimer::timeout, this, [this] { writeUpTo(written_ + rowsPerStep); });
 }
 
-void TranscriptWriter::start(const QList<Segment>& segments, const QStringList& highlightTerms,
+void TranscriptWriter::start(const QList<Segment>& segments, const TranscriptMarks& searchMarks,
                              const BookmarkRanges& bookmarks, qsizetype rowsNow) {
   step_.stop();
   document_.clear();
   segments_ = segments;
-  plan_ = planTranscript(segments, highlightTerms, false, bookmarks);
+  plan_ = planTranscript(segments, searchMarks, false, bookmarks);
   written_ = 0;
   writeUpTo(rowsNow);
 }

@@ -18,7 +18,7 @@ class TranscriptWriter : public QObject {
   TranscriptWriter(QTextDocument& document, SpeakerColorFunction speakerColor);
 
   // Clears the document for `segments`, written up to `rowsNow` rows at once.
-  void start(const QList<Segment>& segments, const QStringList& highlightTerms, const BookmarkRanges& bookmarks,
+  void start(const QList<Segment>& segments, const TranscriptMarks& searchMarks, const BookmarkRanges& bookmarks,
              qsizetype rowsNow);
   // Writes what is left of the rows, then `added` after them, with no search hits.
   void append(const QList<Segment>& added);

@@ -2,7 +2,10 @@
 
 #include <QCollator>
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace minutari::app {
 
@@ -66,6 +69,33 @@ QStringList matchedSpeakersOf(const QString& meetingID, const QString& joined) {
   for (const std::string& label : *found) speakers.append(QString::fromStdString(label));
   return speakers;
 }
+
+// Positions in `text` of the offsets into its UTF-8 form: an offset at a character's first byte is the
+// character's position, one past the end is the text's length.
+class Utf16Positions {
+ public:
+  explicit Utf16Positions(const QString& text) {
+    for (qsizetype at = 0; at < text.size();) {
+      const bool pair = text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
+      const char32_t c = pair ? QChar::surrogateToUcs4(text[at], text[at + 1]) : text[at].unicode();
+      const std::size_t bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+      positions_.insert(positions_.end(), bytes, at);
+      at += pair ? 2 : 1;
+    }
+    positions_.push_back(text.size());
+  }
+
+  // The stretch [start, end) added to `marks`, unless it is empty here.
+  void add(int64_t start, int64_t end, TextMarks& marks) const {
+    const auto at = [&](int64_t offset) {
+      return positions_[static_cast<std::size_t>(std::clamp<int64_t>(offset, 0, int64_t(positions_.size()) - 1))];
+    };
+    if (at(start) < at(end)) marks.append({at(start), at(end)});
+  }
+
+ private:
+  std::vector<int64_t> positions_;
+};
 
 }  // namespace
 
@@ -166,6 +196,30 @@ SearchResultGroup searchGroupOf(const ffi::MeetingSearchHitFfiRef& record) {
           .matchedSummary = record.matched_summary(),
           .matchedSpeakers = std::move(speakers),
           .snippets = {}};
+}
+
+TextMarks meetingSearchMarks(const QString& query, const QString& text) {
+  const Utf16Positions positions(text);
+  TextMarks marks;
+  const auto found = ffi::library_search_text_marks(utf8(query), utf8(text));
+  for (const auto& mark : found) positions.add(mark.start(), mark.end(), marks);
+  return marks;
+}
+
+TranscriptMarks transcriptSearchMarks(const QString& meetingID, const QString& query, const QList<Segment>& segments) {
+  QHash<int64_t, const Segment*> byID;
+  for (const Segment& segment : segments) byID.insert(segment.id, &segment);
+  TranscriptMarks marks;
+  // The core gives a segment's marks together, so each text is measured once.
+  std::optional<std::pair<int64_t, Utf16Positions>> positions;
+  const auto found = ffi::library_search_marks(utf8(meetingID), utf8(query));
+  for (const auto& mark : found) {
+    const Segment* segment = byID.value(mark.segment_id());
+    if (segment == nullptr) continue;
+    if (!positions || positions->first != segment->id) positions.emplace(segment->id, Utf16Positions(segment->text));
+    positions->second.add(mark.start(), mark.end(), marks[segment->id]);
+  }
+  return marks;
 }
 
 QList<Meeting> materializeMeetings(ffi::CoreVec<ffi::MeetingFfi>&& list) {

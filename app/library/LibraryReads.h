@@ -26,6 +26,11 @@ SearchHit semanticHitOf(const ffi::SemanticHitFfiRef& record);
 // A meeting found by its title, summary or speakers; its transcript lines are added by the caller.
 SearchResultGroup searchGroupOf(const ffi::MeetingSearchHitFfiRef& record);
 
+// Where the meeting search's query stands in `text` (a title or summary it searches).
+TextMarks meetingSearchMarks(const QString& query, const QString& text);
+// Where the full-text query matched in the meeting's transcript, for those of `segments` it found.
+TranscriptMarks transcriptSearchMarks(const QString& meetingID, const QString& query, const QList<Segment>& segments);
+
 QList<Meeting> materializeMeetings(ffi::CoreVec<ffi::MeetingFfi>&& list);
 QList<Bookmark> materializeBookmarks(ffi::CoreVec<ffi::BookmarkFfi>&& list);
 

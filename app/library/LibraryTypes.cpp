@@ -96,7 +96,7 @@ size_t qHash(const SearchHit& value, size_t seed) {
 }
 
 size_t qHash(const SearchResultGroup& value, size_t seed) {
-  return qHashMulti(seed, value.meeting, value.matchedTitle, value.matchedSummary, value.matchedSpeakers,
+  return qHashMulti(seed, value.meeting, value.titleMarks, value.matchedTitle, value.matchedSummary, value.matchedSpeakers,
                     value.snippets);
 }
 

@@ -173,8 +173,15 @@ struct SearchHit {
   bool operator==(const SearchHit&) const = default;
 };
 
+// Stretches [start, end) of a text, in UTF-16 positions, where a search found what it was asked.
+using TextMarks = QList<std::pair<int64_t, int64_t>>;
+// The marks of a transcript, by segment id.
+using TranscriptMarks = QHash<int64_t, TextMarks>;
+
 struct SearchResultGroup {
   Meeting meeting;
+  // Where the meeting's title holds the query; empty when it does not.
+  TextMarks titleMarks;
   bool matchedTitle = false;
   bool matchedSummary = false;
   QStringList matchedSpeakers;

@@ -53,6 +53,16 @@ void MeetingSearch::resetTranscriptMatches() {
   setTranscriptMatchIndex(0);
 }
 
+const TranscriptMarks& MeetingSearch::transcriptMarks(const QString& meetingID, const QList<Segment>& segments) {
+  MarkedTranscript& cached = markedTranscript_;
+  if (cached.meetingID != meetingID || cached.query != markedQuery_ || cached.segments != segments) {
+    cached = {meetingID, markedQuery_, segments,
+              markedQuery_.isEmpty() || segments.isEmpty() ? TranscriptMarks()
+                                                           : transcriptSearchMarks(meetingID, markedQuery_, segments)};
+  }
+  return cached.marks;
+}
+
 std::optional<Meeting> MeetingSearch::found(const QString& meetingID) const {
   const auto group = std::ranges::find_if(
       searchGroups_, [&](const SearchResultGroup& listed) { return listed.meeting.id == meetingID; });
@@ -63,7 +73,9 @@ std::optional<Meeting> MeetingSearch::found(const QString& meetingID) const {
 void MeetingSearch::retitle(const QString& meetingID, const QString& title) {
   QList<SearchResultGroup> groups = searchGroups_;
   for (SearchResultGroup& group : groups) {
-    if (group.meeting.id == meetingID) group.meeting.title = title;
+    if (group.meeting.id != meetingID) continue;
+    group.meeting.title = title;
+    group.titleMarks = markedQuery_.isEmpty() ? TextMarks() : meetingSearchMarks(markedQuery_, title);
   }
   publish(this, searchGroups_, std::move(groups), &MeetingSearch::searchGroupsChanged);
 }
@@ -77,16 +89,19 @@ void MeetingSearch::runSearch() {
   cancelSemanticSearch();
   if (query.isEmpty()) {
     publish(this, searchGroups_, QList<SearchResultGroup>(), &MeetingSearch::searchGroupsChanged);
-    publish(this, highlightTerms_, QStringList(), &MeetingSearch::highlightTermsChanged);
+    publish(this, markedQuery_, QString(), &MeetingSearch::markedQueryChanged);
     publish(this, searchRefusal_, QString(), &MeetingSearch::searchRefusalChanged);
     resetTranscriptMatches();
     return;
   }
-  publish(this, highlightTerms_, highlightTokens(query), &MeetingSearch::highlightTermsChanged);
+  publish(this, markedQuery_, query, &MeetingSearch::markedQueryChanged);
   (void)ffi::library_take_read_error();  // an earlier read's failure, not this search's
-  QList<SearchResultGroup> groups =
-      keywordGroups(takeList(ffi::library_search_meetings(utf8(query), searchLimit), searchGroupOf),
-                    takeList(ffi::library_search(utf8(query), searchLimit), keywordHitOf), fetchMeeting);
+  QList<SearchResultGroup> meetingGroups = takeList(ffi::library_search_meetings(utf8(query), searchLimit), searchGroupOf);
+  for (SearchResultGroup& group : meetingGroups) {
+    if (group.matchedTitle) group.titleMarks = meetingSearchMarks(query, group.meeting.title);
+  }
+  QList<SearchResultGroup> groups = keywordGroups(
+      std::move(meetingGroups), takeList(ffi::library_search(utf8(query), searchLimit), keywordHitOf), fetchMeeting);
   publish(this, searchRefusal_, refusalOf(ffi::library_take_read_error()), &MeetingSearch::searchRefusalChanged);
   publishSearchGroups(std::move(groups));
   scheduleSemanticSearch(query);
@@ -130,7 +145,7 @@ void MeetingSearch::publishSearchGroups(QList<SearchResultGroup> groups) {
 void MeetingSearch::clearSearch() {
   setSearchQuery({});
   publish(this, searchGroups_, QList<SearchResultGroup>(), &MeetingSearch::searchGroupsChanged);
-  publish(this, highlightTerms_, QStringList(), &MeetingSearch::highlightTermsChanged);
+  publish(this, markedQuery_, QString(), &MeetingSearch::markedQueryChanged);
   publish(this, searchRefusal_, QString(), &MeetingSearch::searchRefusalChanged);
   setPendingScrollSegmentID(std::nullopt);
   resetTranscriptMatches();

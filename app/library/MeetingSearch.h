@@ -18,8 +18,8 @@ class MeetingSearch : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
   Q_PROPERTY(QList<SearchResultGroup> searchGroups READ searchGroups NOTIFY searchGroupsChanged)
-  Q_PROPERTY(QStringList highlightTerms READ highlightTerms NOTIFY highlightTermsChanged)
   Q_PROPERTY(QString searchRefusal READ searchRefusal NOTIFY searchRefusalChanged)
+  Q_PROPERTY(QString markedQuery READ markedQuery NOTIFY markedQueryChanged)
   Q_PROPERTY(int transcriptMatchCount READ transcriptMatchCount WRITE setTranscriptMatchCount NOTIFY
                  transcriptMatchCountChanged)
   Q_PROPERTY(int transcriptMatchIndex READ transcriptMatchIndex WRITE setTranscriptMatchIndex NOTIFY
@@ -39,9 +39,13 @@ class MeetingSearch : public QObject {
   const QString& searchQuery() const { return searchQuery_; }
   void setSearchQuery(QString query);
   const QList<SearchResultGroup>& searchGroups() const { return searchGroups_; }
-  const QStringList& highlightTerms() const { return highlightTerms_; }
   // Why the core searched nothing for the query (a text past its length limit); empty when it searched.
   const QString& searchRefusal() const { return searchRefusal_; }
+  // The query whose matches are marked: that of the results shown, empty when there are none.
+  const QString& markedQuery() const { return markedQuery_; }
+  // Where the marked query matched in the meeting's transcript, by the full-text index's own account, for
+  // the segments given. Asked of the core once for each meeting, query and transcript.
+  const TranscriptMarks& transcriptMarks(const QString& meetingID, const QList<Segment>& segments);
   int transcriptMatchCount() const { return transcriptMatchCount_; }
   void setTranscriptMatchCount(int count);
   int transcriptMatchIndex() const { return transcriptMatchIndex_; }
@@ -61,8 +65,8 @@ class MeetingSearch : public QObject {
  Q_SIGNALS:
   void searchQueryChanged();
   void searchGroupsChanged();
-  void highlightTermsChanged();
   void searchRefusalChanged();
+  void markedQueryChanged();
   void transcriptMatchCountChanged();
   void transcriptMatchIndexChanged();
   void pendingScrollSegmentIDChanged();
@@ -79,8 +83,15 @@ class MeetingSearch : public QObject {
   const HiddenItems& hidden_;
   QString searchQuery_;
   QList<SearchResultGroup> searchGroups_;
-  QStringList highlightTerms_;
   QString searchRefusal_;
+  QString markedQuery_;
+  struct MarkedTranscript {
+    QString meetingID;
+    QString query;
+    QList<Segment> segments;
+    TranscriptMarks marks;
+  };
+  MarkedTranscript markedTranscript_;
   int transcriptMatchCount_ = 0;
   int transcriptMatchIndex_ = 0;
   std::optional<int64_t> pendingScrollSegmentID_;

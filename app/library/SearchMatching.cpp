@@ -1,7 +1,5 @@
 #include "app/library/SearchMatching.h"
 
-#include "app/library/SearchFolding.h"
-
 #include <QHash>
 
 #include <utility>
@@ -9,12 +7,6 @@
 namespace minutari::app {
 
 namespace {
-
-bool isQueryOperator(const QString& token) {
-  static const QStringList operators{QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"),
-                                     QStringLiteral("NEAR")};
-  return operators.contains(token);
-}
 
 // Puts each hit under its meeting's group, in the hits' order; a meeting without a group gets a new one at
 // the end, or loses its hits when it no longer exists.
@@ -39,34 +31,6 @@ void appendHitsByMeeting(QList<SearchResultGroup>& groups, const QList<SearchHit
 }
 
 }  // namespace
-
-QStringList highlightTokens(const QString& query) {
-  QStringList tokens;
-  QString token;
-  // A word after "NOT" is one the results lack.
-  bool excluded = false;
-  const auto finishToken = [&](char32_t after) {
-    if (token.isEmpty()) return;
-    if (isQueryOperator(token)) {
-      excluded = token == QStringLiteral("NOT");
-    } else {
-      QString lower = token.toLower();
-      if (after == SearchFolding::prefixMark.unicode()) lower.append(SearchFolding::prefixMark);
-      if (std::exchange(excluded, false)) lower.prepend(SearchFolding::exclusionMark);
-      if (!tokens.contains(lower)) tokens.append(lower);
-    }
-    token.clear();
-  };
-  for (const char32_t c : query.toUcs4()) {
-    if (SearchFolding::isWordCharacter(c)) {
-      token.append(QString::fromUcs4(&c, 1));
-    } else {
-      finishToken(c);
-    }
-  }
-  finishToken(0);
-  return tokens;
-}
 
 QList<SearchResultGroup> keywordGroups(QList<SearchResultGroup> meetingGroups, const QList<SearchHit>& hits,
                                        const MeetingLookup& lookup) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The pieces of the library search that need no model: the words to highlight, the keyword results as
-// groups, and the semantic hits merged into them.
+// The pieces of the library search that need no model: the keyword results as groups, and the semantic
+// hits merged into them.
 
 #include "app/library/LibraryTypes.h"
 
@@ -10,12 +10,6 @@
 #include <functional>
 
 namespace minutari::app {
-
-// Lower-case words of a query, each once in order of first occurrence, split as the full-text index splits
-// text; a word followed by "*" keeps it, as it asks for the words it begins. The full-text operators "AND",
-// "OR", "NOT" and "NEAR" (exactly so written) are left out; the word after "NOT", which the results lack, is
-// marked so with a leading "-".
-QStringList highlightTokens(const QString& query);
 
 using MeetingLookup = std::function<std::optional<Meeting>(const QString& meetingID)>;
 

@@ -92,6 +92,20 @@ Vec_MeetingSearchHitFfi *library_search_meetings(CoreString *query, int64_t limi
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingSearchHitFfi{}); });
 }
 
+Vec_SegmentMarkFfi *library_search_marks(CoreString *meeting_id, CoreString *query) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_search_marks", "meeting_id");
+  TakenText query_text(query, "library_search_marks", "query");
+  return guard("library_search_marks", {&meeting_id_text, &query_text}, [&] { return hand_over_list<Vec_SegmentMarkFfi>(core::library_search_marks(meeting_id_text.take(), query_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(Vec_SegmentMarkFfi{}); });
+}
+
+Vec_TextMarkFfi *library_search_text_marks(CoreString *query, CoreString *searched) noexcept {
+  TakenText query_text(query, "library_search_text_marks", "query");
+  TakenText searched_text(searched, "library_search_text_marks", "searched");
+  return guard("library_search_text_marks", {&query_text, &searched_text}, [&] { return hand_over_list<Vec_TextMarkFfi>(core::library_search_text_marks(query_text.take(), searched_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(Vec_TextMarkFfi{}); });
+}
+
 CoreString *library_meeting_participants(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_meeting_participants", "meeting_id");
   return guard("library_meeting_participants", {&meeting_id_text}, [&] { return hand_over(core::library_meeting_participants(meeting_id_text.take())); },

@@ -498,6 +498,117 @@ struct ListOps<SearchHitFfi> {
   static Element* pop(List* list) { return ::Vec_SearchHitFfi_pop(list); }
 };
 
+// TextMarkFfi: the view, the mutable view (records have no setters) and the owner.
+class TextMarkFfiRef {
+ public:
+  explicit TextMarkFfiRef(const ::TextMarkFfi* handle) : handle_(handle) {}
+  const ::TextMarkFfi* handle() const { return handle_; }
+  int64_t start() const { return ::TextMarkFfi_start(handle_); }
+  int64_t end() const { return ::TextMarkFfi_end(handle_); }
+
+ protected:
+  const ::TextMarkFfi* handle_;
+};
+class TextMarkFfiRefMut : public TextMarkFfiRef {
+ public:
+  explicit TextMarkFfiRefMut(::TextMarkFfi* handle) : TextMarkFfiRef(handle) {}
+};
+class TextMarkFfi : public TextMarkFfiRefMut {
+ public:
+  explicit TextMarkFfi(::TextMarkFfi* handle) : TextMarkFfiRefMut(handle) {}
+  TextMarkFfi(TextMarkFfi&& other) noexcept : TextMarkFfiRefMut(other.release()) {}
+  TextMarkFfi& operator=(TextMarkFfi&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = other.release();
+    }
+    return *this;
+  }
+  TextMarkFfi(const TextMarkFfi&) = delete;
+  TextMarkFfi& operator=(const TextMarkFfi&) = delete;
+  ~TextMarkFfi() { reset(); }
+  bool isOwned() const { return handle_ != nullptr; }
+  // Gives the handle up: this object will not release it.
+  ::TextMarkFfi* release() { return const_cast<::TextMarkFfi*>(std::exchange(handle_, nullptr)); }
+
+ private:
+  void reset() {
+    if (handle_ != nullptr) ::TextMarkFfi_free(release());
+  }
+};
+template <>
+struct ListOps<TextMarkFfi> {
+  using List = ::Vec_TextMarkFfi;
+  using Element = ::TextMarkFfi;
+  using View = TextMarkFfiRef;
+  using MutView = TextMarkFfiRefMut;
+  using Owned = TextMarkFfi;
+  static List* make() { return ::Vec_TextMarkFfi_new(); }
+  static void free(List* list) { ::Vec_TextMarkFfi_drop(list); }
+  static std::size_t len(const List* list) { return ::Vec_TextMarkFfi_len(list); }
+  static const Element* get(const List* list, std::size_t index) { return ::Vec_TextMarkFfi_get(list, index); }
+  static Element* get_mut(List* list, std::size_t index) { return ::Vec_TextMarkFfi_get_mut(list, index); }
+  static const Element* as_ptr(const List* list) { return ::Vec_TextMarkFfi_as_ptr(list); }
+  static void push(List* list, Owned&& element) { ::Vec_TextMarkFfi_push(list, element.release()); }
+  static Element* pop(List* list) { return ::Vec_TextMarkFfi_pop(list); }
+};
+
+// SegmentMarkFfi: the view, the mutable view (records have no setters) and the owner.
+class SegmentMarkFfiRef {
+ public:
+  explicit SegmentMarkFfiRef(const ::SegmentMarkFfi* handle) : handle_(handle) {}
+  const ::SegmentMarkFfi* handle() const { return handle_; }
+  int64_t segment_id() const { return ::SegmentMarkFfi_segment_id(handle_); }
+  int64_t start() const { return ::SegmentMarkFfi_start(handle_); }
+  int64_t end() const { return ::SegmentMarkFfi_end(handle_); }
+
+ protected:
+  const ::SegmentMarkFfi* handle_;
+};
+class SegmentMarkFfiRefMut : public SegmentMarkFfiRef {
+ public:
+  explicit SegmentMarkFfiRefMut(::SegmentMarkFfi* handle) : SegmentMarkFfiRef(handle) {}
+};
+class SegmentMarkFfi : public SegmentMarkFfiRefMut {
+ public:
+  explicit SegmentMarkFfi(::SegmentMarkFfi* handle) : SegmentMarkFfiRefMut(handle) {}
+  SegmentMarkFfi(SegmentMarkFfi&& other) noexcept : SegmentMarkFfiRefMut(other.release()) {}
+  SegmentMarkFfi& operator=(SegmentMarkFfi&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = other.release();
+    }
+    return *this;
+  }
+  SegmentMarkFfi(const SegmentMarkFfi&) = delete;
+  SegmentMarkFfi& operator=(const SegmentMarkFfi&) = delete;
+  ~SegmentMarkFfi() { reset(); }
+  bool isOwned() const { return handle_ != nullptr; }
+  // Gives the handle up: this object will not release it.
+  ::SegmentMarkFfi* release() { return const_cast<::SegmentMarkFfi*>(std::exchange(handle_, nullptr)); }
+
+ private:
+  void reset() {
+    if (handle_ != nullptr) ::SegmentMarkFfi_free(release());
+  }
+};
+template <>
+struct ListOps<SegmentMarkFfi> {
+  using List = ::Vec_SegmentMarkFfi;
+  using Element = ::SegmentMarkFfi;
+  using View = SegmentMarkFfiRef;
+  using MutView = SegmentMarkFfiRefMut;
+  using Owned = SegmentMarkFfi;
+  static List* make() { return ::Vec_SegmentMarkFfi_new(); }
+  static void free(List* list) { ::Vec_SegmentMarkFfi_drop(list); }
+  static std::size_t len(const List* list) { return ::Vec_SegmentMarkFfi_len(list); }
+  static const Element* get(const List* list, std::size_t index) { return ::Vec_SegmentMarkFfi_get(list, index); }
+  static Element* get_mut(List* list, std::size_t index) { return ::Vec_SegmentMarkFfi_get_mut(list, index); }
+  static const Element* as_ptr(const List* list) { return ::Vec_SegmentMarkFfi_as_ptr(list); }
+  static void push(List* list, Owned&& element) { ::Vec_SegmentMarkFfi_push(list, element.release()); }
+  static Element* pop(List* list) { return ::Vec_SegmentMarkFfi_pop(list); }
+};
+
 // SemanticHitFfi: the view, the mutable view (records have no setters) and the owner.
 class SemanticHitFfiRef {
  public:
@@ -1661,6 +1772,8 @@ inline CoreVec<MeetingFfi> library_meetings_with_speaker(TextArg speaker, int64_
 inline CoreVec<SegmentFfi> library_list_segments(TextArg meeting_id) { return CoreVec<SegmentFfi>(expect(::library_list_segments(meeting_id.hand_over()), "library_list_segments")); }
 inline CoreVec<SearchHitFfi> library_search(TextArg query, int64_t limit) { return CoreVec<SearchHitFfi>(expect(::library_search(query.hand_over(), limit), "library_search")); }
 inline CoreVec<MeetingSearchHitFfi> library_search_meetings(TextArg query, int64_t limit) { return CoreVec<MeetingSearchHitFfi>(expect(::library_search_meetings(query.hand_over(), limit), "library_search_meetings")); }
+inline CoreVec<SegmentMarkFfi> library_search_marks(TextArg meeting_id, TextArg query) { return CoreVec<SegmentMarkFfi>(expect(::library_search_marks(meeting_id.hand_over(), query.hand_over()), "library_search_marks")); }
+inline CoreVec<TextMarkFfi> library_search_text_marks(TextArg query, TextArg searched) { return CoreVec<TextMarkFfi>(expect(::library_search_text_marks(query.hand_over(), searched.hand_over()), "library_search_text_marks")); }
 inline CoreString library_meeting_participants(TextArg meeting_id) { return CoreString(expect(::library_meeting_participants(meeting_id.hand_over()), "library_meeting_participants")); }
 inline int64_t library_failed_count() { return ::library_failed_count(); }
 inline CoreVec<FolderCountFfi> library_folder_counts() { return CoreVec<FolderCountFfi>(expect(::library_folder_counts(), "library_folder_counts")); }

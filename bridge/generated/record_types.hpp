@@ -80,6 +80,23 @@ struct Vec_SearchHitFfi {
   std::vector<SearchHitFfi> items;
 };
 
+struct TextMarkFfi {
+  int64_t start = 0;
+  int64_t end = 0;
+};
+struct Vec_TextMarkFfi {
+  std::vector<TextMarkFfi> items;
+};
+
+struct SegmentMarkFfi {
+  int64_t segment_id = 0;
+  int64_t start = 0;
+  int64_t end = 0;
+};
+struct Vec_SegmentMarkFfi {
+  std::vector<SegmentMarkFfi> items;
+};
+
 struct SemanticHitFfi {
   std::string meeting_id;
   int64_t segment_id = 0;

@@ -236,6 +236,41 @@ const SearchHitFfi *Vec_SearchHitFfi_as_ptr(const Vec_SearchHitFfi *list) noexce
 void Vec_SearchHitFfi_push(Vec_SearchHitFfi *list, SearchHitFfi *element) noexcept { list_push(list, element, "Vec_SearchHitFfi_push"); }
 SearchHitFfi *Vec_SearchHitFfi_pop(Vec_SearchHitFfi *list) noexcept { return list_pop(list, "Vec_SearchHitFfi_pop"); }
 
+int64_t TextMarkFfi_start(const TextMarkFfi *record) noexcept {
+  return read_value(record, "TextMarkFfi_start", [](const TextMarkFfi& record) { return record.start; });
+}
+int64_t TextMarkFfi_end(const TextMarkFfi *record) noexcept {
+  return read_value(record, "TextMarkFfi_end", [](const TextMarkFfi& record) { return record.end; });
+}
+void TextMarkFfi_free(TextMarkFfi *record) noexcept { release(record, "TextMarkFfi_free"); }
+Vec_TextMarkFfi *Vec_TextMarkFfi_new(void) noexcept { return list_new<Vec_TextMarkFfi>(); }
+void Vec_TextMarkFfi_drop(Vec_TextMarkFfi *list) noexcept { list_release(list, "Vec_TextMarkFfi_drop"); }
+size_t Vec_TextMarkFfi_len(const Vec_TextMarkFfi *list) noexcept { return list_len(list, "Vec_TextMarkFfi_len"); }
+const TextMarkFfi *Vec_TextMarkFfi_get(const Vec_TextMarkFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_TextMarkFfi_get"); }
+TextMarkFfi *Vec_TextMarkFfi_get_mut(Vec_TextMarkFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_TextMarkFfi_get_mut"); }
+const TextMarkFfi *Vec_TextMarkFfi_as_ptr(const Vec_TextMarkFfi *list) noexcept { return list_as_ptr(list, "Vec_TextMarkFfi_as_ptr"); }
+void Vec_TextMarkFfi_push(Vec_TextMarkFfi *list, TextMarkFfi *element) noexcept { list_push(list, element, "Vec_TextMarkFfi_push"); }
+TextMarkFfi *Vec_TextMarkFfi_pop(Vec_TextMarkFfi *list) noexcept { return list_pop(list, "Vec_TextMarkFfi_pop"); }
+
+int64_t SegmentMarkFfi_segment_id(const SegmentMarkFfi *record) noexcept {
+  return read_value(record, "SegmentMarkFfi_segment_id", [](const SegmentMarkFfi& record) { return record.segment_id; });
+}
+int64_t SegmentMarkFfi_start(const SegmentMarkFfi *record) noexcept {
+  return read_value(record, "SegmentMarkFfi_start", [](const SegmentMarkFfi& record) { return record.start; });
+}
+int64_t SegmentMarkFfi_end(const SegmentMarkFfi *record) noexcept {
+  return read_value(record, "SegmentMarkFfi_end", [](const SegmentMarkFfi& record) { return record.end; });
+}
+void SegmentMarkFfi_free(SegmentMarkFfi *record) noexcept { release(record, "SegmentMarkFfi_free"); }
+Vec_SegmentMarkFfi *Vec_SegmentMarkFfi_new(void) noexcept { return list_new<Vec_SegmentMarkFfi>(); }
+void Vec_SegmentMarkFfi_drop(Vec_SegmentMarkFfi *list) noexcept { list_release(list, "Vec_SegmentMarkFfi_drop"); }
+size_t Vec_SegmentMarkFfi_len(const Vec_SegmentMarkFfi *list) noexcept { return list_len(list, "Vec_SegmentMarkFfi_len"); }
+const SegmentMarkFfi *Vec_SegmentMarkFfi_get(const Vec_SegmentMarkFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_SegmentMarkFfi_get"); }
+SegmentMarkFfi *Vec_SegmentMarkFfi_get_mut(Vec_SegmentMarkFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_SegmentMarkFfi_get_mut"); }
+const SegmentMarkFfi *Vec_SegmentMarkFfi_as_ptr(const Vec_SegmentMarkFfi *list) noexcept { return list_as_ptr(list, "Vec_SegmentMarkFfi_as_ptr"); }
+void Vec_SegmentMarkFfi_push(Vec_SegmentMarkFfi *list, SegmentMarkFfi *element) noexcept { list_push(list, element, "Vec_SegmentMarkFfi_push"); }
+SegmentMarkFfi *Vec_SegmentMarkFfi_pop(Vec_SegmentMarkFfi *list) noexcept { return list_pop(list, "Vec_SegmentMarkFfi_pop"); }
+
 CoreString *SemanticHitFfi_meeting_id(const SemanticHitFfi *record) noexcept {
   return read_text(record, "SemanticHitFfi_meeting_id", [](const SemanticHitFfi& record) { return record.meeting_id; });
 }

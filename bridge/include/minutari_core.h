@@ -64,6 +64,10 @@ typedef struct SegmentFfi SegmentFfi;
 typedef struct Vec_SegmentFfi Vec_SegmentFfi;
 typedef struct SearchHitFfi SearchHitFfi;
 typedef struct Vec_SearchHitFfi Vec_SearchHitFfi;
+typedef struct TextMarkFfi TextMarkFfi;
+typedef struct Vec_TextMarkFfi Vec_TextMarkFfi;
+typedef struct SegmentMarkFfi SegmentMarkFfi;
+typedef struct Vec_SegmentMarkFfi Vec_SegmentMarkFfi;
 typedef struct SemanticHitFfi SemanticHitFfi;
 typedef struct Vec_SemanticHitFfi Vec_SemanticHitFfi;
 typedef struct BookmarkFfi BookmarkFfi;
@@ -249,6 +253,37 @@ SearchHitFfi *Vec_SearchHitFfi_get_mut(Vec_SearchHitFfi *list, size_t index) MIN
 const SearchHitFfi *Vec_SearchHitFfi_as_ptr(const Vec_SearchHitFfi *list) MINUTARI_NOEXCEPT;
 void Vec_SearchHitFfi_push(Vec_SearchHitFfi *list, SearchHitFfi *element) MINUTARI_NOEXCEPT;
 SearchHitFfi *Vec_SearchHitFfi_pop(Vec_SearchHitFfi *list) MINUTARI_NOEXCEPT;
+
+/* TextMarkFfi: getters and release */
+int64_t TextMarkFfi_start(const TextMarkFfi *record) MINUTARI_NOEXCEPT;
+int64_t TextMarkFfi_end(const TextMarkFfi *record) MINUTARI_NOEXCEPT;
+void TextMarkFfi_free(TextMarkFfi *record) MINUTARI_NOEXCEPT;
+
+/* Lists of TextMarkFfi */
+Vec_TextMarkFfi *Vec_TextMarkFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_TextMarkFfi_drop(Vec_TextMarkFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_TextMarkFfi_len(const Vec_TextMarkFfi *list) MINUTARI_NOEXCEPT;
+const TextMarkFfi *Vec_TextMarkFfi_get(const Vec_TextMarkFfi *list, size_t index) MINUTARI_NOEXCEPT;
+TextMarkFfi *Vec_TextMarkFfi_get_mut(Vec_TextMarkFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const TextMarkFfi *Vec_TextMarkFfi_as_ptr(const Vec_TextMarkFfi *list) MINUTARI_NOEXCEPT;
+void Vec_TextMarkFfi_push(Vec_TextMarkFfi *list, TextMarkFfi *element) MINUTARI_NOEXCEPT;
+TextMarkFfi *Vec_TextMarkFfi_pop(Vec_TextMarkFfi *list) MINUTARI_NOEXCEPT;
+
+/* SegmentMarkFfi: getters and release */
+int64_t SegmentMarkFfi_segment_id(const SegmentMarkFfi *record) MINUTARI_NOEXCEPT;
+int64_t SegmentMarkFfi_start(const SegmentMarkFfi *record) MINUTARI_NOEXCEPT;
+int64_t SegmentMarkFfi_end(const SegmentMarkFfi *record) MINUTARI_NOEXCEPT;
+void SegmentMarkFfi_free(SegmentMarkFfi *record) MINUTARI_NOEXCEPT;
+
+/* Lists of SegmentMarkFfi */
+Vec_SegmentMarkFfi *Vec_SegmentMarkFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_SegmentMarkFfi_drop(Vec_SegmentMarkFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_SegmentMarkFfi_len(const Vec_SegmentMarkFfi *list) MINUTARI_NOEXCEPT;
+const SegmentMarkFfi *Vec_SegmentMarkFfi_get(const Vec_SegmentMarkFfi *list, size_t index) MINUTARI_NOEXCEPT;
+SegmentMarkFfi *Vec_SegmentMarkFfi_get_mut(Vec_SegmentMarkFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const SegmentMarkFfi *Vec_SegmentMarkFfi_as_ptr(const Vec_SegmentMarkFfi *list) MINUTARI_NOEXCEPT;
+void Vec_SegmentMarkFfi_push(Vec_SegmentMarkFfi *list, SegmentMarkFfi *element) MINUTARI_NOEXCEPT;
+SegmentMarkFfi *Vec_SegmentMarkFfi_pop(Vec_SegmentMarkFfi *list) MINUTARI_NOEXCEPT;
 
 /* SemanticHitFfi: getters and release */
 CoreString *SemanticHitFfi_meeting_id(const SemanticHitFfi *record) MINUTARI_NOEXCEPT;
@@ -595,6 +630,8 @@ Vec_MeetingFfi *library_meetings_with_speaker(CoreString *speaker, int64_t limit
 Vec_SegmentFfi *library_list_segments(CoreString *meeting_id) MINUTARI_NOEXCEPT;
 Vec_SearchHitFfi *library_search(CoreString *query, int64_t limit) MINUTARI_NOEXCEPT;
 Vec_MeetingSearchHitFfi *library_search_meetings(CoreString *query, int64_t limit) MINUTARI_NOEXCEPT;
+Vec_SegmentMarkFfi *library_search_marks(CoreString *meeting_id, CoreString *query) MINUTARI_NOEXCEPT;
+Vec_TextMarkFfi *library_search_text_marks(CoreString *query, CoreString *searched) MINUTARI_NOEXCEPT;
 CoreString *library_meeting_participants(CoreString *meeting_id) MINUTARI_NOEXCEPT;
 int64_t library_failed_count(void) MINUTARI_NOEXCEPT;
 Vec_FolderCountFfi *library_folder_counts(void) MINUTARI_NOEXCEPT;

@@ -232,6 +232,10 @@ class Db {
   // phrase of its words instead, and fails only when that cannot be parsed either, with an error whose cause
   // begins with unreadable_search_text.
   Result<std::vector<SegmentSearchHit>> search_segments(std::string_view query, int64_t limit);
+  // The segments of one meeting that the full-text query finds, in transcript order, each with the stretches
+  // the index matched: those of its words, prefixes and phrases that made the segment a match. The query is
+  // read as search_segments reads it.
+  Result<std::vector<SegmentMarks>> search_marks(std::string_view meeting_id, std::string_view query);
 
   // Sentence embeddings, one per segment whatever the model. Storing replaces the segment's earlier vector.
   Status insert_segment_embedding(int64_t segment_id, std::string_view model, std::span<const float> vector);
@@ -310,6 +314,10 @@ class Db {
   SpeakerLabels speaker_labels_;
   EmbeddingMatrix embeddings_;
 };
+
+// Where Db::search_meetings's query finds itself in `text`: the same folding and the same substring test,
+// every occurrence.
+std::vector<TextSpan> meeting_search_marks(std::string_view text, std::string_view query);
 
 // Makes this process a reader beside the application: its database, opened later, is opened with
 // Db::open_read_only and none of the start-up repairs run. Only before anything has used the database.

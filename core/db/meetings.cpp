@@ -192,8 +192,18 @@ Status Db::clear_meetings_folders_and_tags() {
   });
 }
 
+namespace {
+
+std::string folded_meeting_query(std::string_view query) { return search_folded(text::trim_white_space(query)); }
+
+}  // namespace
+
+std::vector<TextSpan> meeting_search_marks(std::string_view text, std::string_view query) {
+  return folded_occurrences(text, folded_meeting_query(query));
+}
+
 Result<std::vector<MeetingSearchHit>> Db::search_meetings(std::string_view query, int64_t limit) {
-  const std::string lowered_query = search_folded(text::trim_white_space(query));
+  const std::string lowered_query = folded_meeting_query(query);
   if (lowered_query.empty()) return {};
   return locked("search meetings",
                 [&](sqlite::Connection& c) { return search(c, speaker_labels_, lowered_query, limit); });

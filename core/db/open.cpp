@@ -1,6 +1,7 @@
 #include "core/db/db.hpp"
 #include "core/db/read_deadline.hpp"
 #include "core/db/schema.hpp"
+#include "core/db/search_marks.hpp"
 
 #include <system_error>
 
@@ -31,6 +32,7 @@ Result<sqlite::Connection> connect(const std::filesystem::path& path, int flags)
   if (!connection) return connection;
   sqlite3_extended_result_codes(connection->get(), 1);
   sqlite3_busy_timeout(connection->get(), busy_timeout_ms);
+  if (auto added = register_match_spans(connection->get()); !added) return std::unexpected(std::move(added.error()));
   return connection;
 }
 

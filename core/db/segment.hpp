@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/db/text_span.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace minutari::db {
 
@@ -25,6 +28,14 @@ struct NewSegment {
   int64_t end_ms = 0;
   std::optional<std::string> speaker;
   std::string text;
+};
+
+// Where a full-text query matched in one segment's text, in text order.
+struct SegmentMarks {
+  int64_t segment_id = 0;
+  std::vector<TextSpan> spans;
+
+  bool operator==(const SegmentMarks&) const = default;
 };
 
 // One full-text hit. `snippet` is an excerpt of at most 12 tokens with each matched term between U+0002 and

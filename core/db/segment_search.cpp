@@ -1,4 +1,5 @@
 #include "core/db/db.hpp"
+#include "core/db/search_marks.hpp"
 
 namespace minutari::db {
 namespace {
@@ -64,22 +65,49 @@ std::string as_phrase(std::string_view query) {
   return phrase;
 }
 
+// Runs `search` with the query, and when FTS5 cannot parse it, with the query as one phrase.
+// FTS5 reports a query it cannot parse as a plain SQLITE_ERROR. Users type words with hyphens, apostrophes
+// and stray quotes ("follow-up", "don't"), which are such errors as operators but fine as words: those are
+// looked for once more as one phrase. When that cannot be parsed either, the first error stands, marked as
+// the query's fault rather than the library's.
+template <class Search>
+auto with_words_fallback(sqlite::Connection& c, std::string_view query, Search search) -> decltype(search(query)) {
+  auto found = search(query);
+  if (found || sqlite3_extended_errcode(c.get()) != SQLITE_ERROR) return found;
+  auto as_words = search(as_phrase(query));
+  if (as_words) return as_words;
+  if (sqlite3_extended_errcode(c.get()) != SQLITE_ERROR) return as_words;
+  return fail(std::string(unreadable_search_text) + ": " + found.error().root());
+}
+
+// One meeting's segments in order, each looked up in the index by its rowid, with where it matched.
+const std::string marks_sql =
+    std::string("SELECT s.id, ") + match_spans_function +
+    "(segments_fts) FROM segments s INDEXED BY segments_meeting_idx CROSS JOIN segments_fts"
+    " ON segments_fts.rowid = s.id WHERE s.meeting_id = ?2 AND segments_fts MATCH ?1 ORDER BY s.start_ms";
+
+Result<SegmentMarks> read_marks(const sqlite::Statement& row) {
+  SegmentMarks marks;
+  sqlite::Blob spans;
+  if (auto read = row.read(marks.segment_id, spans); !read) return std::unexpected(std::move(read.error()));
+  marks.spans = decode_match_spans(spans);
+  return marks;
+}
+
 }  // namespace
 
 Result<std::vector<SegmentSearchHit>> Db::search_segments(std::string_view query, int64_t limit) {
   return locked("search segments", [&](sqlite::Connection& c) -> Result<std::vector<SegmentSearchHit>> {
     const bool walk = limit >= 0 && limit <= walk_up_to_limit && matches_widely(c, query);
     const std::string& search_sql = walk ? walking_search_sql : sorted_search_sql;
-    auto hits = c.query_readable(search_sql, read_hit, query, limit);
-    // FTS5 reports a query it cannot parse as a plain SQLITE_ERROR. Users type words with hyphens,
-    // apostrophes and stray quotes ("follow-up", "don't"), which are such errors as operators but fine as
-    // words: those are looked for once more as one phrase. When that cannot be parsed either, the first
-    // error stands, marked as the query's fault rather than the library's.
-    if (hits || sqlite3_extended_errcode(c.get()) != SQLITE_ERROR) return hits;
-    auto as_words = c.query_readable(search_sql, read_hit, as_phrase(query), limit);
-    if (as_words) return as_words;
-    if (sqlite3_extended_errcode(c.get()) != SQLITE_ERROR) return as_words;
-    return fail(std::string(unreadable_search_text) + ": " + hits.error().root());
+    return with_words_fallback(c, query, [&](std::string_view asked) { return c.query_readable(search_sql, read_hit, asked, limit); });
+  });
+}
+
+Result<std::vector<SegmentMarks>> Db::search_marks(std::string_view meeting_id, std::string_view query) {
+  return locked("search marks", [&](sqlite::Connection& c) -> Result<std::vector<SegmentMarks>> {
+    return with_words_fallback(c, query,
+                               [&](std::string_view asked) { return c.query(marks_sql, read_marks, asked, meeting_id); });
   });
 }
 

@@ -95,6 +95,18 @@ std::vector<db::MeetingSearchHit> library_search_meetings(std::string_view query
   });
 }
 
+std::vector<SegmentMark> library_search_marks(std::string_view meeting_id, std::string_view query) {
+  std::vector<SegmentMark> marks;
+  for (auto& segment : search_within_limit(query, [&](db::Db& db) { return db.search_marks(meeting_id, query); })) {
+    for (const db::TextSpan& span : segment.spans) marks.push_back({segment.segment_id, span});
+  }
+  return marks;
+}
+
+std::vector<db::TextSpan> library_search_text_marks(std::string_view query, std::string_view searched) {
+  return db::meeting_search_marks(searched, query);
+}
+
 std::string library_meeting_participants(std::string_view meeting_id) {
   auto names = read_or_empty([&](db::Db& db) { return db.list_meeting_participants(meeting_id); });
   return fmt::format("{}", fmt::join(names, "\n"));

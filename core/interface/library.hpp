@@ -29,6 +29,17 @@ constexpr std::size_t search_text_limit_bytes = 4096;
 constexpr std::string_view search_text_too_long = "search text too long";
 std::vector<db::SegmentSearchHit> library_search(std::string_view query, int64_t limit);
 std::vector<db::MeetingSearchHit> library_search_meetings(std::string_view query, int64_t limit);
+
+// One stretch of a segment's text that a full-text query matched.
+struct SegmentMark {
+  int64_t segment_id = 0;
+  db::TextSpan span;
+};
+// Every stretch that library_search's query matches in one meeting's transcript, segment by segment in
+// transcript order; empty on every failure, and for a text past search_text_limit_bytes as library_search.
+std::vector<SegmentMark> library_search_marks(std::string_view meeting_id, std::string_view query);
+// Where library_search_meetings's query finds itself in `searched` (a title or summary it matched).
+std::vector<db::TextSpan> library_search_text_marks(std::string_view query, std::string_view searched);
 // Names joined by "\n", most often seen first.
 std::string library_meeting_participants(std::string_view meeting_id);
 int64_t library_failed_count();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace minutari::test {
 namespace {
 
@@ -32,6 +34,32 @@ TEST(SearchFolded, CaseAndDiacriticsFoldAsInTheFullTextIndex) {
       {"Bad \xC3 byte", "bad \xEF\xBF\xBD byte"},
   };
   for (const auto& [text, folded] : cases) EXPECT_EQ(db::search_folded(text), folded) << text;
+}
+
+// What the meeting search finds, marked between brackets in the text as written.
+TEST(FoldedOccurrences, MarkTheWrittenCharactersOfEveryOccurrence) {
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases{
+      {"Spare Parts — Tractor Gearbox Order", "art", "Spare P[art]s — Tractor Gearbox Order"},
+      {"Meeting about meetings", "meet", "[Meet]ing about [meet]ings"},
+      {"singing", "ing", "s[ing][ing]"},
+      {"Café CAFE cafe\u0301s", "cafe", "[Café] [CAFE] [cafe\u0301]s"},
+      {"JÜRGEN and Jürgen", "urg", "J[ÜRG]EN and J[ürg]en"},
+      {"İstanbul", "i", "[İ]stanbul"},
+      {"ΟΔΟΣ", "ς", "ΟΔΟ[Σ]"},
+      {"aaa", "aa", "[aa]a"},
+      {"Bad \xC3 byte", "\xEF\xBF\xBD", "Bad [\xC3] byte"},
+      {"nothing", "art", "nothing"},
+  };
+  for (const auto& [text, query, expected] : cases) {
+    std::string shown;
+    int64_t at = 0;
+    for (const auto& [start, end] : db::folded_occurrences(text, query)) {
+      shown += text.substr(at, start - at) + "[" + text.substr(start, end - start) + "]";
+      at = end;
+    }
+    EXPECT_EQ(shown + text.substr(at), expected) << text << " / " << query;
+    EXPECT_EQ(db::search_folded(text).find(query) != std::string::npos, at > 0) << text << " / " << query;
+  }
 }
 
 }  // namespace

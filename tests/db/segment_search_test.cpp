@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -122,6 +123,58 @@ TEST_F(SegmentSearch, DeletedAndReplacedTextsAreNoLongerFound) {
   EXPECT_THAT(found("fresh"), ElementsAre("m1@0"));
   ASSERT_TRUE(db_.delete_segments_for_meeting("m1"));
   EXPECT_THAT(found("words"), IsEmpty());
+}
+
+// Each found segment with what the index matched in it between brackets, in transcript order.
+class SearchMarks : public SegmentSearch {
+ protected:
+  std::vector<std::string> marked(std::string_view query) {
+    auto found = db_.search_marks("m1", query);
+    EXPECT_TRUE(found) << query << ": " << found.error().text();
+    std::vector<std::string> out;
+    for (const auto& segment : found.value_or(std::vector<db::SegmentMarks>{})) {
+      const std::string& text = texts_.at(segment.segment_id);
+      std::string shown;
+      int64_t at = 0;
+      for (const auto& [start, end] : segment.spans) {
+        shown += text.substr(at, start - at) + "[" + text.substr(start, end - start) + "]";
+        at = end;
+      }
+      out.push_back(shown + text.substr(at));
+    }
+    return out;
+  }
+
+  void SetUp() override {
+    add_meeting("m1", 100);
+    add_meeting("m2", 200);
+    for (const std::string_view text :
+         {"Art of the party: the budget for the art fair", "Spare parts and the party budget",
+          "The café budget, then the budget again", "budget one two three four party budget", "a follow-up call"}) {
+      texts_[db_.insert_segment("m1", static_cast<int64_t>(texts_.size()) * 1000, 0, "Me", text).value()] = text;
+    }
+    ASSERT_TRUE(db_.insert_segment("m2", 0, 0, "Me", "art party budget"));
+  }
+
+  std::map<int64_t, std::string> texts_;
+};
+
+TEST_F(SearchMarks, MarkWhatTheIndexMatchedForEveryKindOfQuery) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+      {"art", {"[Art] of the party: the budget for the [art] fair"}},
+      {"part*",
+       {"Art of the [party]: the budget for the art fair", "Spare [parts] and the [party] budget",
+        "budget one two three four [party] budget"}},
+      {"art OR spare", {"[Art] of the party: the budget for the [art] fair", "[Spare] parts and the party budget"}},
+      {"budget NOT party", {"The café [budget], then the [budget] again"}},
+      {"\"the budget\"", {"Art of the party: [the budget] for the art fair", "The café budget, then [the budget] again"}},
+      {"NEAR(party budget, 0)", {"Spare parts and the [party] [budget]", "budget one two three four [party] [budget]"}},
+      {"cafe", {"The [café] budget, then the budget again"}},
+      {"follow-up", {"a [follow-up] call"}},
+      {"(party AND fair) OR spare", {"Art of the [party]: the budget for the art [fair]", "[Spare] parts and the party budget"}},
+      {"nothing", {}},
+  };
+  for (const auto& [query, expected] : cases) EXPECT_EQ(marked(query), expected) << query;
 }
 
 }  // namespace

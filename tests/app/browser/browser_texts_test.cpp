@@ -57,36 +57,6 @@ TEST(BrowserTexts, EmptyFilterTextsAndStatusColours) {
   EXPECT_EQ(browser::statusColor(QStringLiteral("Done"), palette), palette.color(QPalette::PlaceholderText));
 }
 
-struct PlainCase {
-  QString text;
-  QStringList terms;
-  QList<Range> ranges;
-};
-
-TEST(SearchHighlight, PlainFindsTheWholeWordsOfEveryTerm) {
-  const PlainCase cases[] = {
-      {QStringLiteral("Meeting about meetings"), {QStringLiteral("meetings")}, {{14, 8}}},
-      {QStringLiteral("Meeting about meetings"), {QStringLiteral("meet*")}, {{0, 7}, {14, 8}}},
-      {QStringLiteral("singing"), {QStringLiteral("ing")}, {}},
-      {QStringLiteral("Art party"), {QStringLiteral("art"), QStringLiteral("party")}, {{0, 3}, {4, 5}}},
-      {QStringLiteral("Art party"), {QStringLiteral("art"), QStringLiteral("tea")}, {}},
-      // Terms fold as the text does, as the search compared them.
-      {QStringLiteral("Meeting"), {QStringLiteral("MEETING")}, {{0, 7}}},
-      {QStringLiteral("Caf\u00e9 talk"), {QStringLiteral("cafe")}, {{0, 4}}},
-      {QStringLiteral("Meeting"), {}, {}},
-      // The dotted capital I lowers to two code units that are one character: offsets stay aligned.
-      {QStringLiteral("\u0130stanbul trip"), {QStringLiteral("trip")}, {{9, 4}}},
-      // A decomposed é (e and a combining accent) matches the composed term and is highlighted whole.
-      {QStringLiteral("Cafe\u0301 talk"), {QStringLiteral("caf\u00e9")}, {{0, 5}}},
-      {QStringLiteral("Caf\u00e9 talk"), {QStringLiteral("cafe\u0301")}, {{0, 4}}},
-  };
-  for (const PlainCase& c : cases) {
-    const SearchHighlight::Highlighted result = SearchHighlight::plain(c.text, c.terms);
-    EXPECT_EQ(result.text, c.text);
-    EXPECT_EQ(result.ranges, c.ranges) << c.text.toStdString();
-  }
-}
-
 TEST(SearchHighlight, SnippetMarkersBecomeHighlightsAndVanish) {
   const QChar on(0x0002);
   const QChar off(0x0003);

@@ -200,6 +200,7 @@ TEST_F(LibraryKeyboardTest, CtrlGStepsThroughMatchesWhileTheSearchFieldHasTheFoc
   core.handlers().library_search = [](const std::string&, int64_t) {
     return std::vector<SearchHitFfi>{{"A", 1, 0, 1000, "Me", "a plan", "a plan"}};
   };
+  core.markWordInTranscripts("plan");
   openActive();
   model().selectMeeting(QStringLiteral("A"));
   settle();
@@ -252,6 +253,7 @@ TEST_F(LibraryKeyboardTest, TabFollowsReadingOrderInEveryView) {
   core.handlers().library_search = [](const std::string&, int64_t) {
     return std::vector<SearchHitFfi>{{"A", 1, 0, 1000, "Ann", "the budget", "the budget"}};
   };
+  core.markWordInTranscripts("budget");
   openActive();
   const auto walk = [&](const char* view) {
     settle();

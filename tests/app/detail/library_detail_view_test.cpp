@@ -635,6 +635,7 @@ TEST_F(TranscriptPanelTest, TheNavigatorStepsThroughMatchesRoundTheEnds) {
   core.handlers().library_search = [](const std::string&, int64_t) {
     return std::vector<SearchHitFfi>{{"A", 1, 3725000, 3726000, "Me", "Hello plan", "Hello plan"}};
   };
+  core.markWordInTranscripts("plan");
   model.search().setSearchQuery(QStringLiteral("plan"));
   model.search().runSearch();
   settle();

@@ -28,11 +28,11 @@ struct Written {
 
 QColor colourOf(const QString& label) { return label == QLatin1String("Me") ? QColor(Qt::red) : QColor(Qt::blue); }
 
-std::unique_ptr<Written> write(const QList<Segment>& segments, const QStringList& terms = {},
+std::unique_ptr<Written> write(const QList<Segment>& segments, const TranscriptMarks& marks = {},
                                bool leadingNewline = false, const BookmarkRanges& bookmarks = {}) {
   auto written = std::make_unique<Written>();
   QTextCursor cursor(&written->document);
-  written->built = writeTranscript(cursor, segments, colourOf, terms, leadingNewline, bookmarks);
+  written->built = writeTranscript(cursor, segments, colourOf, marks, leadingNewline, bookmarks);
   return written;
 }
 
@@ -64,41 +64,17 @@ TEST(TranscriptDocument, LeadingLineBreakComesBeforeTheFirstRow) {
   EXPECT_TRUE(nothing->built.segmentOffsets.isEmpty());
 }
 
-TEST(TranscriptDocument, SearchHitsAreMarkedInTheSpokenTextOnly) {
-  // Whole words only, as the search found them: "art" is no hit in "party".
-  const auto words = write({segment(1, 0, QString(), QStringLiteral("party"))},
-                           {QStringLiteral("art")});
-  EXPECT_TRUE(words->built.matchRanges.isEmpty());
-  const auto art = write({segment(1, 0, QString(), QStringLiteral("party")), segment(2, 0, QString(), QStringLiteral("art"))},
-                         {QStringLiteral("art")});
-  const QList<TextRange> onlyTheWord{{art->built.segmentOffsets[1].textOffset, 3}};
-  EXPECT_EQ(art->built.matchRanges, onlyTheWord);
-  EXPECT_TRUE(art->formatAt(onlyTheWord[0].start).hasProperty(QTextFormat::BackgroundBrush));
-  EXPECT_FALSE(art->formatAt(onlyTheWord[0].start - 1).hasProperty(QTextFormat::BackgroundBrush));
-
-  // Two terms at one place give two matches, in the terms' order; other cases match.
-  const Segment planned = segment(1, 12000, QStringLiteral("Anna"), QStringLiteral("Plan the PLAN"));
-  const auto twoTerms = write({planned}, {QStringLiteral("plan"), QStringLiteral("pla*"), QString()});
-  const int text = twoTerms->built.segmentOffsets.first().textOffset;
-  const QList<TextRange> expected{{text, 4}, {text, 4}, {text + 9, 4}, {text + 9, 4}};
-  EXPECT_EQ(twoTerms->built.matchRanges, expected);
-  // The name and the time stamp are never searched.
-  for (const QString& term : {QStringLiteral("anna"), QStringLiteral("12")})
-    EXPECT_TRUE(write({planned}, {term})->built.matchRanges.isEmpty()) << term.toStdString();
-
-  // A row that lacks one of the terms was not found: nothing in it is marked, nor counted.
-  const auto partly = write({segment(1, 0, QString(), QStringLiteral("plan the budget")),
-                             segment(2, 0, QString(), QStringLiteral("plan"))},
-                            {QStringLiteral("plan"), QStringLiteral("budget")});
-  const int found = partly->built.segmentOffsets.first().textOffset;
-  const QList<TextRange> foundRow{{found, 4}, {found + 9, 6}};
-  EXPECT_EQ(partly->built.matchRanges, foundRow);
-
-  // Accents fold as the search folds them, and a decomposed letter is marked with its accent.
-  const auto accented = write({segment(1, 0, QString(), QStringLiteral("Cafe\u0301 or CAF\u00c9"))}, {QStringLiteral("cafe")});
-  const int accentedText = accented->built.segmentOffsets.first().textOffset;
-  const QList<TextRange> cafes{{accentedText, 5}, {accentedText + 9, 4}};
-  EXPECT_EQ(accented->built.matchRanges, cafes);
+TEST(TranscriptDocument, SearchMarksArePlacedInTheSpokenTextCutToIt) {
+  const auto written = write({segment(1, 12000, QStringLiteral("Anna"), QStringLiteral("Plan the PLAN")),
+                              segment(2, 0, QString(), QStringLiteral("art"))},
+                             {{1, {{0, 4}, {9, 99}, {20, 30}}}, {2, {{-1, 3}}}, {7, {{0, 1}}}});
+  const int first = written->built.segmentOffsets[0].textOffset;
+  const int second = written->built.segmentOffsets[1].textOffset;
+  const QList<TextRange> expected{{first, 4}, {first + 9, 4}, {second, 3}};
+  EXPECT_EQ(written->built.matchRanges, expected);
+  EXPECT_TRUE(written->formatAt(first).hasProperty(QTextFormat::BackgroundBrush));
+  EXPECT_FALSE(written->formatAt(first + 4).hasProperty(QTextFormat::BackgroundBrush));
+  EXPECT_FALSE(written->formatAt(first - 1).hasProperty(QTextFormat::BackgroundBrush)) << "the name is never marked";
 }
 
 TEST(TranscriptDocument, BookmarkedStretchesAreClampedToTheirText) {
@@ -119,12 +95,12 @@ TEST(TranscriptDocument, RowsWrittenInPartsMatchThePlanAndTheWholeWriting) {
                             segment(3, 2000, QStringLiteral("Anna"), QStringLiteral("PLAN three")),
                             segment(4, 3000, QStringLiteral("Me"), QStringLiteral("four")),
                             segment(5, 4000, QStringLiteral("Bo"), QStringLiteral("the plan, five"))};
-  const QStringList terms{QStringLiteral("plan")};
+  const TranscriptMarks marks{{1, {{0, 4}}}, {2, {{0, 4}}}, {3, {{0, 4}}}, {5, {{4, 8}}}};
   const BookmarkRanges bookmarks{{2, {{0, 3}}}, {5, {{4, 8}}}};
   for (const bool leadingNewline : {false, true}) {
     SCOPED_TRACE(leadingNewline);
-    const auto whole = write(rows, terms, leadingNewline, bookmarks);
-    const TranscriptBuild plan = planTranscript(rows, terms, leadingNewline, bookmarks);
+    const auto whole = write(rows, marks, leadingNewline, bookmarks);
+    const TranscriptBuild plan = planTranscript(rows, marks, leadingNewline, bookmarks);
     EXPECT_EQ(plan.segmentOffsets, whole->built.segmentOffsets);
     EXPECT_EQ(plan.matchRanges, whole->built.matchRanges);
     EXPECT_EQ(plan.bookmarkRanges, whole->built.bookmarkRanges);

@@ -36,6 +36,16 @@ QList<Segment> rows(int count, const QString& text = QStringLiteral("we plan the
   return segments;
 }
 
+// Search marks on every occurrence of `word` in the rows, as the core would report a search for it.
+TranscriptMarks marksOf(const QList<Segment>& segments, const QString& word) {
+  TranscriptMarks marks;
+  for (const Segment& row : segments) {
+    for (qsizetype at = row.text.indexOf(word); at >= 0; at = row.text.indexOf(word, at + word.size()))
+      marks[row.id].append({at, at + word.size()});
+  }
+  return marks;
+}
+
 // The texts as the menu shows them, an ampersand marking a shortcut taken out.
 QStringList titles(const QMenu* menu) {
   QStringList texts;
@@ -164,10 +174,10 @@ TEST_F(TranscriptTextViewTest, RowsAddedAtTheEndAreAppendedWithTheirOffsets) {
   EXPECT_EQ(draft->charEnd, 13);
 }
 
-QString wholeText(const QList<Segment>& segments, const QStringList& terms = {}) {
+QString wholeText(const QList<Segment>& segments) {
   QTextDocument document;
   QTextCursor cursor(&document);
-  writeTranscript(cursor, segments, derivedSpeakerColor, terms, false, {});
+  writeTranscript(cursor, segments, derivedSpeakerColor, {}, false, {});
   return document.toPlainText();
 }
 
@@ -207,7 +217,7 @@ TEST_F(TranscriptTextViewTest, AFarPlaceInATextStillBeingWrittenIsWrittenWhenLoo
       [this] { inputs.currentSegmentID = count; },
       [this] { inputs.pendingScrollSegmentID = count; },
       [this] {
-        inputs.highlightTerms = {QStringLiteral("plan")};
+        inputs.searchMarks = marksOf(inputs.segments, QStringLiteral("plan"));
         inputs.currentMatchIndex = 2 * count - 1;
       },
   };
@@ -222,7 +232,7 @@ TEST_F(TranscriptTextViewTest, AFarPlaceInATextStillBeingWrittenIsWrittenWhenLoo
     const int lastRow = view->segmentOffsets().last().offset;
     EXPECT_LT(lastRow, view->document()->characterCount() - 1) << "the last row is written";
     EXPECT_TRUE(text().mid(lastRow).startsWith(QStringLiteral("[49:59]  Speaker 2: we plan the plan")));
-    if (!inputs.highlightTerms.isEmpty()) {
+    if (!inputs.searchMarks.isEmpty()) {
       EXPECT_EQ(view->matchRanges().size(), 2 * count);
       EXPECT_EQ(view->flashedRange(), view->matchRanges().last());
       EXPECT_EQ(text().mid(view->matchRanges().last().start, 4), QStringLiteral("plan"));
@@ -230,11 +240,11 @@ TEST_F(TranscriptTextViewTest, AFarPlaceInATextStillBeingWrittenIsWrittenWhenLoo
   }
 }
 
-TEST_F(TranscriptTextViewTest, NewTermsRebuildAndGoToTheFirstMatch) {
+TEST_F(TranscriptTextViewTest, NewMarksRebuildAndGoToTheFirstMatch) {
   inputs.segments = rows(3);
   redraw();
   matchIndex = 2;
-  inputs.highlightTerms = {QStringLiteral("plan")};
+  inputs.searchMarks = marksOf(inputs.segments, QStringLiteral("plan"));
   matchIndex = 0;
   redraw();
   EXPECT_EQ(view->builds(), 2);
@@ -245,7 +255,7 @@ TEST_F(TranscriptTextViewTest, NewTermsRebuildAndGoToTheFirstMatch) {
 
 TEST_F(TranscriptTextViewTest, TheMatchIndexWrapsAndIsWrittenBack) {
   inputs.segments = rows(1, QStringLiteral("a b a b a b a c a"));
-  inputs.highlightTerms = {QStringLiteral("a")};
+  inputs.searchMarks = marksOf(inputs.segments, QStringLiteral("a"));
   redraw();
   ASSERT_EQ(matchCount, 5);
   matchIndex = -1;
@@ -268,7 +278,7 @@ TEST_F(TranscriptTextViewTest, APendingScrollWaitsForTheTranscriptAndIsThenClear
   EXPECT_EQ(pendingScroll, std::nullopt) << "a segment the transcript lacks is dropped";
 
   inputs.segments = rows(4);
-  inputs.highlightTerms = {QStringLiteral("plan")};
+  inputs.searchMarks = marksOf(inputs.segments, QStringLiteral("plan"));
   redraw();
   pendingScroll = 3;
   redraw();
@@ -404,7 +414,7 @@ TEST_F(TranscriptTextViewTest, ASelectionStaysWithItsMeetingAndNeverMovesToTheNe
   redraw();
   const int word = positionOf(QStringLiteral("plan"));
   select(word, word + 4);
-  inputs.highlightTerms = {QStringLiteral("we")};
+  inputs.searchMarks = marksOf(inputs.segments, QStringLiteral("we"));
   redraw();
   EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("plan")) << "redrawn, same meeting";
 

@@ -253,6 +253,17 @@ void FakeCore::addMeeting(MeetingFfi meeting) {
   meetings_.push_back(std::move(meeting));
 }
 
+void FakeCore::markWordInTranscripts(std::string word) {
+  handlers().library_search_marks = [this, word](const std::string& meetingID, const std::string&) {
+    std::vector<SegmentMarkFfi> marks;
+    for (const SegmentFfi& segment : handlers().library_list_segments(meetingID)) {
+      for (auto at = segment.text.find(word); at != std::string::npos; at = segment.text.find(word, at + word.size()))
+        marks.push_back({segment.id, static_cast<int64_t>(at), static_cast<int64_t>(at + word.size())});
+    }
+    return marks;
+  };
+}
+
 std::optional<MeetingFfi> FakeCore::meeting(std::string_view id) const {
   std::lock_guard lock(mutex_);
   for (const auto& row : meetings_) {

@@ -47,6 +47,9 @@ class FakeCore {
   // Library.
   void addMeeting(MeetingFfi meeting);
   std::optional<MeetingFfi> meeting(std::string_view id) const;
+  // Full-text searches mark every occurrence of `word` (as written) in the segments that
+  // library_list_segments gives, whatever the query.
+  void markWordInTranscripts(std::string word);
   std::string audioDir() const { return audioDir_; }
 
   // Recording.

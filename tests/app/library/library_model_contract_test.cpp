@@ -16,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 namespace minutari::app {
 namespace {
 
@@ -340,14 +342,26 @@ TEST_F(LibraryModelOnRealCore, AMeetingReadsItsPlaybackTrackAndFileSizesFromTheC
   EXPECT_EQ(fetchMeeting(QStringLiteral("m1")), expected);
 }
 
-// The transcript marks the words the core's full-text search found and no others, so its count of
-// matches is the core's: each segment's marks are those of the core's snippet, which holds the whole of a
-// short segment; a segment the search did not find has none.
-TEST_F(LibraryModelOnRealCore, TheTranscriptMarksAndCountsExactlyTheWordsTheSearchFound) {
+// The text with each mark between brackets.
+std::string bracketed(const QString& text, const TextMarks& marks) {
+  QString shown;
+  int64_t at = 0;
+  for (const auto& [start, end] : marks) {
+    shown += text.mid(at, start - at) + u'[' + text.mid(start, end - start) + u']';
+    at = end;
+  }
+  return (shown + text.mid(at)).toStdString();
+}
+
+// The transcript marks what the core's full-text search found and nothing else, for queries of every kind:
+// each segment's marks are those of the index's own snippet (which holds the whole of a short segment), a
+// found segment has at least one, one not found has none, and the count of matches is the count of marks.
+TEST_F(LibraryModelOnRealCore, TheTranscriptMarksAndCountsExactlyWhatTheSearchFound) {
   addMeeting("m1", 1000);
   const char* spoken[] = {"party", "art", "Art''s start, apart from the ART", "p\u00b7art\u00b7y", "follow-up art_work",
                           "Caf\u00e9 art and a cafe\u0301", "\u00c5ngstr\u00f6m partial", "nothing here",
-                          "an art party", "the party for art"};
+                          "an art party", "the party for art", "Spare parts and the party budget",
+                          "budget one two three party budget", "the budget for the art fair"};
   for (int i = 0; i < std::ssize(spoken); ++i) {
     execute("INSERT INTO segments (meeting_id, start_ms, end_ms, speaker, text) VALUES ('m1', " +
             std::to_string(i * 1000) + ", " + std::to_string(i * 1000 + 900) + ", NULL, '" + spoken[i] + "')");
@@ -355,10 +369,14 @@ TEST_F(LibraryModelOnRealCore, TheTranscriptMarksAndCountsExactlyTheWordsTheSear
   LibraryModel model;
   const QList<Segment> segments = fetchSegments(QStringLiteral("m1"));
   ASSERT_EQ(segments.size(), std::ssize(spoken));
-  for (const QString& query : {QStringLiteral("art"), QStringLiteral("ART"), QStringLiteral("par*"),
-                               QStringLiteral("cafe"), QStringLiteral("angstrom"), QStringLiteral("up"),
-                               QStringLiteral("work"), QStringLiteral("art party"), QStringLiteral("art NOT party"),
-                               QStringLiteral("party NOT art")}) {
+  for (const QString& query :
+       {QStringLiteral("art"), QStringLiteral("ART"), QStringLiteral("par*"), QStringLiteral("art*"),
+        QStringLiteral("cafe"), QStringLiteral("angstrom"), QStringLiteral("up"), QStringLiteral("work"),
+        QStringLiteral("art party"), QStringLiteral("art NOT party"), QStringLiteral("party NOT art"),
+        QStringLiteral("art OR party"), QStringLiteral("\"the party\""), QStringLiteral("\"the budget\""),
+        QStringLiteral("NEAR(party budget, 0)"), QStringLiteral("(party AND fair) OR spare"),
+        QStringLiteral("follow-up")}) {
+    SCOPED_TRACE(query.toStdString());
     model.search().setSearchQuery(query);
     model.search().runSearch();
     QHash<int64_t, QList<SearchHighlight::Range>> found;
@@ -369,8 +387,9 @@ TEST_F(LibraryModelOnRealCore, TheTranscriptMarksAndCountsExactlyTheWordsTheSear
         found.insert(hit.id, snippet.ranges);
       }
     }
-    ASSERT_FALSE(found.isEmpty()) << query.toStdString();
-    const TranscriptBuild plan = planTranscript(segments, model.search().highlightTerms(), false, {});
+    ASSERT_FALSE(found.isEmpty());
+    const TranscriptBuild plan =
+        planTranscript(segments, model.search().transcriptMarks(QStringLiteral("m1"), segments), false, {});
     qsizetype foundCount = 0;
     for (qsizetype i = 0; i < segments.size(); ++i) {
       const int from = plan.segmentOffsets[i].textOffset;
@@ -379,10 +398,47 @@ TEST_F(LibraryModelOnRealCore, TheTranscriptMarksAndCountsExactlyTheWordsTheSear
         if (match.start >= from && match.start < from + segments[i].text.size())
           marked.append({match.start - from, match.length});
       }
-      EXPECT_EQ(marked, found.value(segments[i].id)) << query.toStdString() << " in " << segments[i].text.toStdString();
+      EXPECT_EQ(marked, found.value(segments[i].id)) << segments[i].text.toStdString();
+      EXPECT_EQ(marked.isEmpty(), !found.contains(segments[i].id)) << segments[i].text.toStdString();
       foundCount += found.value(segments[i].id).size();
     }
-    EXPECT_EQ(plan.matchRanges.size(), foundCount) << query.toStdString();
+    EXPECT_EQ(plan.matchRanges.size(), foundCount);
+  }
+}
+
+// A meeting listed for its title has marks where the meeting search found the query in it, by the same
+// substring test and folding, and one listed for its summary has the query in it where that test finds it.
+TEST_F(LibraryModelOnRealCore, TitleAndSummaryMarksAreWhereTheMeetingSearchFoundTheQuery) {
+  const std::pair<const char*, const char*> meetings[] = {
+      {"Spare Parts \u2014 Tractor Gearbox Order", "Order the parts"},
+      {"Meeting about meetings", "An art party"},
+      {"CAF\u00c9 art", "Nothing to see"},
+  };
+  for (int i = 0; i < std::ssize(meetings); ++i) {
+    execute("INSERT INTO meetings (id, started_at, ended_at, title, mic_path, sys_path, status, summary, "
+            "summary_source) VALUES ('t" + std::to_string(i) + "', " + std::to_string(100 + i) + ", 200, '" +
+            meetings[i].first + "', '/m.mic', '/m.sys', 'done', '" + meetings[i].second + "', 'local')");
+  }
+  LibraryModel model;
+  const std::pair<QString, std::map<std::string, std::string>> cases[] = {
+      {QStringLiteral("art"), {{"t0", "Spare P[art]s \u2014 Tractor Gearbox Order"}, {"t1", ""}, {"t2", "CAF\u00c9 [art]"}}},
+      {QStringLiteral("part"), {{"t0", "Spare [Part]s \u2014 Tractor Gearbox Order"}, {"t1", ""}}},
+      {QStringLiteral(" MEET "), {{"t1", "[Meet]ing about [meet]ings"}}},
+      {QStringLiteral("cafe"), {{"t2", "[CAF\u00c9] art"}}},
+      {QStringLiteral("order"), {{"t0", "Spare Parts \u2014 Tractor Gearbox [Order]"}}},
+  };
+  for (const auto& [query, titles] : cases) {
+    SCOPED_TRACE(query.toStdString());
+    model.search().setSearchQuery(query);
+    model.search().runSearch();
+    std::map<std::string, std::string> marked;
+    for (const SearchResultGroup& group : model.search().searchGroups()) {
+      EXPECT_EQ(group.matchedTitle, !group.titleMarks.isEmpty()) << group.meeting.title.toStdString();
+      const QString summary = QString::fromUtf8(meetings[group.meeting.id.mid(1).toInt()].second);
+      EXPECT_EQ(group.matchedSummary, !meetingSearchMarks(query, summary).isEmpty()) << summary.toStdString();
+      marked[group.meeting.id.toStdString()] = group.matchedTitle ? bracketed(group.meeting.title, group.titleMarks) : "";
+    }
+    EXPECT_EQ(marked, titles);
   }
 }
 

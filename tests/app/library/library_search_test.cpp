@@ -1,4 +1,4 @@
-// The words to highlight, the keyword results and the semantic hits merged into them after a quiet time.
+// The keyword results and the semantic hits merged into them after a quiet time.
 #include "app/library/SearchMatching.h"
 #include "tests/app/library/LibraryModelFixture.h"
 
@@ -11,27 +11,6 @@ namespace {
 
 using test::Gate;
 using test::settleBackgroundReads;
-
-TEST(HighlightTokens, SplitAsTheIndexSplitsTextAndKeepWhatTheOperatorsAsk) {
-  const std::pair<QString, QStringList> cases[] = {
-      {QStringLiteral("budget AND Q3 or not"),
-       {QStringLiteral("budget"), QStringLiteral("q3"), QStringLiteral("or"), QStringLiteral("not")}},
-      {QStringLiteral("Budget budget NEAR"), {QStringLiteral("budget")}},
-      // A word after "NOT" is one the results lack, and says so.
-      {QStringLiteral("budget NOT Review"), {QStringLiteral("budget"), QStringLiteral("-review")}},
-      {QStringLiteral("re-design (final)"), {QStringLiteral("re"), QStringLiteral("design"), QStringLiteral("final")}},
-      {QStringLiteral("AND OR"), {}},
-      {QStringLiteral("caf\u0065\u0301 \"quoted\""), {QStringLiteral("caf\u0065\u0301"), QStringLiteral("quoted")}},
-      // A letter beyond the first plane stays in its word and is lower-cased; an emoji separates.
-      {QStringLiteral("\U00010400x a\U0001F600b"), {QStringLiteral("\U00010428x"), QStringLiteral("a"), QStringLiteral("b")}},
-      {QStringLiteral("  \t "), {}},
-      // A word followed by "*" asks for the words it begins, and says so; the index splits at "_" and "'".
-      {QStringLiteral("Plan* plan art_work don't"),
-       {QStringLiteral("plan*"), QStringLiteral("plan"), QStringLiteral("art"), QStringLiteral("work"),
-        QStringLiteral("don"), QStringLiteral("t")}},
-  };
-  for (const auto& [query, tokens] : cases) EXPECT_EQ(highlightTokens(query), tokens) << query.toStdString();
-}
 
 MeetingFfi meetingRow(const std::string& id) {
   MeetingFfi row;
@@ -99,7 +78,7 @@ class Search : public test::LibraryModelTest {
 
 TEST_F(Search, KeywordResultsGroupMeetingsFirstThenHitsByMeetingInArrivalOrder) {
   type(QStringLiteral("\t budget AND Q3 "));
-  EXPECT_EQ(model_->search().highlightTerms(), (QStringList{QStringLiteral("budget"), QStringLiteral("q3")}));
+  EXPECT_EQ(model_->search().markedQuery(), QStringLiteral("budget AND Q3"));
   EXPECT_EQ(groupMeetings(), (QStringList{QStringLiteral("m1"), QStringLiteral("m2")}));
   EXPECT_TRUE(model_->search().searchGroups()[0].matchedTitle);
   EXPECT_EQ(snippetIDs(model_->search().searchGroups()[0]), (QList<int64_t>{1, 3}));
@@ -223,7 +202,7 @@ TEST_F(Search, ClearingEmptiesTheSearchAndALateSemanticResultFindsTheQueryGone) 
   quietTimesPass();
   EXPECT_TRUE(model_->search().searchQuery().isEmpty());
   EXPECT_TRUE(model_->search().searchGroups().isEmpty());
-  EXPECT_TRUE(model_->search().highlightTerms().isEmpty());
+  EXPECT_TRUE(model_->search().markedQuery().isEmpty());
   EXPECT_FALSE(model_->search().pendingScrollSegmentID());
   EXPECT_EQ(model_->search().transcriptMatchCount(), 0);
   EXPECT_EQ(model_->search().transcriptMatchIndex(), 0);

@@ -71,7 +71,7 @@ void scriptDemoMeeting(fake::FakeCore& core, test::ScriptedPlayback& playback) {
                                        {2, id, "Add the extra week's budget", "Speaker 1", false, ""}};
   };
   h.library_list_tags_for_meeting = [](const std::string&) { return std::vector<TagFfi>{{1, "planning"}, {2, "launch"}}; };
-  h.library_list_segments = [](const std::string& id) {
+  static const auto segments = [](const std::string& id) {
     return std::vector<SegmentFfi>{
         {1, id, 2000, 9000, "Me", "Morning all, shall we start with the launch date?"},
         {2, id, 9500, 21000, "Speaker 1", "Yes. Design needs one more week, so I would move the launch to March."},
@@ -79,6 +79,16 @@ void scriptDemoMeeting(fake::FakeCore& core, test::ScriptedPlayback& playback) {
         {4, id, 30500, 38000, "Me", "Then March it is. I will update the plan and send it round today."},
         {5, id, 38500, 47000, "Speaker 1", "Please add the budget for the extra week to the plan as well."},
         {6, id, 47500, 52000, "", "(laughter)"}};
+  };
+  h.library_list_segments = segments;
+  // The search for "march" finds the word where it is spoken.
+  h.library_search_marks = [](const std::string& id, const std::string&) {
+    std::vector<SegmentMarkFfi> marks;
+    for (const SegmentFfi& segment : segments(id)) {
+      if (const auto at = segment.text.find("March"); at != std::string::npos)
+        marks.push_back({segment.id, int64_t(at), int64_t(at + 5)});
+    }
+    return marks;
   };
   h.library_list_bookmarks_for_meeting = [](const std::string& id) {
     return std::vector<BookmarkFfi>{{1, id, 2, 9500, 44, 68, "Speaker 1", "move the launch to March", "", 0, 0, ""},

@@ -76,6 +76,11 @@ void scriptDemoLibrary(fake::FakeCore& core, test::ScriptedLibrary& library) {
   h.library_search_meetings = [kickoff = *core.meeting("m2")](const std::string&, int64_t) {
     return std::vector<MeetingSearchHitFfi>{{kickoff, true, true, "Ann Lee"}};
   };
+  // The kickoff's title ends in the word searched for.
+  h.library_search_text_marks = [](const std::string&, const std::string& searched) {
+    const auto at = searched.rfind("budget");
+    return at == std::string::npos ? std::vector<TextMarkFfi>{} : std::vector<TextMarkFfi>{{int64_t(at), int64_t(at + 6)}};
+  };
   h.library_search = [](const std::string&, int64_t) {
     return std::vector<SearchHitFfi>{
         {"m2", 21, 75000, 79000, "Ann Lee", "", "…the \x02" "budget\x03 for the first phase is forty thousand…"},

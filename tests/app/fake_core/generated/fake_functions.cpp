@@ -160,6 +160,32 @@ Vec_MeetingSearchHitFfi *library_search_meetings(CoreString *query, int64_t limi
   }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingSearchHitFfi{}); });
 }
 
+Vec_SegmentMarkFfi *library_search_marks(CoreString *meeting_id, CoreString *query) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_search_marks", "meeting_id");
+  TakenText query_text(query, "library_search_marks", "query");
+  return guard("library_search_marks", {&meeting_id_text, &query_text}, [&]() -> Vec_SegmentMarkFfi * {
+    std::string meeting_id = meeting_id_text.take();
+    std::string query = query_text.take();
+    fake::record_call("library_search_marks", {fake::describe(meeting_id), fake::describe(query)});
+    auto& handler = fake::handlers().library_search_marks;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(meeting_id, query)) : issue(Vec_SegmentMarkFfi{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_SegmentMarkFfi{}); });
+}
+
+Vec_TextMarkFfi *library_search_text_marks(CoreString *query, CoreString *searched) noexcept {
+  TakenText query_text(query, "library_search_text_marks", "query");
+  TakenText searched_text(searched, "library_search_text_marks", "searched");
+  return guard("library_search_text_marks", {&query_text, &searched_text}, [&]() -> Vec_TextMarkFfi * {
+    std::string query = query_text.take();
+    std::string searched = searched_text.take();
+    fake::record_call("library_search_text_marks", {fake::describe(query), fake::describe(searched)});
+    auto& handler = fake::handlers().library_search_text_marks;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(query, searched)) : issue(Vec_TextMarkFfi{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_TextMarkFfi{}); });
+}
+
 CoreString *library_meeting_participants(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_meeting_participants", "meeting_id");
   return guard("library_meeting_participants", {&meeting_id_text}, [&]() -> CoreString * {

@@ -38,6 +38,14 @@ struct ListOf<SearchHitFfi> {
   using type = Vec_SearchHitFfi;
 };
 template <>
+struct ListOf<TextMarkFfi> {
+  using type = Vec_TextMarkFfi;
+};
+template <>
+struct ListOf<SegmentMarkFfi> {
+  using type = Vec_SegmentMarkFfi;
+};
+template <>
 struct ListOf<SemanticHitFfi> {
   using type = Vec_SemanticHitFfi;
 };
@@ -127,6 +135,8 @@ struct Handlers {
   std::function<std::vector<SegmentFfi>(std::string meeting_id)> library_list_segments;
   std::function<std::vector<SearchHitFfi>(std::string query, int64_t limit)> library_search;
   std::function<std::vector<MeetingSearchHitFfi>(std::string query, int64_t limit)> library_search_meetings;
+  std::function<std::vector<SegmentMarkFfi>(std::string meeting_id, std::string query)> library_search_marks;
+  std::function<std::vector<TextMarkFfi>(std::string query, std::string searched)> library_search_text_marks;
   std::function<std::string(std::string meeting_id)> library_meeting_participants;
   std::function<int64_t()> library_failed_count;
   std::function<std::vector<FolderCountFfi>()> library_folder_counts;
