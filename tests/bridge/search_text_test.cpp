@@ -59,10 +59,14 @@ TEST_F(SearchTextTest, ATextPastTheLimitIsRefusedWithBothLengthsWhereOneAtItIsSe
   EXPECT_EQ(read_error(), "");
   EXPECT_EQ(ffi::library_search_meetings(at_limit, 10).len(), 0U);
   EXPECT_EQ(read_error(), "") << "searched, though no title holds the whole text";
+  EXPECT_GT(ffi::library_search_marks("m0", at_limit).len(), 0U);
+  EXPECT_EQ(read_error(), "");
 
   EXPECT_EQ(ffi::library_search(past_limit, 10).len(), 0U);
   EXPECT_EQ(read_error(), refusal);
   EXPECT_EQ(ffi::library_search_meetings(past_limit, 10).len(), 0U);
+  EXPECT_EQ(read_error(), refusal);
+  EXPECT_EQ(ffi::library_search_marks("m0", past_limit).len(), 0U);
   EXPECT_EQ(read_error(), refusal);
 }
 
