@@ -183,6 +183,16 @@ void fill(RecordingSnapshotFfi& out, recording::RecordingSnapshot&& snapshot) {
   out.mic_replacement = snapshot.mic_loss ? std::move(snapshot.mic_loss->replacement) : std::string();
 }
 
+void fill(TrackStepFfi& out, capture::TrackClock::Step&& step) {
+  out.kind = static_cast<uint8_t>(step.kind);
+  out.frames = step.frames;
+}
+
+void fill(MissedStretchFfi& out, recording::MissedStretch&& stretch) {
+  out.from_ms = stretch.from.count();
+  out.length_ms = stretch.length.count();
+}
+
 void fill(SavedTracksFfi& out, interface::SavedTracks&& tracks) {
   out.outcome = CoreResult{lossy_utf8(std::move(tracks.outcome.message)), tracks.outcome.ok};
   out.mic_path = std::move(tracks.mic_path);

@@ -43,6 +43,8 @@ void fill(CategorySuggestionFfi& out, db::CategorySuggestionRow&& row);
 void fill(MeetingAppFfi& out, db::MeetingAppRow&& row);
 void fill(RecordingHandleFfi& out, recording::RecordingHandle&& handle);
 void fill(RecordingSnapshotFfi& out, recording::RecordingSnapshot&& snapshot);
+void fill(TrackStepFfi& out, capture::TrackClock::Step&& step);
+void fill(MissedStretchFfi& out, recording::MissedStretch&& stretch);
 void fill(SavedTracksFfi& out, interface::SavedTracks&& tracks);
 void fill(DiskUsageStatsFfi& out, interface::DiskUsageStats&& stats);
 void fill(SettingsFfi& out, settings::Settings&& stored);

@@ -70,6 +70,15 @@ void CaptureGaps::missed(Side side, std::chrono::milliseconds from, std::chrono:
 }
 
 QStringList CaptureGaps::notes(Instant end) const {
+  return notesOf(end, [](const Stretch&) { return true; });
+}
+
+QStringList CaptureGaps::settledNotes(Instant now) const {
+  return notesOf(now, [now](const Stretch& stretch) { return !stretch.toTheEnd && stretch.to + shortestNoted <= now; });
+}
+
+template <class Keep>
+QStringList CaptureGaps::notesOf(Instant end, Keep keep) const {
   const auto position = [this](Instant at) {
     return minutesAndSeconds(std::chrono::floor<std::chrono::seconds>(at - origin_).count());
   };
@@ -83,7 +92,7 @@ QStringList CaptureGaps::notes(Instant end) const {
   QStringList notes;
   for (const Side side : {Side::microphone, Side::systemAudio}) {
     for (const Stretch& stretch : stretchesOf(side)) {
-      if (stretch.to - stretch.from < shortestNoted) continue;
+      if (stretch.to - stretch.from < shortestNoted || !keep(stretch)) continue;
       notes.append(QStringLiteral("%1 %2 from %3 to %4")
                        .arg(sideName(side), stretch.disconnected ? QStringLiteral("disconnected") : QStringLiteral("paused"),
                             position(stretch.from), stretch.toTheEnd ? QStringLiteral("the end") : position(stretch.to)));

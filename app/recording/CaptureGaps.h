@@ -28,9 +28,18 @@ class CaptureGaps {
   void resumed(Side side, Instant at);
   // The side's track holds `length` of silence from `from` into it, for audio that never came.
   void missed(Side side, std::chrono::milliseconds from, std::chrono::milliseconds length);
+  // The side's track holds the silence `filled` lists, for audio that never came: those beyond the first
+  // `known` are new.
+  template <class Stretches>
+  void missedSince(Side side, const Stretches& filled, std::size_t& known) {
+    for (; known < static_cast<std::size_t>(filled.size()); ++known) missed(side, filled[known].from, filled[known].length);
+  }
   // One note for each stretch of at least a second, the microphone's first, for a recording that ended at
   // `end`.
   QStringList notes(Instant end) const;
+  // The notes of the stretches that have ended by `now` and that no later one can join any more: those that
+  // can be kept while the recording goes on, so that a recording cut short still tells them.
+  QStringList settledNotes(Instant now) const;
 
  private:
   struct Gap {
@@ -41,6 +50,9 @@ class CaptureGaps {
   };
   // The side's stretch still without a device, if any.
   Gap* open(Side side);
+  // The notes of a recording that ended at `end`, of the stretches `keep` takes.
+  template <class Keep>
+  QStringList notesOf(Instant end, Keep keep) const;
 
   Instant origin_{};
   std::vector<Gap> gaps_;

@@ -123,6 +123,10 @@ void RecordingController::start(const MeetingTarget& target) {
   publish(elapsedSinceStartSecs_, 0.0, &RecordingController::elapsedSinceStartSecsChanged);
   health_.begin(now);
   gaps_.begin(now);
+  micMissedKnown_ = 0;
+  sysMissedKnown_ = 0;
+  micStarted_ = false;
+  storedNotes_.clear();
   notices_.clear();
   publish(warnings_, CaptureHealth::Warnings{}, &RecordingController::captureWarningsChanged);
 
@@ -185,6 +189,7 @@ void RecordingController::handleFirstSysBuffer() {
   if (phase_ != Phase::preparing) return;
   const auto marked = takeResult(ffi::recording_mark_sys_started(), u"recording_mark_sys_started");
   if (!marked.ok) return failCapture(QStringLiteral("mark_sys_started failed: ") + marked.message);
+  micStarted_ = true;
   publish(phase_, Phase::recording, &RecordingController::phaseChanged);
   qCInfo(lcRecordingController) << "recording: first sys buffer → mic started";
 }
@@ -223,6 +228,8 @@ void RecordingController::tick() {
     if (snapshot->micLost && snapshot->micReplacement.isEmpty()) gaps_.lost(CaptureGaps::Side::microphone, now);
     else gaps_.resumed(CaptureGaps::Side::microphone, now);
   }
+  followMissedAudio();
+  storeNotes(gaps_.settledNotes(now));
   if (startedAtClock_) {
     const double since = std::chrono::duration<double>(now - *startedAtClock_).count();
     if (std::trunc(since * 10) != std::trunc(elapsedSinceStartSecs_ * 10))
@@ -308,13 +315,14 @@ void RecordingController::saveStoppedRecording(const std::optional<QString>& rea
   // saving is written: the window video's end, the reason, the row's end, the Opus tracks.
   diskGuard_.releaseRoom();
   if (recordingId_) windowCapture_.stop(true, reason == DiskSpace::fullReason());
-  if (recordingId_) {
-    for (const auto& filled : recorder_.filled()) gaps_.missed(CaptureGaps::Side::systemAudio, filled.from, filled.length);
-    for (const QString& note : gaps_.notes(services_.clock->now()))
-      (void)takeResult(ffi::library_add_recording_note(utf8(*recordingId_), utf8(note)), u"library_add_recording_note");
-  }
   if (reason) ffi::recording_note_stop_reason(utf8(*reason));
+  const auto end = services_.clock->now();
   auto handle = takeRecord(ffi::recording_finish());
+  // After the finish, which completes the microphone's track with the last of its silence.
+  if (recordingId_) {
+    followMissedAudio();
+    storeNotes(gaps_.notes(end));
+  }
   if (!handle) {
     failWithCoreReason(QStringLiteral("recording_finish returned nil"));
     // The recording was stopped for a reason of its own: that is what the user is told.
@@ -322,6 +330,28 @@ void RecordingController::saveStoppedRecording(const std::optional<QString>& rea
     return;
   }
   finalizeOpus(handle->id, handle->micPath, handle->sysPath);
+}
+
+void RecordingController::followMissedAudio() {
+  gaps_.missedSince(CaptureGaps::Side::systemAudio, recorder_.filled(), sysMissedKnown_);
+  if (!micStarted_) return;
+  struct Stretch {
+    std::chrono::milliseconds from;
+    std::chrono::milliseconds length;
+  };
+  const auto micFilled = takeList(ffi::recording_mic_missed(), [](const ffi::MissedStretchFfiRef& stretch) {
+    return Stretch{std::chrono::milliseconds(stretch.from_ms()), std::chrono::milliseconds(stretch.length_ms())};
+  });
+  gaps_.missedSince(CaptureGaps::Side::microphone, micFilled, micMissedKnown_);
+}
+
+void RecordingController::storeNotes(const QStringList& notes) {
+  if (!recordingId_) return;
+  for (const QString& note : notes) {
+    if (storedNotes_.contains(note)) continue;
+    storedNotes_.append(note);
+    (void)takeResult(ffi::library_add_recording_note(utf8(*recordingId_), utf8(note)), u"library_add_recording_note");
+  }
 }
 
 void RecordingController::finalizeOpus(const QString& meetingID, const QString& micPCM, const QString& sysPCM) {

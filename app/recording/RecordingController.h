@@ -161,6 +161,10 @@ class RecordingController : public QObject {
   void finalizeOpus(const QString& meetingID, const QString& micPCM, const QString& sysPCM);
   void completeOpus(const QString& meetingID, const QString& finalMic, const QString& finalSys);
   void failOpus(const QString& meetingID, const QString& message);
+  // Takes in the silence either track got for audio that never came since the last call.
+  void followMissedAudio();
+  // Keeps the notes with the meeting that it does not have yet.
+  void storeNotes(const QStringList& notes);
   bool isCapturing(const QString& meetingID) const;
   // A summary may have renamed the tracks after their topic; the popover lists the files as they are now.
   void followSavedFiles(const QString& meetingID);
@@ -181,6 +185,12 @@ class RecordingController : public QObject {
   CaptureHealth health_;
   CaptureNotices notices_;
   CaptureGaps gaps_;
+  // How many of each track's stretches of silence `gaps_` has, whether the microphone's track is this
+  // recording's, and the notes kept with the meeting so far.
+  std::size_t micMissedKnown_ = 0;
+  std::size_t sysMissedKnown_ = 0;
+  bool micStarted_ = false;
+  QStringList storedNotes_;
   RecordingDiskGuard diskGuard_;
   std::optional<QString> libraryProblem_;
   std::shared_ptr<SystemTap> preArmedTap_;

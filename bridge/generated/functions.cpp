@@ -461,6 +461,30 @@ CoreString *recording_last_error(void) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
+int64_t recording_clock_now(void) noexcept {
+  return guard("recording_clock_now", {}, [&] { return core::recording_clock_now(); },
+               [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
+}
+
+void recording_sys_track_begin(void) noexcept {
+  guard_void("recording_sys_track_begin", {}, [&] { core::recording_sys_track_begin(); });
+}
+
+Vec_TrackStepFfi *recording_sys_track_arrived(int64_t frames, int64_t at_ns) noexcept {
+  return guard("recording_sys_track_arrived", {}, [&] { return hand_over_list<Vec_TrackStepFfi>(core::recording_sys_track_arrived(frames, at_ns)); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(Vec_TrackStepFfi{}); });
+}
+
+Vec_TrackStepFfi *recording_sys_track_finish(void) noexcept {
+  return guard("recording_sys_track_finish", {}, [&] { return hand_over_list<Vec_TrackStepFfi>(core::recording_sys_track_finish()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(Vec_TrackStepFfi{}); });
+}
+
+Vec_MissedStretchFfi *recording_mic_missed(void) noexcept {
+  return guard("recording_mic_missed", {}, [&] { return hand_over_list<Vec_MissedStretchFfi>(core::recording_mic_missed()); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MissedStretchFfi{}); });
+}
+
 Vec_CoreString *recording_unfinished_meetings(void) noexcept {
   return guard("recording_unfinished_meetings", {}, [&] { return hand_over_list<Vec_CoreString>(core::recording_unfinished_meetings()); },
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_CoreString{}); });

@@ -1531,6 +1531,116 @@ struct ListOps<RecordingSnapshotFfi> {
   static Element* pop(List* list) { return ::Vec_RecordingSnapshotFfi_pop(list); }
 };
 
+// TrackStepFfi: the view, the mutable view (records have no setters) and the owner.
+class TrackStepFfiRef {
+ public:
+  explicit TrackStepFfiRef(const ::TrackStepFfi* handle) : handle_(handle) {}
+  const ::TrackStepFfi* handle() const { return handle_; }
+  uint8_t kind() const { return ::TrackStepFfi_kind(handle_); }
+  uint64_t frames() const { return ::TrackStepFfi_frames(handle_); }
+
+ protected:
+  const ::TrackStepFfi* handle_;
+};
+class TrackStepFfiRefMut : public TrackStepFfiRef {
+ public:
+  explicit TrackStepFfiRefMut(::TrackStepFfi* handle) : TrackStepFfiRef(handle) {}
+};
+class TrackStepFfi : public TrackStepFfiRefMut {
+ public:
+  explicit TrackStepFfi(::TrackStepFfi* handle) : TrackStepFfiRefMut(handle) {}
+  TrackStepFfi(TrackStepFfi&& other) noexcept : TrackStepFfiRefMut(other.release()) {}
+  TrackStepFfi& operator=(TrackStepFfi&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = other.release();
+    }
+    return *this;
+  }
+  TrackStepFfi(const TrackStepFfi&) = delete;
+  TrackStepFfi& operator=(const TrackStepFfi&) = delete;
+  ~TrackStepFfi() { reset(); }
+  bool isOwned() const { return handle_ != nullptr; }
+  // Gives the handle up: this object will not release it.
+  ::TrackStepFfi* release() { return const_cast<::TrackStepFfi*>(std::exchange(handle_, nullptr)); }
+
+ private:
+  void reset() {
+    if (handle_ != nullptr) ::TrackStepFfi_free(release());
+  }
+};
+template <>
+struct ListOps<TrackStepFfi> {
+  using List = ::Vec_TrackStepFfi;
+  using Element = ::TrackStepFfi;
+  using View = TrackStepFfiRef;
+  using MutView = TrackStepFfiRefMut;
+  using Owned = TrackStepFfi;
+  static List* make() { return ::Vec_TrackStepFfi_new(); }
+  static void free(List* list) { ::Vec_TrackStepFfi_drop(list); }
+  static std::size_t len(const List* list) { return ::Vec_TrackStepFfi_len(list); }
+  static const Element* get(const List* list, std::size_t index) { return ::Vec_TrackStepFfi_get(list, index); }
+  static Element* get_mut(List* list, std::size_t index) { return ::Vec_TrackStepFfi_get_mut(list, index); }
+  static const Element* as_ptr(const List* list) { return ::Vec_TrackStepFfi_as_ptr(list); }
+  static void push(List* list, Owned&& element) { ::Vec_TrackStepFfi_push(list, element.release()); }
+  static Element* pop(List* list) { return ::Vec_TrackStepFfi_pop(list); }
+};
+
+// MissedStretchFfi: the view, the mutable view (records have no setters) and the owner.
+class MissedStretchFfiRef {
+ public:
+  explicit MissedStretchFfiRef(const ::MissedStretchFfi* handle) : handle_(handle) {}
+  const ::MissedStretchFfi* handle() const { return handle_; }
+  int64_t from_ms() const { return ::MissedStretchFfi_from_ms(handle_); }
+  int64_t length_ms() const { return ::MissedStretchFfi_length_ms(handle_); }
+
+ protected:
+  const ::MissedStretchFfi* handle_;
+};
+class MissedStretchFfiRefMut : public MissedStretchFfiRef {
+ public:
+  explicit MissedStretchFfiRefMut(::MissedStretchFfi* handle) : MissedStretchFfiRef(handle) {}
+};
+class MissedStretchFfi : public MissedStretchFfiRefMut {
+ public:
+  explicit MissedStretchFfi(::MissedStretchFfi* handle) : MissedStretchFfiRefMut(handle) {}
+  MissedStretchFfi(MissedStretchFfi&& other) noexcept : MissedStretchFfiRefMut(other.release()) {}
+  MissedStretchFfi& operator=(MissedStretchFfi&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = other.release();
+    }
+    return *this;
+  }
+  MissedStretchFfi(const MissedStretchFfi&) = delete;
+  MissedStretchFfi& operator=(const MissedStretchFfi&) = delete;
+  ~MissedStretchFfi() { reset(); }
+  bool isOwned() const { return handle_ != nullptr; }
+  // Gives the handle up: this object will not release it.
+  ::MissedStretchFfi* release() { return const_cast<::MissedStretchFfi*>(std::exchange(handle_, nullptr)); }
+
+ private:
+  void reset() {
+    if (handle_ != nullptr) ::MissedStretchFfi_free(release());
+  }
+};
+template <>
+struct ListOps<MissedStretchFfi> {
+  using List = ::Vec_MissedStretchFfi;
+  using Element = ::MissedStretchFfi;
+  using View = MissedStretchFfiRef;
+  using MutView = MissedStretchFfiRefMut;
+  using Owned = MissedStretchFfi;
+  static List* make() { return ::Vec_MissedStretchFfi_new(); }
+  static void free(List* list) { ::Vec_MissedStretchFfi_drop(list); }
+  static std::size_t len(const List* list) { return ::Vec_MissedStretchFfi_len(list); }
+  static const Element* get(const List* list, std::size_t index) { return ::Vec_MissedStretchFfi_get(list, index); }
+  static Element* get_mut(List* list, std::size_t index) { return ::Vec_MissedStretchFfi_get_mut(list, index); }
+  static const Element* as_ptr(const List* list) { return ::Vec_MissedStretchFfi_as_ptr(list); }
+  static void push(List* list, Owned&& element) { ::Vec_MissedStretchFfi_push(list, element.release()); }
+  static Element* pop(List* list) { return ::Vec_MissedStretchFfi_pop(list); }
+};
+
 // DiskUsageStatsFfi: the view, the mutable view (records have no setters) and the owner.
 class DiskUsageStatsFfiRef {
  public:
@@ -1837,6 +1947,11 @@ inline void recording_fail_meeting(TextArg meeting_id, TextArg message) { ::reco
 inline CoreResult recording_convert_opus_track(TextArg wav_path) { return CoreResult(expect(::recording_convert_opus_track(wav_path.hand_over()), "recording_convert_opus_track")); }
 inline SavedTracksFfi recording_finalize_meeting(TextArg meeting_id, TextArg mic_opus_path, TextArg sys_opus_path, bool transcribe) { return SavedTracksFfi(expect(::recording_finalize_meeting(meeting_id.hand_over(), mic_opus_path.hand_over(), sys_opus_path.hand_over(), transcribe), "recording_finalize_meeting")); }
 inline CoreString recording_last_error() { return CoreString(expect(::recording_last_error(), "recording_last_error")); }
+inline int64_t recording_clock_now() { return ::recording_clock_now(); }
+inline void recording_sys_track_begin() { ::recording_sys_track_begin(); }
+inline CoreVec<TrackStepFfi> recording_sys_track_arrived(int64_t frames, int64_t at_ns) { return CoreVec<TrackStepFfi>(expect(::recording_sys_track_arrived(frames, at_ns), "recording_sys_track_arrived")); }
+inline CoreVec<TrackStepFfi> recording_sys_track_finish() { return CoreVec<TrackStepFfi>(expect(::recording_sys_track_finish(), "recording_sys_track_finish")); }
+inline CoreVec<MissedStretchFfi> recording_mic_missed() { return CoreVec<MissedStretchFfi>(expect(::recording_mic_missed(), "recording_mic_missed")); }
 inline CoreVec<CoreString> recording_unfinished_meetings() { return CoreVec<CoreString>(expect(::recording_unfinished_meetings(), "recording_unfinished_meetings")); }
 inline SavedTracksFfi recording_recover_meeting(TextArg meeting_id, bool transcribe) { return SavedTracksFfi(expect(::recording_recover_meeting(meeting_id.hand_over(), transcribe), "recording_recover_meeting")); }
 inline CoreString mic_input_devices() { return CoreString(expect(::mic_input_devices(), "mic_input_devices")); }

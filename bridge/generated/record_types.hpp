@@ -266,6 +266,22 @@ struct Vec_RecordingSnapshotFfi {
   std::vector<RecordingSnapshotFfi> items;
 };
 
+struct TrackStepFfi {
+  uint8_t kind = 0;
+  uint64_t frames = 0;
+};
+struct Vec_TrackStepFfi {
+  std::vector<TrackStepFfi> items;
+};
+
+struct MissedStretchFfi {
+  int64_t from_ms = 0;
+  int64_t length_ms = 0;
+};
+struct Vec_MissedStretchFfi {
+  std::vector<MissedStretchFfi> items;
+};
+
 struct DiskUsageStatsFfi {
   int64_t audio_bytes = 0;
   int64_t video_bytes = 0;

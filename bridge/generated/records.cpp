@@ -653,6 +653,38 @@ const RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_as_ptr(const Vec_RecordingS
 void Vec_RecordingSnapshotFfi_push(Vec_RecordingSnapshotFfi *list, RecordingSnapshotFfi *element) noexcept { list_push(list, element, "Vec_RecordingSnapshotFfi_push"); }
 RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_pop(Vec_RecordingSnapshotFfi *list) noexcept { return list_pop(list, "Vec_RecordingSnapshotFfi_pop"); }
 
+uint8_t TrackStepFfi_kind(const TrackStepFfi *record) noexcept {
+  return read_value(record, "TrackStepFfi_kind", [](const TrackStepFfi& record) { return record.kind; });
+}
+uint64_t TrackStepFfi_frames(const TrackStepFfi *record) noexcept {
+  return read_value(record, "TrackStepFfi_frames", [](const TrackStepFfi& record) { return record.frames; });
+}
+void TrackStepFfi_free(TrackStepFfi *record) noexcept { release(record, "TrackStepFfi_free"); }
+Vec_TrackStepFfi *Vec_TrackStepFfi_new(void) noexcept { return list_new<Vec_TrackStepFfi>(); }
+void Vec_TrackStepFfi_drop(Vec_TrackStepFfi *list) noexcept { list_release(list, "Vec_TrackStepFfi_drop"); }
+size_t Vec_TrackStepFfi_len(const Vec_TrackStepFfi *list) noexcept { return list_len(list, "Vec_TrackStepFfi_len"); }
+const TrackStepFfi *Vec_TrackStepFfi_get(const Vec_TrackStepFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_TrackStepFfi_get"); }
+TrackStepFfi *Vec_TrackStepFfi_get_mut(Vec_TrackStepFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_TrackStepFfi_get_mut"); }
+const TrackStepFfi *Vec_TrackStepFfi_as_ptr(const Vec_TrackStepFfi *list) noexcept { return list_as_ptr(list, "Vec_TrackStepFfi_as_ptr"); }
+void Vec_TrackStepFfi_push(Vec_TrackStepFfi *list, TrackStepFfi *element) noexcept { list_push(list, element, "Vec_TrackStepFfi_push"); }
+TrackStepFfi *Vec_TrackStepFfi_pop(Vec_TrackStepFfi *list) noexcept { return list_pop(list, "Vec_TrackStepFfi_pop"); }
+
+int64_t MissedStretchFfi_from_ms(const MissedStretchFfi *record) noexcept {
+  return read_value(record, "MissedStretchFfi_from_ms", [](const MissedStretchFfi& record) { return record.from_ms; });
+}
+int64_t MissedStretchFfi_length_ms(const MissedStretchFfi *record) noexcept {
+  return read_value(record, "MissedStretchFfi_length_ms", [](const MissedStretchFfi& record) { return record.length_ms; });
+}
+void MissedStretchFfi_free(MissedStretchFfi *record) noexcept { release(record, "MissedStretchFfi_free"); }
+Vec_MissedStretchFfi *Vec_MissedStretchFfi_new(void) noexcept { return list_new<Vec_MissedStretchFfi>(); }
+void Vec_MissedStretchFfi_drop(Vec_MissedStretchFfi *list) noexcept { list_release(list, "Vec_MissedStretchFfi_drop"); }
+size_t Vec_MissedStretchFfi_len(const Vec_MissedStretchFfi *list) noexcept { return list_len(list, "Vec_MissedStretchFfi_len"); }
+const MissedStretchFfi *Vec_MissedStretchFfi_get(const Vec_MissedStretchFfi *list, size_t index) noexcept { return list_get(list, index, "Vec_MissedStretchFfi_get"); }
+MissedStretchFfi *Vec_MissedStretchFfi_get_mut(Vec_MissedStretchFfi *list, size_t index) noexcept { return list_get_mut(list, index, "Vec_MissedStretchFfi_get_mut"); }
+const MissedStretchFfi *Vec_MissedStretchFfi_as_ptr(const Vec_MissedStretchFfi *list) noexcept { return list_as_ptr(list, "Vec_MissedStretchFfi_as_ptr"); }
+void Vec_MissedStretchFfi_push(Vec_MissedStretchFfi *list, MissedStretchFfi *element) noexcept { list_push(list, element, "Vec_MissedStretchFfi_push"); }
+MissedStretchFfi *Vec_MissedStretchFfi_pop(Vec_MissedStretchFfi *list) noexcept { return list_pop(list, "Vec_MissedStretchFfi_pop"); }
+
 int64_t DiskUsageStatsFfi_audio_bytes(const DiskUsageStatsFfi *record) noexcept {
   return read_value(record, "DiskUsageStatsFfi_audio_bytes", [](const DiskUsageStatsFfi& record) { return record.audio_bytes; });
 }

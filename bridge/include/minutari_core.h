@@ -100,6 +100,10 @@ typedef struct SavedTracksFfi SavedTracksFfi;
 typedef struct Vec_SavedTracksFfi Vec_SavedTracksFfi;
 typedef struct RecordingSnapshotFfi RecordingSnapshotFfi;
 typedef struct Vec_RecordingSnapshotFfi Vec_RecordingSnapshotFfi;
+typedef struct TrackStepFfi TrackStepFfi;
+typedef struct Vec_TrackStepFfi Vec_TrackStepFfi;
+typedef struct MissedStretchFfi MissedStretchFfi;
+typedef struct Vec_MissedStretchFfi Vec_MissedStretchFfi;
 typedef struct DiskUsageStatsFfi DiskUsageStatsFfi;
 typedef struct Vec_DiskUsageStatsFfi Vec_DiskUsageStatsFfi;
 typedef struct SettingsFfi SettingsFfi;
@@ -567,6 +571,36 @@ const RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_as_ptr(const Vec_RecordingS
 void Vec_RecordingSnapshotFfi_push(Vec_RecordingSnapshotFfi *list, RecordingSnapshotFfi *element) MINUTARI_NOEXCEPT;
 RecordingSnapshotFfi *Vec_RecordingSnapshotFfi_pop(Vec_RecordingSnapshotFfi *list) MINUTARI_NOEXCEPT;
 
+/* TrackStepFfi: getters and release */
+uint8_t TrackStepFfi_kind(const TrackStepFfi *record) MINUTARI_NOEXCEPT;
+uint64_t TrackStepFfi_frames(const TrackStepFfi *record) MINUTARI_NOEXCEPT;
+void TrackStepFfi_free(TrackStepFfi *record) MINUTARI_NOEXCEPT;
+
+/* Lists of TrackStepFfi */
+Vec_TrackStepFfi *Vec_TrackStepFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_TrackStepFfi_drop(Vec_TrackStepFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_TrackStepFfi_len(const Vec_TrackStepFfi *list) MINUTARI_NOEXCEPT;
+const TrackStepFfi *Vec_TrackStepFfi_get(const Vec_TrackStepFfi *list, size_t index) MINUTARI_NOEXCEPT;
+TrackStepFfi *Vec_TrackStepFfi_get_mut(Vec_TrackStepFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const TrackStepFfi *Vec_TrackStepFfi_as_ptr(const Vec_TrackStepFfi *list) MINUTARI_NOEXCEPT;
+void Vec_TrackStepFfi_push(Vec_TrackStepFfi *list, TrackStepFfi *element) MINUTARI_NOEXCEPT;
+TrackStepFfi *Vec_TrackStepFfi_pop(Vec_TrackStepFfi *list) MINUTARI_NOEXCEPT;
+
+/* MissedStretchFfi: getters and release */
+int64_t MissedStretchFfi_from_ms(const MissedStretchFfi *record) MINUTARI_NOEXCEPT;
+int64_t MissedStretchFfi_length_ms(const MissedStretchFfi *record) MINUTARI_NOEXCEPT;
+void MissedStretchFfi_free(MissedStretchFfi *record) MINUTARI_NOEXCEPT;
+
+/* Lists of MissedStretchFfi */
+Vec_MissedStretchFfi *Vec_MissedStretchFfi_new(void) MINUTARI_NOEXCEPT;
+void Vec_MissedStretchFfi_drop(Vec_MissedStretchFfi *list) MINUTARI_NOEXCEPT;
+size_t Vec_MissedStretchFfi_len(const Vec_MissedStretchFfi *list) MINUTARI_NOEXCEPT;
+const MissedStretchFfi *Vec_MissedStretchFfi_get(const Vec_MissedStretchFfi *list, size_t index) MINUTARI_NOEXCEPT;
+MissedStretchFfi *Vec_MissedStretchFfi_get_mut(Vec_MissedStretchFfi *list, size_t index) MINUTARI_NOEXCEPT;
+const MissedStretchFfi *Vec_MissedStretchFfi_as_ptr(const Vec_MissedStretchFfi *list) MINUTARI_NOEXCEPT;
+void Vec_MissedStretchFfi_push(Vec_MissedStretchFfi *list, MissedStretchFfi *element) MINUTARI_NOEXCEPT;
+MissedStretchFfi *Vec_MissedStretchFfi_pop(Vec_MissedStretchFfi *list) MINUTARI_NOEXCEPT;
+
 /* DiskUsageStatsFfi: getters and release */
 int64_t DiskUsageStatsFfi_audio_bytes(const DiskUsageStatsFfi *record) MINUTARI_NOEXCEPT;
 int64_t DiskUsageStatsFfi_video_bytes(const DiskUsageStatsFfi *record) MINUTARI_NOEXCEPT;
@@ -695,6 +729,11 @@ void recording_fail_meeting(CoreString *meeting_id, CoreString *message) MINUTAR
 CoreResult *recording_convert_opus_track(CoreString *wav_path) MINUTARI_NOEXCEPT;
 SavedTracksFfi *recording_finalize_meeting(CoreString *meeting_id, CoreString *mic_opus_path, CoreString *sys_opus_path, bool transcribe) MINUTARI_NOEXCEPT;
 CoreString *recording_last_error(void) MINUTARI_NOEXCEPT;
+int64_t recording_clock_now(void) MINUTARI_NOEXCEPT;
+void recording_sys_track_begin(void) MINUTARI_NOEXCEPT;
+Vec_TrackStepFfi *recording_sys_track_arrived(int64_t frames, int64_t at_ns) MINUTARI_NOEXCEPT;
+Vec_TrackStepFfi *recording_sys_track_finish(void) MINUTARI_NOEXCEPT;
+Vec_MissedStretchFfi *recording_mic_missed(void) MINUTARI_NOEXCEPT;
 Vec_CoreString *recording_unfinished_meetings(void) MINUTARI_NOEXCEPT;
 SavedTracksFfi *recording_recover_meeting(CoreString *meeting_id, bool transcribe) MINUTARI_NOEXCEPT;
 CoreString *mic_input_devices(void) MINUTARI_NOEXCEPT;

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <span>
@@ -32,6 +33,24 @@ struct MicRecorder::Shared {
   uint16_t channels = 1;
   uint32_t rate = 0;
   std::optional<ArrivalLog> arrivals;
+  // Where the track starts on the boot-time clock, until its first buffer has come.
+  std::optional<TrackClock::Instant> lead_in_from;
+
+  // Under the writer's lock, before `samples` go into the track: the first buffer of a track that shares its
+  // time zero with the system track, which began before the microphone did, follows silence for the time
+  // in between.
+  void lead_in(std::size_t samples) {
+    const auto origin = std::exchange(lead_in_from, std::nullopt);
+    if (!origin) return;
+    const std::chrono::duration<double> captured(static_cast<double>(samples / channels) / rate);
+    const auto late = std::chrono::duration<double>(TrackClock::now() - *origin) - captured;
+    if (late.count() <= 0.0) return;
+    const auto frames = static_cast<std::size_t>(std::llround(late.count() * rate));
+    check_write(writer->append_silence(frames * channels));
+    samples_written += frames * channels;
+    MINUTARI_LOG_INFO("microphone track starts with {} ms of silence, the time it took to start",
+                      frames * 1000 / rate);
+  }
 
   // Under the writer's lock, after `samples` went into the track.
   void count_written(std::size_t samples) {
@@ -127,10 +146,12 @@ struct MicRecorder::Shared {
 
   // Swaps the writer in the slot, with a fresh account of arrivals for a new track; the one taken out is
   // returned for the caller to complete outside the lock.
-  std::optional<audio::WavWriter> exchange_writer(std::optional<audio::WavWriter> next, const StreamSpec* spec) {
+  std::optional<audio::WavWriter> exchange_writer(std::optional<audio::WavWriter> next, const StreamSpec* spec,
+                                                  std::optional<TrackClock::Instant> origin = std::nullopt) {
     std::lock_guard lock(writer_mutex);
     samples_written = 0;
     arrivals.reset();
+    lead_in_from = origin;
     if (spec != nullptr) {
       channels = spec->channels;
       rate = spec->rate;
@@ -158,6 +179,7 @@ void append_signal(MicRecorder::Shared& shared, std::span<const Sample> samples)
   if (!samples.empty()) shared.level.store(level_of(samples), std::memory_order_relaxed);
   std::lock_guard lock(shared.writer_mutex);
   if (!shared.writer) return;
+  shared.lead_in(samples.size());
   if constexpr (std::is_same_v<Sample, int16_t>) {
     shared.check_write(shared.writer->append_i16(samples));
   } else {
@@ -179,6 +201,7 @@ void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* dat
     if (muted) shared.level.store(0.0F, std::memory_order_relaxed);
     std::lock_guard lock(shared.writer_mutex);
     if (!shared.writer) return;
+    shared.lead_in(count);
     shared.check_write(shared.writer->append_silence(count));
     shared.count_written(count);
     return;
@@ -230,7 +253,7 @@ Result<MicRecorder::Device> MicRecorder::resolve_device() const {
   return Device{*source, source->description};
 }
 
-Status MicRecorder::start(const std::filesystem::path& path) {
+Status MicRecorder::start(const std::filesystem::path& path, std::optional<TrackClock::Instant> origin) {
   std::lock_guard capture(capture_mutex_);
   if (stream_ || path_) return fail("microphone capture already in progress");
   auto resolved = resolve_device();
@@ -244,7 +267,7 @@ Status MicRecorder::start(const std::filesystem::path& path) {
   MINUTARI_TRY_CTX(writer, audio::WavWriter::begin(std::move(file), spec.rate, spec.channels),
                    "failed to init wav writer");
   // A writer left by a start that never reached stop is completed as it goes; its errors no longer matter.
-  if (auto left = shared_->exchange_writer(std::move(writer), &spec)) (void)left->finish();
+  if (auto left = shared_->exchange_writer(std::move(writer), &spec, origin)) (void)left->finish();
 
   auto stream = build_stream(spec, shared_);
   if (!stream) return std::unexpected(std::move(stream.error()));
@@ -254,6 +277,7 @@ Status MicRecorder::start(const std::filesystem::path& path) {
   stream_ = std::move(*stream);
   path_ = path;
   spec_ = spec;
+  filled_.clear();
   format_ = audio::WavFormat{
       .sample_rate = spec.rate, .channels = spec.channels, .bits_per_sample = 16, .kind = audio::SampleKind::integer};
   shared_->muted.store(false, std::memory_order_relaxed);

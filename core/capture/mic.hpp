@@ -3,6 +3,7 @@
 #include "core/audio/wav_format.hpp"
 #include "core/capture/missed_audio.hpp"
 #include "core/capture/pulse.hpp"
+#include "core/capture/track_clock.hpp"
 #include "core/error.hpp"
 
 #include <chrono>
@@ -31,8 +32,10 @@ class MicRecorder {
   MicRecorder(const MicRecorder&) = delete;
   MicRecorder& operator=(const MicRecorder&) = delete;
 
-  // Starts a capture of the selected input (else the server's default input) into a new WAV at `path`.
-  Status start(const std::filesystem::path& path);
+  // Starts a capture of the selected input (else the server's default input) into a new WAV at `path`. With
+  // `origin` (the time zero it shares with the system track), the track starts there, with silence until the
+  // time its first buffer was captured.
+  Status start(const std::filesystem::path& path, std::optional<TrackClock::Instant> origin = std::nullopt);
   // Ends the capture and completes the WAV; returns its path, or none when nothing was recording.
   Result<std::optional<std::filesystem::path>> stop();
 
@@ -42,7 +45,7 @@ class MicRecorder {
     std::chrono::milliseconds length{};
     bool operator==(const Filled&) const = default;
   };
-  // The stretches the last completed capture got.
+  // The stretches the last completed capture got; none while a capture runs.
   std::vector<Filled> filled() const;
 
   // Remembers the user's choice of input (none: the default) and moves a running capture onto it.

@@ -4,6 +4,7 @@
 #include "core/recording/recovery.hpp"
 #include "core/log.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -59,6 +60,19 @@ std::string recording_last_error() {
 CoreResult recording_mark_sys_started() { return core_result(recording::ORCHESTRATOR().mark_sys_started()); }
 
 std::optional<recording::RecordingSnapshot> recording_snapshot() { return recording::ORCHESTRATOR().snapshot(); }
+
+int64_t recording_clock_now() { return capture::TrackClock::now().count(); }
+
+void recording_sys_track_begin() { recording::ORCHESTRATOR().begin_system_track(); }
+
+capture::TrackClock::Steps recording_sys_track_arrived(int64_t frames, int64_t at_ns) {
+  return recording::ORCHESTRATOR().system_arrived(static_cast<uint64_t>(std::max<int64_t>(frames, 0)),
+                                                  capture::TrackClock::Instant(at_ns));
+}
+
+capture::TrackClock::Steps recording_sys_track_finish() { return recording::ORCHESTRATOR().finish_system_track(); }
+
+std::vector<recording::MissedStretch> recording_mic_missed() { return recording::process_microphone().missed(); }
 
 void recording_mark_failed(const std::string& message) { recording::ORCHESTRATOR().mark_failed(message); }
 

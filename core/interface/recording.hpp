@@ -21,6 +21,15 @@ std::optional<recording::RecordingHandle> recording_finish();
 std::string recording_last_error();
 // The system side's first buffer arrived: the microphone starts.
 CoreResult recording_mark_sys_started();
+// The system track's clock (see TrackClock) and the boot-time clock its arrivals are stamped with, in
+// nanoseconds.
+int64_t recording_clock_now();
+void recording_sys_track_begin();
+// A negative count of frames counts as none.
+capture::TrackClock::Steps recording_sys_track_arrived(int64_t frames, int64_t at_ns);
+capture::TrackClock::Steps recording_sys_track_finish();
+// Where the microphone's track got silence for audio that never came.
+std::vector<recording::MissedStretch> recording_mic_missed();
 // None while the orchestrator holds no recording.
 std::optional<recording::RecordingSnapshot> recording_snapshot();
 // Stops the microphone and fails the recording and its meeting with `message`.

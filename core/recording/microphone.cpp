@@ -10,7 +10,9 @@ class RecorderMicrophone final : public Microphone {
  public:
   explicit RecorderMicrophone(capture::MicRecorder& recorder) : recorder_(recorder) {}
 
-  Result<void> start(const std::filesystem::path& wav) override { return recorder_.start(wav); }
+  Result<void> start(const std::filesystem::path& wav, std::optional<capture::TrackClock::Instant> origin) override {
+    return recorder_.start(wav, origin);
+  }
   Result<void> stop() override {
     auto stopped = recorder_.stop();
     if (!stopped) return std::unexpected(std::move(stopped.error()));

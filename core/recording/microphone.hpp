@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/capture/track_clock.hpp"
 #include "core/error.hpp"
 
 #include <chrono>
@@ -28,7 +29,8 @@ class Microphone {
  public:
   virtual ~Microphone() = default;
 
-  virtual Result<void> start(const std::filesystem::path& wav) = 0;
+  // `origin`: the time zero the track shares with the system track, when that has begun.
+  virtual Result<void> start(const std::filesystem::path& wav, std::optional<capture::TrackClock::Instant> origin) = 0;
   // Ends the capture and completes the WAV.
   virtual Result<void> stop() = 0;
   // Whether there is a capture to stop: a stream, or a WAV still open after its stream was lost.
@@ -37,7 +39,7 @@ class Microphone {
   virtual float level() const = 0;
   // None unless the input went away during this capture.
   virtual std::optional<MicrophoneLoss> loss() const { return std::nullopt; }
-  // The stretches of silence the last stop put into the track for audio that never came.
+  // The stretches of silence the last stop put into the track for audio that never came; none while it records.
   virtual std::vector<MissedStretch> missed() const { return {}; }
 };
 

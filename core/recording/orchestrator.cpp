@@ -5,7 +5,6 @@
 #include "core/paths.hpp"
 #include "core/uuid.hpp"
 
-#include <fmt/format.h>
 
 #include <bit>
 
@@ -30,15 +29,6 @@ void write_row(std::string_view what, Write&& write) {
   db::Db* database = db::try_db();
   if (database == nullptr) return;
   if (auto written = write(*database); !written) MINUTARI_LOG_WARN("db {} failed: {}", what, written.error().text());
-}
-
-// "Microphone paused from 0:15 to 0:35": where the track holds silence, in minutes and seconds from its start.
-std::string paused_note(const MissedStretch& stretch) {
-  const auto position = [](std::chrono::milliseconds at) {
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(at).count();
-    return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
-  };
-  return fmt::format("Microphone paused from {} to {}", position(stretch.from), position(stretch.from + stretch.length));
 }
 
 RecordingHandle handle_of(const Recording& recording) {
@@ -76,7 +66,12 @@ Result<void> Orchestrator::mark_sys_started() {
     MINUTARI_LOG_WARN("mark_sys_started ignored: status={}", status_name(recording_->status));
     return {};
   }
-  if (auto started = microphone_.start(recording_->mic_path); !started) {
+  std::optional<capture::TrackClock::Instant> origin;
+  {
+    std::lock_guard system(system_mutex_);
+    origin = system_clock_.origin();
+  }
+  if (auto started = microphone_.start(recording_->mic_path, origin); !started) {
     auto reason = "mic start failed: " + started.error().chain().front();
     recording_->status = Status::failed;
     recording_->error = reason;
@@ -124,10 +119,6 @@ Result<RecordingHandle> Orchestrator::finish() {
     if (auto stopped = microphone_.stop(); !stopped)
       MINUTARI_LOG_ERROR("mic stop failed: {}", stopped.error().chain().front());
   }
-  for (const MissedStretch& stretch : microphone_.missed()) {
-    write_row("add_recording_note",
-              [&](db::Db& database) { return database.add_recording_note(handle.id, paused_note(stretch)); });
-  }
   {
     std::lock_guard lock(mutex_);
     // A concurrent finish, or a failure followed by a new start, may have replaced it meanwhile.
@@ -169,6 +160,21 @@ void Orchestrator::note_stop_reason(const std::string& reason) {
   }
   MINUTARI_LOG_WARN("recording {} ends early: {}", id, reason);
   write_row("update_meeting_error", [&](db::Db& database) { return database.update_meeting_error(id, reason); });
+}
+
+void Orchestrator::begin_system_track() {
+  std::lock_guard system(system_mutex_);
+  system_clock_.begin();
+}
+
+capture::TrackClock::Steps Orchestrator::system_arrived(uint64_t frames, capture::TrackClock::Instant at) {
+  std::lock_guard system(system_mutex_);
+  return system_clock_.arrived(frames, at);
+}
+
+capture::TrackClock::Steps Orchestrator::finish_system_track() {
+  std::lock_guard system(system_mutex_);
+  return system_clock_.finish();
 }
 
 void Orchestrator::store_sys_level(float level) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/capture/track_clock.hpp"
 #include "core/error.hpp"
 #include "core/recording/microphone.hpp"
 #include "core/recording/status.hpp"
@@ -14,7 +15,8 @@
 
 // The one active recording: its meeting row from "preparing" to "finalizing", the microphone started and
 // stopped at the right moments, and the snapshot the application polls every 50 ms. The system-audio track
-// is captured by the application into the path handed out here; the core only hears that it began.
+// is captured by the application into the path handed out here, timed by the clock kept here: the
+// microphone's track starts at the same time zero.
 namespace minutari::recording {
 
 struct Recording {
@@ -49,6 +51,9 @@ struct RecordingSnapshot {
 
 class Orchestrator {
  public:
+  // The system track's rate, whatever the output device's own.
+  static constexpr uint32_t system_sample_rate = 48'000;
+
   explicit Orchestrator(Microphone& microphone) : microphone_(microphone) {}
   Orchestrator(const Orchestrator&) = delete;
   Orchestrator& operator=(const Orchestrator&) = delete;
@@ -66,6 +71,11 @@ class Orchestrator {
   // Why the recording under way ends before the user stopped it; kept on its row once it is saved.
   void note_stop_reason(const std::string& reason);
 
+  // The system track's clock (see TrackClock): a new track, each arrival of it, its end.
+  void begin_system_track();
+  capture::TrackClock::Steps system_arrived(uint64_t frames, capture::TrackClock::Instant at);
+  capture::TrackClock::Steps finish_system_track();
+
   // The system side's level, already clamped to 0..1; lock-free.
   void store_sys_level(float level);
   float sys_level() const;
@@ -75,6 +85,9 @@ class Orchestrator {
   mutable std::mutex mutex_;
   std::optional<Recording> recording_;
   std::atomic<uint32_t> sys_level_bits_{0};
+  // Apart from the recording's: the system track's buffers come every 20 ms on a thread of their own.
+  mutable std::mutex system_mutex_;
+  capture::TrackClock system_clock_{system_sample_rate};
 };
 
 // The process's orchestrator over the process's microphone recorder, created on first use, never destroyed.

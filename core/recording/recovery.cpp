@@ -104,6 +104,14 @@ Result<FinalTracks> fail_meeting(db::Db& db, std::string_view meeting_id, Error 
   return std::unexpected(std::move(error));
 }
 
+// Beside the notes the recording kept while it ran (its gaps), once: a recovery cut short added it already.
+minutari::Status add_recovered_note(db::Db& db, std::string_view meeting_id) {
+  auto notes = db.meeting_notes(meeting_id);
+  if (!notes) return std::unexpected(std::move(notes.error()));
+  if (notes->recovery_note && notes->recovery_note->find(recovered_note) != std::string::npos) return {};
+  return db.add_recording_note(meeting_id, recovered_note);
+}
+
 Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row, AfterSaving after) {
   const fs::path mic{row.mic_path};
   const fs::path sys{row.sys_path};
@@ -127,7 +135,7 @@ Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row, AfterSavi
   const auto ended_at = row.started_at + static_cast<int64_t>(std::ceil(seconds));
   if (auto ended = db.update_meeting_end(row.id, ended_at, row.status); !ended)
     return std::unexpected(std::move(ended.error()).context("recover meeting"));
-  if (auto noted = db.set_recovery_note(row.id, recovered_note); !noted)
+  if (auto noted = add_recovered_note(db, row.id); !noted)
     return std::unexpected(std::move(noted.error()).context("recover meeting"));
   MINUTARI_TRY_CTX(tracks, recording_finalize_meeting(row.id, *mic_opus, *sys_opus, after), "recover meeting");
   std::error_code ignored;

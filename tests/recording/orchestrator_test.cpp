@@ -20,8 +20,9 @@ using ::testing::Not;
 // The microphone recorder as the orchestrator sees it, with scripted answers.
 class ScriptedMicrophone final : public Microphone {
  public:
-  Result<void> start(const std::filesystem::path& wav) override {
+  Result<void> start(const std::filesystem::path& wav, std::optional<capture::TrackClock::Instant> origin) override {
     started.push_back(wav);
+    origins.push_back(origin);
     if (start_error) return std::unexpected(*start_error);
     running = true;
     return {};
@@ -35,7 +36,6 @@ class ScriptedMicrophone final : public Microphone {
   }
   bool capturing() const override { return running; }
   float level() const override { return loudness; }
-  std::vector<MissedStretch> missed() const override { return missed_audio; }
 
   std::optional<Error> start_error;
   std::optional<Error> stop_error;
@@ -44,7 +44,7 @@ class ScriptedMicrophone final : public Microphone {
   bool running = false;
   std::vector<std::filesystem::path> started;
   int stops = 0;
-  std::vector<MissedStretch> missed_audio;
+  std::vector<std::optional<capture::TrackClock::Instant>> origins;
 };
 
 class OrchestratorStates : public ::testing::Test {
@@ -198,14 +198,26 @@ TEST_F(OrchestratorStates, FinishStopsTheMicrophoneAndHandsTheRecordingOver) {
   EXPECT_EQ(late.error().text(), "no recording");
 }
 
-TEST_F(OrchestratorStates, FinishNotesTheSilenceTheMicrophonePutInForAudioThatNeverCame) {
+// The microphone starts once the system track's first buffer has come, a while after that buffer was captured:
+// its track begins where the system track does, whatever that start took.
+TEST_F(OrchestratorStates, TheMicrophoneStartsAtTheSystemTracksTimeZero) {
   using namespace std::chrono_literals;
-  const auto handle = recording();
-  mic.missed_audio = {{.from = 15'400ms, .length = 19'700ms}, {.from = 3'599'000ms, .length = 62'000ms}};
+  (void)started();
+  orchestrator.begin_system_track();
+  const capture::TrackClock::Instant first_buffer = 5h;
+  (void)orchestrator.system_arrived(960, first_buffer);
+  (void)orchestrator.system_arrived(960, first_buffer + 20ms);
+  ASSERT_TRUE(orchestrator.mark_sys_started());
+  ASSERT_EQ(mic.origins.size(), 1U);
+  // The first buffer's 20 ms were captured before it came.
+  EXPECT_EQ(mic.origins[0], first_buffer - 20ms);
   ASSERT_TRUE(orchestrator.finish());
-  const auto notes = library.database().meeting_notes(handle.id);
-  ASSERT_TRUE(notes) << notes.error().text();
-  EXPECT_EQ(notes->recovery_note, "Microphone paused from 0:15 to 0:35\nMicrophone paused from 59:59 to 61:01");
+
+  // A new system track has no time zero before its first buffer.
+  (void)started();
+  orchestrator.begin_system_track();
+  ASSERT_TRUE(orchestrator.mark_sys_started());
+  EXPECT_EQ(mic.origins.back(), std::nullopt);
 }
 
 TEST_F(OrchestratorStates, FinishOutsidePreparingOrRecordingWarnsAndStillFinalizes) {

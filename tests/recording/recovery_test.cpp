@@ -91,6 +91,22 @@ TEST_F(Recovery, KilledRecordingIsSavedAsANormalStopWouldHaveSavedIt) {
   EXPECT_FALSE(recover_meeting("killed", AfterSaving::transcription));
 }
 
+// The notes the recording kept while it ran (the gaps it had) stay, with the recovery's beside them, once
+// however often the recovery has to start again.
+TEST_F(Recovery, TheNotesKeptWhileRecordingStayBesideTheRecoverysOwn) {
+  insert_unfinished("stalled");
+  write_live_track(wav("stalled", "mic"), 1, 1.0, 0);
+  write_live_track(wav("stalled", "sys"), 2, 1.0, 0);
+  ASSERT_TRUE(library.database().add_recording_note("stalled", "System audio paused from 0:15 to 0:35"));
+  ASSERT_TRUE(library.database().add_recording_note("stalled", "Microphone paused from 0:15 to 0:35"));
+  // A recovery cut short after it added its note.
+  ASSERT_TRUE(library.database().add_recording_note("stalled", recovered_note));
+
+  ASSERT_TRUE(recover_meeting("stalled", AfterSaving::nothing));
+  EXPECT_EQ(library.database().meeting_notes("stalled")->recovery_note,
+            "System audio paused from 0:15 to 0:35\nMicrophone paused from 0:15 to 0:35\n" + std::string(recovered_note));
+}
+
 // A second crash can come at any step: after the headers were repaired, or while a track was being
 // converted (a partial Opus file beside its WAV, or the conversion's temporary file, which goes; files that
 // only look like one stay).

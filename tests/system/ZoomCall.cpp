@@ -20,6 +20,14 @@ void ZoomCall::reconnect() {
   connectStreams();
 }
 
+std::vector<qint64> ZoomCall::streamPids() const {
+  std::vector<qint64> pids;
+  for (const auto* stream : {&microphone_, &otherSide_}) {
+    if (*stream) pids.push_back((*stream)->pid());
+  }
+  return pids;
+}
+
 void ZoomCall::connectStreams() {
   microphone_.emplace(QStringLiteral("zoom"), QStringList{QStringLiteral("--record")});
   otherSide_.emplace(QStringLiteral("zoom"), conversationStream(), speech_);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace minutari::system_test {
 
@@ -19,6 +20,8 @@ class ZoomCall {
   void end();
   // Zoom's streams again, as Zoom reconnects once the audio server that took them is back.
   void reconnect();
+  // The processes of Zoom's streams.
+  std::vector<qint64> streamPids() const;
 
  private:
   void connectStreams();

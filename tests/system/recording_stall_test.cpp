@@ -129,6 +129,53 @@ class RecordingStall : public ::testing::Test {
     for (auto found = fill.globalMatch(app->log()); found.hasNext();) std::printf("  %s\n", qPrintable(found.next().captured(0)));
   }
   QString saved(size_t track) const { return field(track == 0 ? QStringLiteral("mic_path") : QStringLiteral("sys_path")); }
+  // What a suspend stops: the audio server, the application and the meeting application's streams, all at once.
+  bool stallEverything(int seconds) const {
+    std::vector<qint64> pids(user.audioServerPids().begin(), user.audioServerPids().end());
+    pids.push_back(app->pid());
+    for (const qint64 pid : call->streamPids()) pids.push_back(pid);
+    for (const auto& tone : beeps) pids.push_back(tone->pid());
+    // A stream that has ended has no process any more: 0, which would stop this test's own process group.
+    std::erase_if(pids, [](qint64 pid) { return pid <= 0; });
+    return stall(pids, seconds);
+  }
+  // A tone, everything stopped for 20 s, a tone right after and one a while later.
+  void beepAroundAStallOfEverything() {
+  beep();
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  ASSERT_TRUE(stallEverything(20));
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  beep();
+  ASSERT_TRUE(goesOn(4.0)) << log();
+  beep();
+  }
+  // The saved tracks are as long as each other, and the three tones that both hold sit at the same offset
+  // between them after the stall as at the start.
+  void expectInStepAfterTheStall(const char* run) const {
+    const std::array<double, 2> lengths{decodedSeconds(saved(0)), decodedSeconds(saved(1))};
+    EXPECT_NEAR(lengths[0], lengths[1], 0.2);
+    const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
+    ASSERT_EQ(sounds[0].size(), 3u) << log();
+    ASSERT_EQ(sounds[1].size(), 3u) << log();
+    const double startOffset = sounds[0][0].first - sounds[1][0].first;
+    EXPECT_NEAR(startOffset, 0.0, 0.1);
+    for (size_t tone = 0; tone < 3; ++tone) {
+      const double offset = sounds[0][tone].first - sounds[1][tone].first;
+      std::printf("%s: tone %zu at %.3f s (microphone) and %.3f s (system audio), offset %+.3f s\n", run, tone,
+                  sounds[0][tone].first, sounds[1][tone].first, offset);
+      EXPECT_NEAR(offset, startOffset, 0.05) << "tone " << tone;
+    }
+    std::printf("%s: tracks %.2f s (microphone) and %.2f s (system audio); notes: %s\n", run, lengths[0], lengths[1],
+                qPrintable(notes()));
+    printFills();
+    // The same stall is the same gap on both tracks: noted on each or on neither (a null sink's server renders
+    // the time it was stopped as silence of its own, which no track misses), once at most.
+    const auto pauses = [&](const QString& side) {
+      return notes().count(QRegularExpression(side + QStringLiteral(" paused from \\d+:\\d\\d to \\d+:\\d\\d")));
+    };
+    EXPECT_EQ(pauses(QStringLiteral("Microphone")), pauses(QStringLiteral("System audio"))) << notes().toStdString();
+    EXPECT_LE(pauses(QStringLiteral("System audio")), 1) << notes().toStdString();
+  }
 
   UserSession user{"module-remap-source source_name=mic master=speakers.monitor"};
   test::NotificationBus desktop;
@@ -180,6 +227,14 @@ TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServ
   EXPECT_EQ(app->log().contains(QStringLiteral("no microphone audio for")),
             notes().contains(QStringLiteral("Microphone paused from")))
       << notes().toStdString();
+}
+
+// A suspend stops everything at once: no audio is captured, and the tracks must go on from the same place.
+TEST_F(RecordingStall, TracksStayInStepWhenEverythingStopsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(beepAroundAStallOfEverything());
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  ASSERT_NO_FATAL_FAILURE(endCall());
+  expectInStepAfterTheStall("everything stopped");
 }
 
 TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNoted) {

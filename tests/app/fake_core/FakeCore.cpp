@@ -140,6 +140,24 @@ void FakeCore::installRecording() {
     snapshot.error_message = recording_->error;
     return snapshot;
   };
+  const auto steps = [](const capture::TrackClock::Steps& taken) {
+    std::vector<TrackStepFfi> out;
+    for (const auto& step : taken) out.push_back({static_cast<uint8_t>(step.kind), step.frames});
+    return out;
+  };
+  h.recording_clock_now = [] { return capture::TrackClock::now().count(); };
+  h.recording_sys_track_begin = [this] {
+    std::lock_guard lock(mutex_);
+    systemClock_.begin();
+  };
+  h.recording_sys_track_arrived = [this, steps](int64_t frames, int64_t at) {
+    std::lock_guard lock(mutex_);
+    return steps(systemClock_.arrived(static_cast<uint64_t>(frames), capture::TrackClock::Instant(at)));
+  };
+  h.recording_sys_track_finish = [this, steps] {
+    std::lock_guard lock(mutex_);
+    return steps(systemClock_.finish());
+  };
   h.recording_update_sys_level = [this](float level) {
     std::lock_guard lock(mutex_);
     sysLevel_ = std::clamp(level, 0.0F, 1.0F);

@@ -6,6 +6,7 @@
 // a worker that keeps the meeting of its last job after the job ends, the detection list, settings.
 // Every call is logged; the handles it gives out are counted until released.
 
+#include "core/capture/track_clock.hpp"
 #include "tests/app/fake_core/generated/fake_handlers.hpp"
 
 #include <cstddef>
@@ -109,6 +110,8 @@ class FakeCore {
   float micLevel_ = 0.0F;
   float sysLevel_ = 0.0F;
   bool micMuted_ = false;
+  // The system track is timed by the core's own rule, which needs no device: the recorder's tests check it.
+  capture::TrackClock systemClock_{48'000};
   std::vector<Job> queue_;
   std::optional<Job> running_;
   std::optional<std::string> currentMeeting_;

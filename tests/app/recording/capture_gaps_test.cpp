@@ -81,6 +81,10 @@ TEST(CaptureGaps, AudioThatNeverCameIsNotedAsAPauseOrWithTheDisconnectionItBelon
       {"a disconnection beside a pause of the other track is each track's own",
        {{mic, true, 10s}, {mic, false, 20s}, {sys, false, 10s, 10s}},
        {QStringLiteral("Microphone disconnected from 0:10 to 0:20"), QStringLiteral("System audio paused from 0:10 to 0:20")}},
+      {"a stall of both tracks is noted on each, in the same words",
+       {{sys, false, 15'200ms, 20'300ms}, {mic, false, 15'200ms, 20'300ms}},
+       {QStringLiteral("Microphone paused from 0:15 to 0:35"), QStringLiteral("System audio paused from 0:15 to 0:35")}},
+      {"a pause of exactly a second is noted", {{mic, false, 12s, 1s}}, {QStringLiteral("Microphone paused from 0:12 to 0:13")}},
       {"pauses apart are notes apart, and one under a second is none",
        {{sys, false, 5s, 2s}, {sys, false, 30s, 3s}, {mic, false, 50s, 900ms}},
        {QStringLiteral("System audio paused from 0:05 to 0:07"), QStringLiteral("System audio paused from 0:30 to 0:33")}},
@@ -93,6 +97,23 @@ TEST(CaptureGaps, AudioThatNeverCameIsNotedAsAPauseOrWithTheDisconnectionItBelon
     for (const Change& change : c.changes) apply(gaps, start, change);
     EXPECT_EQ(gaps.notes(start + 60s), c.notes);
   }
+}
+
+// What a recording cut short by a crash still tells: the stretches that are over and that no later one can join.
+TEST(CaptureGaps, SettledNotesAreThoseOfStretchesOverForASecond) {
+  const CaptureGaps::Instant start{};
+  CaptureGaps gaps;
+  gaps.begin(start);
+  gaps.missed(Side::microphone, 10s, 5s);
+  gaps.lost(Side::systemAudio, start + 12s);
+  EXPECT_EQ(gaps.settledNotes(start + 15'500ms), QStringList{});
+  const QStringList micPause{QStringLiteral("Microphone paused from 0:10 to 0:15")};
+  EXPECT_EQ(gaps.settledNotes(start + 16s), micPause);
+  // A disconnection still open is not over.
+  EXPECT_EQ(gaps.settledNotes(start + 40s), micPause);
+  gaps.resumed(Side::systemAudio, start + 41s);
+  EXPECT_EQ(gaps.settledNotes(start + 42s),
+            (QStringList{micPause[0], QStringLiteral("System audio disconnected from 0:12 to 0:41")}));
 }
 
 }  // namespace

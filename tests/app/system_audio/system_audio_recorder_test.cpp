@@ -1,6 +1,7 @@
 #include "app/support/SerialQueue.h"
 #include "app/system_audio/SystemAudioRecorder.h"
 #include "app/system_audio/SystemTap.h"
+#include "tests/app/fake_core/FakeCore.h"
 #include "tests/app/testing/AudioFixtures.h"
 #include "tests/app/testing/PulseSinks.h"
 #include "tests/app/testing/QtPrinting.h"
@@ -44,6 +45,8 @@ class SystemAudioRecorderTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  // The track is timed by the core's clock, which the stand-in core runs as the core does.
+  fake::FakeCore core_;
   SystemAudioRecorder recorder_;
   int firstBuffers_ = 0;
   bool firstBufferOnGuiThread_ = false;

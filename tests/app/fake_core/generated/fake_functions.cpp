@@ -838,6 +838,50 @@ CoreString *recording_last_error(void) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return issue(CoreString{}); });
 }
 
+int64_t recording_clock_now(void) noexcept {
+  return guard("recording_clock_now", {}, [&]() -> int64_t {
+    fake::record_call("recording_clock_now", {});
+    auto& handler = fake::handlers().recording_clock_now;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : int64_t{};
+  }, [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
+}
+
+void recording_sys_track_begin(void) noexcept {
+  guard_void("recording_sys_track_begin", {}, [&] {
+    fake::record_call("recording_sys_track_begin", {});
+    auto& handler = fake::handlers().recording_sys_track_begin;
+    if (handler) handler();
+  });
+}
+
+Vec_TrackStepFfi *recording_sys_track_arrived(int64_t frames, int64_t at_ns) noexcept {
+  return guard("recording_sys_track_arrived", {}, [&]() -> Vec_TrackStepFfi * {
+    fake::record_call("recording_sys_track_arrived", {fake::describe(frames), fake::describe(at_ns)});
+    auto& handler = fake::handlers().recording_sys_track_arrived;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(frames, at_ns)) : issue(Vec_TrackStepFfi{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_TrackStepFfi{}); });
+}
+
+Vec_TrackStepFfi *recording_sys_track_finish(void) noexcept {
+  return guard("recording_sys_track_finish", {}, [&]() -> Vec_TrackStepFfi * {
+    fake::record_call("recording_sys_track_finish", {});
+    auto& handler = fake::handlers().recording_sys_track_finish;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : issue(Vec_TrackStepFfi{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_TrackStepFfi{}); });
+}
+
+Vec_MissedStretchFfi *recording_mic_missed(void) noexcept {
+  return guard("recording_mic_missed", {}, [&]() -> Vec_MissedStretchFfi * {
+    fake::record_call("recording_mic_missed", {});
+    auto& handler = fake::handlers().recording_mic_missed;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler()) : issue(Vec_MissedStretchFfi{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MissedStretchFfi{}); });
+}
+
 Vec_CoreString *recording_unfinished_meetings(void) noexcept {
   return guard("recording_unfinished_meetings", {}, [&]() -> Vec_CoreString * {
     fake::record_call("recording_unfinished_meetings", {});

@@ -110,6 +110,14 @@ struct ListOf<RecordingSnapshotFfi> {
   using type = Vec_RecordingSnapshotFfi;
 };
 template <>
+struct ListOf<TrackStepFfi> {
+  using type = Vec_TrackStepFfi;
+};
+template <>
+struct ListOf<MissedStretchFfi> {
+  using type = Vec_MissedStretchFfi;
+};
+template <>
 struct ListOf<DiskUsageStatsFfi> {
   using type = Vec_DiskUsageStatsFfi;
 };
@@ -200,6 +208,11 @@ struct Handlers {
   std::function<CoreResult(std::string wav_path)> recording_convert_opus_track;
   std::function<SavedTracksFfi(std::string meeting_id, std::string mic_opus_path, std::string sys_opus_path, bool transcribe)> recording_finalize_meeting;
   std::function<std::string()> recording_last_error;
+  std::function<int64_t()> recording_clock_now;
+  std::function<void()> recording_sys_track_begin;
+  std::function<std::vector<TrackStepFfi>(int64_t frames, int64_t at_ns)> recording_sys_track_arrived;
+  std::function<std::vector<TrackStepFfi>()> recording_sys_track_finish;
+  std::function<std::vector<MissedStretchFfi>()> recording_mic_missed;
   std::function<std::vector<std::string>()> recording_unfinished_meetings;
   std::function<SavedTracksFfi(std::string meeting_id, bool transcribe)> recording_recover_meeting;
   std::function<std::string()> mic_input_devices;

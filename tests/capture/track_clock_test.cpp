@@ -1,16 +1,25 @@
 // The track's clock on arrivals the test times: fragments of 20 ms, each captured in the 20 ms before its
 // time on the meeting's clock, reaching the recorder at pace, late, in a burst after a stall, or never. Each
 // fragment must land in the track where the meeting's clock puts it, and silence only where audio is missing.
-#include "app/system_audio/TrackClock.h"
+#include "core/capture/track_clock.hpp"
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+
 #include <algorithm>
+#include <deque>
+#include <optional>
 #include <cmath>
 #include <map>
 #include <vector>
 
-namespace minutari::app {
+namespace minutari::capture {
 namespace {
 
 constexpr uint32_t rate = 48000;
@@ -53,37 +62,50 @@ struct Track {
   uint64_t frames = 0;
   // The longest a fragment waited between its arrival and its writing, in seconds.
   double longestHeld = 0.0;
+  // Frames of silence before the first audio.
+  uint64_t leadIn = 0;
 };
 
-Track record(const std::vector<Arrival>& arrivals) {
+TrackClock::Instant instant(double seconds) {
+  return std::chrono::duration_cast<TrackClock::Instant>(std::chrono::duration<double>(seconds)) + std::chrono::hours(5);
+}
+
+// The track the clock makes of the arrivals; with `origin`, its time zero is that many seconds into the meeting.
+Track record(const std::vector<Arrival>& arrivals, std::optional<double> origin = std::nullopt) {
   Track track;
   std::map<int, double> arrivedAt;
+  // The fragments that arrived and are not written yet, in arrival order, as the recorders hold them.
+  std::deque<int> held;
   double now = 0.0;
-  const TrackClock::Output out{
-      .audio =
-          [&](std::span<const float> samples) {
-            const int index = static_cast<int>(samples.front());
-            track.landed[index] = track.frames;
-            track.longestHeld = std::max(track.longestHeld, now - arrivedAt[index]);
-            track.frames += samples.size();
-          },
-      .silence =
-          [&](uint64_t atFrame, uint64_t frames) {
-            EXPECT_EQ(atFrame, track.frames);
-            track.silences.emplace_back(atFrame, frames);
-            track.frames += frames;
-          }};
-  const auto instant = [](double seconds) {
-    return std::chrono::duration_cast<TrackClock::Instant>(std::chrono::duration<double>(seconds)) + std::chrono::hours(5);
+  const auto write = [&](const TrackClock::Steps& steps) {
+    for (const TrackClock::Step& step : steps) {
+      if (step.kind != TrackClock::Step::Kind::audio) {
+        if (step.kind == TrackClock::Step::Kind::missed) track.silences.emplace_back(track.frames, step.frames);
+        else track.leadIn += step.frames;
+        track.frames += step.frames;
+        continue;
+      }
+      ASSERT_EQ(step.frames % fragmentFrames, 0U);
+      for (uint64_t written = 0; written < step.frames; written += fragmentFrames) {
+        ASSERT_FALSE(held.empty());
+        const int index = held.front();
+        held.pop_front();
+        track.landed[index] = track.frames;
+        track.longestHeld = std::max(track.longestHeld, now - arrivedAt[index]);
+        track.frames += fragmentFrames;
+      }
+    }
   };
-  TrackClock clock(rate, 1);
-  clock.begin();
+  TrackClock clock(rate);
+  clock.begin(origin ? std::optional(instant(*origin)) : std::nullopt);
   for (const Arrival& arrival : arrivals) {
     now = arrival.at;
     arrivedAt[arrival.index] = arrival.at;
-    clock.arrived(std::vector<float>(fragmentFrames, static_cast<float>(arrival.index)), instant(arrival.at), out);
+    held.push_back(arrival.index);
+    write(clock.arrived(fragmentFrames, instant(arrival.at)));
   }
-  clock.finish(out);
+  write(clock.finish());
+  EXPECT_TRUE(held.empty());
   return track;
 }
 
@@ -200,5 +222,74 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
   }
 }
 
+// The microphone starts 1.3 s after the system track's first buffer and shares its time zero; then everything
+// stops for 20 s at once (a suspend, or the server and the application stopped together) and nothing of that
+// time ever comes. The same moment of the meeting lands at the same place in both tracks, before and after.
+TEST(TrackClock, TwoTracksOnOneTimeZeroStayInStepThroughAStallOfBoth) {
+  constexpr double delay = 0.01;
+  constexpr double micStart = 1.3;
+  constexpr int micOffset = 65;  // fragments: 1.3 s
+  std::vector<Arrival> system;
+  paced(system, 0, 750);
+  paced(system, 1750, 3000);
+  // The microphone's fragment i holds the meeting's fragment i + micOffset.
+  std::vector<Arrival> mic;
+  for (const Arrival& arrival : system) {
+    if (arrival.index >= micOffset) mic.push_back({arrival.index - micOffset, arrival.at});
+  }
+  // The system track's time zero: its first fragment was captured in the 20 ms before it came.
+  const Track systemTrack = record(system);
+  const Track micTrack = record(mic, delay);
+  EXPECT_NEAR(seconds(micTrack.leadIn), micStart, 0.001);
+  for (const auto& [index, at] : micTrack.landed) {
+    SCOPED_TRACE(index);
+    EXPECT_NEAR(seconds(at), seconds(systemTrack.landed.at(index + micOffset)), 0.001);
+  }
+  ASSERT_EQ(micTrack.silences.size(), 1U);
+  ASSERT_EQ(systemTrack.silences.size(), 1U);
+  EXPECT_EQ(micTrack.silences[0], systemTrack.silences[0]);
+  EXPECT_NEAR(seconds(micTrack.frames), seconds(systemTrack.frames), 0.001);
+}
+
+// A track whose first audio came before the time zero it was given (it cannot start before it) keeps its
+// own start, without silence ahead of it.
+TEST(TrackClock, ATrackThatBeganFirstGetsNoLeadIn) {
+  std::vector<Arrival> arrivals;
+  paced(arrivals, 0, 100);
+  const Track track = record(arrivals, 0.5);
+  EXPECT_EQ(track.leadIn, 0U);
+  EXPECT_EQ(track.landed.at(0), 0U);
+}
+
+// Arrivals are stamped on the clock that goes on while the machine sleeps: on the monotonic clock a suspend
+// would not show as time, and no silence would make up for it. The child runs in a time namespace whose
+// boot-time clock is set a day ahead of its monotonic one, as after a day asleep.
+TEST(TrackClock, NowReadsTheClockThatGoesOnDuringASuspend) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The namespace applies to the children of the process that made it.
+    if (unshare(CLONE_NEWTIME) != 0) _exit(2);
+    FILE* offsets = std::fopen("/proc/self/timens_offsets", "w");
+    if (offsets == nullptr || std::fputs("boottime 86400 0", offsets) < 0 || std::fclose(offsets) != 0) _exit(2);
+    const pid_t inner = fork();
+    if (inner == 0) {
+      timespec monotonic{};
+      clock_gettime(CLOCK_MONOTONIC, &monotonic);
+      const auto now = TrackClock::now();
+      const auto asleep = now - (std::chrono::seconds(monotonic.tv_sec) + std::chrono::nanoseconds(monotonic.tv_nsec));
+      _exit(asleep > std::chrono::hours(23) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(inner, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no time namespace here (it needs CAP_SYS_ADMIN)";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the clock did not count the time asleep";
+}
+
 }  // namespace
-}  // namespace minutari::app
+}  // namespace minutari::capture

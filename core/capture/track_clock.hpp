@@ -1,0 +1,117 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Keeps a track on the time it records through any interruption: a stalled application, a stalled or
+// restarted audio server, a suspended machine. Both tracks of a recording are timed by it, so that the same
+// delivery gives the same silence on either side. The server keeps what it could not hand over during a stall
+// and delivers it in one burst afterwards, up to its buffer's length; what did not fit is lost. So time
+// without audio becomes silence only once the burst is over, at the place where the burst ends, and only for
+// the audio the server did not deliver: a deficit under `shortest_filled` beyond the usual range of delivery
+// latency stays as it is. Arrivals are stamped on the boot-time clock, which goes on during a suspend. The
+// clock decides only how many frames go where: the caller holds the samples themselves, in arrival order.
+namespace minutari::capture {
+
+class TrackClock {
+ public:
+  using Instant = std::chrono::nanoseconds;
+  static constexpr std::chrono::milliseconds shortest_filled{1000};
+
+  // What the track gets next, in order.
+  struct Step {
+    enum class Kind : uint8_t {
+      // The next `frames` of the arrived audio, in arrival order.
+      audio,
+      // Silence for audio that never came.
+      missed,
+      // Silence for the time before the track's first audio since the time zero it shares with another track.
+      lead_in,
+    };
+    Kind kind = Kind::audio;
+    uint64_t frames = 0;
+    bool operator==(const Step&) const = default;
+  };
+  using Steps = std::vector<Step>;
+
+  explicit TrackClock(uint32_t sample_rate);
+
+  // A new track. Without `origin` the first audio sets the track's start; with it, the track starts there.
+  void begin(std::optional<Instant> origin = std::nullopt);
+  // `frames` of audio reached the recorder at `at`.
+  Steps arrived(uint64_t frames, Instant at);
+  // The track ends: what is held goes out, with silence where audio is missing among it. A track whose
+  // audio stopped coming before its end stays as long as the audio it has.
+  Steps finish();
+  // Where the track starts on the boot-time clock; none before its first audio.
+  std::optional<Instant> origin() const { return origin_; }
+
+  // The boot-time clock's reading now.
+  static Instant now();
+
+ private:
+  struct Held {
+    uint64_t frames;
+    Instant at;
+    // How far the track lags its clock once this fragment is written.
+    double lag;
+  };
+
+  // How far the lag of a track that misses nothing ranges: a lag beyond it by `shortest_filled` is audio missing.
+  double spread() const;
+  // How far above the lowest lag a held fragment may be and still count as sent at the server's pace.
+  double tolerance() const;
+  // Seconds by which the track, `frames` long, lags the clock at `at`.
+  double lag_at(Instant at, uint64_t frames) const;
+  // The lowest lag of the held fragments from each one on: where the track stands once their backlog is out.
+  std::vector<double> least_lags() const;
+  // The stretches of held fragments that came at the server's pace, each after a backlog that came sooner
+  // (fragments read one right after another are one read of the backlog, whatever their lag).
+  struct PacedRuns {
+    std::vector<std::size_t> starts;
+    // Where the last stretch begins when the held fragments end with one; their count otherwise.
+    std::size_t tail = 0;
+  };
+  // `least`: the held fragments' least_lags().
+  PacedRuns paced_runs(const std::vector<double>& least) const;
+  // Lets out what is held once the burst after the last stall is over.
+  void settle(Instant at, Steps& out);
+  // Writes what is held, with silence before each paced stretch for the audio it shows missing when that is
+  // long enough: a stall held over while the backlog of another drained gets its own.
+  void release(Steps& out);
+  void write(uint64_t frames, Steps& out);
+  void write_silence(Step::Kind kind, double seconds, Steps& out);
+
+  // The lags of the fragments written as they came over the last while: the lowest is the delivery latency of
+  // a track that misses nothing, the highest how late a source that delivers in bursts (some hand over seconds
+  // at a time) comes between them. Only the last while counts: a device whose clock runs a little slow or fast
+  // against the machine's moves its lag by seconds over the hours, which is not audio missing.
+  class RecentLags {
+   public:
+    void clear();
+    void add(Instant at, double lag);
+    // 0 before the first.
+    double lowest() const { return lowest_.empty() ? 0.0 : lowest_.front().second; }
+    double highest() const { return highest_.empty() ? 0.0 : highest_.front().second; }
+
+   private:
+    std::deque<std::pair<Instant, double>> lowest_;
+    std::deque<std::pair<Instant, double>> highest_;
+  };
+  // The delivery latency of the track as it recently came.
+  double latency() const { return recent_.lowest(); }
+
+  uint32_t sample_rate_;
+  std::optional<Instant> shared_origin_;
+  std::optional<Instant> origin_;
+  uint64_t written_ = 0;
+  uint64_t held_frames_ = 0;
+  RecentLags recent_;
+  std::deque<Held> held_;
+};
+
+}  // namespace minutari::capture
