@@ -1,7 +1,5 @@
 #pragma once
 
-#include "minutari_core.hpp"
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -38,8 +36,6 @@ class TrackClock {
   static Instant now();
 
  private:
-  void write(const ffi::CoreVec<ffi::TrackStepFfi>& steps, const Output& out);
-
   uint32_t sampleRate_;
   int channels_;
   uint64_t written_ = 0;

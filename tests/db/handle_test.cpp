@@ -135,10 +135,12 @@ TEST(ProcessDb, SweepIsSkippedWhenWindowPathsCannotBeRead) {
   ASSERT_TRUE(raw);
   write_file(data / "orphan.window.mp4");
 
-  ASSERT_TRUE(raw->execute("UPDATE meetings SET window_path = x'01'"));
+  // Another program's schema that the paths' query cannot read at all.
+  ASSERT_TRUE(raw->execute("ALTER TABLE meetings RENAME COLUMN window_path TO moved_window_path"));
   db::reclaim_orphan_videos(*opened, data.path());
   EXPECT_TRUE(fs::exists(data / "orphan.window.mp4"));
 
+  ASSERT_TRUE(raw->execute("ALTER TABLE meetings RENAME COLUMN moved_window_path TO window_path"));
   ASSERT_TRUE(raw->execute("UPDATE meetings SET window_path = 'other.window.mp4'"));
   db::reclaim_orphan_videos(*opened, data.path());
   EXPECT_FALSE(fs::exists(data / "orphan.window.mp4"));

@@ -103,27 +103,27 @@ TEST_F(MeetingDuration, UnmeasurableTracksFallBackToTheStoredTimes) {
   }
 }
 
-// A track's framing is checked against the meeting's own times: one that cannot be what was recorded between
-// them falls back to them.
-TEST_F(MeetingDuration, TracksThatCannotFitTheMeetingsTimesFallBackToThem) {
+// A track is as long as what its decoder plays, whatever its granules claim; one longer than the meeting's own
+// times and their margin cannot be what was recorded between them and falls back to them.
+TEST_F(MeetingDuration, ATrackIsAsLongAsItPlaysUnlessItCannotFitTheMeetingsTimes) {
   struct Case {
     const char* name;
     double seconds;
     std::function<void(const std::filesystem::path&)> damage;
     int64_t stored_secs;
+    int64_t expected_secs;
   };
   const std::vector<Case> cases = {
-      {"a final granule of 2^62", 0.27, [](const auto& track) { set_final_granule(track, int64_t{1} << 62); }, 1},
-      // 23 s by the last granule for 13.3 s of audio, within the meeting's 30 s: the first granule tells.
-      {"granules starting at 480,000", 13.3, [](const auto& track) { shift_audio_granules(track, 480'000); }, 30},
-      {"longer than the meeting and its margin", 9.0, [](const auto&) {}, 5},
+      {"a final granule of 2^62", 0.27, [](const auto& track) { set_final_granule(track, int64_t{1} << 62); }, 1, 0},
+      {"granules starting at 480,000", 13.3, [](const auto& track) { shift_audio_granules(track, 480'000); }, 30, 13},
+      {"longer than the meeting and its margin", 9.0, [](const auto&) {}, 5, 5},
   };
-  for (const auto& [name, seconds, damage, stored_secs] : cases) {
+  for (const auto& [name, seconds, damage, stored_secs, expected_secs] : cases) {
     SCOPED_TRACE(name);
     const auto track = fresh_track();
     write_track(track, seconds);
     damage(track);
-    EXPECT_EQ(interface::meeting_duration_secs(start, start + stored_secs, "", track.string()), stored_secs);
+    EXPECT_EQ(interface::meeting_duration_secs(start, start + stored_secs, "", track.string()), expected_secs);
   }
   const auto overrun = fresh_track();
   write_track(overrun, 6.5);
