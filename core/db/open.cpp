@@ -49,7 +49,7 @@ Result<Db> Db::open(const std::filesystem::path& path) {
     return std::unexpected(std::move(applied.error()).context("apply sqlite pragmas"));
   }
   // A read budget set in this process holds here too (a reader's own connection is no longer the only one).
-  watch_read_deadline(connection->get());
+  watch_read_deadline(connection->get(), Writes::run_to_their_end);
   auto migrated = run_migrations(*connection);
   if (!migrated) return std::unexpected(std::move(migrated.error()).context("migrate database"));
   if (*migrated) {
@@ -78,7 +78,7 @@ Result<Db> Db::open_read_only(const std::filesystem::path& path) {
   if (auto applied = connection->execute_batch(read_only_pragmas); !applied) {
     return std::unexpected(std::move(applied.error()).context("apply sqlite pragmas"));
   }
-  watch_read_deadline(connection->get());
+  watch_read_deadline(connection->get(), Writes::none);
   watch_lock_deadline(connection->get(), busy_timeout_ms);
   return Db(std::move(*connection));
 }

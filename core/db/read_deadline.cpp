@@ -19,8 +19,11 @@ bool deadline_passed() {
   return deadline != 0 && ReadClock::now().time_since_epoch().count() >= deadline;
 }
 
-int stop_when_late(void* connection) {
-  return deadline_passed() && sqlite3_txn_state(static_cast<sqlite3*>(connection), nullptr) != SQLITE_TXN_WRITE ? 1 : 0;
+// `writer`: the connection whose write transactions run to their end; null on a connection that only reads,
+// every query of which stops.
+int stop_when_late(void* writer) {
+  if (!deadline_passed()) return 0;
+  return writer == nullptr || sqlite3_txn_state(static_cast<sqlite3*>(writer), nullptr) != SQLITE_TXN_WRITE ? 1 : 0;
 }
 
 // SQLite calls this while another connection holds a lock; zero gives up with SQLITE_BUSY.
@@ -39,8 +42,9 @@ void stop_reads_at(std::optional<ReadClock::time_point> deadline) {
   deadline_ns.store(ns, std::memory_order_relaxed);
 }
 
-void watch_read_deadline(sqlite3* connection) {
-  sqlite3_progress_handler(connection, instructions_between_checks, stop_when_late, connection);
+void watch_read_deadline(sqlite3* connection, Writes writes) {
+  sqlite3_progress_handler(connection, instructions_between_checks, stop_when_late,
+                           writes == Writes::run_to_their_end ? connection : nullptr);
 }
 
 void watch_lock_deadline(sqlite3* connection, int longest_wait_ms) {

@@ -15,9 +15,12 @@ using ReadClock = std::chrono::steady_clock;
 // wait for another connection's lock stops then too; none lifts the limit. Any thread may call it.
 void stop_reads_at(std::optional<ReadClock::time_point> deadline);
 
-// Makes `connection`'s queries keep to the deadline, but for those inside a write transaction, which run to
-// their end.
-void watch_read_deadline(sqlite3* connection);
+// What a connection's deadline does to the queries of its write transactions.
+enum class Writes { none, run_to_their_end };
+
+// Makes `connection`'s queries keep to the deadline; on a connection that writes, those inside a write
+// transaction run to their end.
+void watch_read_deadline(sqlite3* connection, Writes writes);
 
 // Makes `connection`'s waits for locks stop at the deadline too, each lasting at most `longest_wait_ms`, as
 // sqlite3_busy_timeout's would. For a connection that only reads.
