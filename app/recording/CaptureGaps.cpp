@@ -13,6 +13,9 @@ using namespace std::chrono_literals;
 // Shorter stretches are a device handing over to the next, or delivery running late, with nothing of the
 // meeting missed. Stretches closer than that are one.
 constexpr auto shortestNoted = 1s;
+// A disconnection's note covers the audio missing around it, which its track's clock tells only once the
+// delivery after it has settled, within the half minute over which it measures a track's lag.
+constexpr auto disconnectionSettles = 35s;
 
 QString sideName(CaptureGaps::Side side) {
   return side == CaptureGaps::Side::microphone ? QStringLiteral("Microphone") : QStringLiteral("System audio");
@@ -74,7 +77,9 @@ QStringList CaptureGaps::notes(Instant end) const {
 }
 
 QStringList CaptureGaps::settledNotes(Instant now) const {
-  return notesOf(now, [now](const Stretch& stretch) { return !stretch.toTheEnd && stretch.to + shortestNoted <= now; });
+  return notesOf(now, [now](const Stretch& stretch) {
+    return !stretch.toTheEnd && stretch.to + (stretch.disconnected ? disconnectionSettles : shortestNoted) <= now;
+  });
 }
 
 template <class Keep>

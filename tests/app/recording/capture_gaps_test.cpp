@@ -99,8 +99,9 @@ TEST(CaptureGaps, AudioThatNeverCameIsNotedAsAPauseOrWithTheDisconnectionItBelon
   }
 }
 
-// What a recording cut short by a crash still tells: the stretches that are over and that no later one can join.
-TEST(CaptureGaps, SettledNotesAreThoseOfStretchesOverForASecond) {
+// What a recording cut short by a crash still tells: the stretches that are over and that no later one can join,
+// a disconnection once its track has told the audio it cost.
+TEST(CaptureGaps, SettledNotesAreThoseOfStretchesNothingLaterCanChange) {
   const CaptureGaps::Instant start{};
   CaptureGaps gaps;
   gaps.begin(start);
@@ -112,8 +113,12 @@ TEST(CaptureGaps, SettledNotesAreThoseOfStretchesOverForASecond) {
   // A disconnection still open is not over.
   EXPECT_EQ(gaps.settledNotes(start + 40s), micPause);
   gaps.resumed(Side::systemAudio, start + 41s);
-  EXPECT_EQ(gaps.settledNotes(start + 42s),
-            (QStringList{micPause[0], QStringLiteral("System audio disconnected from 0:12 to 0:41")}));
+  // The audio the disconnection cost around it is told by the track's clock a while after it resumed.
+  EXPECT_EQ(gaps.settledNotes(start + 42s), micPause);
+  gaps.missed(Side::systemAudio, 12s, 31s);
+  EXPECT_EQ(gaps.settledNotes(start + 60s), micPause);
+  EXPECT_EQ(gaps.settledNotes(start + 80s),
+            (QStringList{micPause[0], QStringLiteral("System audio disconnected from 0:12 to 0:43")}));
 }
 
 }  // namespace
