@@ -247,7 +247,7 @@ TEST(MeetingRoad, DetectedCallIsRecordedTranscribedSummarisedAndKeptAcrossAResta
   const QString taggedMeetings = QStringLiteral(
       "SELECT meeting_id FROM meeting_tags JOIN tags ON tags.id = tag_id WHERE tags.name = 'Roadmap'");
   EXPECT_TRUE(waitUntil([&] { return queryRows(user.databasePath(), taggedMeetings).size() == 1; }, minute));
-  EXPECT_TRUE(screen.waitFor(QStringLiteral("push button"), QStringLiteral("Roadmap")));
+  EXPECT_TRUE(screen.waitFor(QStringLiteral("push button"), QStringLiteral("Remove tag Roadmap")));
   EXPECT_TRUE(screen.waitFor(QStringLiteral("table cell"), QStringLiteral("Roadmap")));
 
   // A word of the transcript searched for: both meetings are found.
