@@ -16,11 +16,14 @@ namespace {
 
 class Notices : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(bus.startServer(QStringLiteral("body actions sound"))); }
+  void SetUp() override { ASSERT_TRUE(serverStarted); }
 
   QList<QVariantList> posted() const { return bus.calls(QStringLiteral("Notify")); }
 
   test::NotificationBus bus;
+  // Up before the notifications connect to its signals: asked for the server's owner while it has none, the bus
+  // library may learn of the owner only after the actions it sends.
+  bool serverStarted = bus.startServer(QStringLiteral("body actions sound"));
   DesktopNotifications desktop{bus.connection()};
   bool popoverShown = false;
   QStringList opened;
