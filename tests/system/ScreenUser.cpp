@@ -37,8 +37,12 @@ std::optional<AccessibleNode> ScreenUser::popover(const std::function<bool()>& c
   for (const AccessibleNode& window : application_.windows()) {
     if (holdsQuit(window)) return window;
   }
-  if (!clickTray()) return std::nullopt;
-  return application_.waitForWindow(holdsQuit, minute);
+  // A click that came while the popover was still coming back by itself closes it again: one more opens it.
+  for (int click = 0; click < 2; ++click) {
+    if (!clickTray()) return std::nullopt;
+    if (auto shown = application_.waitForWindow(holdsQuit, minute)) return shown;
+  }
+  return std::nullopt;
 }
 
 std::optional<AccessibleNode> ScreenUser::openPopover() const {
