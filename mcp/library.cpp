@@ -123,6 +123,11 @@ std::optional<std::string> open_read_only(bool demo) {
 
 std::vector<Meeting> recent_meetings(int64_t limit) { return read(meetings(ffi::library_list_meetings(limit))); }
 
+MeetingPage meetings_started(int64_t from, int64_t to, int64_t limit) {
+  const int64_t total = read(ffi::library_count_meetings_started(from, to));
+  return {.total = total, .meetings = read(meetings(ffi::library_list_meetings_started(from, to, limit)))};
+}
+
 std::vector<Meeting> meetings_in_folder(int64_t folder_id) {
   return read(meetings(ffi::library_meetings_in_folder(folder_id, all)));
 }

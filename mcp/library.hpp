@@ -100,6 +100,14 @@ std::optional<std::string> open_read_only(bool demo);
 
 // Newest first; a negative limit means all.
 std::vector<Meeting> recent_meetings(int64_t limit);
+
+// The meetings that started from `from` to `to` (Unix seconds, both included): how many, and the first
+// `limit` of them, newest first; only those are read.
+struct MeetingPage {
+  int64_t total = 0;
+  std::vector<Meeting> meetings;
+};
+MeetingPage meetings_started(int64_t from, int64_t to, int64_t limit);
 std::vector<Meeting> meetings_in_folder(int64_t folder_id);  // the folder and every folder below it
 std::vector<Meeting> meetings_with_tag(int64_t tag_id);
 std::vector<Meeting> meetings_with_speaker(std::string_view speaker);

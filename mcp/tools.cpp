@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -166,7 +167,13 @@ std::vector<library::Meeting> meetings_in_folders(const std::vector<int64_t>& fo
   return found;
 }
 
-// The meetings every given filter lets through, newest first.
+Json meeting_list(int64_t total, const std::vector<library::Meeting>& shown) {
+  Json meetings = Json::array();
+  for (const auto& meeting : shown) meetings.push_back(meeting_fields(meeting));
+  return Json{{"total", total}, {"meetings", std::move(meetings)}};
+}
+
+// The meetings every given filter lets through (at least one is given), newest first.
 Checked<std::vector<library::Meeting>> filtered_meetings(const std::optional<std::string>& folder,
                                                          std::optional<int64_t> folder_id,
                                                          const std::optional<std::string>& tag,
@@ -181,7 +188,6 @@ Checked<std::vector<library::Meeting>> filtered_meetings(const std::optional<std
     selections.push_back(library::meetings_with_tag(id));
   }
   if (speaker) selections.push_back(library::meetings_with_speaker(*speaker));
-  if (selections.empty()) return library::recent_meetings(-1);
   std::vector<library::Meeting> kept = std::move(selections.front());
   for (std::size_t i = 1; i < selections.size(); ++i) {
     std::set<std::string> ids;
@@ -201,15 +207,20 @@ Checked<Json> list_meetings(const Arguments& arguments) {
   TRY(limit, arguments.integer("limit", 1, 500, 50));
   if (from && to && *from > *to) return std::unexpected("The date \"from\" lies after \"to\".");
   if (folder && folder_id) return std::unexpected("Give \"folder\" or \"folder_id\", not both.");
+  const int64_t earliest = from.value_or(std::numeric_limits<int64_t>::min());
+  const int64_t latest = to.value_or(std::numeric_limits<int64_t>::max());
+  if (!folder && !folder_id && !tag && !speaker) {
+    // Only the page shown is read: a large library costs a count, not a conversion of every meeting.
+    const auto page = library::meetings_started(earliest, latest, limit);
+    return meeting_list(page.total, page.meetings);
+  }
   TRY(selected, filtered_meetings(folder, folder_id, tag, speaker));
   std::erase_if(selected, [&](const library::Meeting& meeting) {
-    return (from && meeting.started_at < *from) || (to && meeting.started_at > *to);
+    return meeting.started_at < earliest || meeting.started_at > latest;
   });
-  Json meetings = Json::array();
-  for (std::size_t i = 0; i < selected.size() && std::cmp_less(i, limit); ++i) {
-    meetings.push_back(meeting_fields(selected[i]));
-  }
-  return Json{{"total", selected.size()}, {"meetings", std::move(meetings)}};
+  const auto total = static_cast<int64_t>(selected.size());
+  selected.resize(std::min<std::size_t>(selected.size(), static_cast<std::size_t>(limit)));
+  return meeting_list(total, selected);
 }
 
 Checked<library::Meeting> existing_meeting(const std::string& id) {

@@ -46,6 +46,16 @@ Vec_MeetingFfi *library_list_meetings(int64_t limit) noexcept {
                [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingFfi{}); });
 }
 
+int64_t library_count_meetings_started(int64_t from, int64_t to) noexcept {
+  return guard("library_count_meetings_started", {}, [&] { return core::library_count_meetings_started(from, to); },
+               [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
+}
+
+Vec_MeetingFfi *library_list_meetings_started(int64_t from, int64_t to, int64_t limit) noexcept {
+  return guard("library_list_meetings_started", {}, [&] { return hand_over_list<Vec_MeetingFfi>(core::library_list_meetings_started(from, to, limit)); },
+               [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingFfi{}); });
+}
+
 MeetingFfi *library_get_meeting(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_get_meeting", "meeting_id");
   return guard("library_get_meeting", {&meeting_id_text}, [&] { return hand_over_optional<MeetingFfi>(core::library_get_meeting(meeting_id_text.take())); },

@@ -1874,6 +1874,8 @@ inline CoreResult library_begin_snapshot() { return CoreResult(expect(::library_
 inline void library_end_snapshot() { ::library_end_snapshot(); }
 inline std::optional<CoreString> library_take_read_error() { return optional_of<CoreString>(::library_take_read_error()); }
 inline CoreVec<MeetingFfi> library_list_meetings(int64_t limit) { return CoreVec<MeetingFfi>(expect(::library_list_meetings(limit), "library_list_meetings")); }
+inline int64_t library_count_meetings_started(int64_t from, int64_t to) { return ::library_count_meetings_started(from, to); }
+inline CoreVec<MeetingFfi> library_list_meetings_started(int64_t from, int64_t to, int64_t limit) { return CoreVec<MeetingFfi>(expect(::library_list_meetings_started(from, to, limit), "library_list_meetings_started")); }
 inline std::optional<MeetingFfi> library_get_meeting(TextArg meeting_id) { return optional_of<MeetingFfi>(::library_get_meeting(meeting_id.hand_over())); }
 inline int64_t library_meeting_folder_id(TextArg meeting_id) { return ::library_meeting_folder_id(meeting_id.hand_over()); }
 inline CoreVec<MeetingFfi> library_meetings_in_folder(int64_t folder_id, int64_t limit) { return CoreVec<MeetingFfi>(expect(::library_meetings_in_folder(folder_id, limit), "library_meetings_in_folder")); }

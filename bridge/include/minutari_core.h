@@ -656,6 +656,8 @@ CoreResult *library_begin_snapshot(void) MINUTARI_NOEXCEPT;
 void library_end_snapshot(void) MINUTARI_NOEXCEPT;
 CoreString *library_take_read_error(void) MINUTARI_NOEXCEPT;
 Vec_MeetingFfi *library_list_meetings(int64_t limit) MINUTARI_NOEXCEPT;
+int64_t library_count_meetings_started(int64_t from, int64_t to) MINUTARI_NOEXCEPT;
+Vec_MeetingFfi *library_list_meetings_started(int64_t from, int64_t to, int64_t limit) MINUTARI_NOEXCEPT;
 MeetingFfi *library_get_meeting(CoreString *meeting_id) MINUTARI_NOEXCEPT;
 int64_t library_meeting_folder_id(CoreString *meeting_id) MINUTARI_NOEXCEPT;
 Vec_MeetingFfi *library_meetings_in_folder(int64_t folder_id, int64_t limit) MINUTARI_NOEXCEPT;

@@ -94,9 +94,13 @@ class Db {
   Result<bool> set_meeting_title_if_empty(std::string_view id, std::string_view title);
   // Any status, newest start first; a negative limit means all.
   Result<std::vector<MeetingRow>> list_recent_meetings(int64_t limit);
+  // Those of them that started from `from` to `to` (Unix seconds, both included).
+  Result<std::vector<MeetingRow>> list_meetings_started(int64_t from, int64_t to, int64_t limit);
+  // How many meetings of any status started from `from` to `to`, counted in the index of start times.
+  Result<int64_t> count_meetings_started(int64_t from, int64_t to);
   // The stored lengths that still describe their meetings (tracks, start and end as they were measured),
-  // of every meeting or of the one given; none in a library no writer of them has opened.
-  Result<std::vector<MeetingLength>> stored_lengths(std::optional<std::string_view> meeting_id);
+  // of every meeting or of those given; none in a library no writer of them has opened.
+  Result<std::vector<MeetingLength>> stored_lengths(std::optional<std::span<const std::string_view>> meeting_ids);
   // Keeps each length with its meeting's tracks and times as they are now, where start and end are still
   // those it was measured with; a meeting since deleted gets none.
   Status store_lengths(std::span<const MeasuredLength> lengths);

@@ -30,7 +30,8 @@ Status Db::delete_folder(int64_t id) {
 
 Result<std::vector<FolderCount>> Db::folder_counts() {
   return locked("folder counts", [](sqlite::Connection& c) {
-    return c.query("SELECT folder_id, COUNT(*) FROM meetings WHERE status = 'done' GROUP BY folder_id",
+    return c.query("SELECT folder_id, COUNT(*) FROM meetings WHERE " + status_in("status", {"'done'"}) +
+                       " GROUP BY folder_id",
                    read_folder_count);
   });
 }
@@ -93,8 +94,9 @@ Status Db::move_meeting_to_folder(std::string_view id, std::optional<int64_t> fo
 
 Result<std::vector<MeetingRow>> Db::list_meetings_by_status(std::string_view status) {
   return locked("list meetings by status", [&](sqlite::Connection& c) {
-    return c.query_readable("SELECT " + meeting_columns("m") + " FROM meetings m WHERE m.status = ?1 ORDER BY m.started_at DESC",
-                   read_meeting, status);
+    return c.query_readable("SELECT " + meeting_columns("m") + " FROM meetings m WHERE " +
+                                status_in("m.status", {"?1"}) + " ORDER BY m.started_at DESC",
+                            read_meeting, status);
   });
 }
 

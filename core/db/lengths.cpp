@@ -18,15 +18,30 @@ Result<MeetingLength> read_length(const sqlite::Statement& row) {
 
 }  // namespace
 
-Result<std::vector<MeetingLength>> Db::stored_lengths(std::optional<std::string_view> meeting_id) {
+Result<std::vector<MeetingLength>> Db::stored_lengths(std::optional<std::span<const std::string_view>> meeting_ids) {
   return locked("read stored lengths", [&](sqlite::Connection& c) -> Result<std::vector<MeetingLength>> {
     // A reader may open a library that no build keeping lengths has opened for writing yet.
     auto tables = c.query_value<int64_t>(
         "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND name = 'meeting_lengths'");
     if (!tables) return std::unexpected(std::move(tables.error()));
     if (*tables == 0) return std::vector<MeetingLength>{};
-    if (meeting_id) return c.query(std::string(still_describing) + " AND l.meeting_id = ?1", read_length, *meeting_id);
-    return c.query(still_describing, read_length);
+    if (!meeting_ids) return c.query(still_describing, read_length);
+    // One lookup per meeting: a list that shows a few of thousands reads only theirs.
+    auto lookup = c.prepare(std::string(still_describing) + " AND l.meeting_id = ?1");
+    if (!lookup) return std::unexpected(std::move(lookup.error()));
+    std::vector<MeetingLength> lengths;
+    for (const std::string_view id : *meeting_ids) {
+      if (auto bound = lookup->bind(id); !bound) return std::unexpected(std::move(bound.error()));
+      auto found = lookup->step();
+      if (!found) return std::unexpected(std::move(found.error()));
+      if (*found) {
+        auto length = read_length(*lookup);
+        if (!length) return std::unexpected(std::move(length.error()));
+        lengths.push_back(std::move(*length));
+      }
+      lookup->reset();
+    }
+    return lengths;
   });
 }
 

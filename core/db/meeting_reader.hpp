@@ -3,6 +3,7 @@
 #include "core/db/meeting.hpp"
 #include "core/db/sqlite.hpp"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,12 @@ namespace minutari::db {
 // The columns of MeetingRow in field order, each prefixed by `table` and a dot when one is given
 // ("m" -> "m.id, m.started_at, ...").
 std::string meeting_columns(std::string_view table = {});
+
+// The SQL condition that `column` holds one of `statuses` (SQL values: literals such as 'done', or parameters),
+// however another program stored it: SQL never finds a BLOB equal to a text, so a status stored as a BLOB of
+// the same bytes is matched as such. An IN list keeps the column's index usable, where CAST(column AS TEXT)
+// would read every row.
+std::string status_in(std::string_view column, std::initializer_list<std::string_view> statuses);
 
 // A row selected with meeting_columns: NULL only in optional fields, no other storage class than the
 // field's; anything else fails the read.

@@ -1,4 +1,5 @@
 #include "core/db/db.hpp"
+#include "core/db/meeting_reader.hpp"
 
 namespace minutari::db {
 
@@ -28,8 +29,9 @@ Result<MeetingNotes> read_notes(const sqlite::Statement& row) {
 Result<std::vector<std::string>> Db::unfinished_meeting_ids() {
   return locked("select unfinished meetings", [](sqlite::Connection& c) {
     return c.query(
-        "SELECT id FROM meetings WHERE status IN ('preparing', 'recording', 'stopping', 'finalizing') "
-        "ORDER BY started_at, id",
+        "SELECT id FROM meetings WHERE " +
+            status_in("status", {"'preparing'", "'recording'", "'stopping'", "'finalizing'"}) +
+            " ORDER BY started_at, id",
         sqlite::first_column<std::string>);
   });
 }

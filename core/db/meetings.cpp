@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace minutari::db {
 namespace {
@@ -25,7 +26,8 @@ Result<std::vector<MeetingSearchHit>> search(sqlite::Connection& connection, Spe
   // meeting, and reading stops at the limit.
   std::vector<MeetingSearchHit> hits;
   auto read = connection.each_row(
-      "SELECT " + meeting_columns() + " FROM meetings WHERE +status = 'done' ORDER BY started_at DESC",
+      "SELECT " + meeting_columns() + " FROM meetings WHERE " + status_in("+status", {"'done'"}) +
+          " ORDER BY started_at DESC",
       [&](const sqlite::Statement& row) -> Result<bool> {
         auto meeting = read_meeting(row);
         if (!meeting) {
@@ -50,6 +52,16 @@ Result<std::vector<MeetingSearchHit>> search(sqlite::Connection& connection, Spe
 }
 
 }  // namespace
+
+std::string status_in(std::string_view column, std::initializer_list<std::string_view> statuses) {
+  std::string condition = std::string(column) + " IN (";
+  std::string_view separator;
+  for (const std::string_view status : statuses) {
+    condition.append(separator).append(status).append(", CAST(").append(status).append(" AS BLOB)");
+    separator = ", ";
+  }
+  return condition + ")";
+}
 
 std::string meeting_columns(std::string_view table) {
   std::string columns;
@@ -167,9 +179,20 @@ Result<bool> Db::set_meeting_title_if_empty(std::string_view id, std::string_vie
 }
 
 Result<std::vector<MeetingRow>> Db::list_recent_meetings(int64_t limit) {
+  return list_meetings_started(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), limit);
+}
+
+Result<std::vector<MeetingRow>> Db::list_meetings_started(int64_t from, int64_t to, int64_t limit) {
   return locked("list recent meetings", [&](sqlite::Connection& c) {
-    return c.query_readable("SELECT " + meeting_columns() + " FROM meetings ORDER BY started_at DESC LIMIT ?1",
-                            read_meeting, limit);
+    return c.query_readable("SELECT " + meeting_columns() +
+                                " FROM meetings WHERE started_at BETWEEN ?1 AND ?2 ORDER BY started_at DESC LIMIT ?3",
+                            read_meeting, from, to, limit);
+  });
+}
+
+Result<int64_t> Db::count_meetings_started(int64_t from, int64_t to) {
+  return locked("count meetings", [&](sqlite::Connection& c) {
+    return c.query_value<int64_t>("SELECT COUNT(*) FROM meetings WHERE started_at BETWEEN ?1 AND ?2", from, to);
   });
 }
 

@@ -28,7 +28,7 @@ Result<std::vector<SegmentRow>> Db::list_segments(std::string_view meeting_id) {
 
 Result<std::vector<SpeakerCount>> Db::list_speakers() {
   return locked("list speakers", [&](sqlite::Connection& c) {
-    return speaker_labels_.counts(c, "SELECT id FROM meetings WHERE status = 'done'");
+    return speaker_labels_.counts(c, "SELECT id FROM meetings WHERE " + status_in("status", {"'done'"}));
   });
 }
 

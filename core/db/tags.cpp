@@ -17,7 +17,7 @@ Result<std::vector<TagCount>> Db::tag_counts() {
   return locked("tag counts", [](sqlite::Connection& c) {
     return c.query(
         "SELECT mt.tag_id, COUNT(*) FROM meeting_tags mt JOIN meetings m ON m.id = mt.meeting_id "
-        "WHERE m.status = 'done' GROUP BY mt.tag_id",
+        "WHERE " + status_in("m.status", {"'done'"}) + " GROUP BY mt.tag_id",
         [](const sqlite::Statement& row) -> Result<TagCount> {
           TagCount count;
           if (auto read = row.read(count.tag_id, count.count); !read) return std::unexpected(std::move(read.error()));

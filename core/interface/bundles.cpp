@@ -1,5 +1,6 @@
 #include "core/interface/bundles.hpp"
 
+#include "core/interface/meeting_lengths.hpp"
 #include "core/interface/with_db.hpp"
 #include "core/text.hpp"
 #include "core/transfer/export.hpp"
@@ -28,8 +29,9 @@ CoreResult export_meetings_bundle(std::string_view meeting_ids, std::string_view
 }
 
 CoreResult import_meetings_bundle(std::string_view bundle_path) {
-  return core_result(transfer::import_meetings_bundle(std::filesystem::path(std::string(bundle_path))),
-                     [](const std::vector<std::string>& ids) { return decimal(ids.size()); });
+  auto imported = transfer::import_meetings_bundle(std::filesystem::path(std::string(bundle_path)));
+  if (imported) keep_lengths(*imported);
+  return core_result(std::move(imported), [](const std::vector<std::string>& ids) { return decimal(ids.size()); });
 }
 
 }  // namespace minutari::interface

@@ -49,6 +49,14 @@ std::vector<db::MeetingRow> library_list_meetings(int64_t limit) {
   return read_or_empty([&](db::Db& db) { return with_lengths(db, db.list_recent_meetings(limit)); });
 }
 
+int64_t library_count_meetings_started(int64_t from, int64_t to) {
+  return read_or_empty([&](db::Db& db) { return db.count_meetings_started(from, to); });
+}
+
+std::vector<db::MeetingRow> library_list_meetings_started(int64_t from, int64_t to, int64_t limit) {
+  return read_or_empty([&](db::Db& db) { return with_lengths(db, db.list_meetings_started(from, to, limit)); });
+}
+
 std::optional<db::MeetingRow> library_get_meeting(std::string_view meeting_id) {
   return read_or_empty([&](db::Db& db) {
     auto row = db.get_meeting(meeting_id);

@@ -2,6 +2,7 @@
 
 #include "core/audio/meeting_export.hpp"
 #include "core/audio/opus_writer.hpp"
+#include "core/interface/meeting_lengths.hpp"
 #include "core/interface/with_db.hpp"
 #include "core/paths.hpp"
 #include "core/recording/finalize.hpp"
@@ -90,8 +91,10 @@ CoreResult recording_convert_opus_track(std::string_view wav_path) {
 
 SavedTracks recording_finalize_meeting(std::string_view meeting_id, std::string_view mic_opus_path,
                                        std::string_view sys_opus_path, bool transcribe) {
-  return saved_tracks(recording::recording_finalize_meeting(meeting_id, mic_opus_path, sys_opus_path,
-                                                            recording::after_saving(transcribe)));
+  auto saved = recording::recording_finalize_meeting(meeting_id, mic_opus_path, sys_opus_path,
+                                                    recording::after_saving(transcribe));
+  if (saved) keep_lengths(std::vector{std::string(meeting_id)});
+  return saved_tracks(saved);
 }
 
 void recording_fail_meeting(std::string_view meeting_id, std::string_view message) {
@@ -101,7 +104,11 @@ void recording_fail_meeting(std::string_view meeting_id, std::string_view messag
 CoreResult import_recording(std::string_view wav_path, std::string_view video_path, std::string_view title,
                             int64_t started_at, int64_t duration_secs) {
   return on_database(
-      [&](db::Db& db) { return import_files_and_row(db, wav_path, video_path, title, started_at, duration_secs); },
+      [&](db::Db& db) -> Result<std::string> {
+        auto imported = import_files_and_row(db, wav_path, video_path, title, started_at, duration_secs);
+        if (imported) keep_lengths(std::vector{*imported});
+        return imported;
+      },
       as_is);
 }
 

@@ -101,9 +101,11 @@ void know_lengths(db::Db& db, const std::vector<db::MeetingRow>& rows) {
   auto& noted = noted_lengths();
   const auto unmeasured = noted.unmeasured(rows);
   if (unmeasured.empty()) return;
+  std::vector<std::string_view> unmeasured_ids;
+  unmeasured_ids.reserve(unmeasured.size());
+  for (const db::MeetingRow* row : unmeasured) unmeasured_ids.emplace_back(row->id);
   std::unordered_map<std::string, int64_t> stored;
-  auto read = db.stored_lengths(unmeasured.size() == 1 ? std::optional<std::string_view>(unmeasured.front()->id)
-                                                       : std::nullopt);
+  auto read = db.stored_lengths(unmeasured_ids);
   if (read) {
     for (auto& length : *read) stored.emplace(std::move(length.meeting_id), length.length_secs);
   } else {
@@ -131,6 +133,18 @@ void know_lengths(db::Db& db, const std::vector<db::MeetingRow>& rows) {
   if (auto kept = db.store_lengths(measured); !kept) {
     MINUTARI_LOG_WARN("measured lengths not stored: {}", kept.error().text());
   }
+}
+
+void keep_lengths(std::span<const std::string> meeting_ids) {
+  db::Db* db = db::try_db();
+  if (db == nullptr) return;
+  std::vector<db::MeetingRow> rows;
+  for (const std::string& id : meeting_ids) {
+    auto row = db->get_meeting(id);
+    if (!row) MINUTARI_LOG_WARN("length of {} not kept: {}", id, row.error().text());
+    if (row && *row) rows.push_back(std::move(**row));
+  }
+  know_lengths(*db, rows);
 }
 
 std::optional<int64_t> known_duration_secs(std::string_view meeting_id, int64_t started_at, int64_t ended_at,

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,11 @@ namespace minutari::interface {
 
 // Notes the lengths of `rows`, just read from `db`, for known_duration_secs.
 void know_lengths(db::Db& db, const std::vector<db::MeetingRow>& rows);
+
+// Measures and keeps the lengths of meetings whose tracks were just written (a recording saved, a recording or
+// a bundle imported), so that no later list opens their tracks; where this process only reads the library,
+// notes them for its own reads.
+void keep_lengths(std::span<const std::string> meeting_ids);
 
 // The length noted for the meeting while its start, end and tracks are still these; none for a meeting no
 // read has noted (meeting_duration_secs measures it then).

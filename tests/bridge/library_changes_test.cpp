@@ -5,12 +5,14 @@
 #include "tests/bridge/live_handles.hpp"
 #include "tests/support/audio_signals.hpp"
 #include "tests/support/library_home.hpp"
+#include "tests/support/opus_track.hpp"
 #include "tests/support/store_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,36 @@ TEST_F(LibraryChangesTest, ImportRegistersAFinishedMeetingFromTheGivenFiles) {
   EXPECT_FALSE(ffi::meeting_can_export_mp4("no such meeting"));
   fs::remove(*row.window_path);
   EXPECT_FALSE(ffi::meeting_can_export_mp4(id));
+}
+
+// The tracks the core has just written are measured then: a list after a saved recording, an imported
+// recording or an imported bundle opens none of them. Their stored times say half an hour; the tracks play 3 s.
+TEST_F(LibraryChangesTest, ASavedOrImportedMeetingKeepsTheLengthItsTracksPlay) {
+  TempDir media;
+  write_wav_i16(media / "call.wav", 48000, 1, tone_i16(3 * 48000, 1, 440, 0.3));
+  auto imported = ffi::import_recording((media / "call.wav").string(), "", "", 1'700'000'000, 1800);
+  ASSERT_TRUE(imported.ok()) << message_of(imported);
+
+  const std::string recorded = "22222222-0000-4000-8000-000000000002";
+  add_meeting(recorded, "finalizing");
+  ok(db().update_meeting_end(recorded, 1'700'001'800, "finalizing"));
+  const fs::path mic = library_.audio_dir() / "recorded.mic.opus", sys = library_.audio_dir() / "recorded.sys.opus";
+  write_tone_track(mic, 2 * 48000);
+  write_tone_track(sys, 3 * 48000);
+  auto saved = ffi::recording_finalize_meeting(recorded, mic.string(), sys.string(), false);
+  ASSERT_TRUE(saved.ok()) << saved.message().toString();
+
+  auto bundled = ffi::export_meetings_bundle(message_of(imported), (media / "one.zip").string());
+  ASSERT_TRUE(bundled.ok()) << message_of(bundled);
+  auto unbundled = ffi::import_meetings_bundle((media / "one.zip").string());
+  ASSERT_TRUE(unbundled.ok()) << message_of(unbundled);
+
+  std::map<std::string, int64_t> lengths;
+  for (const auto& length : ok(db().stored_lengths(std::nullopt))) lengths[length.meeting_id] = length.length_secs;
+  std::map<std::string, int64_t> expected;
+  for (const auto& meeting : ok(db().list_recent_meetings(-1))) expected[meeting.id] = 3;
+  EXPECT_EQ(expected.size(), 3u);
+  EXPECT_EQ(lengths, expected);
 }
 
 TEST_F(LibraryChangesTest, AFailedImportLeavesNeitherFilesNorARow) {

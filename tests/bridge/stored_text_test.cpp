@@ -133,9 +133,9 @@ TEST_F(StoredTextTest, TextsAnotherProgramStoredAsBlobsReadAsTheirBytes) {
   EXPECT_EQ(ffi::library_search("budget", 10).len(), 1U);
   EXPECT_EQ(ffi::library_search_meetings("alice", 10).len(), 1U);
   EXPECT_EQ(raw(ffi::library_list_segments(meeting)[0].speaker()), "Alice");
-  // SQL compares a BLOB with no text, so such a status no longer counts as done; it still reads.
   ok(other.execute("UPDATE meetings SET status = CAST('done' AS BLOB)"));
   EXPECT_EQ(raw(ffi::library_list_meetings(-1)[0].status()), "done");
+  EXPECT_EQ(ffi::library_search_meetings("alice", 10).len(), 1U);
 }
 
 TEST_F(StoredTextTest, AMeetingThatCannotBeReadLeavesTheOthersListed) {

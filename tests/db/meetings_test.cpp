@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace minutari::test {
 namespace {
 
@@ -178,6 +180,58 @@ TEST_F(Meetings, ListRecentFollowsSqliteLimits) {
   EXPECT_THAT(ids(0), IsEmpty());
 }
 
+// How many meetings started within a range, and the newest of them: both ends included, every status.
+TEST_F(Meetings, MeetingsStartedInARangeAreCountedAndListedAlike) {
+  add_done("old", 100, std::nullopt, std::nullopt);
+  add_done("failed", 300, std::nullopt, std::nullopt, {}, "failed");
+  add_done("mid", 200, std::nullopt, std::nullopt, {}, "recording");
+  constexpr int64_t lowest = std::numeric_limits<int64_t>::min(), highest = std::numeric_limits<int64_t>::max();
+  struct Case {
+    int64_t from, to, limit;
+    std::vector<std::string> listed;
+    int64_t count;
+  };
+  const std::vector<Case> cases{
+      {lowest, highest, -1, {"failed", "mid", "old"}, 3},
+      {lowest, highest, 1, {"failed"}, 3},
+      {200, 300, -1, {"failed", "mid"}, 2},
+      {100, 100, -1, {"old"}, 1},
+      {101, 199, -1, {}, 0},
+      {300, 100, -1, {}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> listed;
+    for (const auto& row : ok(db_.list_meetings_started(c.from, c.to, c.limit))) listed.push_back(row.id);
+    EXPECT_EQ(listed, c.listed) << c.from << ".." << c.to;
+    EXPECT_EQ(ok(db_.count_meetings_started(c.from, c.to)), c.count) << c.from << ".." << c.to;
+  }
+}
+
+// Another program may store a status as a BLOB of its text; every read that picks meetings by status still
+// counts it as that status.
+TEST_F(Meetings, AStatusStoredAsABlobCountsAsItsText) {
+  add_done("done", 100, std::nullopt, "the budget", {"Alice"});
+  add_done("failed", 200, std::nullopt, std::nullopt, {}, "failed");
+  add_done("live", 300, std::nullopt, std::nullopt, {}, "recording");
+  const int64_t folder = ok(db_.create_folder("Work", std::nullopt));
+  ASSERT_TRUE(db_.move_meeting_to_folder("done", folder));
+  const int64_t tag = ok(db_.upsert_tag("planning"));
+  ASSERT_TRUE(db_.add_tag_to_meeting("done", tag));
+  ASSERT_TRUE(raw().execute("UPDATE meetings SET status = CAST(status AS BLOB)"));
+  ASSERT_EQ(raw().query_value<int64_t>("SELECT COUNT(*) FROM meetings WHERE typeof(status) = 'blob'"), 3);
+
+  const auto hits = ok(db_.search_meetings("budget", 10));
+  ASSERT_EQ(hits.size(), 1U);
+  EXPECT_EQ(hits[0].meeting.id, "done");
+  const auto failed = ok(db_.list_meetings_by_status("failed"));
+  ASSERT_EQ(failed.size(), 1U);
+  EXPECT_EQ(failed[0].id, "failed");
+  EXPECT_THAT(ok(db_.folder_counts()), ElementsAre(db::FolderCount{folder, 1}));
+  EXPECT_THAT(ok(db_.tag_counts()), ElementsAre(db::TagCount{tag, 1}));
+  EXPECT_THAT(ok(db_.list_speakers()), ElementsAre(db::SpeakerCount{"Alice", 1}));
+  EXPECT_THAT(ok(db_.unfinished_meeting_ids()), ElementsAre("live"));
+}
+
 TEST_F(Meetings, WindowPathsSkipNullAndEmpty) {
   add_done("a", 1, std::nullopt, std::nullopt);
   add_done("b", 2, std::nullopt, std::nullopt, {}, "recording");
@@ -197,8 +251,8 @@ TEST_F(Meetings, AStoredLengthHoldsWhileItsMeetingIsAsMeasured) {
   add_done("b", 2000, std::nullopt, std::nullopt);
   ASSERT_TRUE(db_.update_meeting_end("a", 1100, "done"));
   ASSERT_TRUE(db_.update_meeting_end("b", 2100, "done"));
-  const auto stored = [&](std::optional<std::string_view> id = std::nullopt) {
-    auto lengths = db_.stored_lengths(id);
+  const auto stored = [&](std::optional<std::vector<std::string_view>> ids = std::nullopt) {
+    auto lengths = ids ? db_.stored_lengths(*ids) : db_.stored_lengths(std::nullopt);
     EXPECT_TRUE(lengths) << lengths.error().text();
     std::vector<std::pair<std::string, int64_t>> found;
     for (const auto& length : lengths.value_or(std::vector<db::MeetingLength>{})) {
@@ -213,8 +267,10 @@ TEST_F(Meetings, AStoredLengthHoldsWhileItsMeetingIsAsMeasured) {
       {"a", 1000, 1100, 97}, {"b", 2000, 2050, 48}, {"gone", 0, 10, 10}};
   ASSERT_TRUE(db_.store_lengths(measured));
   EXPECT_EQ(stored(), (Found{{"a", 97}}));
-  EXPECT_EQ(stored("a"), (Found{{"a", 97}}));
-  EXPECT_EQ(stored("b"), Found{});
+  EXPECT_EQ(stored({{"a"}}), (Found{{"a", 97}}));
+  EXPECT_EQ(stored({{"b", "gone", "a"}}), (Found{{"a", 97}}));
+  EXPECT_EQ(stored({{"b"}}), Found{});
+  EXPECT_EQ(stored(std::vector<std::string_view>{}), Found{});
 
   ASSERT_TRUE(db_.update_meeting_paths("a", "/b/a.mic.opus", "/b/a.sys.opus", "done"));
   EXPECT_EQ(stored(), Found{});

@@ -76,6 +76,24 @@ Vec_MeetingFfi *library_list_meetings(int64_t limit) noexcept {
   }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingFfi{}); });
 }
 
+int64_t library_count_meetings_started(int64_t from, int64_t to) noexcept {
+  return guard("library_count_meetings_started", {}, [&]() -> int64_t {
+    fake::record_call("library_count_meetings_started", {fake::describe(from), fake::describe(to)});
+    auto& handler = fake::handlers().library_count_meetings_started;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(from, to)) : int64_t{};
+  }, [&]([[maybe_unused]] const std::string& why) { return int64_t{}; });
+}
+
+Vec_MeetingFfi *library_list_meetings_started(int64_t from, int64_t to, int64_t limit) noexcept {
+  return guard("library_list_meetings_started", {}, [&]() -> Vec_MeetingFfi * {
+    fake::record_call("library_list_meetings_started", {fake::describe(from), fake::describe(to), fake::describe(limit)});
+    auto& handler = fake::handlers().library_list_meetings_started;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(from, to, limit)) : issue(Vec_MeetingFfi{});
+  }, [&]([[maybe_unused]] const std::string& why) { return issue(Vec_MeetingFfi{}); });
+}
+
 MeetingFfi *library_get_meeting(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_get_meeting", "meeting_id");
   return guard("library_get_meeting", {&meeting_id_text}, [&]() -> MeetingFfi * {

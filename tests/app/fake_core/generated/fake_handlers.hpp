@@ -135,6 +135,8 @@ struct Handlers {
   std::function<void()> library_end_snapshot;
   std::function<std::optional<std::string>()> library_take_read_error;
   std::function<std::vector<MeetingFfi>(int64_t limit)> library_list_meetings;
+  std::function<int64_t(int64_t from, int64_t to)> library_count_meetings_started;
+  std::function<std::vector<MeetingFfi>(int64_t from, int64_t to, int64_t limit)> library_list_meetings_started;
   std::function<std::optional<MeetingFfi>(std::string meeting_id)> library_get_meeting;
   std::function<int64_t(std::string meeting_id)> library_meeting_folder_id;
   std::function<std::vector<MeetingFfi>(int64_t folder_id, int64_t limit)> library_meetings_in_folder;
