@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -246,13 +247,14 @@ void list_first_call(benchmark::State& state, bool before) {
   if (binary.empty()) return state.SkipWithError("MINUTARI_MCP_BEFORE names no server to compare with");
   for (auto _ : state) {
     state.PauseTiming();
-    minutari::test::McpSession server(binary);
-    server.initialize();
-    const double cpu_before = server_cpu_ms(server.pid());
+    std::optional<minutari::test::McpSession> server(std::in_place, binary);
+    server->initialize();
+    const double cpu_before = server_cpu_ms(server->pid());
     state.ResumeTiming();
-    if (server.call("list_meetings", {{"limit", 50}}).value("isError", false)) state.SkipWithError("list failed");
+    if (server->call("list_meetings", {{"limit", 50}}).value("isError", false)) state.SkipWithError("list failed");
     state.PauseTiming();
-    state.counters["server_cpu_ms"] = server_cpu_ms(server.pid()) - cpu_before;
+    state.counters["server_cpu_ms"] = server_cpu_ms(server->pid()) - cpu_before;
+    server.reset();  // the server's exit is no part of its first call
     state.ResumeTiming();
   }
 }
@@ -276,10 +278,18 @@ void list_later_calls(benchmark::State& state, bool before) {
   state.counters["server_rss_mb"] = server->status_kb("VmRSS") / 1024;
 }
 
-void BM_list_meetings_before_first_call(benchmark::State& state) { list_first_call(state, true); }
-void BM_list_meetings_before(benchmark::State& state) { list_later_calls(state, true); }
-// This build's server on a library without lengths, as an older build leaves it.
+// Both servers on a library without lengths, as an older build leaves it.
+void BM_list_meetings_before_unkept_first_call(benchmark::State& state) { list_first_call(state, true); }
 void BM_list_meetings_unkept_first_call(benchmark::State& state) { list_first_call(state, false); }
+// Both servers on a library that keeps every length.
+void BM_list_meetings_before_first_call(benchmark::State& state) {
+  store_every_length();
+  list_first_call(state, true);
+}
+void BM_list_meetings_before(benchmark::State& state) {
+  store_every_length();
+  list_later_calls(state, true);
+}
 void BM_list_meetings_first_call(benchmark::State& state) {
   store_every_length();
   list_first_call(state, false);
@@ -292,9 +302,10 @@ void BM_list_meetings(benchmark::State& state) {
 BENCHMARK(BM_search_meetings_common_word)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_search_meetings_rare_word)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_get_transcript)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
+BENCHMARK(BM_list_meetings_before_unkept_first_call)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 5); });
+BENCHMARK(BM_list_meetings_unkept_first_call)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 5); });
 BENCHMARK(BM_list_meetings_before_first_call)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 5); });
 BENCHMARK(BM_list_meetings_before)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
-BENCHMARK(BM_list_meetings_unkept_first_call)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 5); });
 BENCHMARK(BM_list_meetings_first_call)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 5); });
 BENCHMARK(BM_list_meetings)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_search_meetings_slowest_allowed)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 20); });
