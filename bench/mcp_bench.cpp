@@ -240,9 +240,11 @@ std::string server_binary(bool before) {
   return named != nullptr ? named : "";
 }
 
-// A fresh server's first list_meetings; "server_cpu_ms" is the processor time that call cost the server.
-void list_first_call(benchmark::State& state, bool before) {
+// A fresh server's first list_meetings, on the library as it is or once it keeps every length;
+// "server_cpu_ms" is the processor time that call cost the server.
+void list_first_call(benchmark::State& state, bool before, bool lengths_kept) {
   session();  // the library
+  if (lengths_kept) store_every_length();
   const std::string binary = server_binary(before);
   if (binary.empty()) return state.SkipWithError("MINUTARI_MCP_BEFORE names no server to compare with");
   for (auto _ : state) {
@@ -259,8 +261,9 @@ void list_first_call(benchmark::State& state, bool before) {
   }
 }
 
-// Later calls of one server, after its first.
+// Later calls of one server, after its first, on a library that keeps every length.
 void list_later_calls(benchmark::State& state, bool before) {
+  store_every_length();
   const std::string binary = server_binary(before);
   if (binary.empty()) return state.SkipWithError("MINUTARI_MCP_BEFORE names no server to compare with");
   static std::map<std::string, std::unique_ptr<minutari::test::McpSession>> servers;
@@ -278,26 +281,13 @@ void list_later_calls(benchmark::State& state, bool before) {
   state.counters["server_rss_mb"] = server->status_kb("VmRSS") / 1024;
 }
 
-// Both servers on a library without lengths, as an older build leaves it.
-void BM_list_meetings_before_unkept_first_call(benchmark::State& state) { list_first_call(state, true); }
-void BM_list_meetings_unkept_first_call(benchmark::State& state) { list_first_call(state, false); }
-// Both servers on a library that keeps every length.
-void BM_list_meetings_before_first_call(benchmark::State& state) {
-  store_every_length();
-  list_first_call(state, true);
-}
-void BM_list_meetings_before(benchmark::State& state) {
-  store_every_length();
-  list_later_calls(state, true);
-}
-void BM_list_meetings_first_call(benchmark::State& state) {
-  store_every_length();
-  list_first_call(state, false);
-}
-void BM_list_meetings(benchmark::State& state) {
-  store_every_length();
-  list_later_calls(state, false);
-}
+// Both servers on a library without lengths, as an older build leaves it, then on one that keeps every length.
+void BM_list_meetings_before_unkept_first_call(benchmark::State& state) { list_first_call(state, true, false); }
+void BM_list_meetings_unkept_first_call(benchmark::State& state) { list_first_call(state, false, false); }
+void BM_list_meetings_before_first_call(benchmark::State& state) { list_first_call(state, true, true); }
+void BM_list_meetings_before(benchmark::State& state) { list_later_calls(state, true); }
+void BM_list_meetings_first_call(benchmark::State& state) { list_first_call(state, false, true); }
+void BM_list_meetings(benchmark::State& state) { list_later_calls(state, false); }
 
 BENCHMARK(BM_search_meetings_common_word)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });
 BENCHMARK(BM_search_meetings_rare_word)->Apply([](auto* b) { minutari::bench::per_call_percentiles(b, 30); });

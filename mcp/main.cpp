@@ -88,6 +88,8 @@ int main() {
     return 1;
   }
   Server server(demo_mode_on());
+  // Before any line is read, so that the first call finds the library as ready as any later one does.
+  server.prepare();
   // At the end of input, or once the client cannot be written to, the queue's end drops what waits and stops
   // what runs: nobody would read their answers.
   CallQueue calls([&](const ToolCall& call, std::stop_token stop) { return server.run(call, std::move(stop)); },

@@ -87,6 +87,8 @@ ToolCall Server::tool_call(const Message& message, std::string_view line) const 
                   .structured = revision_ == latest_revision};
 }
 
+void Server::prepare() const { read_library_ahead(demo_); }
+
 std::string Server::run(const ToolCall& call, std::stop_token stop) const {
   try {
     const auto outcome = mcp::call_tool(call.name, arguments_of(call.request), demo_, std::move(stop));

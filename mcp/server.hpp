@@ -40,6 +40,8 @@ class Server {
   Handled handle_line(std::string_view line);
   // The response line of a tool call, from any thread; `stop` ends its reads of the library at once.
   std::string run(const ToolCall& call, std::stop_token stop) const;
+  // Readies the library for the first call (read_library_ahead).
+  void prepare() const;
 
  private:
   Json answer(const Message& message);

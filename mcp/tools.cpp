@@ -75,6 +75,9 @@ Json passage(const library::Segment& segment, MeetingNames& names, bool semantic
 
 // How long one call may read: an assistant waits for the answer, and the next call waits behind it.
 constexpr std::chrono::milliseconds read_budget{2000};
+// The range of start times that leaves none out.
+constexpr int64_t earliest_start = std::numeric_limits<int64_t>::min();
+constexpr int64_t latest_start = std::numeric_limits<int64_t>::max();
 // The largest integer a client's JSON numbers all carry exactly.
 constexpr int64_t largest_id = int64_t{1} << 53;
 // How long the folder paths an error lists may be together: enough to choose from, where those of a tree
@@ -207,8 +210,8 @@ Checked<Json> list_meetings(const Arguments& arguments) {
   TRY(limit, arguments.integer("limit", 1, 500, 50));
   if (from && to && *from > *to) return std::unexpected("The date \"from\" lies after \"to\".");
   if (folder && folder_id) return std::unexpected("Give \"folder\" or \"folder_id\", not both.");
-  const int64_t earliest = from.value_or(std::numeric_limits<int64_t>::min());
-  const int64_t latest = to.value_or(std::numeric_limits<int64_t>::max());
+  const int64_t earliest = from.value_or(earliest_start);
+  const int64_t latest = to.value_or(latest_start);
   if (!folder && !folder_id && !tag && !speaker) {
     // Only the page shown is read: a large library costs a count, not a conversion of every meeting.
     const auto page = library::meetings_started(earliest, latest, limit);
@@ -359,6 +362,17 @@ Checked<Json> call_tool(std::string_view name, const Received& arguments, bool d
     return tool->second(read);
   } catch (const library::ReadFailure& failure) {
     return std::unexpected(read_failed(name, failure, budget));
+  }
+}
+
+void read_library_ahead(bool demo) {
+  if (library::open_read_only(demo)) return;
+  const library::ReadBudget budget(read_budget, std::stop_token());
+  try {
+    const library::Snapshot snapshot;
+    (void)list_meetings(Arguments(Received{{"limit", 1}}));
+  } catch (const library::ReadFailure&) {
+    // The first call reads again, and says what failed.
   }
 }
 
