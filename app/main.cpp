@@ -69,7 +69,7 @@ int runApplication(int argc, char** argv) {
   services.launches = &launchedAgain;
   services.relaunch = [] { launchDetached(QApplication::applicationFilePath(), QApplication::arguments().mid(1)); };
   services.exit = exitApplication;
-  services.openFolder = [](const QString& folder, RevealAnswer answer) { openFolderInFileManager(folder, std::move(answer)); };
+  services.openFolder = [](const FilePath& folder, RevealAnswer answer) { openFolderInFileManager(folder, std::move(answer)); };
   AppDelegate delegate(std::move(services));
   // A logout, a shutdown or a kill ends the application as its Quit does; the same signal again, or a quit that
   // takes too long, ends it at once and leaves the recording to the recovery at the next start.

@@ -12,16 +12,16 @@ namespace minutari::app {
 
 struct RecordingHandle {
   QString id;
-  QString micPath;
-  QString sysPath;
+  FilePath micPath;
+  FilePath sysPath;
 };
 RecordingHandle valueOf(const ffi::RecordingHandleFfiRef& record);
 
 // A saved recording: `outcome` as for a changing call, and on success its two final tracks.
 struct SavedTracks {
   CoreOutcome outcome;
-  QString micPath;
-  QString sysPath;
+  FilePath micPath;
+  FilePath sysPath;
 };
 SavedTracks valueOf(const ffi::SavedTracksFfiRef& record);
 
@@ -41,12 +41,12 @@ struct MeetingRecord {
   QString appBundleID;
   QString appName;
   QString title;
-  QString micPath;
-  QString sysPath;
+  FilePath micPath;
+  FilePath sysPath;
   QString status;
   QString summary;
   QString error;
-  QString windowPath;
+  FilePath windowPath;
 };
 MeetingRecord valueOf(const ffi::MeetingFfiRef& record);
 

@@ -2,8 +2,6 @@
 
 #include "app/support/Logging.h"
 
-#include <QFile>
-
 namespace minutari::app {
 
 QString toQString(CoreStr text) {
@@ -19,26 +17,26 @@ CoreOutcome takeResult(ffi::CoreResult&& result) {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-QString toFilePath(const ffi::CoreStringRef& path) {
+FilePath toFilePath(const ffi::CoreStringRef& path) {
   const CoreStr bytes = path.as_str();
-  return QFile::decodeName(QByteArray(reinterpret_cast<const char*>(bytes.ptr), static_cast<qsizetype>(bytes.len)));
+  return FilePath(QByteArray(reinterpret_cast<const char*>(bytes.ptr), static_cast<qsizetype>(bytes.len)));
 }
 
-QString takeFilePath(ffi::CoreString&& path) {
+FilePath takeFilePath(ffi::CoreString&& path) {
   const ffi::CoreString owned = std::move(path);
   return toFilePath(owned);
 }
 
-std::string pathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-CoreOutcome takePathResult(ffi::CoreResult&& result) {
+std::expected<FilePath, QString> takePathResult(ffi::CoreResult&& result) {
   const ffi::CoreResult owned = std::move(result);
-  const bool ok = owned.ok();
-  return {.ok = ok, .message = ok ? toFilePath(owned.message()) : toQString(owned.message())};
+  if (!owned.ok()) return std::unexpected(toQString(owned.message()));
+  return toFilePath(owned.message());
 }
 
-CoreOutcome takePathResult(ffi::CoreResult&& result, QStringView operation) {
-  return logRefusal(takePathResult(std::move(result)), operation);
+std::expected<FilePath, QString> takePathResult(ffi::CoreResult&& result, QStringView operation) {
+  auto outcome = takePathResult(std::move(result));
+  if (!outcome) (void)logRefusal({.ok = false, .message = outcome.error()}, operation);
+  return outcome;
 }
 
 CoreOutcome takeResult(ffi::CoreResult&& result, QStringView operation) {

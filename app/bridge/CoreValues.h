@@ -4,12 +4,14 @@
 // handle is released right there, exactly once (the wrappers' owners release on destruction). Texts are
 // decoded as UTF-8 with U+FFFD in place of ill-formed bytes, so a bad byte never stops the application.
 
+#include "app/support/FilePath.h"
 #include "minutari_core.hpp"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <expected>
 #include <type_traits>
 #include <utility>
 
@@ -22,14 +24,10 @@ QString toQString(CoreStr text);
 // A text as the core takes it.
 std::string utf8(const QString& text);
 
-// Paths are the file system's bytes, not UTF-8: the core hands them out and takes them as they are, and
-// the application turns them into file names the way Qt itself opens files (QFile::decodeName and
-// encodeName), never as texts. Qt 6 decodes names as UTF-8 on Linux whatever the locale, so a name that is
-// not UTF-8 still loses its bytes in a QString: only the core reaches such a file.
-QString toFilePath(const ffi::CoreStringRef& path);
-QString takeFilePath(ffi::CoreString&& path);
-// A file name as the core takes a path.
-std::string pathBytes(const QString& path);
+// Paths are the file system's bytes, not UTF-8: the core hands them out and takes them as they are, and the
+// application keeps them so (FilePath), never as texts.
+FilePath toFilePath(const ffi::CoreStringRef& path);
+FilePath takeFilePath(ffi::CoreString&& path);
 
 // A changing call's answer: on success the payload (an id, a count, paths), else the error message. A caller
 // handles a refusal, or lets `takeResult` log it under the operation's name; none is dropped.
@@ -40,9 +38,10 @@ struct [[nodiscard]] CoreOutcome {
 CoreOutcome takeResult(ffi::CoreResult&& result);
 // The same, logging a refusal as "<operation> refused: <message>".
 CoreOutcome takeResult(ffi::CoreResult&& result, QStringView operation);
-// A call whose payload on success is a path: read as one, the error message as text.
-CoreOutcome takePathResult(ffi::CoreResult&& result);
-CoreOutcome takePathResult(ffi::CoreResult&& result, QStringView operation);
+// A call whose payload on success is a path: read as one, else the error message.
+std::expected<FilePath, QString> takePathResult(ffi::CoreResult&& result);
+// The same, logging a refusal as `takeResult` does.
+std::expected<FilePath, QString> takePathResult(ffi::CoreResult&& result, QStringView operation);
 // Logs `outcome` as above when it is a refusal, and hands it on.
 CoreOutcome logRefusal(CoreOutcome outcome, QStringView operation);
 

@@ -130,7 +130,7 @@ void MeetingActions::exportMeeting(const Meeting& meeting) {
   transfer_.status().setExportStatus(QStringLiteral("Exporting “%1”…").arg(base));
   runOnPool(
       this,
-      [id = meeting.id.toStdString(), destination = pathBytes(*path), mp4] {
+      [id = meeting.id.toStdString(), destination = FilePath(*path).toStdString(), mp4] {
         return takeResult(mp4 ? ffi::export_meeting_mp4(id, destination) : ffi::export_meeting_mp3(id, destination));
       },
       [this, path = *path](const CoreOutcome& outcome) { finishExport(path, outcome.ok, outcome.message); });

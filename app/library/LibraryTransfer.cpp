@@ -23,7 +23,7 @@ std::expected<QString, QString> importMedia(const QString& path, const QString& 
   auto prepared = MediaImport::prepare(path);
   if (!prepared) return std::unexpected(prepared.error());
   const CoreOutcome imported = takeResult(ffi::import_recording(
-      pathBytes(prepared->wavPath), pathBytes(prepared->videoPath.value_or(QString())), title.toStdString(),
+      FilePath(prepared->wavPath).toStdString(), FilePath(prepared->videoPath.value_or(QString())).toStdString(), title.toStdString(),
       prepared->startedAt, prepared->durationSecs));
   // The core keeps copies of its own; the scratch files go whatever it answered.
   prepared->cleanup();
@@ -82,7 +82,7 @@ void LibraryTransfer::exportBundle(const QStringList& ids) {
   runOnPool(
       this,
       [joined = ids.join(QLatin1Char('\n')), destination = *destination] {
-        return takeResult(ffi::export_meetings_bundle(joined.toStdString(), pathBytes(destination)));
+        return takeResult(ffi::export_meetings_bundle(joined.toStdString(), FilePath(destination).toStdString()));
       },
       [this, destination = *destination](const CoreOutcome& exported) {
         setStatus(std::nullopt);
@@ -109,7 +109,7 @@ void LibraryTransfer::importBundle() {
   if (!path) return;
   setStatus(QStringLiteral("Importing meetings…"));
   runOnPool(
-      this, [path = *path] { return takeResult(ffi::import_meetings_bundle(pathBytes(path))); },
+      this, [path = *path] { return takeResult(ffi::import_meetings_bundle(FilePath(path).toStdString())); },
       [this](const CoreOutcome& imported) {
         setStatus(std::nullopt);
         if (!imported.ok) {

@@ -4,6 +4,8 @@
 // suggestions, copied out of the core's records so views and threads can hold them freely. Equality and
 // hashing cover every field; relations between values go by identifier only.
 
+#include "app/support/FilePath.h"
+
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QList>
@@ -28,14 +30,14 @@ struct Meeting {
   QString appName;
   QString appBundleID;
   QString title;
-  QString micPath;
+  FilePath micPath;
   // The echo-cancelled microphone track when there is one, else the microphone track.
-  QString playbackMicPath;
-  QString sysPath;
+  FilePath playbackMicPath;
+  FilePath sysPath;
   QString status;
   QString error;
   // Empty when the meeting has no window video.
-  QString windowPath;
+  FilePath windowPath;
   int64_t audioBytes = 0;
   int64_t videoBytes = 0;
   int64_t cacheBytes = 0;

@@ -8,7 +8,6 @@
 #include "app/support/PoolJob.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -70,14 +69,14 @@ int countIn(const QString& message) {
 
 MeetingVideoNames::Tools MeetingVideoNames::platformTools() {
   return Tools{
-      .openVideo = [](const QString& path) -> std::unique_ptr<FrameGrabber> { return FfmpegFrameGrabber::open(path); },
+      .openVideo = [](const FilePath& path) -> std::unique_ptr<FrameGrabber> { return FfmpegFrameGrabber::open(path); },
       .makeRecognizer = []() -> std::unique_ptr<TextRecognizer> { return TesseractTextRecognizer::create(); },
   };
 }
 
 MeetingVideoNames::MeetingVideoNames(Tools tools) : tools_(std::move(tools)) {}
 
-void MeetingVideoNames::attribute(const QString& meetingID, const QString& videoPath, int baseline, int maxFrames,
+void MeetingVideoNames::attribute(const QString& meetingID, const FilePath& videoPath, int baseline, int maxFrames,
                                   Done done) {
   runOnPool(
       QCoreApplication::instance(),
@@ -85,9 +84,9 @@ void MeetingVideoNames::attribute(const QString& meetingID, const QString& video
       std::move(done));
 }
 
-std::optional<int> MeetingVideoNames::attributeNow(const QString& meetingID, const QString& videoPath, int baseline,
+std::optional<int> MeetingVideoNames::attributeNow(const QString& meetingID, const FilePath& videoPath, int baseline,
                                                    int maxFrames) const {
-  if (videoPath.isEmpty() || !QFileInfo(videoPath).isFile()) return std::nullopt;
+  if (!videoPath.isFile()) return std::nullopt;
   double duration = 0;
   if (const auto video = tools_.openVideo(videoPath)) duration = video->durationSeconds();
   if (!(duration > 1)) return std::nullopt;
@@ -122,7 +121,7 @@ QList<double> MeetingVideoNames::adaptiveTimes(const QString& meetingID, double 
   return evenlyThinned(ticks.seconds(), maxTotal);
 }
 
-QList<FrameSample> MeetingVideoNames::sampleFrames(const QString& videoPath, const QList<double>& times) const {
+QList<FrameSample> MeetingVideoNames::sampleFrames(const FilePath& videoPath, const QList<double>& times) const {
   std::atomic<qsizetype> next = 0;
   std::mutex collected;
   QList<FrameSample> samples;

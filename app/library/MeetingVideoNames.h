@@ -18,7 +18,7 @@ class MeetingVideoNames final : public VideoNameReading {
   // What the reading opens: a grabber per thread for a video file (none when it cannot be read) and a text
   // recogniser per thread (none when there is none to be had).
   struct Tools {
-    std::function<std::unique_ptr<FrameGrabber>(const QString& videoPath)> openVideo;
+    std::function<std::unique_ptr<FrameGrabber>(const FilePath& videoPath)> openVideo;
     std::function<std::unique_ptr<TextRecognizer>()> makeRecognizer;
   };
   // FFmpeg's frames and Tesseract's text.
@@ -27,11 +27,11 @@ class MeetingVideoNames final : public VideoNameReading {
   explicit MeetingVideoNames(Tools tools = platformTools());
 
   // Runs `attributeNow` on the thread pool and answers on the GUI thread.
-  void attribute(const QString& meetingID, const QString& videoPath, int baseline, int maxFrames,
+  void attribute(const QString& meetingID, const FilePath& videoPath, int baseline, int maxFrames,
                  Done done) override;
   // How many names the core applied; none when the video gave no sample or the core failed. Blocks for as
   // long as the frames take: never on the GUI thread.
-  std::optional<int> attributeNow(const QString& meetingID, const QString& videoPath, int baseline,
+  std::optional<int> attributeNow(const QString& meetingID, const FilePath& videoPath, int baseline,
                                   int maxFrames) const;
 
   // The probe times in seconds, ascending and on quarter seconds: `baseline` evenly over the video and three
@@ -39,7 +39,7 @@ class MeetingVideoNames final : public VideoNameReading {
   // evenly.
   static QList<double> adaptiveTimes(const QString& meetingID, double duration, int baseline, int maxTotal);
   // The samples of the frames at `times` that show names or a highlight, by time; four frames at a time.
-  QList<FrameSample> sampleFrames(const QString& videoPath, const QList<double>& times) const;
+  QList<FrameSample> sampleFrames(const FilePath& videoPath, const QList<double>& times) const;
 
  private:
   Tools tools_;

@@ -8,7 +8,7 @@ namespace {
 
 class NoVideoNames final : public VideoNameReading {
  public:
-  void attribute(const QString&, const QString&, int, int, Done done) override {
+  void attribute(const QString&, const FilePath&, int, int, Done done) override {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/support/FilePath.h"
+
 #include <QString>
 
 #include <functional>
@@ -18,7 +20,7 @@ class VideoNameReading {
   using Done = std::function<void(std::optional<int> storedNames)>;
 
   virtual ~VideoNameReading() = default;
-  virtual void attribute(const QString& meetingID, const QString& videoPath, int baseline, int maxFrames,
+  virtual void attribute(const QString& meetingID, const FilePath& videoPath, int baseline, int maxFrames,
                          Done done) = 0;
 };
 

@@ -11,8 +11,6 @@
 #include "app/support/Logging.h"
 #include "app/support/PoolJob.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cmath>
 #include <expected>
@@ -34,18 +32,18 @@ OpenedTrack leftOutWhenEmpty(std::unique_ptr<PlaybackTrack> track) {
 // The stored track itself when it is an Ogg Opus file the player can read and seek in, so playback starts at
 // once; otherwise the playback copy the core decodes, which also names why a track it cannot read is refused.
 // `which` names the track in that reason.
-OpenedTrack openTrack(const QString& stored, const QString& which) {
+OpenedTrack openTrack(const FilePath& stored, const QString& which) {
   if (auto direct = OpusTrack::open(stored)) return leftOutWhenEmpty(std::move(*direct));
-  const CoreOutcome copy = takePathResult(ffi::playback_wav_for_opus(pathBytes(stored)));
-  if (!copy.ok)
-    return std::unexpected(DecodeError{which + QStringLiteral(" decode failed: ") + copy.message}.diagnostic());
-  auto track = WavTrack::open(copy.message);
+  const auto copy = takePathResult(ffi::playback_wav_for_opus(stored.toStdString()));
+  if (!copy)
+    return std::unexpected(DecodeError{which + QStringLiteral(" decode failed: ") + copy.error()}.diagnostic());
+  auto track = WavTrack::open(*copy);
   if (!track) return std::unexpected(track.error());
   return leftOutWhenEmpty(std::move(*track));
 }
 
-QList<float> peaks(const QString& trackPath) {
-  return takeList(ffi::waveform_buckets(pathBytes(trackPath), MeetingAudioPlayer::waveformBuckets),
+QList<float> peaks(const FilePath& trackPath) {
+  return takeList(ffi::waveform_buckets(trackPath.toStdString(), MeetingAudioPlayer::waveformBuckets),
                   [](float value) { return value; });
 }
 
@@ -104,7 +102,7 @@ void MeetingAudioPlayer::startLoad() {
   reconnectTimer_.stop();
   const uint64_t serial = ++loadSerial_;
   const Meeting& meeting = *meeting_;
-  if (!QFileInfo::exists(meeting.playbackMicPath) || !QFileInfo::exists(meeting.sysPath)) {
+  if (!meeting.playbackMicPath.exists() || !meeting.sysPath.exists()) {
     setLoadError(QStringLiteral("audio files missing"));
     return;
   }
@@ -118,8 +116,8 @@ void MeetingAudioPlayer::startLoad() {
       });
 }
 
-std::shared_ptr<MeetingAudioPlayer::Opened> MeetingAudioPlayer::openTracks(const QString& micPath,
-                                                                           const QString& sysPath) {
+std::shared_ptr<MeetingAudioPlayer::Opened> MeetingAudioPlayer::openTracks(const FilePath& micPath,
+                                                                           const FilePath& sysPath) {
   auto opened = std::make_shared<Opened>();
   auto mic = openTrack(micPath, QStringLiteral("mic"));
   if (!mic) {
@@ -136,9 +134,9 @@ std::shared_ptr<MeetingAudioPlayer::Opened> MeetingAudioPlayer::openTracks(const
   return opened;
 }
 
-void MeetingAudioPlayer::openOnPool(Opened& opened, const QString& windowPath, const OutputFactory& factory,
+void MeetingAudioPlayer::openOnPool(Opened& opened, const FilePath& windowPath, const OutputFactory& factory,
                                     EndHandler onEnd, LostHandler onLost) {
-  if (!windowPath.isEmpty() && QFileInfo::exists(windowPath)) {
+  if (windowPath.exists()) {
     auto video = VideoFile::open(windowPath);
     if (video) opened.video = std::move(*video);
     else opened.videoSkipped = video.error();

@@ -105,8 +105,8 @@ class MeetingAudioPlayer : public QObject {
 
   // The two steps of a load on a pool thread, the meeting checked in between: the two tracks opened, then
   // the video and the output opened and the engine made of them all.
-  static std::shared_ptr<Opened> openTracks(const QString& micPath, const QString& sysPath);
-  static void openOnPool(Opened& opened, const QString& windowPath, const OutputFactory& factory, EndHandler onEnd,
+  static std::shared_ptr<Opened> openTracks(const FilePath& micPath, const FilePath& sysPath);
+  static void openOnPool(Opened& opened, const FilePath& windowPath, const OutputFactory& factory, EndHandler onEnd,
                          LostHandler onLost);
 
   bool isCurrent(const QString& meetingID) const { return loadedMeetingID_ == meetingID; }

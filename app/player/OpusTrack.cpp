@@ -1,26 +1,24 @@
 #include "app/player/OpusTrack.h"
 
-#include <QFile>
-
 #include <opusfile.h>
 
 #include <algorithm>
 
 namespace minutari::app {
 
-std::expected<std::unique_ptr<OpusTrack>, QString> OpusTrack::open(const QString& path) {
+std::expected<std::unique_ptr<OpusTrack>, QString> OpusTrack::open(const FilePath& path) {
   int error = OP_EFAULT;
   OpusFileCallbacks callbacks{};
   // "e": a program this process starts (the instance a switch of library relaunches) does not inherit it.
-  void* stream = op_fopen(&callbacks, QFile::encodeName(path).constData(), "rbe");
+  void* stream = op_fopen(&callbacks, path.bytes().constData(), "rbe");
   OggOpusFile* file = stream != nullptr ? op_open_callbacks(stream, &callbacks, nullptr, 0, &error) : nullptr;
   if (file == nullptr && stream != nullptr) callbacks.close(stream);
   if (file == nullptr)
-    return std::unexpected(QStringLiteral("%1: not a readable Ogg Opus file (%2)").arg(path).arg(error));
+    return std::unexpected(QStringLiteral("%1: not a readable Ogg Opus file (%2)").arg(path.shown()).arg(error));
   const ogg_int64_t frames = op_pcm_total(file, -1);
   if (frames < 0) {
     op_free(file);
-    return std::unexpected(QStringLiteral("%1: length unknown (%2)").arg(path).arg(frames));
+    return std::unexpected(QStringLiteral("%1: length unknown (%2)").arg(path.shown()).arg(frames));
   }
   return std::unique_ptr<OpusTrack>(new OpusTrack(file, frames));
 }

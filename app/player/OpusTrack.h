@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/player/PlaybackTrack.h"
+#include "app/support/FilePath.h"
 
 #include <QString>
 
@@ -18,7 +19,7 @@ namespace minutari::app {
 class OpusTrack : public PlaybackTrack {
  public:
   // Fails with the reason when the file is not an Ogg Opus stream this reader can seek in.
-  static std::expected<std::unique_ptr<OpusTrack>, QString> open(const QString& path);
+  static std::expected<std::unique_ptr<OpusTrack>, QString> open(const FilePath& path);
   ~OpusTrack() override;
   OpusTrack(const OpusTrack&) = delete;
   OpusTrack& operator=(const OpusTrack&) = delete;

@@ -18,15 +18,15 @@ struct Format {
   uint16_t tag = 0;
 };
 
-std::unexpected<QString> unreadable(const QString& path, const QString& why) {
-  return std::unexpected(QStringLiteral("%1: %2").arg(path, why));
+std::unexpected<QString> unreadable(const FilePath& path, const QString& why) {
+  return std::unexpected(QStringLiteral("%1: %2").arg(path.shown(), why));
 }
 
 }  // namespace
 
-std::expected<std::unique_ptr<WavTrack>, QString> WavTrack::open(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return unreadable(path, file.errorString());
+std::expected<std::unique_ptr<WavTrack>, QString> WavTrack::open(const FilePath& path) {
+  QFile file;
+  if (auto opened = path.open(file, QIODevice::ReadOnly); !opened) return std::unexpected(opened.error());
   const QByteArray riff = file.read(12);
   if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
     return unreadable(path, QStringLiteral("not a WAV file"));
@@ -66,10 +66,10 @@ std::expected<std::unique_ptr<WavTrack>, QString> WavTrack::open(const QString& 
   }
 }
 
-WavTrack::WavTrack(const QString& path, qint64 dataOffset, int64_t frames, uint16_t channels)
-    : file_(path), dataOffset_(dataOffset), frames_(frames), channels_(channels) {
+WavTrack::WavTrack(const FilePath& path, qint64 dataOffset, int64_t frames, uint16_t channels)
+    : dataOffset_(dataOffset), frames_(frames), channels_(channels) {
   // The file was just parsed; if it went away since, reads give nothing and playback is silent.
-  (void)file_.open(QIODevice::ReadOnly);
+  (void)path.open(file_, QIODevice::ReadOnly);
 }
 
 void WavTrack::mixInto(int64_t first, std::span<float> stereo, float gain) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/player/PlaybackTrack.h"
+#include "app/support/FilePath.h"
 
 #include <QFile>
 #include <QString>
@@ -17,7 +18,7 @@ namespace minutari::app {
 class WavTrack : public PlaybackTrack {
  public:
   // Fails with the reason when the file is not such a WAV.
-  static std::expected<std::unique_ptr<WavTrack>, QString> open(const QString& path);
+  static std::expected<std::unique_ptr<WavTrack>, QString> open(const FilePath& path);
 
   int64_t frames() const override { return frames_; }
   uint16_t channels() const { return channels_; }
@@ -25,7 +26,7 @@ class WavTrack : public PlaybackTrack {
   void mixInto(int64_t first, std::span<float> stereo, float gain) override;
 
  private:
-  WavTrack(const QString& path, qint64 dataOffset, int64_t frames, uint16_t channels);
+  WavTrack(const FilePath& path, qint64 dataOffset, int64_t frames, uint16_t channels);
 
   QFile file_;
   qint64 dataOffset_;

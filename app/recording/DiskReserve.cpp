@@ -1,7 +1,5 @@
 #include "app/recording/DiskReserve.h"
 
-#include <QFile>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,8 +24,8 @@ int64_t DiskReserve::bytesFor(double recordedSeconds) {
 
 DiskReserve::~DiskReserve() { release(); }
 
-bool DiskReserve::open(const QString& folder) {
-  const QByteArray where = QFile::encodeName(folder);
+bool DiskReserve::open(const FilePath& folder) {
+  const QByteArray& where = folder.bytes();
   file_ = ::open(where.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (file_ >= 0) return true;
   // File systems without unnamed files: a named one, unlinked at once.
@@ -41,7 +39,7 @@ bool DiskReserve::open(const QString& folder) {
   return true;
 }
 
-bool DiskReserve::hold(const QString& folder, int64_t bytes) {
+bool DiskReserve::hold(const FilePath& folder, int64_t bytes) {
   failure_.clear();
   outOfSpace_ = false;
   if (file_ < 0 && !open(folder)) return false;

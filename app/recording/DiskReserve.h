@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/support/FilePath.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -28,7 +30,7 @@ class DiskReserve {
 
   // Holds `bytes` on the disk of `folder`, taking more when it already holds less; false when the disk has
   // not that much left or the folder cannot hold a file, with the reason in `failure`.
-  bool hold(const QString& folder, int64_t bytes);
+  bool hold(const FilePath& folder, int64_t bytes);
   int64_t held() const { return held_; }
   void release();
   const QString& failure() const { return failure_; }
@@ -36,7 +38,7 @@ class DiskReserve {
   bool outOfSpace() const { return outOfSpace_; }
 
  private:
-  bool open(const QString& folder);
+  bool open(const FilePath& folder);
 
   int file_ = -1;
   int64_t held_ = 0;

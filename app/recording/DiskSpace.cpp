@@ -1,9 +1,8 @@
 #include "app/recording/DiskSpace.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLocale>
-#include <QStorageInfo>
+
+#include <sys/statvfs.h>
 
 #include <algorithm>
 
@@ -17,24 +16,20 @@ QString sizeText(int64_t bytes) { return QLocale::system().formattedDataSize(byt
 
 int64_t bytesPerSecond(bool withVideo) { return audioBytesPerSecond + (withVideo ? videoBytesPerSecond : 0); }
 
-std::optional<int64_t> freeBytes(const QString& folder) {
+std::optional<int64_t> freeBytes(const FilePath& folder) {
   // The library's folder is made by the first recording: until then its nearest existing parent decides.
-  QString existing = QDir::cleanPath(QDir(folder).absolutePath());
-  while (!QFileInfo::exists(existing)) {
-    const QString parent = QFileInfo(existing).path();
-    if (parent == existing) break;
-    existing = parent;
-  }
-  const QStorageInfo storage(existing);
-  if (!storage.isValid() || !storage.isReady()) return std::nullopt;
-  return storage.bytesAvailable();
+  FilePath existing = folder;
+  while (!existing.exists() && existing.bytes().size() > 1) existing = existing.parent();
+  struct statvfs storage {};
+  if (existing.isEmpty() || ::statvfs(existing.bytes().constData(), &storage) != 0) return std::nullopt;
+  return static_cast<int64_t>(storage.f_bavail) * static_cast<int64_t>(storage.f_frsize);
 }
 
-std::optional<QString> startRefusal(int64_t freeBytes, int64_t bytesPerSecond, const QString& folder) {
+std::optional<QString> startRefusal(int64_t freeBytes, int64_t bytesPerSecond, const FilePath& folder) {
   const int64_t needed = std::max(floorBytes, warningSeconds * bytesPerSecond);
   if (freeBytes >= needed) return std::nullopt;
   return QStringLiteral("Not enough disk space to record: %1 free in %2, %3 needed")
-      .arg(sizeText(freeBytes), folder, sizeText(needed));
+      .arg(sizeText(freeBytes), folder.shown(), sizeText(needed));
 }
 
 bool runningLow(int64_t freeBytes, int64_t bytesPerSecond) { return freeBytes < warningSeconds * bytesPerSecond; }
@@ -46,7 +41,7 @@ QString lowWarning(int64_t freeBytes, int64_t bytesPerSecond) {
 
 QString fullReason() { return QStringLiteral("Recording stopped: the disk is full"); }
 
-QString writeFailureReason(const QString& folder, const QString& error) {
+QString writeFailureReason(const FilePath& folder, const QString& error) {
   const auto free = freeBytes(folder);
   if (free && *free < megabyte) return fullReason();
   return QStringLiteral("Recording stopped: the system audio could not be written (%1)").arg(error);

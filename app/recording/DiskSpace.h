@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/support/FilePath.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -22,16 +24,16 @@ constexpr int64_t videoBytesPerSecond = 500 * 1000;
 
 int64_t bytesPerSecond(bool withVideo);
 // What the file system holding `folder` has free for us; none when it cannot be read.
-std::optional<int64_t> freeBytes(const QString& folder);
+std::optional<int64_t> freeBytes(const FilePath& folder);
 // The text refusing a start, or none when there is room.
-std::optional<QString> startRefusal(int64_t freeBytes, int64_t bytesPerSecond, const QString& folder);
+std::optional<QString> startRefusal(int64_t freeBytes, int64_t bytesPerSecond, const FilePath& folder);
 bool runningLow(int64_t freeBytes, int64_t bytesPerSecond);
 // The texts shown while the disk runs low and when it ran full.
 QString lowWarning(int64_t freeBytes, int64_t bytesPerSecond);
 QString fullReason();
 // Why a recording whose system audio could not be written in `folder` stopped: a full disk when there is
 // less than a megabyte left, else the write's own `error`.
-QString writeFailureReason(const QString& folder, const QString& error);
+QString writeFailureReason(const FilePath& folder, const QString& error);
 
 }  // namespace DiskSpace
 

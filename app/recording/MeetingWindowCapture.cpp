@@ -6,7 +6,6 @@
 #include "app/support/UserDefaults.h"
 #include "app/window_capture/WindowChoiceMemory.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 namespace minutari::app {
@@ -18,7 +17,7 @@ void logSkipped(const QString& error) {
 }
 
 // An empty path: the meeting has no video. False when the library refused it.
-bool storeWindowPath(const QString& meetingID, const QString& path) {
+bool storeWindowPath(const QString& meetingID, const FilePath& path) {
   return takeResult(ffi::library_set_window_path(meetingID.toStdString(), path.toStdString()),
                     u"library_set_window_path")
       .ok;
@@ -47,7 +46,7 @@ MeetingWindowCapture::MeetingWindowCapture(Services services, StillWanted stillW
 }
 
 void MeetingWindowCapture::startAutomatic(const QString& meetingID, const QString& bundleID, const QString& appName,
-                                          const QString& path) {
+                                          const FilePath& path) {
   const auto candidates = candidateWindows(bundleID, services_.ownerOf);
   if (!candidates) return logSkipped(candidates.error());
   if (candidates->isEmpty()) return;
@@ -62,7 +61,7 @@ void MeetingWindowCapture::startAutomatic(const QString& meetingID, const QStrin
   });
 }
 
-std::optional<QString> MeetingWindowCapture::startByHand(const QString& meetingID, const QString& path) {
+std::optional<QString> MeetingWindowCapture::startByHand(const QString& meetingID, const FilePath& path) {
   if (isRecording()) return std::nullopt;
   const auto candidates = allCandidateWindows(services_.ownerOf);
   if (!candidates) {
@@ -80,7 +79,7 @@ std::optional<QString> MeetingWindowCapture::startByHand(const QString& meetingI
   return std::nullopt;
 }
 
-void MeetingWindowCapture::record(const QString& meetingID, const WindowCandidate& window, const QString& path,
+void MeetingWindowCapture::record(const QString& meetingID, const WindowCandidate& window, const FilePath& path,
                                   LogFailure logFailure) {
   if (!stillWanted_(meetingID)) return;
   QPointer<MeetingWindowCapture> self(this);
@@ -110,16 +109,16 @@ void MeetingWindowCapture::show(bool active, const QString& title) {
 void MeetingWindowCapture::stop(bool keepVideo, bool diskFull) {
   if (!isRecording()) return;
   QPointer<MeetingWindowCapture> self(this);
-  recorder_.stop([self, meetingID = capturedMeetingID_, keepVideo, diskFull](std::optional<QString> path,
+  recorder_.stop([self, meetingID = capturedMeetingID_, keepVideo, diskFull](std::optional<FilePath> path,
                                                                           std::optional<QString> writeFailure) {
     if (!path || !keepVideo) {
-      storeWindowPath(meetingID, QString());
+      storeWindowPath(meetingID, FilePath());
       return;
     }
     // A recording stopped for a full disk says so already; its video ends there for the same reason.
     if (writeFailure && !diskFull) noteVideoCutShort(meetingID, *writeFailure);
     if (!storeWindowPath(meetingID, *path)) return;
-    qCInfo(lcRecordingController).noquote() << QStringLiteral("window capture saved: %1").arg(QFileInfo(*path).fileName());
+    qCInfo(lcRecordingController).noquote() << QStringLiteral("window capture saved: %1").arg(path->shownFileName());
     if (self) Q_EMIT self->videoSaved(meetingID);
   });
 }

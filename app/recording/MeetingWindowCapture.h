@@ -40,10 +40,10 @@ class MeetingWindowCapture : public QObject {
   MeetingWindowCapture(Services services, StillWanted stillWanted, QObject* parent = nullptr);
 
   // The meeting application's window, for a recording the detector started.
-  void startAutomatic(const QString& meetingID, const QString& bundleID, const QString& appName, const QString& path);
+  void startAutomatic(const QString& meetingID, const QString& bundleID, const QString& appName, const FilePath& path);
   // Any titled window, always through the picker, for a capture the user asked for. When no picker opens,
   // what the user is told: that no window can be recorded, or why the windows could not be listed.
-  std::optional<QString> startByHand(const QString& meetingID, const QString& path);
+  std::optional<QString> startByHand(const QString& meetingID, const FilePath& path);
   // Ends the capture; with `keepVideo` the finished video is stored with the meeting it was recorded for,
   // and a video whose writing failed is noted in that meeting's detail, unless `diskFull` stopped the
   // recording: its reason says so already.
@@ -63,7 +63,7 @@ class MeetingWindowCapture : public QObject {
 
  private:
   using LogFailure = void (*)(const QString& error);
-  void record(const QString& meetingID, const WindowCandidate& window, const QString& path, LogFailure logFailure);
+  void record(const QString& meetingID, const WindowCandidate& window, const FilePath& path, LogFailure logFailure);
   void show(bool active, const QString& title);
 
   Services services_;

@@ -34,13 +34,13 @@ void ModelPrefetch::prefetchModel() {
       prefetchInFlight_ = false;
       readModelDownload();
       modelPoll_.reset();
-      if (prefetched.ok) {
+      if (prefetched) {
         publishAndAnnounce(this, modelDownloadError_, std::nullopt, &ModelPrefetch::modelDownloadChanged);
-        qCInfo(lcRecordingController).noquote() << QStringLiteral("model ready at %1").arg(prefetched.message);
+        qCInfo(lcRecordingController).noquote() << QStringLiteral("model ready at %1").arg(prefetched->shown());
         Q_EMIT modelsReady();
       } else {
-        publishAndAnnounce(this, modelDownloadError_, prefetched.message, &ModelPrefetch::modelDownloadChanged);
-        qCWarning(lcRecordingController).noquote() << QStringLiteral("model prefetch failed: %1").arg(prefetched.message);
+        publishAndAnnounce(this, modelDownloadError_, prefetched.error(), &ModelPrefetch::modelDownloadChanged);
+        qCWarning(lcRecordingController).noquote() << QStringLiteral("model prefetch failed: %1").arg(prefetched.error());
       }
     });
   });

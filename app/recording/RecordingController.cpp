@@ -11,8 +11,6 @@
 #include "app/support/Published.h"
 #include "app/system_audio/SystemTap.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QThread>
 
 #include <cmath>
@@ -25,8 +23,8 @@ using namespace std::chrono_literals;
 
 constexpr auto tickInterval = 50ms;
 
-QString videoPathBeside(const QString& trackPath, const QString& meetingID) {
-  return QFileInfo(trackPath).dir().filePath(meetingID + QStringLiteral(".window.mp4"));
+FilePath videoPathBeside(const FilePath& trackPath, const QString& meetingID) {
+  return trackPath.sibling(meetingID + QStringLiteral(".window.mp4"));
 }
 
 bool isActive(Phase phase) { return phase == Phase::preparing || phase == Phase::recording; }
@@ -140,7 +138,7 @@ void RecordingController::start(const MeetingTarget& target) {
   const QString meetingID = handle->id;
   publish(recordingId_, meetingID, &RecordingController::recordingIdChanged);
   publish(phase_, Phase::preparing, &RecordingController::phaseChanged);
-  qCInfo(lcRecordingController).noquote() << QStringLiteral("recording start id=%1 sys=%2").arg(meetingID, handle->sysPath);
+  qCInfo(lcRecordingController).noquote() << QStringLiteral("recording start id=%1 sys=%2").arg(meetingID, handle->sysPath.shown());
   pollTimer_ = services_.clock->repeat(tickInterval, [this] { tick(); });
   diskGuard_.watch(now);
 
@@ -155,12 +153,12 @@ void RecordingController::start(const MeetingTarget& target) {
   startSystemCapture(meetingID, handle->sysPath, device, std::move(tap));
 }
 
-void RecordingController::recordFor(const MeetingTarget& target, const QString& meetingID, const QString& micPath) {
+void RecordingController::recordFor(const MeetingTarget& target, const QString& meetingID, const FilePath& micPath) {
   const QString title = target.pid != 0 ? MeetingApplication::frontWindowTitle(target.pid) : QString();
   (void)takeResult(ffi::library_set_meeting_app(utf8(meetingID), utf8(target.bundleID), utf8(target.appName), utf8(title)),
                    u"library_set_meeting_app");
   if (!ffi::settings_record_window()) return;
-  const QString videoPath = videoPathBeside(micPath, meetingID);
+  const FilePath videoPath = videoPathBeside(micPath, meetingID);
   QMetaObject::invokeMethod(
       this, [this, meetingID, target, videoPath] {
         windowCapture_.startAutomatic(meetingID, target.bundleID, target.appName, videoPath);
@@ -168,7 +166,7 @@ void RecordingController::recordFor(const MeetingTarget& target, const QString& 
       Qt::QueuedConnection);
 }
 
-void RecordingController::startSystemCapture(const QString& meetingID, const QString& sysPath, uint32_t device,
+void RecordingController::startSystemCapture(const QString& meetingID, const FilePath& sysPath, uint32_t device,
                                              std::shared_ptr<SystemTap> tap) {
   QPointer<RecordingController> self(this);
   auto onFirstBuffer = [self] {
@@ -354,7 +352,7 @@ void RecordingController::storeNotes(const QStringList& notes) {
   }
 }
 
-void RecordingController::finalizeOpus(const QString& meetingID, const QString& micPCM, const QString& sysPCM) {
+void RecordingController::finalizeOpus(const QString& meetingID, const FilePath& micPCM, const FilePath& sysPCM) {
   if (recordingId_ == meetingID) {
     publish(phase_, Phase::finalizing, &RecordingController::phaseChanged);
     publish(saveProgress_, 0.0F, &RecordingController::saveProgressChanged);
@@ -364,18 +362,18 @@ void RecordingController::finalizeOpus(const QString& meetingID, const QString& 
     if (recordingId_ == meetingID) publish(saveProgress_, value, &RecordingController::saveProgressChanged);
   };
   steps.failed = [this, meetingID](const QString& message) { failOpus(meetingID, message); };
-  steps.saved = [this, meetingID](const QString& mic, const QString& sys) { completeOpus(meetingID, mic, sys); };
+  steps.saved = [this, meetingID](const FilePath& mic, const FilePath& sys) { completeOpus(meetingID, mic, sys); };
   saveTracks(this, meetingID, micPCM, sysPCM, services_.transcribe, std::move(steps));
 }
 
-void RecordingController::completeOpus(const QString& meetingID, const QString& finalMic, const QString& finalSys) {
+void RecordingController::completeOpus(const QString& meetingID, const FilePath& finalMic, const FilePath& finalSys) {
   if (recordingId_ == meetingID) {
     publish(lastSavedMic_, finalMic, &RecordingController::lastSavedChanged);
     publish(lastSavedSys_, finalSys, &RecordingController::lastSavedChanged);
     publish(phase_, Phase::done, &RecordingController::phaseChanged);
     publish(saveProgress_, 0.0F, &RecordingController::saveProgressChanged);
   }
-  qCInfo(lcRecordingController).noquote() << QStringLiteral("recording done: mic=%1 sys=%2").arg(finalMic, finalSys);
+  qCInfo(lcRecordingController).noquote() << QStringLiteral("recording done: mic=%1 sys=%2").arg(finalMic.shown(), finalSys.shown());
   processing_.queueTranscription(meetingID);
 }
 

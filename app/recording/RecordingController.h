@@ -42,8 +42,8 @@ class RecordingController : public QObject {
   Q_PROPERTY(std::optional<QString> diskWarning READ diskWarning NOTIFY diskWarningChanged)
   Q_PROPERTY(std::optional<QString> libraryProblem READ libraryProblem NOTIFY libraryProblemChanged)
   Q_PROPERTY(std::optional<QString> recordingId READ recordingId NOTIFY recordingIdChanged)
-  Q_PROPERTY(std::optional<QString> lastSavedMic READ lastSavedMic NOTIFY lastSavedChanged)
-  Q_PROPERTY(std::optional<QString> lastSavedSys READ lastSavedSys NOTIFY lastSavedChanged)
+  Q_PROPERTY(std::optional<FilePath> lastSavedMic READ lastSavedMic NOTIFY lastSavedChanged)
+  Q_PROPERTY(std::optional<FilePath> lastSavedSys READ lastSavedSys NOTIFY lastSavedChanged)
   Q_PROPERTY(float saveProgress READ saveProgress NOTIFY saveProgressChanged)
   Q_PROPERTY(double elapsedSinceStartSecs READ elapsedSinceStartSecs NOTIFY elapsedSinceStartSecsChanged)
 
@@ -106,10 +106,10 @@ class RecordingController : public QObject {
   std::optional<QString> libraryProblem() const { return libraryProblem_; }
   // Asks the core again whether the library can be used.
   void checkLibraryAccess();
-  std::optional<QString> currentVideoURL() const { return currentVideoURL_; }
+  std::optional<FilePath> currentVideoURL() const { return currentVideoURL_; }
   std::optional<QString> recordingId() const { return recordingId_; }
-  std::optional<QString> lastSavedMic() const { return lastSavedMic_; }
-  std::optional<QString> lastSavedSys() const { return lastSavedSys_; }
+  std::optional<FilePath> lastSavedMic() const { return lastSavedMic_; }
+  std::optional<FilePath> lastSavedSys() const { return lastSavedSys_; }
   float saveProgress() const { return saveProgress_; }
   double elapsedSinceStartSecs() const { return elapsedSinceStartSecs_; }
   const SystemAudioRecorder& recorder() const { return recorder_; }
@@ -138,7 +138,7 @@ class RecordingController : public QObject {
   template <class T, class U>
   void publish(T& field, U&& value, void (RecordingController::*notify)());
 
-  void startSystemCapture(const QString& meetingID, const QString& sysPath, uint32_t device,
+  void startSystemCapture(const QString& meetingID, const FilePath& sysPath, uint32_t device,
                           std::shared_ptr<SystemTap> tap);
   void handleFirstSysBuffer();
   void followSystemCapture();
@@ -146,7 +146,7 @@ class RecordingController : public QObject {
   // The start cannot go ahead: the recording fails at once with `reason`.
   void refuseStart(const QString& reason);
   // The meeting application's part of a start: the meeting is named after it and its window recorded.
-  void recordFor(const MeetingTarget& target, const QString& meetingID, const QString& micPath);
+  void recordFor(const MeetingTarget& target, const QString& meetingID, const FilePath& micPath);
   void onSystemWriteFailed(const QString& error);
   // Ends the recording the normal way, saving what was recorded, with `reason` shown and kept.
   void stopWithReason(const QString& reason);
@@ -158,8 +158,8 @@ class RecordingController : public QObject {
   void failCapture(const QString& error);
   // The core gave no handle: its reason, or `fallback` when it gives none, becomes the error.
   void failWithCoreReason(const QString& fallback);
-  void finalizeOpus(const QString& meetingID, const QString& micPCM, const QString& sysPCM);
-  void completeOpus(const QString& meetingID, const QString& finalMic, const QString& finalSys);
+  void finalizeOpus(const QString& meetingID, const FilePath& micPCM, const FilePath& sysPCM);
+  void completeOpus(const QString& meetingID, const FilePath& finalMic, const FilePath& finalSys);
   void failOpus(const QString& meetingID, const QString& message);
   // Takes in the silence either track got for audio that never came since the last call.
   void followMissedAudio();
@@ -176,10 +176,10 @@ class RecordingController : public QObject {
   quint64 durationSecs_ = 0;
   std::optional<QString> lastError_;
   CaptureHealth::Warnings warnings_;
-  std::optional<QString> currentVideoURL_;
+  std::optional<FilePath> currentVideoURL_;
   std::optional<QString> recordingId_;
-  std::optional<QString> lastSavedMic_;
-  std::optional<QString> lastSavedSys_;
+  std::optional<FilePath> lastSavedMic_;
+  std::optional<FilePath> lastSavedSys_;
   SystemAudioRecorder recorder_;
   std::unique_ptr<RecordingClock::Timer> pollTimer_;
   CaptureHealth health_;

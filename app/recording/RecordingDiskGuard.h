@@ -52,7 +52,7 @@ class RecordingDiskGuard : public QObject {
   bool holdSavingRoom();
 
   std::shared_ptr<RecordingClock> clock_;
-  QString folder_;
+  FilePath folder_;
   int64_t bytesPerSecond_ = 0;
   RecordingClock::Instant startedAt_{};
   DiskReserve reserve_;

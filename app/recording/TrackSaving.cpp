@@ -4,7 +4,6 @@
 #include "app/support/GuiThread.h"
 #include "app/support/Logging.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -12,7 +11,7 @@
 
 namespace minutari::app {
 
-void saveTracks(QObject* receiver, const QString& meetingID, const QString& micPCM, const QString& sysPCM,
+void saveTracks(QObject* receiver, const QString& meetingID, const FilePath& micPCM, const FilePath& sysPCM,
                 bool transcribe, TrackSaving steps) {
   // One job, in sequence; its steps reach the GUI thread in the order they were posted.
   QPointer<QObject> guard(receiver);
@@ -23,24 +22,24 @@ void saveTracks(QObject* receiver, const QString& meetingID, const QString& micP
     const auto fail = [&](const QString& message) { onGuiThread([failed = steps.failed, message] { failed(message); }); };
     // The two tracks are encoded at once, so that saving takes about one track's time.
     auto micConversion = std::async(std::launch::async, [micPCM] {
-      return takePathResult(ffi::recording_convert_opus_track(pathBytes(micPCM)), u"recording_convert_opus_track");
+      return takePathResult(ffi::recording_convert_opus_track(micPCM.toStdString()), u"recording_convert_opus_track");
     });
-    const auto sys = takePathResult(ffi::recording_convert_opus_track(pathBytes(sysPCM)), u"recording_convert_opus_track");
+    const auto sys = takePathResult(ffi::recording_convert_opus_track(sysPCM.toStdString()), u"recording_convert_opus_track");
     onGuiThread([progress = steps.progress] { progress(0.5F); });
     const auto mic = micConversion.get();
-    if (!mic.ok) return fail(mic.message);
-    if (!sys.ok) return fail(sys.message);
+    if (!mic) return fail(mic.error());
+    if (!sys) return fail(sys.error());
     onGuiThread([progress = steps.progress] { progress(1.0F); });
     const SavedTracks saved =
-        takeRecord(ffi::recording_finalize_meeting(utf8(meetingID), pathBytes(mic.message), pathBytes(sys.message), transcribe));
+        takeRecord(ffi::recording_finalize_meeting(utf8(meetingID), mic->toStdString(), sys->toStdString(), transcribe));
     if (!saved.outcome.ok) return fail(saved.outcome.message);
     // A track the core did not name keeps the name it was converted under.
-    const QString finalMic = saved.micPath.isEmpty() ? mic.message : saved.micPath;
-    const QString finalSys = saved.sysPath.isEmpty() ? sys.message : saved.sysPath;
-    for (const QString& raw : {micPCM, sysPCM}) {
+    const FilePath finalMic = saved.micPath.isEmpty() ? *mic : saved.micPath;
+    const FilePath finalSys = saved.sysPath.isEmpty() ? *sys : saved.sysPath;
+    for (const FilePath& raw : {micPCM, sysPCM}) {
       // Kept, the raw track only costs space; the meeting is saved either way.
-      if (!QFile::remove(raw) && QFile::exists(raw))
-        qCWarning(lcRecordingController).noquote() << QStringLiteral("raw track not removed: %1").arg(raw);
+      if (!raw.remove())
+        qCWarning(lcRecordingController).noquote() << QStringLiteral("raw track not removed: %1").arg(raw.shown());
     }
     onGuiThread([done = steps.saved, finalMic, finalSys] { done(finalMic, finalSys); });
   });

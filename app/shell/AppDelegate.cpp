@@ -30,7 +30,7 @@ namespace {
 constexpr int donePollMs = 250;
 constexpr int donePollAttempts = 60;
 
-QString pathOrDash(const std::optional<QString>& path) { return path ? *path : QStringLiteral("-"); }
+QString pathOrDash(const std::optional<FilePath>& path) { return path ? path->shown() : QStringLiteral("-"); }
 
 RecordingController::Services recordingServices(RecordingController::Services services, const LaunchOptions& options) {
   services.transcribe = !options.noTranscribe;

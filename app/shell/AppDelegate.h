@@ -55,7 +55,7 @@ class AppDelegate : public QObject {
     // Ends the event loop with a status.
     std::function<void(int)> exit;
     // Opens a folder in the file manager, then answers whether anything showed it.
-    RevealFile openFolder;
+    OpenFolder openFolder;
   };
 
   explicit AppDelegate(Services services, QObject* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/platform/pulse/AudioDevices.h"
 #include "app/recording/RecordingStates.h"
+#include "app/support/FilePath.h"
 
 #include <QList>
 #include <QString>
@@ -34,8 +35,8 @@ struct ControllerState {
   QString meetingAppDeviceName;
   bool windowCaptureActive = false;
   QString windowCaptureTitle;
-  std::optional<QString> lastSavedMic;
-  std::optional<QString> lastSavedSys;
+  std::optional<FilePath> lastSavedMic;
+  std::optional<FilePath> lastSavedSys;
   float saveProgress = 0.0F;
   TranscribeStage transcribeStage = TranscribeStage::idle;
   // The transcription of the recording just saved failed: the recording is kept but not done with.

@@ -6,7 +6,6 @@
 #include "app/shell/RecordingPopover.h"
 #include "app/shell/ShellWindows.h"
 
-#include <QDir>
 #include <QPointer>
 
 namespace minutari::app {
@@ -16,10 +15,10 @@ namespace {
 // Opens the library's audio folder; where nothing can show it, the popover says where it is, as an export
 // does. A desktop without a file manager can take seconds to say so, so the folder is named while it is being
 // opened. Nothing when the core cannot name it.
-void showRecordingsFolder(const RevealFile& openFolder, RecordingPopover& popover) {
-  const QString folder = takeFilePath(ffi::audio_dir_path());
+void showRecordingsFolder(const OpenFolder& openFolder, RecordingPopover& popover) {
+  const FilePath folder = takeFilePath(ffi::audio_dir_path());
   if (folder.isEmpty()) return;
-  const QString shownPath = QDir::toNativeSeparators(folder);
+  const QString shownPath = folder.shown();
   popover.tellShowFiles(QStringLiteral("Opening the recordings folder, %1…").arg(shownPath));
   openFolder(folder, [popover = QPointer(&popover), shownPath](bool shown) {
     if (!popover) return;

@@ -21,7 +21,7 @@ struct PopoverActions {
   std::function<void()> openNotificationSettings;
   std::function<void()> requestNotifications;
   // Opens a folder in the file manager, then answers whether anything showed it.
-  RevealFile openFolder;
+  OpenFolder openFolder;
 
   void connect(RecordingPopover& popover) const;
 };

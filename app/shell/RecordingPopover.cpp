@@ -10,7 +10,6 @@
 #include "app/support/PlainToolTip.h"
 #include "app/support/WindowRole.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -47,7 +46,7 @@ QPushButton* symbolButton(const QString& title, const QString& symbol, QWidget* 
   return button;
 }
 
-QString fileName(const std::optional<QString>& path) { return path ? QFileInfo(*path).fileName() : QString(); }
+QString fileName(const std::optional<FilePath>& path) { return path ? path->shownFileName() : QString(); }
 
 // A note on what a control could not do, its text selectable by mouse and keyboard (a folder's path can be
 // copied); hidden until there is something to tell.

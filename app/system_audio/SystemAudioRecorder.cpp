@@ -3,7 +3,6 @@
 #include "app/support/GuiThread.h"
 #include "app/support/Logging.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 #include <cmath>
@@ -19,7 +18,7 @@ SystemAudioRecorder::SystemAudioRecorder(QObject* parent)
 
 SystemAudioRecorder::~SystemAudioRecorder() { stop(); }
 
-std::expected<void, QString> SystemAudioRecorder::start(const QString& path, const TapTarget& target,
+std::expected<void, QString> SystemAudioRecorder::start(const FilePath& path, const TapTarget& target,
                                                         uint32_t outputDevice, FirstBuffer onFirstBuffer,
                                                         std::shared_ptr<SystemTap> preActivatedTap) {
   if (recording_.load()) return std::unexpected(QStringLiteral("SystemAudioRecorder.start called while already recording"));
@@ -36,7 +35,7 @@ std::expected<void, QString> SystemAudioRecorder::start(const QString& path, con
   return beginCapture(path, target, nullptr, outputDevice);
 }
 
-std::expected<void, QString> SystemAudioRecorder::beginCapture(const QString& path, const TapTarget& target,
+std::expected<void, QString> SystemAudioRecorder::beginCapture(const FilePath& path, const TapTarget& target,
                                                                std::shared_ptr<SystemTap> tap, uint32_t outputDevice) {
   if (tap && tap->activated()) {
     qCInfo(lcSystemAudioRecorder) << "using pre-armed tap (skipping activate)";
@@ -78,7 +77,7 @@ std::expected<void, QString> SystemAudioRecorder::beginCapture(const QString& pa
   }
   stopTaken_ = false;
   recording_ = true;
-  qCInfo(lcSystemAudioRecorder).noquote() << QStringLiteral("system audio recording → %1").arg(QFileInfo(path).fileName());
+  qCInfo(lcSystemAudioRecorder).noquote() << QStringLiteral("system audio recording → %1").arg(path.shownFileName());
   queue_.post([self] {
     if (self) self->moveCapture(std::exchange(self->moveAfterStart_, 0));
   });
@@ -233,7 +232,7 @@ std::vector<SystemAudioRecorder::Filled> SystemAudioRecorder::filled() const {
   return filled_;
 }
 
-QString SystemAudioRecorder::filePath() const {
+FilePath SystemAudioRecorder::filePath() const {
   std::lock_guard lock(mutex_);
   return filePath_;
 }

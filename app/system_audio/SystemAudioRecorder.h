@@ -39,7 +39,7 @@ class SystemAudioRecorder : public QObject {
 
   // Starts the capture into the WAV at `path`. `outputDevice` 0 is the default output device. A given
   // pre-armed tap is used when it is still active; if starting with it fails, a fresh tap is tried once.
-  std::expected<void, QString> start(const QString& path, const TapTarget& target, uint32_t outputDevice,
+  std::expected<void, QString> start(const FilePath& path, const TapTarget& target, uint32_t outputDevice,
                                      FirstBuffer onFirstBuffer, std::shared_ptr<SystemTap> preActivatedTap = {});
   // Ends the capture and completes the file; no buffer is written after it returns. Any thread.
   void stop();
@@ -59,7 +59,7 @@ class SystemAudioRecorder : public QObject {
   // The stretches filled in the current or last recording, in order; complete once `stop` has returned.
   std::vector<Filled> filled() const;
   std::shared_ptr<SystemTap> tap() const;
-  QString filePath() const;
+  FilePath filePath() const;
 
   // The root-mean-square of interleaved samples, capped at 1; none for no samples.
   static std::optional<float> rmsLevel(std::span<const float> samples);
@@ -78,7 +78,7 @@ class SystemAudioRecorder : public QObject {
   void captureWriteFailed(const QString& error);
 
  private:
-  std::expected<void, QString> beginCapture(const QString& path, const TapTarget& target,
+  std::expected<void, QString> beginCapture(const FilePath& path, const TapTarget& target,
                                             std::shared_ptr<SystemTap> tap, uint32_t outputDevice);
   // On the queue.
   void handle(std::span<const float> samples, TrackClock::Instant arrivedAt);
@@ -90,7 +90,7 @@ class SystemAudioRecorder : public QObject {
 
   mutable std::mutex mutex_;
   std::shared_ptr<SystemTap> tap_;
-  QString filePath_;
+  FilePath filePath_;
   std::vector<Filled> filled_;
   // Stays true until the file is complete, so that whoever sees the recording end may read the file.
   std::atomic<bool> recording_{false};

@@ -18,15 +18,15 @@ void putU16(char* at, uint16_t value) { qToLittleEndian(value, at); }
 
 }  // namespace
 
-WavWriter::WavWriter(const QString& path, uint32_t sampleRate, uint16_t channels)
-    : file_(path), path_(path), sampleRate_(sampleRate), channels_(channels) {}
+WavWriter::WavWriter(FilePath path, uint32_t sampleRate, uint16_t channels)
+    : path_(std::move(path)), sampleRate_(sampleRate), channels_(channels) {}
 
-std::expected<std::unique_ptr<WavWriter>, QString> WavWriter::create(const QString& path, uint32_t sampleRate,
+std::expected<std::unique_ptr<WavWriter>, QString> WavWriter::create(const FilePath& path, uint32_t sampleRate,
                                                                      uint16_t channels) {
   std::unique_ptr<WavWriter> writer(new WavWriter(path, sampleRate, channels));
   // Unbuffered: every buffer of the tap (20 ms) reaches the file at once, so a killed process loses none.
-  if (!writer->file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-    return std::unexpected(writer->failure("create"));
+  if (auto opened = path.open(writer->file_, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered); !opened)
+    return std::unexpected(QStringLiteral("create ") + opened.error());
   if (auto header = writer->writeHeader(); !header) return std::unexpected(header.error());
   return writer;
 }
@@ -51,7 +51,7 @@ std::expected<void, QString> WavWriter::writeInt16(std::span<const int16_t> samp
 }
 
 std::expected<void, QString> WavWriter::append(const QByteArray& bytes) {
-  if (finished_) return std::unexpected(QStringLiteral("write to %1: the file is already complete").arg(path_));
+  if (finished_) return std::unexpected(QStringLiteral("write to %1: the file is already complete").arg(path_.shown()));
   if (!WholeWrite::write(file_, bytes)) return std::unexpected(failure("write"));
   dataBytes_ += static_cast<uint64_t>(bytes.size());
   bytesSinceHeader_ += static_cast<uint64_t>(bytes.size());
@@ -95,7 +95,7 @@ std::expected<void, QString> WavWriter::finish() {
 }
 
 QString WavWriter::failure(const char* what) const {
-  return QStringLiteral("%1 %2: %3").arg(QLatin1StringView(what), path_, file_.errorString());
+  return QStringLiteral("%1 %2: %3").arg(QLatin1StringView(what), path_.shown(), file_.errorString());
 }
 
 }  // namespace minutari::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/support/FilePath.h"
+
 #include <QFile>
 #include <QString>
 
@@ -18,7 +20,7 @@ class WavWriter {
  public:
   static constexpr int headerBytes = 44;
 
-  static std::expected<std::unique_ptr<WavWriter>, QString> create(const QString& path, uint32_t sampleRate,
+  static std::expected<std::unique_ptr<WavWriter>, QString> create(const FilePath& path, uint32_t sampleRate,
                                                                    uint16_t channels);
   // Completes the file if `finish` was not called.
   ~WavWriter();
@@ -31,18 +33,18 @@ class WavWriter {
   std::expected<void, QString> finish();
 
   uint64_t framesWritten() const { return dataBytes_ / (2U * channels_); }
-  const QString& path() const { return path_; }
+  const FilePath& path() const { return path_; }
 
   static int16_t toInt16(float sample);
 
  private:
-  WavWriter(const QString& path, uint32_t sampleRate, uint16_t channels);
+  WavWriter(FilePath path, uint32_t sampleRate, uint16_t channels);
   std::expected<void, QString> append(const QByteArray& bytes);
   std::expected<void, QString> writeHeader();
   QString failure(const char* what) const;
 
   QFile file_;
-  QString path_;
+  FilePath path_;
   uint32_t sampleRate_;
   uint16_t channels_;
   uint64_t dataBytes_ = 0;

@@ -7,7 +7,7 @@ extern "C" {
 
 namespace minutari::app {
 
-std::expected<std::unique_ptr<HevcFileWriter>, QString> HevcFileWriter::create(const QString& path, QSize pixels,
+std::expected<std::unique_ptr<HevcFileWriter>, QString> HevcFileWriter::create(const FilePath& path, QSize pixels,
                                                                                qint64 bitRate) {
   const VideoTrackFormat hevc{
       .encoderName = "libx265",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/support/FilePath.h"
 #include "app/platform/video/Mp4VideoWriter.h"
 
 #include <QSize>
@@ -14,7 +15,7 @@ namespace minutari::app {
 // of any size with their times. Not thread-safe; one thread at a time.
 class HevcFileWriter {
  public:
-  static std::expected<std::unique_ptr<HevcFileWriter>, QString> create(const QString& path, QSize pixels,
+  static std::expected<std::unique_ptr<HevcFileWriter>, QString> create(const FilePath& path, QSize pixels,
                                                                         qint64 bitRate);
 
   // Scales the picture to the video's size and encodes it at `micros` after the first picture.

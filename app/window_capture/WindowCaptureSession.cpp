@@ -20,7 +20,7 @@ constexpr auto frameInterval = std::chrono::milliseconds(100);
 }  // namespace
 
 std::expected<std::unique_ptr<WindowCaptureSession>, QString> WindowCaptureSession::start(
-    std::unique_ptr<X11WindowGrabber> grabber, QSize pixels, const QString& path) {
+    std::unique_ptr<X11WindowGrabber> grabber, QSize pixels, const FilePath& path) {
   auto writer = HevcFileWriter::create(path, pixels, videoBitRate(pixels));
   if (!writer) return std::unexpected(QStringLiteral("Video writer failed: %1").arg(writer.error()));
   std::unique_ptr<WindowCaptureSession> session(new WindowCaptureSession(std::move(grabber), std::move(*writer)));

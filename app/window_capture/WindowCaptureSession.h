@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/support/FilePath.h"
 #include "app/support/SerialQueue.h"
 
 #include <QSize>
@@ -36,7 +37,7 @@ class X11WindowGrabber;
 class WindowCaptureSession {
  public:
   static std::expected<std::unique_ptr<WindowCaptureSession>, QString> start(
-      std::unique_ptr<X11WindowGrabber> grabber, QSize pixels, const QString& path);
+      std::unique_ptr<X11WindowGrabber> grabber, QSize pixels, const FilePath& path);
   ~WindowCaptureSession();
   WindowCaptureSession(const WindowCaptureSession&) = delete;
   WindowCaptureSession& operator=(const WindowCaptureSession&) = delete;

@@ -7,16 +7,13 @@
 #include "app/window_capture/WindowListing.h"
 #include "app/window_capture/WindowRanking.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace minutari::app {
 
 WindowRecorder::WindowRecorder(QObject* parent) : QObject(parent) {}
 
 WindowRecorder::~WindowRecorder() = default;
 
-void WindowRecorder::start(const WindowCandidate& candidate, const QString& path, StartDone done,
+void WindowRecorder::start(const WindowCandidate& candidate, const FilePath& path, StartDone done,
                            StillWanted stillWanted) {
   if (stopsFinishing_ > 0) {
     afterStops_.append([this, candidate, path, done = std::move(done), stillWanted = std::move(stillWanted)] {
@@ -28,17 +25,17 @@ void WindowRecorder::start(const WindowCandidate& candidate, const QString& path
   done(startNow(candidate, path));
 }
 
-std::optional<QString> WindowRecorder::startNow(const WindowCandidate& candidate, const QString& path) {
+std::optional<QString> WindowRecorder::startNow(const WindowCandidate& candidate, const FilePath& path) {
   if (session_) return QStringLiteral("Window recording already in progress.");
   auto grabber = X11WindowGrabber::open(candidate.id);
   if (!grabber) return grabber.error();
   const auto frame = (*grabber)->size();
   if (!frame) return frame.error();
   const QSize pixels = videoPixelSize(QSizeF(*frame) / devicePixelRatio());
-  QFile::remove(path);
+  (void)path.remove();
   auto session = WindowCaptureSession::start(std::move(*grabber), pixels, path);
   if (!session) {
-    QFile::remove(path);
+    (void)path.remove();
     return session.error();
   }
   session_ = std::move(*session);
@@ -48,7 +45,7 @@ std::optional<QString> WindowRecorder::startNow(const WindowCandidate& candidate
                                             .arg(candidate.title.isEmpty() ? QStringLiteral("?") : candidate.title)
                                             .arg(pixels.width())
                                             .arg(pixels.height())
-                                            .arg(QFileInfo(path).fileName());
+                                            .arg(path.shownFileName());
   return std::nullopt;
 }
 
@@ -64,14 +61,14 @@ void WindowRecorder::stop(StopDone done) {
   setRecordingFlag(false);
   ++stopsFinishing_;
   std::shared_ptr<WindowCaptureSession> session = std::move(session_);
-  const QString path = std::exchange(outputPath_, QString());
+  const FilePath path = std::exchange(outputPath_, FilePath());
   runOnPool(
       this, [session] { return session->finish(); },
       [this, path, done = std::move(done)](const FinishedVideo& finished) {
         if (finished.kept) {
-          qCInfo(lcWindowRecorder).noquote() << QStringLiteral("WindowRecorder: finalized %1").arg(QFileInfo(path).fileName());
+          qCInfo(lcWindowRecorder).noquote() << QStringLiteral("WindowRecorder: finalized %1").arg(path.shownFileName());
         } else {
-          QFile::remove(path);
+          (void)path.remove();
         }
         --stopsFinishing_;
         done(finished.kept ? std::optional(path) : std::nullopt, finished.writeFailure);

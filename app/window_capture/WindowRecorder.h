@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/support/FilePath.h"
 #include "app/window_capture/WindowCandidate.h"
 
 #include <QObject>
@@ -23,7 +24,7 @@ class WindowRecorder : public QObject {
   using StartDone = std::function<void(std::optional<QString> error)>;
   // The finished file, none when nothing was recording or no usable file came out; and what stopped its
   // writing short, when something did.
-  using StopDone = std::function<void(std::optional<QString> path, std::optional<QString> writeFailure)>;
+  using StopDone = std::function<void(std::optional<FilePath> path, std::optional<QString> writeFailure)>;
   // Whether a start that waited for a stop is still to be made, asked right before it is.
   using StillWanted = std::function<bool()>;
 
@@ -33,7 +34,7 @@ class WindowRecorder : public QObject {
   // Starts recording the candidate's window into `path`, at the size of its frame now. A start made while
   // a stop is still finishing waits for that stop, and fails without touching `path` when by then it is no
   // longer wanted.
-  void start(const WindowCandidate& candidate, const QString& path, StartDone done, StillWanted stillWanted = {});
+  void start(const WindowCandidate& candidate, const FilePath& path, StartDone done, StillWanted stillWanted = {});
   void stop(StopDone done);
   bool recordingFlag() const { return recordingFlag_; }
   // How often the running capture has read its window, and how many pictures it has written; 0 while none runs.
@@ -44,11 +45,11 @@ class WindowRecorder : public QObject {
   void recordingFlagChanged(bool recording);
 
  private:
-  std::optional<QString> startNow(const WindowCandidate& candidate, const QString& path);
+  std::optional<QString> startNow(const WindowCandidate& candidate, const FilePath& path);
   void setRecordingFlag(bool recording);
 
   std::unique_ptr<WindowCaptureSession> session_;
-  QString outputPath_;
+  FilePath outputPath_;
   bool recordingFlag_ = false;
   int stopsFinishing_ = 0;
   QList<std::function<void()>> afterStops_;

@@ -123,7 +123,8 @@ Result<std::string> call_summarize(const fs::path& model, std::string_view syste
   auto found = lib();
   if (!found) return std::unexpected(std::move(found.error()));
   Library* library = *found;
-  const std::string model_text = text::valid_utf8(model.native());
+  // The model's path goes over as its bytes: a library under a folder named in Latin-1 still names its file.
+  const std::string& model_text = model.native();
   for (Status checked : {free_of_nul(model_text, "model path"), free_of_nul(system, "system prompt"),
                          free_of_nul(user, "user prompt")}) {
     if (!checked) return std::unexpected(std::move(checked.error()));
@@ -155,7 +156,7 @@ Result<std::vector<float>> call_embed(const fs::path& model, std::string_view te
   auto found = lib();
   if (!found) return std::unexpected(std::move(found.error()));
   Library* library = *found;
-  const std::string model_text = text::valid_utf8(model.native());
+  const std::string& model_text = model.native();
   for (Status checked : {free_of_nul(model_text, "model path"), free_of_nul(text, "embed text")}) {
     if (!checked) return std::unexpected(std::move(checked.error()));
   }

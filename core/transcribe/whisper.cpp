@@ -19,11 +19,6 @@ namespace {
 
 constexpr std::string_view log_target = "minutari_core::transcribe::whisper";
 
-bool valid_utf8_path(const std::filesystem::path& file) {
-  const std::string& bytes = file.native();
-  return text::valid_utf8(bytes) == bytes;
-}
-
 // The detector's speech decisions, or none (cuts at the limit) when it fails.
 std::vector<bool> speech_frames(std::span<const float> samples) {
   auto decisions = audio::vad::classify(samples);
@@ -223,9 +218,6 @@ Result<std::vector<Segment>> transcribe_spread(const ModelFiles& model, std::spa
                                                float temperature, Parallelism parallelism,
                                                const ProgressCallback& progress, const SegmentCallback& new_segment) {
   const auto files = model.all();
-  for (const auto& file : files) {
-    if (!valid_utf8_path(file)) return fail("non-utf8 model path");
-  }
   if (samples.empty()) return std::vector<Segment>{};
 
   auto api = engines::sherpa::api();

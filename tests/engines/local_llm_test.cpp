@@ -67,11 +67,12 @@ TEST_F(LocalLlmBinding, TextsWithNulAreRefusedBeforeTheLibraryIsCalled) {
   EXPECT_EQ(fake.call_count(), before);
 }
 
-TEST_F(LocalLlmBinding, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+// A reply is text, a model is a file: the reply's bad bytes become U+FFFD, the model's path keeps its own.
+TEST_F(LocalLlmBinding, AReplyThatIsNotUtf8IsMendedAndAModelPathThatIsNotIsKept) {
   const int before = fake.call_count();
   fake.reply("ok \xff");
   EXPECT_EQ(call_summarize("/models/m\xff.gguf", "s", "u", 8, 0).value(), "ok \xEF\xBF\xBD");
-  EXPECT_EQ(fake.call(before).model, "/models/m\xEF\xBF\xBD.gguf");
+  EXPECT_EQ(fake.call(before).model, "/models/m\xff.gguf");
 }
 
 TEST_F(LocalLlmBinding, EmbeddingCopiesTheVectorAndReportsEachFailure) {

@@ -160,6 +160,20 @@ TEST(WhisperEngine, APassOurLoopCannotOpenIsReadByTheEnginesRecognizer) {
   EXPECT_EQ(output.err, "");
 }
 
+// A model in a library under a folder named in Latin-1 is opened by its bytes, by our own decoding loop and by
+// the engine's recognizer alike.
+TEST(WhisperEngine, AModelUnderAFolderNamedInLatin1IsRead) {
+  test::TempDir dir;
+  for (const auto decoder : {test::TinyDecoder::by_token, test::TinyDecoder::renamed_offset}) {
+    const auto folder = dir / ("donn\xe9" "es" + std::to_string(static_cast<int>(decoder)));
+    std::filesystem::create_directories(folder);
+    const auto model = test::write_tiny_whisper_model(folder, false, decoder);
+    auto segments = transcribe_spread(model, tone(3), 0.0f, {2, 1, Decoder::own}, nullptr, nullptr);
+    ASSERT_TRUE(segments) << segments.error().text();
+    EXPECT_EQ(*segments, (std::vector<Segment>{{"Hello world.", 0, 1000}, {"Second part.", 1500, 2500}}));
+  }
+}
+
 // The engine's own lines never reach either output stream, neither from the model check's child nor from the
 // pass itself.
 TEST(WhisperEngine, PassWritesNothingOfTheEngineToEitherStream) {

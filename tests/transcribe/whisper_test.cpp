@@ -56,14 +56,6 @@ TEST(PlanWindows, LoopTemperatureDecodesAThirdOfTheNormalLength) {
   EXPECT_EQ(plan_windows(25 * second, {}, window_limit(0.5f)).size(), 3u);
 }
 
-TEST(TranscribeAtTemp, RefusesANonUtf8ModelPath) {
-  const ModelFiles model{"/models/enc\xff.onnx", "/models/dec.onnx", "/models/tokens.txt", {}};
-  const std::vector<float> samples(16000, 0.0f);
-  auto result = transcribe_at_temp(model, samples, 0.0f, nullptr, nullptr);
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text(), "non-utf8 model path");
-}
-
 TEST(TranscribeAtTemp, NoSamplesGiveNoSegmentsWithoutOpeningTheModel) {
   test::TempDir dir;
   const ModelFiles model{dir / "encoder.onnx", dir / "decoder.onnx", dir / "tokens.txt", {}};

@@ -26,10 +26,15 @@ void callThen(const QDBusConnection& bus, const QDBusMessage& call, std::functio
                    });
 }
 
-void openWithFolderOpener(const QString& folder, const QString& opener, const RevealAnswer& answer) {
+// The file's URL: its name's bytes percent-encoded, so that a name that is not UTF-8 keeps them.
+QString urlOf(const FilePath& path) {
+  return QUrl::fromEncoded("file://" + path.bytes().toPercentEncoding("/")).toString(QUrl::FullyEncoded);
+}
+
+void openWithFolderOpener(const FilePath& folder, const QString& opener, const RevealAnswer& answer) {
   auto* process = new QProcess();
   process->setProgram(opener);
-  process->setArguments({QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)});
+  process->setArguments({urlOf(folder)});
   process->setStandardOutputFile(QProcess::nullDevice());
   process->setStandardErrorFile(QProcess::nullDevice());
   QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
@@ -46,7 +51,7 @@ void openWithFolderOpener(const QString& folder, const QString& opener, const Re
 
 // The portal opens the folder that holds the file it is handed.
 void openWithPortal(const QString& file, const DesktopOpeners& openers, const RevealAnswer& answer) {
-  const QString folder = QFileInfo(file).absolutePath();
+  const FilePath folder = QFileInfo(file).absolutePath();
   const auto fallBack = [folder, opener = openers.folderOpener, answer] { openWithFolderOpener(folder, opener, answer); };
   const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0 || !openers.bus.isConnected()) {
@@ -79,16 +84,15 @@ void revealInFileManager(const QString& path, RevealAnswer answer, const Desktop
   });
 }
 
-void openFolderInFileManager(const QString& folder, RevealAnswer answer, const DesktopOpeners& openers) {
-  const QString path = QFileInfo(folder).absoluteFilePath();
-  if (!openers.bus.isConnected()) return openWithFolderOpener(path, openers.folderOpener, answer);
+void openFolderInFileManager(const FilePath& folder, RevealAnswer answer, const DesktopOpeners& openers) {
+  if (!openers.bus.isConnected()) return openWithFolderOpener(folder, openers.folderOpener, answer);
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowFolders"));
-  call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
-  callThen(openers.bus, call, [path, opener = openers.folderOpener, answer](bool shown) {
+  call << QStringList{urlOf(folder)} << QString();
+  callThen(openers.bus, call, [folder, opener = openers.folderOpener, answer](bool shown) {
     if (shown) return answer(true);
-    openWithFolderOpener(path, opener, answer);
+    openWithFolderOpener(folder, opener, answer);
   });
 }
 

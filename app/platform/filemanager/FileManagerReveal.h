@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/support/FilePath.h"
+
 #include <QDBusConnection>
 #include <QString>
 
@@ -11,6 +13,8 @@ namespace minutari::app {
 using RevealAnswer = std::function<void(bool shown)>;
 // Shows a file the application wrote, then answers: the callers' seam, which tests script.
 using RevealFile = std::function<void(const QString& path, RevealAnswer answer)>;
+// Opens a folder, then answers: the seam for the library's folders, whose names need not be UTF-8.
+using OpenFolder = std::function<void(const FilePath& folder, RevealAnswer answer)>;
 
 // What the desktop offers to show a file, tried in this order.
 struct DesktopOpeners {
@@ -28,6 +32,6 @@ void revealInFileManager(const QString& path, RevealAnswer answer, const Desktop
 
 // Opens a folder in the desktop's file manager (org.freedesktop.FileManager1.ShowFolders); where none answers,
 // through the folder opener. Returns at once, as above.
-void openFolderInFileManager(const QString& folder, RevealAnswer answer, const DesktopOpeners& openers = {});
+void openFolderInFileManager(const FilePath& folder, RevealAnswer answer, const DesktopOpeners& openers = {});
 
 }  // namespace minutari::app

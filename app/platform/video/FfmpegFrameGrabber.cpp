@@ -38,7 +38,7 @@ Orientation orientationOf(const std::array<int32_t, 9>& matrix) {
 
 }  // namespace
 
-std::unique_ptr<FfmpegFrameGrabber> FfmpegFrameGrabber::open(const QString& path) {
+std::unique_ptr<FfmpegFrameGrabber> FfmpegFrameGrabber::open(const FilePath& path) {
   auto reader = FfmpegVideoReader::open(path);
   if (!reader || !*reader) return nullptr;
   return std::unique_ptr<FfmpegFrameGrabber>(new FfmpegFrameGrabber(std::move(*reader)));

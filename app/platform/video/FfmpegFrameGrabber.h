@@ -18,7 +18,7 @@ namespace minutari::app {
 class FfmpegFrameGrabber final : public FrameGrabber {
  public:
   // None when the file cannot be read or holds no decodable video.
-  static std::unique_ptr<FfmpegFrameGrabber> open(const QString& path);
+  static std::unique_ptr<FfmpegFrameGrabber> open(const FilePath& path);
 
   double durationSeconds() const override { return reader_->durationSecs(); }
   std::optional<QImage> frameAt(double seconds) override;

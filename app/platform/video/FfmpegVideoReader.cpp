@@ -31,9 +31,9 @@ AVPixelFormat pixelFormatOf(QImage::Format format) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<FfmpegVideoReader>, QString> FfmpegVideoReader::open(const QString& path) {
+std::expected<std::unique_ptr<FfmpegVideoReader>, QString> FfmpegVideoReader::open(const FilePath& path) {
   std::unique_ptr<FfmpegVideoReader> reader(new FfmpegVideoReader);
-  if (const int code = avformat_open_input(&reader->format_, path.toUtf8().constData(), nullptr, nullptr); code < 0)
+  if (const int code = avformat_open_input(&reader->format_, path.bytes().constData(), nullptr, nullptr); code < 0)
     return std::unexpected(avError("avformat_open_input", code));
   if (const int code = avformat_find_stream_info(reader->format_, nullptr); code < 0)
     return std::unexpected(avError("avformat_find_stream_info", code));

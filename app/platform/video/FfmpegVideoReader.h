@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/support/FilePath.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -22,7 +24,7 @@ namespace minutari::app {
 class FfmpegVideoReader {
  public:
   // None when the file holds no video stream; an error naming FFmpeg's call and reason when it cannot be read.
-  static std::expected<std::unique_ptr<FfmpegVideoReader>, QString> open(const QString& path);
+  static std::expected<std::unique_ptr<FfmpegVideoReader>, QString> open(const FilePath& path);
   ~FfmpegVideoReader();
   FfmpegVideoReader(const FfmpegVideoReader&) = delete;
   FfmpegVideoReader& operator=(const FfmpegVideoReader&) = delete;

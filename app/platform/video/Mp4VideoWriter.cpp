@@ -22,15 +22,15 @@ QString failure(const char* what, int code) { return ffmpegFailure(QLatin1String
 
 }  // namespace
 
-std::expected<std::unique_ptr<Mp4VideoWriter>, QString> Mp4VideoWriter::create(const QString& path,
+std::expected<std::unique_ptr<Mp4VideoWriter>, QString> Mp4VideoWriter::create(const FilePath& path,
                                                                                const VideoTrackFormat& format) {
   std::unique_ptr<Mp4VideoWriter> writer(new Mp4VideoWriter);
   if (auto opened = writer->open(path, format); !opened) return std::unexpected(opened.error());
   return writer;
 }
 
-std::expected<void, QString> Mp4VideoWriter::open(const QString& path, const VideoTrackFormat& track) {
-  const QByteArray file = path.toUtf8();
+std::expected<void, QString> Mp4VideoWriter::open(const FilePath& path, const VideoTrackFormat& track) {
+  const QByteArray& file = path.bytes();
   path_ = file;
   fragmented_ = track.fragmented;
   int code = avformat_alloc_output_context2(&format_, nullptr, "mp4", file.constData());

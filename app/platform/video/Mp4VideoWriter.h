@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/support/FilePath.h"
 #include <QByteArray>
 #include <QList>
 #include <QSize>
@@ -55,7 +56,7 @@ class Mp4VideoWriter {
   // Errors name the step that failed and FFmpeg's reason. After a write to the file fails, nothing more is
   // written and every later call returns that failure; a fragmented file is then cut back to its last whole
   // fragment, since a fragment cut short inside its header makes the whole file unreadable.
-  static std::expected<std::unique_ptr<Mp4VideoWriter>, QString> create(const QString& path,
+  static std::expected<std::unique_ptr<Mp4VideoWriter>, QString> create(const FilePath& path,
                                                                         const VideoTrackFormat& format);
   // Leaves an unfinished file as it is.
   ~Mp4VideoWriter();
@@ -77,7 +78,7 @@ class Mp4VideoWriter {
 
  private:
   Mp4VideoWriter() = default;
-  std::expected<void, QString> open(const QString& path, const VideoTrackFormat& format);
+  std::expected<void, QString> open(const FilePath& path, const VideoTrackFormat& format);
   std::expected<void, QString> drain(const AVFrame* frame);
   // Stops writing for good after `failure` and cuts a fragmented file back to its whole fragments.
   QString abandon(QString failure);

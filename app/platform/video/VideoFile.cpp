@@ -15,7 +15,7 @@ constexpr double forwardDecodeLimitSecs = 2.0;
 
 }  // namespace
 
-std::expected<std::unique_ptr<VideoFile>, QString> VideoFile::open(const QString& path) {
+std::expected<std::unique_ptr<VideoFile>, QString> VideoFile::open(const FilePath& path) {
   auto reader = FfmpegVideoReader::open(path);
   if (!reader) return std::unexpected(reader.error());
   if (!*reader) return std::unique_ptr<VideoFile>();

@@ -18,7 +18,7 @@ namespace minutari::app {
 class VideoFile {
  public:
   // None when the file holds no video stream; an error when it cannot be read.
-  static std::expected<std::unique_ptr<VideoFile>, QString> open(const QString& path);
+  static std::expected<std::unique_ptr<VideoFile>, QString> open(const FilePath& path);
 
   double durationSecs() const { return reader_->durationSecs(); }
 

@@ -27,7 +27,7 @@ using test::argumentsOf;
 class HeldReading final : public VideoNameReading {
  public:
   explicit HeldReading(Done* held) : held_(held) {}
-  void attribute(const QString&, const QString&, int, int, Done done) override { *held_ = std::move(done); }
+  void attribute(const QString&, const FilePath&, int, int, Done done) override { *held_ = std::move(done); }
 
  private:
   Done* held_;

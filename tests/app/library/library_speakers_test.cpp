@@ -19,7 +19,7 @@ const QString B = QStringLiteral("B");
 // A reader of names that answers when the test says so.
 class HeldReading final : public VideoNameReading {
  public:
-  void attribute(const QString& meetingID, const QString& videoPath, int baseline, int maxFrames, Done done) override {
+  void attribute(const QString& meetingID, const FilePath& videoPath, int baseline, int maxFrames, Done done) override {
     requests.append({meetingID, videoPath, baseline, maxFrames});
     pending = std::move(done);
   }
@@ -27,7 +27,7 @@ class HeldReading final : public VideoNameReading {
 
   struct Request {
     QString meetingID;
-    QString videoPath;
+    FilePath videoPath;
     int baseline;
     int maxFrames;
   };

@@ -192,7 +192,7 @@ class MeetingVideoNamesReading : public ::testing::Test {
   }
 
   MeetingVideoNames reader() {
-    return MeetingVideoNames({.openVideo = [this](const QString& path) -> std::unique_ptr<FrameGrabber> {
+    return MeetingVideoNames({.openVideo = [this](const FilePath& path) -> std::unique_ptr<FrameGrabber> {
                                 if (path != videoPath_) return nullptr;
                                 return std::make_unique<ScriptedGrabber>(video_);
                               },

@@ -12,7 +12,7 @@ namespace {
 
 class CountingReading final : public VideoNameReading {
  public:
-  void attribute(const QString& meetingID, const QString&, int, int, Done done) override {
+  void attribute(const QString& meetingID, const FilePath&, int, int, Done done) override {
     lastMeeting = meetingID;
     done(7);
   }

@@ -1,6 +1,7 @@
 #include "app/player/MeetingAudioPlayer.h"
 #include "app/player/MeetingVideo.h"
 #include "tests/app/fake_core/FakeCore.h"
+#include "tests/app/testing/Latin1Folder.h"
 #include "tests/app/testing/LoggedMessages.h"
 #include "tests/app/testing/ManualOutputClock.h"
 #include "tests/app/testing/PlayerFixture.h"
@@ -72,8 +73,8 @@ class MeetingAudioPlayerTest : public ::testing::Test {
     meeting.id = id;
     meeting.micPath = meeting.playbackMicPath = playback.dir() + QStringLiteral("/%1.mic.opus").arg(id);
     meeting.sysPath = playback.dir() + QStringLiteral("/%1.sys.opus").arg(id);
-    test::writeStoredTrack(meeting.playbackMicPath, test::tone_i16(96000, 1, 440, 0.25));
-    test::writeStoredTrack(meeting.sysPath, sys, sysChannels);
+    test::writeStoredTrack(meeting.playbackMicPath.shown(), test::tone_i16(96000, 1, 440, 0.25));
+    test::writeStoredTrack(meeting.sysPath.shown(), sys, sysChannels);
     return meeting;
   }
   // The left channel's value in the middle of what was rendered since the last look.
@@ -90,7 +91,7 @@ class MeetingAudioPlayerTest : public ::testing::Test {
 
 TEST_F(MeetingAudioPlayerTest, LoadPublishesTheLongestTrackAndNormalisedPeaksOfTheStoredTracks) {
   const auto meeting = playback.meeting(QStringLiteral("A"), 2.0, 3.5);
-  playback.setPeaks(meeting.playbackMicPath, {0.1F, 0.5F, 0.25F});
+  playback.setPeaks(meeting.playbackMicPath.shown(), {0.1F, 0.5F, 0.25F});
   QSignalSpy loading(&player, &MeetingAudioPlayer::isLoadingWaveformsChanged);
   loadFully(meeting);
   EXPECT_EQ(player.loadedMeetingID(), QStringLiteral("A"));
@@ -109,13 +110,35 @@ TEST_F(MeetingAudioPlayerTest, LoadPublishesTheLongestTrackAndNormalisedPeaksOfT
   EXPECT_EQ(peaks, 2);
 }
 
+// A library under a folder named in Latin-1: the player finds, plays and draws the tracks by their names' bytes.
+TEST_F(MeetingAudioPlayerTest, TracksUnderAFolderNamedInLatin1ArePlayedAndDrawnByTheirBytes) {
+  auto meeting = withStoredTracks(QStringLiteral("L"), test::tone_i16(96000, 1, 660, 0.5), 1);
+  const test::Latin1Folder folder(playback.dir());
+  meeting.micPath = meeting.playbackMicPath = folder.moveIn(meeting.playbackMicPath.shown());
+  meeting.sysPath = folder.moveIn(meeting.sysPath.shown());
+  loadFully(meeting);
+  EXPECT_FALSE(player.loadError()) << player.loadError()->toStdString();
+  EXPECT_DOUBLE_EQ(player.durationSecs(), 2.0);
+  player.togglePlayPause();
+  clock.advance(0.5);
+  const auto heard = clock.takeRendered();
+  // Both tones, at 0.25 and 0.5, are heard together.
+  EXPECT_GT(std::abs(std::ranges::max(heard, {}, [](float sample) { return std::abs(sample); })), 0.6F);
+  const auto calls = core.calls();
+  for (const FilePath& track : {meeting.playbackMicPath, meeting.sysPath}) {
+    EXPECT_TRUE(std::ranges::any_of(calls, [&](const fake::Call& call) {
+      return call.function == "waveform_buckets" && call.arguments.at(0) == track.toStdString();
+    })) << track.shown().toStdString();
+  }
+}
+
 TEST_F(MeetingAudioPlayerTest, LoadingTheLoadedMeetingAgainDoesNothingEvenAfterMissingFiles) {
   auto meeting = playback.meeting(QStringLiteral("A"), 1, 1);
-  QFile::remove(meeting.sysPath);
+  QFile::remove(meeting.sysPath.shown());
   player.load(meeting);
   EXPECT_EQ(player.loadError(), QStringLiteral("audio files missing"));
   EXPECT_FALSE(player.isLoadingWaveforms());
-  QFile(meeting.sysPath).open(QIODevice::WriteOnly);
+  QFile(meeting.sysPath.shown()).open(QIODevice::WriteOnly);
   player.load(meeting);
   EXPECT_EQ(player.loadError(), QStringLiteral("audio files missing"));
   EXPECT_EQ(core.callCount("playback_wav_for_opus"), 0U);
@@ -130,11 +153,11 @@ TEST_F(MeetingAudioPlayerTest, LoadingTheLoadedMeetingAgainDoesNothingEvenAfterM
 
 TEST_F(MeetingAudioPlayerTest, ASupersededLoadLeavesNoTrace) {
   const auto first = playback.meeting(QStringLiteral("A"), 9, 9);
-  playback.setPeaks(first.playbackMicPath, {1.0F});
-  auto gate = playback.latch(first.playbackMicPath);
+  playback.setPeaks(first.playbackMicPath.shown(), {1.0F});
+  auto gate = playback.latch(first.playbackMicPath.shown());
   player.load(first);
   const auto second = playback.meeting(QStringLiteral("B"), 2, 2);
-  playback.setPeaks(second.sysPath, {0.5F, 1.0F});
+  playback.setPeaks(second.sysPath.shown(), {0.5F, 1.0F});
   loadFully(second);
 
   gate->open();
@@ -172,12 +195,12 @@ TEST_F(MeetingAudioPlayerTest, AnOutputOpenedForASupersededLoadIsDropped) {
 
 TEST_F(MeetingAudioPlayerTest, WaveformsOfASupersededLoadAreDropped) {
   const auto first = playback.meeting(QStringLiteral("A"), 9, 9);
-  playback.setPeaks(first.playbackMicPath, {1.0F});
-  auto gate = playback.latchPeaks(first.playbackMicPath);
+  playback.setPeaks(first.playbackMicPath.shown(), {1.0F});
+  auto gate = playback.latchPeaks(first.playbackMicPath.shown());
   player.load(first);
   const bool firstPlayable = test::waitForLoad(player) && player.isPlayable() && player.isLoadingWaveforms();
   const auto second = playback.meeting(QStringLiteral("B"), 2, 2);
-  playback.setPeaks(second.sysPath, {0.5F, 1.0F});
+  playback.setPeaks(second.sysPath.shown(), {0.5F, 1.0F});
   const bool secondLoaded = test::loadFully(player, second);
   gate->open();
   ASSERT_TRUE(firstPlayable);
@@ -192,8 +215,8 @@ TEST_F(MeetingAudioPlayerTest, WaveformsOfASupersededLoadAreDropped) {
 
 TEST_F(MeetingAudioPlayerTest, AFailureOfASupersededLoadIsDropped) {
   const auto first = playback.meeting(QStringLiteral("A"), 1, 1);
-  playback.failDecoding(first.playbackMicPath, "corrupt");
-  auto gate = playback.latch(first.playbackMicPath);
+  playback.failDecoding(first.playbackMicPath.shown(), "corrupt");
+  auto gate = playback.latch(first.playbackMicPath.shown());
   player.load(first);
   loadFully(playback.meeting(QStringLiteral("B"), 1, 1));
   gate->open();
@@ -204,7 +227,7 @@ TEST_F(MeetingAudioPlayerTest, AFailureOfASupersededLoadIsDropped) {
 
 TEST_F(MeetingAudioPlayerTest, DecodingFailuresNameTheTrackAsADiagnostic) {
   const auto meeting = playback.meeting(QStringLiteral("A"), 1, 1);
-  playback.failDecoding(meeting.sysPath, R"(bad "page" in C:\x's)" "\n");
+  playback.failDecoding(meeting.sysPath.shown(), R"(bad "page" in C:\x's)" "\n");
   loadFully(meeting);
   EXPECT_EQ(player.loadError(),
             QStringLiteral(R"(audio load failed: DecodeError(message: "sys decode failed: bad \"page\" in C:\\x\'s\n"))"));
@@ -213,7 +236,7 @@ TEST_F(MeetingAudioPlayerTest, DecodingFailuresNameTheTrackAsADiagnostic) {
 
   // A failing microphone track stops before the system track is tried.
   const auto other = playback.meeting(QStringLiteral("B"), 1, 1);
-  playback.failDecoding(other.playbackMicPath, "gone");
+  playback.failDecoding(other.playbackMicPath.shown(), "gone");
   loadFully(other);
   EXPECT_EQ(player.loadError(), QStringLiteral(R"(audio load failed: DecodeError(message: "mic decode failed: gone"))"));
   EXPECT_EQ(core.calls().back().arguments.at(0), other.playbackMicPath.toStdString());
@@ -226,7 +249,7 @@ TEST_F(MeetingAudioPlayerTest, CopiesThatDoNotParseOrAnOutputThatCannotOpenFailT
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("plain text, not audio");
   file.close();
-  playback.replaceCopy(meeting.sysPath, notWav);
+  playback.replaceCopy(meeting.sysPath.shown(), notWav);
   loadFully(meeting);
   EXPECT_EQ(player.loadError(), QStringLiteral("audio load failed: ") + notWav + QStringLiteral(": not a WAV file"));
 
@@ -353,7 +376,7 @@ TEST_F(MeetingAudioPlayerTest, ScheduledSeeksWaitForTheirMeeting) {
   EXPECT_DOUBLE_EQ(player.positionSecs(), 7.0);
 
   // Queued for the meeting being loaded while its duration is still 0.
-  auto gate = playback.latch(a.playbackMicPath);
+  auto gate = playback.latch(a.playbackMicPath.shown());
   player.load(a);
   player.scheduleSeek(4000, QStringLiteral("A"));
   EXPECT_EQ(player.positionSecs(), 0);
@@ -401,7 +424,7 @@ TEST_F(MeetingAudioPlayerTest, ADeletedVideoFileMeansAudioOnlyWithoutAnError) {
 TEST_F(MeetingAudioPlayerTest, AnUnreadableVideoIsSkippedAndTheAudioPlays) {
   auto meeting = playback.meeting(QStringLiteral("A"), 1, 1);
   meeting.windowPath = playback.dir() + QStringLiteral("/broken.mp4");
-  QFile broken(meeting.windowPath);
+  QFile broken(meeting.windowPath.shown());
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write(QByteArray(4096, 'x'));
   broken.close();
@@ -422,7 +445,7 @@ TEST_F(MeetingAudioPlayerTest, LoadResetsThePopOutAndTearsTheLastMeetingDown) {
   player.seek(1000);
   player.setTrackMode(AudioTrackMode::sys);
   const auto next = playback.meeting(QStringLiteral("B"), 1, 1);
-  auto gate = playback.latch(next.playbackMicPath);
+  auto gate = playback.latch(next.playbackMicPath.shown());
   player.load(next);
   EXPECT_FALSE(player.videoPoppedOut());
   EXPECT_FALSE(player.isPlaying());
@@ -458,8 +481,8 @@ TEST_F(MeetingAudioPlayerTest, TheLoadedMeetingFollowsItsRenamedFiles) {
     Meeting renamed = from;
     renamed.micPath = renamed.playbackMicPath = playback.dir() + QStringLiteral("/%1.mic.opus").arg(title);
     renamed.sysPath = playback.dir() + QStringLiteral("/%1.sys.opus").arg(title);
-    EXPECT_TRUE(QFile::rename(from.playbackMicPath, renamed.playbackMicPath));
-    EXPECT_TRUE(QFile::rename(from.sysPath, renamed.sysPath));
+    EXPECT_TRUE(QFile::rename(from.playbackMicPath.shown(), renamed.playbackMicPath.shown()));
+    EXPECT_TRUE(QFile::rename(from.sysPath.shown(), renamed.sysPath.shown()));
     return renamed;
   };
   const Meeting standup = renamedAs(meeting, QStringLiteral("Standup"));

@@ -80,8 +80,8 @@ TEST_F(MeetingAudioPlayerViewTest, TheWaveformAreaShowsTheSpinnerFirstThenBothRo
   view.resize(600, 160);
   view.show();
   const auto meeting = playback.meeting(QStringLiteral("A"), 10, 10);
-  playback.setPeaks(meeting.playbackMicPath, {0.5F, 1.0F});
-  auto gate = playback.latch(meeting.playbackMicPath);
+  playback.setPeaks(meeting.playbackMicPath.shown(), {0.5F, 1.0F});
+  auto gate = playback.latch(meeting.playbackMicPath.shown());
   player.load(meeting);
   settle();
   EXPECT_EQ(view.waveformArea(), MeetingAudioPlayerView::WaveformArea::loading);
@@ -104,15 +104,15 @@ TEST_F(MeetingAudioPlayerViewTest, TheWaveformAreaShowsTheSpinnerFirstThenBothRo
 // first third of the meeting's time, the microphone's the whole; the next meeting's rows span their own.
 TEST_F(MeetingAudioPlayerViewTest, EachRowSpansThePartOfTheMeetingItsTrackCovers) {
   const auto shortened = playback.meeting(QStringLiteral("A"), 45, 15);
-  playback.setPeaks(shortened.playbackMicPath, {0.5F, 1.0F});
-  playback.setPeaks(shortened.sysPath, {1.0F, 0.5F});
+  playback.setPeaks(shortened.playbackMicPath.shown(), {0.5F, 1.0F});
+  playback.setPeaks(shortened.sysPath.shown(), {1.0F, 0.5F});
   loadFully(shortened);
   EXPECT_DOUBLE_EQ(view.micRow()->look().extent, 1.0);
   EXPECT_DOUBLE_EQ(view.sysRow()->look().extent, 1.0 / 3.0);
 
   const auto whole = playback.meeting(QStringLiteral("B"), 10, 20);
-  playback.setPeaks(whole.playbackMicPath, {0.5F, 1.0F});
-  playback.setPeaks(whole.sysPath, {1.0F, 0.5F});
+  playback.setPeaks(whole.playbackMicPath.shown(), {0.5F, 1.0F});
+  playback.setPeaks(whole.sysPath.shown(), {1.0F, 0.5F});
   loadFully(whole);
   EXPECT_DOUBLE_EQ(view.micRow()->look().extent, 0.5);
   EXPECT_DOUBLE_EQ(view.sysRow()->look().extent, 1.0);
@@ -121,7 +121,7 @@ TEST_F(MeetingAudioPlayerViewTest, EachRowSpansThePartOfTheMeetingItsTrackCovers
 TEST_F(MeetingAudioPlayerViewTest, ALoadErrorIsShownVerbatimAndTheRestStays) {
   view.show();
   auto meeting = playback.meeting(QStringLiteral("A"), 1, 1);
-  QFile::remove(meeting.sysPath);
+  QFile::remove(meeting.sysPath.shown());
   player.load(meeting);
   settle();
   EXPECT_TRUE(view.errorLabel()->isVisible());

@@ -70,7 +70,7 @@ class MeetingPlaybackPulseTest : public ::testing::Test {
  protected:
   Meeting toneMeeting(double secs) {
     auto meeting = playback.meeting(QStringLiteral("A"), secs, secs);
-    for (const auto& [track, hz] : {std::pair(meeting.playbackMicPath, 440.0), std::pair(meeting.sysPath, 880.0)}) {
+    for (const auto& [track, hz] : {std::pair(meeting.playbackMicPath.shown(), 440.0), std::pair(meeting.sysPath.shown(), 880.0)}) {
       const QString copy = track + QStringLiteral(".wav");
       const auto frames = static_cast<size_t>(secs * 48000);
       test::write_wav_i16(copy.toStdString(), 48000, 1, test::tone_i16(frames, 1, hz, 0.4));

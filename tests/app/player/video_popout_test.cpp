@@ -29,7 +29,7 @@ class VideoPopoutTest : public ::testing::Test {
     const int made = QProcess::execute(
         QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
                                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=gray:s=64x36:d=1"),
-                                   QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), meeting.windowPath});
+                                   QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), meeting.windowPath.shown()});
     if (made != 0) throw std::runtime_error("ffmpeg failed");
     return meeting;
   }

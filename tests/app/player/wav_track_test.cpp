@@ -2,6 +2,7 @@
 #include "app/player/OpusTrack.h"
 #include "app/player/WavTrack.h"
 #include "core/audio/opus_reader.hpp"
+#include "tests/app/testing/Latin1Folder.h"
 #include "tests/app/testing/PlayerFixture.h"
 
 #include <QFile>
@@ -111,6 +112,17 @@ TEST_F(WavTrackTest, OpensSixteenBitCopiesAt48kHzInMonoOrStereoAndRefusesTheRest
       }
     }
   }
+}
+
+TEST_F(WavTrackTest, ACopyUnderAFolderNamedInLatin1IsReadByItsBytes) {
+  const test::Latin1Folder folder(dir.path());
+  const FilePath copy = folder.moveIn(write(wav({}, {1000, 2000, 3000, 4000, 5000, 6000})));
+  auto track = WavTrack::open(copy);
+  ASSERT_TRUE(track) << track.error().toStdString();
+  EXPECT_EQ((*track)->frames(), 3);
+  std::vector<float> stereo(6, 0.0F);
+  (*track)->mixInto(0, stereo, 1.0F);
+  EXPECT_NE(stereo, std::vector<float>(6, 0.0F));
 }
 
 TEST_F(WavTrackTest, FilesWithoutPlayableDataAreRefused) {

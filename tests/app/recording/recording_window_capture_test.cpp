@@ -183,7 +183,7 @@ TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
   picker_.choose(chat);
   test::settleEvents();
   EXPECT_FALSE(scene_.controller.windowCapture().windowCaptureActive());
-  EXPECT_FALSE(QFileInfo::exists(*scene_.controller.currentVideoURL()));
+  EXPECT_FALSE(scene_.controller.currentVideoURL()->exists());
   EXPECT_FALSE(storedVideo());
 
   // Nor does a capture by hand once the recording is over.
@@ -198,7 +198,7 @@ TEST_F(RecordingWindowCapture, AnAnswerAfterTheStopStartsNothing) {
   ASSERT_TRUE(scene_.stopRecording());
   picker_.choose(chat);
   EXPECT_FALSE(scene_.controller.windowCapture().windowCaptureActive());
-  EXPECT_FALSE(QFileInfo::exists(*scene_.controller.currentVideoURL()));
+  EXPECT_FALSE(scene_.controller.currentVideoURL()->exists());
   EXPECT_FALSE(storedVideo());
 }
 
@@ -209,13 +209,13 @@ TEST_F(RecordingWindowCapture, BackToBackRecordingsEachStoreTheirOwnVideo) {
   ASSERT_TRUE(waitFor([&] { return controller.windowCapture().windowCaptureActive(); }));
   ASSERT_TRUE(test::waitForPictures(controller.windowCapture().recorder()));
   const QString first = *controller.recordingId();
-  const QString firstVideo = *controller.currentVideoURL();
+  const QString firstVideo = controller.currentVideoURL()->shown();
   // The next recording starts while the first one's video may still be finishing.
   ASSERT_TRUE(scene_.stopRecording());
   ASSERT_TRUE(startForProbe(window));
   ASSERT_TRUE(waitFor([&] { return controller.windowCapture().windowCaptureActive(); }));
   const QString second = *controller.recordingId();
-  const QString secondVideo = *controller.currentVideoURL();
+  const QString secondVideo = controller.currentVideoURL()->shown();
   ASSERT_TRUE(stopAndWaitForVideo());
   // Each stored at its start and again at its stop.
   ASSERT_TRUE(waitFor([&] { return stores().size() == 4; }, 30000));
@@ -260,7 +260,7 @@ TEST_F(RecordingWindowCapture, ACaptureWaitingForThePreviousVideoIsDroppedWhenIt
   // the second capture is asked for: that capture waits for it, and its recording ends meanwhile.
   controller.stop();
   controller.start({});
-  const QString secondVideo = *controller.currentVideoURL();
+  const QString secondVideo = controller.currentVideoURL()->shown();
   controller.captureWindow();
   picker_.choose(window);
   controller.stop();
@@ -326,7 +326,7 @@ TEST_F(RecordingWindowCapture, ADiskThatFillsStopsTheRecordingWithItsVideoKept) 
   ASSERT_TRUE(startForProbe(window));
   auto& controller = scene_.controller;
   ASSERT_TRUE(waitFor([&] { return controller.windowCapture().windowCaptureActive(); }));
-  const QString video = *controller.currentVideoURL();
+  const QString video = controller.currentVideoURL()->shown();
   ASSERT_TRUE(waitFor([&] { return test::probeVideo(video).frames >= 1; }, 30000)) << "a first fragment on disk";
 
   disk.fill_leaving(256 * 1000);

@@ -288,8 +288,8 @@ TEST(WorkerTimeline, AModelLostAtUseIsFetchedAgainOnceAndWhatWaitedForItIsFollow
 // Names a meeting's video holds, read before the summary is asked for.
 class ScriptedReading final : public VideoNameReading {
  public:
-  void attribute(const QString& meetingID, const QString& videoPath, int baseline, int maxFrames, Done done) override {
-    calls.append(QStringLiteral("%1 %2 %3 %4").arg(meetingID, videoPath).arg(baseline).arg(maxFrames));
+  void attribute(const QString& meetingID, const FilePath& videoPath, int baseline, int maxFrames, Done done) override {
+    calls.append(QStringLiteral("%1 %2 %3 %4").arg(meetingID, videoPath.shown()).arg(baseline).arg(maxFrames));
     pending = std::move(done);
   }
   QStringList calls;

@@ -59,7 +59,7 @@ class StartUp : public ::testing::Test {
     };
     services.relaunch = [this] { ++relaunches; };
     services.exit = [this](int status) { exits.append(status); };
-    services.openFolder = [](const QString&, RevealAnswer answer) { answer(true); };
+    services.openFolder = [](const FilePath&, RevealAnswer answer) { answer(true); };
     services.notificationBus = notificationBus.connection();
     services.launches = launches;
     // The process table of the test's own, and audio reports that only the test makes.

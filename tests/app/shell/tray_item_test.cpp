@@ -190,8 +190,8 @@ TEST(TrayPopover, OpensOnItsFirstControlWhereReturnRecordsAndShowFilesTellsWhere
   RevealAnswer answerOpening;
   PopoverActions actions;
   actions.recording = &scene.controller;
-  actions.openFolder = [&](const QString& folder, RevealAnswer answer) {
-    foldersOpened.append(folder);
+  actions.openFolder = [&](const FilePath& folder, RevealAnswer answer) {
+    foldersOpened.append(folder.shown());
     answerOpening = std::move(answer);
   };
   actions.connect(popover);

@@ -1,5 +1,6 @@
 #include "app/system_audio/WavWriter.h"
 #include "tests/app/testing/AudioFixtures.h"
+#include "tests/app/testing/Latin1Folder.h"
 #include "tests/app/testing/QtPrinting.h"
 #include "tests/support/mount_required.hpp"
 #include "tests/support/small_disk.hpp"
@@ -70,6 +71,21 @@ TEST(WavWriter, AFullDiskIsReportedWithTheSystemsReason) {
   const auto written = (*writer)->writeInt16(second);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), QStringLiteral("write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+}
+
+// The system track of a library under a folder named in Latin-1.
+TEST(WavWriter, WritesUnderAFolderNamedInLatin1) {
+  QTemporaryDir dir;
+  const test::Latin1Folder folder(dir.path());
+  const FilePath path = folder.file("m.sys.wav");
+  {
+    auto writer = WavWriter::create(path, 48000, 2);
+    ASSERT_TRUE(writer) << writer.error().toStdString();
+    ASSERT_TRUE((*writer)->writeInt16(std::vector<int16_t>{1, 2}));
+  }
+  QFile file;
+  ASSERT_TRUE(path.open(file, QIODevice::ReadOnly));
+  EXPECT_EQ(file.size(), WavWriter::headerBytes + 4);
 }
 
 TEST(WavWriter, AnUnwritablePathNamesTheFileAndTheReason) {

@@ -95,8 +95,8 @@ app::Meeting ScriptedPlayback::meeting(const QString& id, double micSecs, double
   meeting.playbackMicPath = meeting.micPath;
   meeting.sysPath = dir_.filePath(id + QStringLiteral(".sys.opus"));
   const std::lock_guard lock(mutex_);
-  for (const auto& [track, secs, level] : {std::tuple(meeting.playbackMicPath, micSecs, micLevel),
-                                           std::tuple(meeting.sysPath, sysSecs, sysLevel)}) {
+  for (const auto& [track, secs, level] : {std::tuple(meeting.playbackMicPath.shown(), micSecs, micLevel),
+                                           std::tuple(meeting.sysPath.shown(), sysSecs, sysLevel)}) {
     QFile(track).open(QIODevice::WriteOnly);
     const QString copy = QString(track).replace(QStringLiteral(".opus"), QStringLiteral(".wav"));
     writeSteadyWav(copy, secs, level);

@@ -43,9 +43,9 @@ class WindowRecorderTest : public ::testing::Test {
     return error.value_or(QStringLiteral("start never completed"));
   }
 
-  std::optional<QString> stop() {
-    std::optional<std::optional<QString>> path;
-    recorder.stop([&](std::optional<QString> result, std::optional<QString> failure) {
+  std::optional<FilePath> stop() {
+    std::optional<std::optional<FilePath>> path;
+    recorder.stop([&](std::optional<FilePath> result, std::optional<QString> failure) {
       path = std::move(result);
       writeFailure = std::move(failure);
     });
@@ -175,7 +175,7 @@ TEST_F(WindowRecorderTest, AStartDuringAStopWaitsForIt) {
   ASSERT_EQ(start(window, path("first.mp4")), std::nullopt);
   ASSERT_TRUE(test::waitForPictures(recorder));
   QStringList order;
-  recorder.stop([&](std::optional<QString> file, std::optional<QString>) {
+  recorder.stop([&](std::optional<FilePath> file, std::optional<QString>) {
     order.append(file ? QStringLiteral("stopped") : QStringLiteral("lost"));
   });
   recorder.start({window.id(), QStringLiteral("Twice"), QSizeF(640, 480)}, path("second.mp4"),
