@@ -370,7 +370,7 @@ void read_library_ahead(bool demo) {
   const library::ReadBudget budget(read_budget, std::stop_token());
   try {
     const library::Snapshot snapshot;
-    (void)list_meetings(Arguments(Received{{"limit", 1}}));
+    (void)list_meetings(Arguments(Received::object()));
   } catch (const library::ReadFailure&) {
     // The first call reads again, and says what failed.
   }
