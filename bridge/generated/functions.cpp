@@ -385,7 +385,7 @@ CoreResult *library_set_meeting_app(CoreString *meeting_id, CoreString *bundle_i
 
 CoreResult *library_set_window_path(CoreString *meeting_id, CoreString *window_path) noexcept {
   TakenText meeting_id_text(meeting_id, "library_set_window_path", "meeting_id");
-  TakenText window_path_text(window_path, "library_set_window_path", "window_path");
+  TakenText window_path_text(window_path, "library_set_window_path", "window_path", ArgumentBytes::any);
   return guard("library_set_window_path", {&meeting_id_text, &window_path_text}, [&] { return hand_over(core::library_set_window_path(meeting_id_text.take(), window_path_text.take())); },
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }

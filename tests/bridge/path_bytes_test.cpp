@@ -103,6 +103,11 @@ TEST_F(PathBytesTest, ARecordingKeepsItsPathsFromStartToSavedTracks) {
   EXPECT_EQ(raw(meeting->mic_path()), raw(saved.mic_path()));
   EXPECT_TRUE(fs::exists(raw(meeting->sys_path())));
   EXPECT_EQ(ffi::waveform_buckets(raw(meeting->sys_path()), 4).len(), 4U);
+  // The application names the window video beside the tracks, and it is stored as named.
+  const std::string video = audio_folder() + "/" + id + ".window.mp4";
+  auto stored = ffi::library_set_window_path(id, video);
+  ASSERT_TRUE(stored.ok()) << stored.message().toString();
+  EXPECT_EQ(raw(ffi::library_get_meeting(id)->window_path()), video);
 }
 
 }  // namespace

@@ -52,6 +52,20 @@ QStringList queryRows(const QString& databasePath, const QString& sql) {
   return rows;
 }
 
+QList<QByteArray> queryBytes(const QString& databasePath, const QString& sql) {
+  QList<QByteArray> values;
+  const Database database = openExisting(databasePath);
+  if (!database) return values;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(database.get(), sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) return values;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+    values.append(QByteArray(bytes, sqlite3_column_bytes(statement, 0)));
+  }
+  sqlite3_finalize(statement);
+  return values;
+}
+
 std::optional<QString> queryValue(const QString& databasePath, const QString& sql) {
   const QStringList rows = queryRows(databasePath, sql);
   if (rows.isEmpty()) return std::nullopt;

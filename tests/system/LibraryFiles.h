@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,8 @@ namespace minutari::system_test {
 
 // The rows `sql` selects, each row's columns joined by " | "; empty when the database cannot be read.
 QStringList queryRows(const QString& databasePath, const QString& sql);
+// Every value of the first column `sql` selects, as the bytes the database holds (a path need not be UTF-8).
+QList<QByteArray> queryBytes(const QString& databasePath, const QString& sql);
 // The one value `sql` selects, or nothing.
 std::optional<QString> queryValue(const QString& databasePath, const QString& sql);
 // What `PRAGMA integrity_check` says.

@@ -2,12 +2,16 @@
 
 namespace minutari::system_test {
 
-std::optional<ShownAlert> importThroughLibrary(const ScreenUser& screen, const QString& menuItem, const QString& file) {
+bool chooseImport(const ScreenUser& screen, const QString& menuItem, const QString& file) {
   const auto library = screen.openLibrary();
-  if (!library) return std::nullopt;
+  if (!library) return false;
   const auto importMenu = library->find(QStringLiteral("push button"), QStringLiteral("Import"));
-  if (!importMenu || !importMenu->act() || !screen.press(QStringLiteral("menu item"), menuItem)) return std::nullopt;
-  if (!answerFileDialog(screen.application(), QStringLiteral("Import"), file)) return std::nullopt;
+  if (!importMenu || !importMenu->act() || !screen.press(QStringLiteral("menu item"), menuItem)) return false;
+  return answerFileDialog(screen.application(), QStringLiteral("Import"), file);
+}
+
+std::optional<ShownAlert> importThroughLibrary(const ScreenUser& screen, const QString& menuItem, const QString& file) {
+  if (!chooseImport(screen, menuItem, file)) return std::nullopt;
   return takeAlert(screen.application());
 }
 

@@ -16,7 +16,7 @@ QString recordFromPopover(const UserSession& user, const ScreenUser& screen) {
   const bool recording = waitUntil(
       [&] {
         meeting = queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE status = 'recording'")).value_or(QString());
-        return !meeting.isEmpty() && wavSeconds(meetingField(user.databasePath(), meeting, QStringLiteral("mic_path"))) >= 2.0;
+        return !meeting.isEmpty() && wavSeconds(user.storedFile(meeting, QStringLiteral("mic_path"))) >= 2.0;
       },
       minute);
   return recording ? meeting : QString();

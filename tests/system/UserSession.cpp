@@ -12,12 +12,50 @@
 
 #include <signal.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace minutari::system_test {
 
-UserSession::UserSession(const std::string& microphone) {
+namespace {
+
+// The Latin-1 data home inside "<home>/data", as its bytes and as a shell makes it from ASCII alone (Qt hands a
+// program's environment over as UTF-8, which cannot hold the byte).
+constexpr char latin1DataHome[] = "donn\xe9" "es";
+constexpr char latin1DataHomeInShell[] = "$(printf 'donn\\351es')";
+
+}  // namespace
+
+UserSession::UserSession(const std::string& microphone, DataHome dataHome) : dataHome_(dataHome) {
   for (const char* folder : {"data", "config", "cache"}) QDir(home_.path()).mkpath(QString::fromLatin1(folder));
+  if (dataHome_ == DataHome::latin1) {
+    const std::filesystem::path data = QFile::encodeName(home_.filePath(QStringLiteral("data"))).toStdString();
+    std::filesystem::create_directories(data / latin1DataHome / "Minutari");
+    std::filesystem::create_directory_symlink(std::filesystem::path(latin1DataHome) / "Minutari", data / "Minutari");
+  }
   audio_ = std::make_unique<test::PrivatePulseServer>(
       std::vector<std::string>{"module-null-sink sink_name=speakers sink_properties=device.class=sound", microphone});
+}
+
+UserSession::~UserSession() {
+  // A QTemporaryDir cannot remove a name Qt cannot spell.
+  std::error_code ignored;
+  if (dataHome_ == DataHome::latin1)
+    std::filesystem::remove_all(QFile::encodeName(home_.filePath(QStringLiteral("data"))).toStdString() + '/' + latin1DataHome, ignored);
+}
+
+QByteArray UserSession::libraryBytes() const {
+  const QByteArray data = QFile::encodeName(home_.filePath(QStringLiteral("data")));
+  return dataHome_ == DataHome::latin1 ? data + '/' + latin1DataHome + "/Minutari" : data + "/Minutari";
+}
+
+QString UserSession::storedFile(const QString& meeting, const QString& column) const {
+  const QList<QByteArray> stored =
+      queryBytes(databasePath(), QStringLiteral("SELECT %1 FROM meetings WHERE id = '%2'").arg(column, meeting));
+  if (stored.isEmpty()) return QString();
+  QByteArray path = stored.front();
+  if (path.startsWith(libraryBytes() + '/')) path.replace(0, libraryBytes().size(), QFile::encodeName(libraryDir()));
+  return QFile::decodeName(path);
 }
 
 QString UserSession::libraryDir() const { return home_.filePath(QStringLiteral("data/Minutari")); }
@@ -42,7 +80,14 @@ MinutariRun::MinutariRun(const UserSession& session, const QStringList& extra) {
   process_.setProcessEnvironment(session.environment(extra));
   process_.setProcessChannelMode(QProcess::MergedChannels);
   process_.setStandardOutputFile(logPath_);
-  process_.start(QStringLiteral(MINUTARI_APP), QStringList());
+  if (session.dataHome() == UserSession::DataHome::latin1) {
+    process_.start(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("XDG_DATA_HOME=\"$XDG_DATA_HOME/%1\" exec \"$0\"").arg(QLatin1StringView(latin1DataHomeInShell)),
+                    QStringLiteral(MINUTARI_APP)});
+  } else {
+    process_.start(QStringLiteral(MINUTARI_APP), QStringList());
+  }
   process_.waitForStarted();
 }
 
@@ -76,7 +121,7 @@ QString meetingRecordingFor(const UserSession& user, double seconds) {
   const bool found = waitUntil(
       [&] {
         meeting = queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE status = 'recording'")).value_or(QString());
-        return !meeting.isEmpty() && wavSeconds(meetingField(user.databasePath(), meeting, QStringLiteral("mic_path"))) >= seconds;
+        return !meeting.isEmpty() && wavSeconds(user.storedFile(meeting, QStringLiteral("mic_path"))) >= seconds;
       },
       60'000);
   return found ? meeting : QString();

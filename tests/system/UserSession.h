@@ -21,8 +21,23 @@ namespace minutari::system_test {
 // running beside it never reach its recordings.
 class UserSession {
  public:
+  // Where the application's library lies: "<home>/data" is its XDG_DATA_HOME, or the folder "donn\xe9es"
+  // inside it, whose name is not UTF-8 (as a system in Latin-1 named it). `libraryDir` and the rest name the
+  // library in UTF-8 either way: the test reads it through a link beside that folder.
+  enum class DataHome { utf8, latin1 };
+
   // `microphone` is the audio server's module of the one input.
-  explicit UserSession(const std::string& microphone = "module-sine-source source_name=mic");
+  explicit UserSession(const std::string& microphone = "module-sine-source source_name=mic",
+                       DataHome dataHome = DataHome::utf8);
+  ~UserSession();
+  UserSession(const UserSession&) = delete;
+  UserSession& operator=(const UserSession&) = delete;
+  DataHome dataHome() const { return dataHome_; }
+  // The library folder as the application names it: its bytes.
+  QByteArray libraryBytes() const;
+  // A meeting's file as the library stores it in `column` ("mic_path", ...), named for the test's tools: through
+  // the link when it lies under the folder that is not UTF-8. Empty when there is no such meeting.
+  QString storedFile(const QString& meeting, const QString& column) const;
 
   QString home() const { return home_.path(); }
   // The application's library folder, "<XDG_DATA_HOME>/Minutari".
@@ -40,6 +55,7 @@ class UserSession {
 
  private:
   QTemporaryDir home_;
+  DataHome dataHome_;
   std::unique_ptr<test::PrivatePulseServer> audio_;
 };
 

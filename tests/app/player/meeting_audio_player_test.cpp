@@ -117,11 +117,12 @@ TEST_F(MeetingAudioPlayerTest, TracksUnderAFolderNamedInLatin1ArePlayedAndDrawnB
   meeting.micPath = meeting.playbackMicPath = folder.moveIn(meeting.playbackMicPath.shown());
   meeting.sysPath = folder.moveIn(meeting.sysPath.shown());
   loadFully(meeting);
-  EXPECT_FALSE(player.loadError()) << player.loadError()->toStdString();
+  ASSERT_FALSE(player.loadError()) << player.loadError()->toStdString();
   EXPECT_DOUBLE_EQ(player.durationSecs(), 2.0);
   player.togglePlayPause();
   clock.advance(0.5);
   const auto heard = clock.takeRendered();
+  ASSERT_FALSE(heard.empty());
   // Both tones, at 0.25 and 0.5, are heard together.
   EXPECT_GT(std::abs(std::ranges::max(heard, {}, [](float sample) { return std::abs(sample); })), 0.6F);
   const auto calls = core.calls();

@@ -45,8 +45,8 @@ std::function<bool()> playerLoaded(LibraryDetailView& view) {
 // A finished Zoom meeting of `seconds` whose tracks play speech-like peaks.
 MeetingFfi spokenMeeting(test::ScriptedPlayback& playback, const char* id, const std::string& title, int seconds) {
   const Meeting tracks = playback.meeting(QString::fromUtf8(id), seconds, seconds);
-  playback.setPeaks(tracks.micPath, speechPeaks());
-  playback.setPeaks(tracks.sysPath, speechPeaks());
+  playback.setPeaks(tracks.micPath.shown(), speechPeaks());
+  playback.setPeaks(tracks.sysPath.shown(), speechPeaks());
   MeetingFfi row;
   row.id = id;
   row.title = title;

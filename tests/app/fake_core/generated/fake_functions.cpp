@@ -693,7 +693,7 @@ CoreResult *library_set_meeting_app(CoreString *meeting_id, CoreString *bundle_i
 
 CoreResult *library_set_window_path(CoreString *meeting_id, CoreString *window_path) noexcept {
   TakenText meeting_id_text(meeting_id, "library_set_window_path", "meeting_id");
-  TakenText window_path_text(window_path, "library_set_window_path", "window_path");
+  TakenText window_path_text(window_path, "library_set_window_path", "window_path", ArgumentBytes::any);
   return guard("library_set_window_path", {&meeting_id_text, &window_path_text}, [&]() -> CoreResult * {
     std::string meeting_id = meeting_id_text.take();
     std::string window_path = window_path_text.take();

@@ -1,6 +1,7 @@
 // Showing an exported file, against a file manager and a desktop portal mocked on a bus of the test's own,
 // then against neither with a scripted folder opener.
 #include "app/platform/filemanager/FileManagerReveal.h"
+#include "tests/app/testing/Latin1Folder.h"
 #include "tests/app/testing/OwnedProcess.h"
 #include "tests/app/testing/PrivateBus.h"
 #include "tests/app/testing/QtPrinting.h"
@@ -72,8 +73,8 @@ class FileManagerRevealTest : public ::testing::Test {
     if (!note.open(QIODevice::ReadOnly)) return std::nullopt;
     return QString::fromUtf8(note.readAll());
   }
-  // Reveals the exported file, or opens its folder, and waits for the answer.
-  std::optional<bool> reveal(bool folder = false) {
+  // Reveals the exported file, or opens `folder`, and waits for the answer.
+  std::optional<bool> reveal(const std::optional<FilePath>& folder = std::nullopt) {
     std::optional<bool> shown;
     int answers = 0;
     const auto answered = [&](bool answer) {
@@ -81,7 +82,7 @@ class FileManagerRevealTest : public ::testing::Test {
       ++answers;
     };
     if (folder) {
-      openFolderInFileManager(dir.path(), answered, openers);
+      openFolderInFileManager(*folder, answered, openers);
     } else {
       revealInFileManager(exported, answered, openers);
     }
@@ -145,15 +146,31 @@ TEST_F(FileManagerRevealTest, WithNothingOnTheBusTheFolderOpenerDecides) {
 
 TEST_F(FileManagerRevealTest, AFolderOpensInTheFileManagerElseThroughTheFolderOpener) {
   openers.folderOpener = opener(3);
-  EXPECT_EQ(reveal(true), false);
+  EXPECT_EQ(reveal(dir.path()), false);
   EXPECT_EQ(openerGot(), QUrl::fromLocalFile(dir.path()).toString(QUrl::FullyEncoded));
   QFile::remove(openedNote());
   startFileManager();
-  EXPECT_EQ(reveal(true), true);
+  EXPECT_EQ(reveal(dir.path()), true);
   const QList<QVariantList> calls = bus.mockCalls(fileManager, fileManagerPath, QStringLiteral("ShowFolders"));
   ASSERT_EQ(calls.size(), 1);
   EXPECT_EQ(calls.front().value(0).toStringList(), QStringList{QUrl::fromLocalFile(dir.path()).toString(QUrl::FullyEncoded)});
   EXPECT_FALSE(openerGot());
+}
+
+// The library's folder under a folder named in Latin-1: its URL keeps the byte, to the file manager and to
+// the folder opener alike.
+TEST_F(FileManagerRevealTest, AFolderNamedInLatin1IsOpenedByItsBytes) {
+  const test::Latin1Folder latin1(dir.path());
+  const QString url = QUrl::fromLocalFile(dir.path()).toString(QUrl::FullyEncoded) + QStringLiteral("/donn%E9es");
+  openers.folderOpener = opener(0);
+  EXPECT_EQ(reveal(latin1.path()), true);
+  EXPECT_EQ(openerGot(), url);
+  QFile::remove(openedNote());
+  startFileManager();
+  EXPECT_EQ(reveal(latin1.path()), true);
+  const QList<QVariantList> calls = bus.mockCalls(fileManager, fileManagerPath, QStringLiteral("ShowFolders"));
+  ASSERT_EQ(calls.size(), 1);
+  EXPECT_EQ(calls.front().value(0).toStringList(), QStringList{url});
 }
 
 }  // namespace
