@@ -141,6 +141,13 @@ std::expected<pa_stream*, QString> SystemTap::connectStream(const OutputDeviceDe
     return std::unexpected(connected.error());
   }
   wrappedOutputDevice_ = device.device.id;
+  // What the server granted, which it may not have taken from the request: the audio it still holds when it
+  // goes away is lost.
+  if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream)) {
+    qCInfo(lcSystemTap).noquote() << QStringLiteral("tap stream: fragments of %1 ms, up to %2 ms held")
+                                         .arg(pa_bytes_to_usec(granted->fragsize, &spec) / PA_USEC_PER_MSEC)
+                                         .arg(pa_bytes_to_usec(granted->maxlength, &spec) / PA_USEC_PER_MSEC);
+  }
   qCInfo(lcSystemTap).noquote() << QStringLiteral("Created tap stream %1 target=%2 on %3")
                                        .arg(streamName_, target_.label(), device.monitorSource);
   return stream;

@@ -1,5 +1,7 @@
 #include "core/capture/pulse.hpp"
 
+#include "core/log.hpp"
+
 #include <pulse/pulseaudio.h>
 
 #include <utility>
@@ -9,6 +11,8 @@ namespace minutari::capture {
 std::string_view format_name(SampleFormat format) { return format == SampleFormat::i16 ? "I16" : "F32"; }
 
 namespace {
+
+constexpr std::string_view log_target = "minutari_core::capture::pulse";
 
 // Holds the client thread's lock for a scope; the client library runs every callback under it.
 class LoopLock {
@@ -240,6 +244,13 @@ Status RecordStream::start(const std::string& source_name) {
     pa_threaded_mainloop_wait(state.connection.loop());
   }
   state.started = true;
+  // What the server granted, which it may not have taken from the request: the audio it still holds when it
+  // goes away is lost.
+  if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(state.stream)) {
+    MINUTARI_LOG_INFO("record stream on {}: fragments of {} ms, up to {} ms held", source_name,
+                      pa_bytes_to_usec(granted->fragsize, &state.sample_spec) / 1000,
+                      pa_bytes_to_usec(granted->maxlength, &state.sample_spec) / 1000);
+  }
   return {};
 }
 
