@@ -66,7 +66,7 @@ std::unique_ptr<AppDelegate> launch() {
   services.offerInstall = [] { return false; };
   services.relaunch = [] {};
   services.exit = [](int) {};
-  services.openFolder = [](const QString&, RevealAnswer answer) { answer(true); };
+  services.openFolder = [](const FilePath&, RevealAnswer answer) { answer(true); };
   auto delegate = std::make_unique<AppDelegate>(std::move(services));
   delegate->applicationDidFinishLaunching();
   return delegate;
