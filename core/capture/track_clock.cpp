@@ -20,9 +20,9 @@ constexpr std::chrono::milliseconds burst_gap{2};
 // How long paced fragments are watched before the backlog is taken to be out. Long enough that a backlog the
 // server hands over only a little faster than real time shows its lag still falling.
 constexpr Seconds settle_time{4.0};
-// How far the lowest lag of the later half of that while may lie below that of the earlier half for the lag
-// to count as level: a backlog draining half a percent faster than real time falls by more, a device clock a
-// tenth of a percent off the machine's by a fifth of it.
+// How far the lowest lag of the later half of that while may lie from that of the earlier half for the lag to
+// count as level: a backlog draining half a percent faster than real time falls by more, a device clock a
+// tenth of a percent off the machine's moves by a fifth of it.
 constexpr double level_within = 0.01;
 // How close to its level a draining backlog's lag is taken to show the pace at which it drains.
 constexpr double draining_near = 0.1;
@@ -133,22 +133,37 @@ void TrackClock::settle(Instant at, Steps& out) {
 }
 
 bool TrackClock::level_from(std::size_t first) const {
-  const Instant middle = held_[first].at + (held_.back().at - held_[first].at) / 2;
+  // Over the last settle time only: over longer, a device clock a little off the machine's moves the lag too.
+  const Instant from = std::max(held_[first].at, held_.back().at - std::chrono::duration_cast<Instant>(settle_time));
+  const Instant middle = from + (held_.back().at - from) / 2;
   double earlier = std::numeric_limits<double>::infinity();
   double later = earlier;
   for (std::size_t index = first; index < held_.size(); ++index) {
+    if (held_[index].at < from) continue;
     double& lowest = held_[index].at < middle ? earlier : later;
     lowest = std::min(lowest, held_[index].lag);
   }
-  return earlier - later < level_within;
+  // A lag still rising is a delivery still falling behind, which may yet catch up all at once.
+  return std::abs(earlier - later) < level_within;
 }
 
 void TrackClock::pass_backlog(const std::vector<double>& least, Steps& out) {
-  // Fragments this far above the lowest lag after them are the backlog of a stall: its silence goes after them
-  // however the lag goes on, so they are written now, and a crash loses none of them.
+  const double margin = 2 * draining_near + tolerance();
+  // The highest lag after each held fragment up to the next stall (a rise of the lag by a filled stretch or
+  // more from one fragment to the next; a trickle rises by less between its fragments).
+  std::vector<double> highest_after(held_.size(), -std::numeric_limits<double>::infinity());
+  for (std::size_t index = held_.size() - 1; index-- > 0;) {
+    if (held_[index + 1].lag - held_[index].lag >= Seconds(shortest_filled).count()) continue;
+    highest_after[index] = std::max(highest_after[index + 1], held_[index + 1].lag);
+  }
+  // Fragments this far above the lowest lag after them are the backlog of a stall, those this far below the
+  // highest a delivery that falls further behind while it goes on (as PulseAudio's may for a while after the
+  // server itself stalled): silence goes after either however the lag goes on, so they are written now, and
+  // a crash loses none of them.
   std::size_t passed = 0;
   uint64_t frames = 0;
-  while (passed < held_.size() && held_[passed].lag > least[passed] + 3 * draining_near + tolerance())
+  while (passed < held_.size() && (held_[passed].lag > least[passed] + margin + draining_near ||
+                                   highest_after[passed] > held_[passed].lag + margin))
     frames += held_[passed++].frames;
   if (passed == 0) return;
   held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(passed));

@@ -81,9 +81,9 @@ class TrackClock {
   PacedRuns paced_runs(const std::vector<double>& least) const;
   // Lets out what is held once the backlog after the last stall is out, and meanwhile the backlog itself.
   void settle(Instant at, Steps& out);
-  // Whether the lag of the held fragments from `first` on has stopped falling.
+  // Whether the lag of the held fragments from `first` on has stopped falling and rising.
   bool level_from(std::size_t first) const;
-  // Writes the held fragments that can only be backlog (`least`: their least_lags()).
+  // Writes the held fragments that no silence can go before (`least`: their least_lags()).
   void pass_backlog(const std::vector<double>& least, Steps& out);
   // The held fragment at which the backlog before the paced stretch at `start` ended, not before `from`;
   // `level`: the lag the track keeps once it has.

@@ -150,6 +150,16 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
     cases.push_back(c);
   }
   {
+    // As PulseAudio may after a stall of the server: a trickle for a long while, then all it held at once.
+    // The trickle is written as it comes: nothing waits for the end of it.
+    Case c{"a 5 s stall whose delivery falls further behind for 20 s before all of it comes", {}, 40.0, {}};
+    paced(c.arrivals, 0, 250);
+    for (int index = 250; index < 950; ++index) c.arrivals.push_back({index, 10.0 + (index - 250) * fragmentSeconds / 0.7});
+    burst(c.arrivals, 950, 1500, 30.01);
+    paced(c.arrivals, 1500, 2000);
+    cases.push_back(c);
+  }
+  {
     Case c{"two stalls, each with its backlog cut short", {}, 60.0, {{12.0, 3.0}, {37.0, 5.0}}};
     paced(c.arrivals, 0, 500);
     burst(c.arrivals, 500, 600, 15.0);
@@ -211,8 +221,9 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
       EXPECT_NEAR(seconds(track.silences[i].second), c.silences[i].second, 0.05);
     }
     EXPECT_NEAR(seconds(track.frames), c.length, 0.05);
-    // Audio waits for the stalls and bursts around it to be over, never for the rest of the recording.
-    EXPECT_LT(track.longestHeld, 8.0);
+    // Audio waits for the stalls and bursts around it to be over and the lag to stay level after them, never
+    // for the rest of the recording.
+    EXPECT_LT(track.longestHeld, 10.0);
   }
 }
 
