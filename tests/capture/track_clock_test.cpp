@@ -3,6 +3,8 @@
 // fragment must land in the track where the meeting's clock puts it, and silence only where audio is missing.
 #include "core/capture/track_clock.hpp"
 
+#include "tests/support/stall_deliveries.hpp"
+
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,66 +229,13 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
   }
 }
 
-// A track delivered in buffers of 20 ms, each 30 ms late give or take a jittery 8 ms, through stalls: the
-// server kept the first `kept` seconds of each and hands them over afterwards, the first `burst` of them at
-// once and the rest `drain_pace` times as fast as real time, together with what comes meanwhile. A device whose clock is `drift` slow against the machine's
-// (fast when below 0) hands over its seconds of audio that much later.
-struct Stall {
-  double at;
-  double length;
-  double kept;
-  double drain_pace;
-  double burst = 0.0;
-};
-
-struct Delivery {
-  std::vector<double> arrivals;
-  // The frames delivered when each stall's backlog had drained: where its silence belongs.
-  std::vector<uint64_t> drained_at;
-};
-
-Delivery deliver(double length, const std::vector<Stall>& stalls, double drift) {
-  Delivery delivery;
-  unsigned jitter = 1;
-  const auto arrive = [&](double at) {
-    jitter = jitter * 1103515245U + 12345U;
-    delivery.arrivals.push_back(at * (1.0 + drift) + 0.030 + static_cast<double>((jitter >> 16) % 17) / 1000.0 - 0.008);
-  };
-  double now = 0.0;
-  for (const Stall& stall : stalls) {
-    for (; now < stall.at && now < length; now += fragmentSeconds) arrive(now);
-    if (now >= length) break;
-    now = stall.at + stall.length;
-    double backlog = stall.kept;
-    for (; backlog > stall.kept - stall.burst; backlog -= fragmentSeconds) arrive(now);
-    for (; backlog > 0.0 && now < length; backlog -= fragmentSeconds * (1.0 - 1.0 / stall.drain_pace)) {
-      arrive(now);
-      now += fragmentSeconds / stall.drain_pace;
-    }
-    if (backlog <= 0.0) delivery.drained_at.push_back(delivery.arrivals.size() * fragmentFrames);
-  }
-  for (; now < length; now += fragmentSeconds) arrive(now);
-  return delivery;
-}
-
-struct DeliveryCase {
-  std::string name;
-  double length;
-  std::vector<Stall> stalls;
-  // Seconds of silence owed for each stall that gets some.
-  std::vector<double> missed;
-  double drift = 0.0;
-};
-
-void PrintTo(const DeliveryCase& c, std::ostream* out) { *out << c.name; }
-
-class TrackClockDelivery : public ::testing::TestWithParam<DeliveryCase> {};
+class TrackClockDelivery : public ::testing::TestWithParam<test::StallCase> {};
 
 // Silence goes where the backlog ends, as long as the audio the server lost, and never more than that: a stall
 // whose delivery has not caught up by the end of the track gets none, as how much of it was lost is unknown.
 TEST_P(TrackClockDelivery, SilenceGoesWhereTheBacklogEndsForTheAudioLost) {
-  const DeliveryCase& c = GetParam();
-  const Delivery delivery = deliver(c.length, c.stalls, c.drift);
+  const test::StallCase& c = GetParam();
+  const test::StallDelivery delivery = test::deliver_through_stalls(c.length, c.stalls, c.drift);
   std::vector<Arrival> arrivals;
   for (std::size_t index = 0; index < delivery.arrivals.size(); ++index)
     arrivals.push_back({static_cast<int>(index), delivery.arrivals[index]});
@@ -301,29 +250,17 @@ TEST_P(TrackClockDelivery, SilenceGoesWhereTheBacklogEndsForTheAudioLost) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Deliveries, TrackClockDelivery,
-    ::testing::Values(
-        DeliveryCase{"steady_delivery_with_jitter", 600.0, {}, {}},
-        DeliveryCase{"backlog_in_one_burst", 60.0, {{10.0, 15.0, 11.0, 1000.0}}, {4.0}},
-        DeliveryCase{"backlog_a_little_faster_than_real_time", 240.0, {{10.0, 15.0, 11.0, 1.1}}, {4.0}},
-        DeliveryCase{"nothing_kept", 60.0, {{10.0, 15.0, 0.0, 1.0}}, {15.0}},
-        DeliveryCase{"two_stalls", 120.0, {{10.0, 15.0, 11.0, 1000.0}, {50.0, 20.0, 5.0, 2.0}}, {4.0, 15.0}},
-        DeliveryCase{"two_stalls_seconds_apart", 60.0, {{10.0, 4.0, 2.0, 1000.0}, {17.0, 4.0, 2.0, 1000.0}}, {2.0, 2.0}},
-        DeliveryCase{"everything_kept", 60.0, {{10.0, 8.0, 8.0, 50.0}}, {}},
-        DeliveryCase{"a_late_short_delivery", 60.0, {{10.0, 0.6, 0.0, 1.0}}, {}},
-        DeliveryCase{"stopped_during_a_stall", 30.0, {{20.0, 15.0, 0.0, 1.0}}, {}},
-        DeliveryCase{"stopped_while_the_backlog_drains", 60.0, {{20.0, 15.0, 11.0, 1.1}}, {}},
-        DeliveryCase{"stopped_just_after_a_stall", 35.5, {{20.0, 15.0, 0.0, 1.0}}, {}},
-        DeliveryCase{"a_device_clock_a_tenth_of_a_percent_slow", 7200.0, {}, {}, 0.001},
-        DeliveryCase{"a_device_clock_a_tenth_of_a_percent_fast", 7200.0, {}, {}, -0.001},
-        DeliveryCase{"a_stall_an_hour_before_the_end_on_a_slow_device_clock", 7200.0, {{3600.0, 15.0, 10.0, 1000.0}}, {5.0}, 0.001},
-        DeliveryCase{"a_stall_an_hour_before_the_end_on_a_fast_device_clock", 7200.0, {{3600.0, 15.0, 10.0, 1000.0}}, {5.0}, -0.0001},
-        DeliveryCase{"a_slow_backlog_on_a_fast_device_clock", 7200.0, {{3600.0, 15.0, 10.0, 1.1}}, {5.0}, -0.0001},
-        // A 20 s stall whose first 13 s the server keeps, as PulseAudio does after an application stall: most of
-        // them at once, the last few seconds at a few percent above real time, so slowly that the lag looks
-        // settled for a while before the backlog is out.
-        DeliveryCase{"a_backlog_draining_slowly", 300.0, {{10.0, 20.0, 13.0, 1.04, 9.0}}, {7.0}}),
+// The series every rule for audio that never came must get right, and one that a live clock which decides too
+// soon gets wrong: a 20 s stall whose first 13 s the server keeps, as PulseAudio does after an application
+// stall, most of them at once and the last few seconds at a few percent above real time, so slowly that the lag
+// looks settled for a while before the backlog is out.
+std::vector<test::StallCase> deliveries() {
+  auto cases = test::stall_cases();
+  cases.push_back({"a_backlog_draining_slowly", 300.0, {{10.0, 20.0, 13.0, 1.04, 9.0}}, {7.0}});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, TrackClockDelivery, ::testing::ValuesIn(deliveries()),
     [](const auto& info) { return info.param.name; });
 
 // The microphone starts 1.3 s after the system track's first buffer and shares its time zero; then everything
