@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <numeric>
 
 namespace minutari::capture {
 
@@ -16,8 +17,15 @@ using Seconds = std::chrono::duration<double>;
 constexpr double jitter = 0.05;
 // Fragments read one right after another are one read of the server's backlog, whatever their lag.
 constexpr std::chrono::milliseconds burst_gap{2};
-// How long paced fragments are watched before the burst is taken to be over.
-constexpr Seconds settle_time{1.0};
+// How long paced fragments are watched before the backlog is taken to be out. Long enough that a backlog the
+// server hands over only a little faster than real time shows its lag still falling.
+constexpr Seconds settle_time{4.0};
+// How far the lowest lag of the later half of that while may lie from that of the earlier half for the lag to
+// count as level: a backlog draining half a percent faster than real time falls by more, a device clock a
+// tenth of a percent off the machine's moves by a fifth of it.
+constexpr double level_within = 0.01;
+// How close to its level a draining backlog's lag is taken to show the pace at which it drains.
+constexpr double draining_near = 0.1;
 // The while over which the lags of fragments written as they came count: longer than a source's bursts, short
 // enough that a device clock a tenth of a percent off the machine's moves the lag by hundredths in it.
 constexpr Seconds recent_over{30.0};
@@ -101,8 +109,10 @@ TrackClock::PacedRuns TrackClock::paced_runs(const std::vector<double>& least) c
   for (std::size_t index = 0; index < held_.size(); ++index) {
     const bool paced = held_[index].lag <= least[index] + tolerance();
     const bool same_read = index > 0 && held_[index].at - held_[index - 1].at < burst_gap;
+    // A fragment a little above the tolerance is the jitter at the end of a backlog that drained slowly, not
+    // the backlog of another stall.
     if (!paced) {
-      in_run = false;
+      in_run = in_run && held_[index].lag <= least[index] + tolerance() + draining_near;
     } else if (!in_run && !same_read) {
       in_run = true;
       runs.starts.push_back(index);
@@ -113,18 +123,109 @@ TrackClock::PacedRuns TrackClock::paced_runs(const std::vector<double>& least) c
 }
 
 void TrackClock::settle(Instant at, Steps& out) {
-  const std::size_t tail = paced_runs(least_lags()).tail;
-  if (tail == held_.size() || at - held_[tail].at < settle_time + Seconds(spread())) return;
-  release(out);
+  const std::vector<double> least = least_lags();
+  const std::size_t tail = paced_runs(least).tail;
+  if (tail < held_.size() && at - held_[tail].at >= settle_time + Seconds(spread()) && level_from(tail)) {
+    release(out, true);
+    return;
+  }
+  pass_backlog(least, out);
 }
 
-void TrackClock::release(Steps& out) {
+bool TrackClock::level_from(std::size_t first) const {
+  // Over the last settle time only: over longer, a device clock a little off the machine's moves the lag too.
+  const Instant from = std::max(held_[first].at, held_.back().at - std::chrono::duration_cast<Instant>(settle_time));
+  const Instant middle = from + (held_.back().at - from) / 2;
+  double earlier = std::numeric_limits<double>::infinity();
+  double later = earlier;
+  for (std::size_t index = first; index < held_.size(); ++index) {
+    if (held_[index].at < from) continue;
+    double& lowest = held_[index].at < middle ? earlier : later;
+    lowest = std::min(lowest, held_[index].lag);
+  }
+  // A lag still rising is a delivery still falling behind, which may yet catch up all at once.
+  return std::abs(earlier - later) < level_within;
+}
+
+void TrackClock::pass_backlog(const std::vector<double>& least, Steps& out) {
+  const double margin = 2 * draining_near + tolerance();
+  // The highest lag after each held fragment up to the next stall (a rise of the lag by a filled stretch or
+  // more from one fragment to the next; a trickle rises by less between its fragments).
+  std::vector<double> highest_after(held_.size(), -std::numeric_limits<double>::infinity());
+  for (std::size_t index = held_.size() - 1; index-- > 0;) {
+    if (held_[index + 1].lag - held_[index].lag >= Seconds(shortest_filled).count()) continue;
+    highest_after[index] = std::max(highest_after[index + 1], held_[index + 1].lag);
+  }
+  // Fragments this far above the lowest lag after them are the backlog of a stall, those this far below the
+  // highest a delivery that falls further behind while it goes on (as PulseAudio's may for a while after the
+  // server itself stalled): silence goes after either however the lag goes on, so they are written now, and
+  // a crash loses none of them.
+  std::size_t passed = 0;
+  uint64_t frames = 0;
+  while (passed < held_.size() && (held_[passed].lag > least[passed] + margin + draining_near ||
+                                   highest_after[passed] > held_[passed].lag + margin))
+    frames += held_[passed++].frames;
+  if (passed == 0) return;
+  held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(passed));
+  held_frames_ -= frames;
+  write(frames, out);
+}
+
+std::size_t TrackClock::drained_at(std::size_t start, std::size_t from, double level) const {
+  // The backlog's last stretch down to its level, back from the paced stretch.
+  std::size_t near = start;
+  while (near > from && held_[near - 1].lag <= level + 2 * draining_near && held_[near - 1].lag >= level - tolerance())
+    --near;
+  std::size_t drained = start;
+  if (held_[start].at - held_[near].at >= burst_gap) {
+    // A backlog drained at a pace ends where that pace leads to the lag the paced stretch keeps on average,
+    // which the jitter of delivery lets the backlog's fragments reach a while before.
+    const Instant zero = held_[near].at;
+    double count = 0.0, sum_t = 0.0, sum_lag = 0.0, sum_tt = 0.0, sum_tlag = 0.0;
+    for (std::size_t index = near; index < start; ++index) {
+      const double t = Seconds(held_[index].at - zero).count();
+      count += 1.0;
+      sum_t += t;
+      sum_lag += held_[index].lag;
+      sum_tt += t * t;
+      sum_tlag += t * held_[index].lag;
+    }
+    const double slope = (count * sum_tlag - sum_t * sum_lag) / (count * sum_tt - sum_t * sum_t);
+    if (slope < 0.0) {
+      const double drained_by = (paced_level(start) - (sum_lag - slope * sum_t) / count) / slope;
+      drained = near;
+      while (drained + 1 < held_.size() && Seconds(held_[drained].at - zero).count() < drained_by) ++drained;
+    }
+  }
+  // Never among fragments read one right after another: they are one read of the backlog.
+  while (drained > 0 && drained + 1 < held_.size() && held_[drained].at - held_[drained - 1].at < burst_gap) ++drained;
+  return drained;
+}
+
+double TrackClock::paced_level(std::size_t start) const {
+  const double level = least_lags()[start];
+  std::vector<double> paced;
+  for (std::size_t index = start; index < held_.size(); ++index) {
+    if (held_[index].lag <= level + tolerance()) paced.push_back(held_[index].lag);
+  }
+  // The later half: the earlier may still hold the last of a backlog that drains within the tolerance.
+  const auto later = paced.begin() + static_cast<std::ptrdiff_t>(paced.size() / 2);
+  return std::accumulate(later, paced.end(), 0.0) / static_cast<double>(paced.end() - later);
+}
+
+void TrackClock::release(Steps& out, bool tail_settled) {
   const std::vector<double> least = least_lags();
-  const std::vector<std::size_t> starts = paced_runs(least).starts;
+  const PacedRuns runs = paced_runs(least);
+  std::vector<std::size_t> drained;
+  for (const std::size_t start : runs.starts) {
+    if (start == runs.tail && !tail_settled) break;
+    const std::size_t from = drained.empty() ? 0 : drained.back();
+    drained.push_back(std::max(from, drained_at(start, from, least[start])));
+  }
   // The lag that the silence written so far makes up for: each paced stretch shows what was missing before it.
   double made_up = latency();
   for (std::size_t index = 0; index < held_.size(); ++index) {
-    if (std::ranges::binary_search(starts, index) && least[index] - made_up >= Seconds(shortest_filled).count()) {
+    if (std::ranges::binary_search(drained, index) && least[index] - made_up >= Seconds(shortest_filled).count()) {
       write_silence(Step::Kind::missed, least[index] - made_up, out);
       made_up = least[index];
     }
@@ -136,7 +237,7 @@ void TrackClock::release(Steps& out) {
 
 TrackClock::Steps TrackClock::finish() {
   Steps out;
-  if (!held_.empty()) release(out);
+  if (!held_.empty()) release(out, false);
   return out;
 }
 

@@ -10,10 +10,11 @@
 // Keeps a track on the time it records through any interruption: a stalled application, a stalled or
 // restarted audio server, a suspended machine. Both tracks of a recording are timed by it, so that the same
 // delivery gives the same silence on either side. The server keeps what it could not hand over during a stall
-// and delivers it in one burst afterwards, up to its buffer's length; what did not fit is lost. So time
-// without audio becomes silence only once the burst is over, at the place where the burst ends, and only for
-// the audio the server did not deliver: a deficit under `shortest_filled` beyond the usual range of delivery
-// latency stays as it is. Arrivals are stamped on the boot-time clock, which goes on during a suspend. The
+// and delivers it afterwards, up to its buffer's length, in one burst or only a little faster than real time;
+// what did not fit is lost. So time without audio becomes silence only once that backlog is out and the lag
+// has stayed level for a while, at the place where the backlog ends, and only for the audio the server did
+// not deliver; a stall whose backlog is not out when the track ends gets none. A deficit under
+// `shortest_filled` beyond the usual range of delivery latency stays as it is. Arrivals are stamped on the boot-time clock, which goes on during a suspend. The
 // clock decides only how many frames go where: the caller holds the samples themselves, in arrival order.
 namespace minutari::capture {
 
@@ -78,11 +79,21 @@ class TrackClock {
   };
   // `least`: the held fragments' least_lags().
   PacedRuns paced_runs(const std::vector<double>& least) const;
-  // Lets out what is held once the burst after the last stall is over.
+  // Lets out what is held once the backlog after the last stall is out, and meanwhile the backlog itself.
   void settle(Instant at, Steps& out);
-  // Writes what is held, with silence before each paced stretch for the audio it shows missing when that is
-  // long enough: a stall held over while the backlog of another drained gets its own.
-  void release(Steps& out);
+  // Whether the lag of the held fragments from `first` on has stopped falling and rising.
+  bool level_from(std::size_t first) const;
+  // Writes the held fragments that no silence can go before (`least`: their least_lags()).
+  void pass_backlog(const std::vector<double>& least, Steps& out);
+  // The held fragment at which the backlog before the paced stretch at `start` ended, not before `from`;
+  // `level`: the lag the track keeps once it has.
+  std::size_t drained_at(std::size_t start, std::size_t from, double level) const;
+  // The lag the paced stretch of held fragments at `start` keeps on average.
+  double paced_level(std::size_t start) const;
+  // Writes what is held, with silence where each backlog ended for the audio the paced stretch after it shows
+  // missing when that is long enough: a stall held over while the backlog of another drained gets its own. The
+  // last paced stretch shows it only once `tail_settled`.
+  void release(Steps& out, bool tail_settled);
   void write(uint64_t frames, Steps& out);
   void write_silence(Step::Kind kind, double seconds, Steps& out);
 

@@ -3,6 +3,8 @@
 // fragment must land in the track where the meeting's clock puts it, and silence only where audio is missing.
 #include "core/capture/track_clock.hpp"
 
+#include "tests/support/stall_deliveries.hpp"
+
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <optional>
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace minutari::capture {
@@ -149,6 +152,16 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
     cases.push_back(c);
   }
   {
+    // As PulseAudio may after a stall of the server: a trickle for a long while, then all it held at once.
+    // The trickle is written as it comes: nothing waits for the end of it.
+    Case c{"a 5 s stall whose delivery falls further behind for 20 s before all of it comes", {}, 40.0, {}};
+    paced(c.arrivals, 0, 250);
+    for (int index = 250; index < 950; ++index) c.arrivals.push_back({index, 10.0 + (index - 250) * fragmentSeconds / 0.7});
+    burst(c.arrivals, 950, 1500, 30.01);
+    paced(c.arrivals, 1500, 2000);
+    cases.push_back(c);
+  }
+  {
     Case c{"two stalls, each with its backlog cut short", {}, 60.0, {{12.0, 3.0}, {37.0, 5.0}}};
     paced(c.arrivals, 0, 500);
     burst(c.arrivals, 500, 600, 15.0);
@@ -186,13 +199,6 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
     cases.push_back(c);
   }
   {
-    Case c{"the recording stopped in the middle of a burst", {}, 25.08, {{15.0, 10.0}}};
-    paced(c.arrivals, 0, 250);
-    burst(c.arrivals, 250, 750, 25.0);
-    paced(c.arrivals, 1250, 1254);
-    cases.push_back(c);
-  }
-  {
     Case c{"a source that hands over 2 s at a time", {}, 40.0, {}};
     inBursts(c.arrivals, 0, 2000);
     cases.push_back(c);
@@ -217,10 +223,45 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
       EXPECT_NEAR(seconds(track.silences[i].second), c.silences[i].second, 0.05);
     }
     EXPECT_NEAR(seconds(track.frames), c.length, 0.05);
-    // Audio waits for the stalls and bursts around it to be over, never for the rest of the recording.
-    EXPECT_LT(track.longestHeld, 8.0);
+    // Audio waits for the stalls and bursts around it to be over and the lag to stay level after them, never
+    // for the rest of the recording.
+    EXPECT_LT(track.longestHeld, 10.0);
   }
 }
+
+class TrackClockDelivery : public ::testing::TestWithParam<test::StallCase> {};
+
+// Silence goes where the backlog ends, as long as the audio the server lost, and never more than that: a stall
+// whose delivery has not caught up by the end of the track gets none, as how much of it was lost is unknown.
+TEST_P(TrackClockDelivery, SilenceGoesWhereTheBacklogEndsForTheAudioLost) {
+  const test::StallCase& c = GetParam();
+  const test::StallDelivery delivery = test::deliver_through_stalls(c.length, c.stalls, c.drift);
+  std::vector<Arrival> arrivals;
+  for (std::size_t index = 0; index < delivery.arrivals.size(); ++index)
+    arrivals.push_back({static_cast<int>(index), delivery.arrivals[index]});
+  const Track track = record(arrivals);
+  ASSERT_EQ(track.silences.size(), c.missed.size());
+  uint64_t silent_before = 0;
+  for (std::size_t i = 0; i < c.missed.size(); ++i) {
+    const auto [at, frames] = track.silences[i];
+    EXPECT_NEAR(seconds(frames), c.missed[i], 0.05) << "stall " << i;
+    EXPECT_NEAR(seconds(at - silent_before), seconds(delivery.drained_at.at(i)), 0.12) << "stall " << i;
+    silent_before += frames;
+  }
+}
+
+// The series every rule for audio that never came must get right, and one that a live clock which decides too
+// soon gets wrong: a 20 s stall whose first 13 s the server keeps, as PulseAudio does after an application
+// stall, most of them at once and the last few seconds at a few percent above real time, so slowly that the lag
+// looks settled for a while before the backlog is out.
+std::vector<test::StallCase> deliveries() {
+  auto cases = test::stall_cases();
+  cases.push_back({"a_backlog_draining_slowly", 300.0, {{10.0, 20.0, 13.0, 1.04, 9.0}}, {7.0}});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, TrackClockDelivery, ::testing::ValuesIn(deliveries()),
+    [](const auto& info) { return info.param.name; });
 
 // The microphone starts 1.3 s after the system track's first buffer and shares its time zero; then everything
 // stops for 20 s at once (a suspend, or the server and the application stopped together) and nothing of that
