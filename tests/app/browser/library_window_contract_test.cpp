@@ -136,7 +136,7 @@ TEST_F(LibraryWindowOnRealCore, VideoExportAfterTheVideoVanishedAlerts) {
   ASSERT_TRUE(meeting && !meeting->windowPath.isEmpty());
   // The video is deleted between the save dialog and the export, as the storage cleanup does.
   beforeExport = [id, path = meeting->windowPath] {
-    QFile::remove(path);
+    path.remove();
     ASSERT_TRUE(takeResult(ffi::library_set_window_path(id.toStdString(), "")).ok);
   };
   exportFromMenu(id);

@@ -75,7 +75,7 @@ TEST(MeetingMicrophoneOnTheRealCore, AMutedMeetingsRecordingIsSilentFromItsMicro
   ASSERT_TRUE(meeting);
   // Three seconds of 16-bit input at 48 kHz have reached the file. The server may open a new stream with a
   // gap of up to two seconds, which carries no level; the tone follows it.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(meeting->micPath).size() > 3 * 96000 + 44; }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(meeting->micPath.shown()).size() > 3 * 96000 + 44; }, 15000));
   EXPECT_EQ(ffi::mic_level(), 0.0F);
 
   Q_EMIT reports.inputStateSnapshot({{zoom, true}});

@@ -104,7 +104,7 @@ TEST(RecordingOnTheRealCore, ATwoSecondRecordingEndsDoneWithTwoOpusTracksAndNoWa
   EXPECT_EQ(meeting->status, QStringLiteral("done"));
   EXPECT_EQ(meeting->micPath, controller.lastSavedMic());
   EXPECT_EQ(meeting->sysPath, controller.lastSavedSys());
-  for (const QString& track : {*controller.lastSavedMic(), *controller.lastSavedSys()}) {
+  for (const QString& track : {controller.lastSavedMic()->shown(), controller.lastSavedSys()->shown()}) {
     EXPECT_TRUE(track.endsWith(QStringLiteral(".opus"))) << track.toStdString();
     EXPECT_GT(durationSeconds(track), 1.5) << track.toStdString();
   }
@@ -133,12 +133,12 @@ TEST(RecordingOnTheRealCore, ARecordingThatFillsTheDiskIsSavedDoneWithItsTracksA
   ASSERT_TRUE(meeting);
   EXPECT_EQ(meeting->status, QStringLiteral("done"));
   EXPECT_EQ(meeting->error, QStringLiteral("Recording stopped: the disk is full"));
-  for (const QString& track : {meeting->micPath, meeting->sysPath}) {
+  for (const QString& track : {meeting->micPath.shown(), meeting->sysPath.shown()}) {
     EXPECT_TRUE(track.endsWith(QStringLiteral(".opus"))) << track.toStdString();
     EXPECT_GT(durationSeconds(track), 0.0) << track.toStdString();
     EXPECT_TRUE(playsThrough(track)) << track.toStdString();
   }
-  EXPECT_GT(durationSeconds(meeting->micPath), 1.0);
+  EXPECT_GT(durationSeconds(meeting->micPath.shown()), 1.0);
   expectNoWavLeft();
 }
 
@@ -193,7 +193,7 @@ TEST(RecordingOnTheRealCore, AWindowVideoThatCannotBeWrittenIsKeptAndItsDetailSa
        .transcribe = false});
   QSignalSpy videoSaved(&controller.windowCapture(), &MeetingWindowCapture::videoSaved);
   ASSERT_TRUE(startsRecording(controller));
-  const QString video = *controller.currentVideoURL();
+  const QString video = controller.currentVideoURL()->shown();
   const BoundFile videoFile(home.folder.path() + QStringLiteral("/video-disk/window.mp4"), video);
   ASSERT_TRUE(videoFile.bound()) << videoFile.why();
 
@@ -224,7 +224,7 @@ TEST(RecordingOnTheRealCore, AWindowVideoThatCannotBeWrittenIsKeptAndItsDetailSa
   EXPECT_EQ(meeting->error, QString());
   EXPECT_EQ(meeting->windowPath, video);
   EXPECT_GE(test::probeVideo(video).frames, 1);
-  for (const QString& track : {meeting->micPath, meeting->sysPath}) {
+  for (const QString& track : {meeting->micPath.shown(), meeting->sysPath.shown()}) {
     EXPECT_TRUE(track.endsWith(QStringLiteral(".opus"))) << track.toStdString();
     EXPECT_TRUE(playsThrough(track)) << track.toStdString();
   }
@@ -273,11 +273,11 @@ TEST(RecordingOnTheRealCore, ALostMicrophoneAndARestartedServerAreFollowedAndSho
   controller.stop();
   ASSERT_TRUE(savingEnds(controller));
   ASSERT_EQ(controller.phase(), Phase::done) << controller.lastError().value_or(QString()).toStdString();
-  EXPECT_GT(durationSeconds(*controller.lastSavedMic()), 1.0) << controller.lastSavedMic()->toStdString();
+  EXPECT_GT(durationSeconds(controller.lastSavedMic()->shown()), 1.0) << controller.lastSavedMic()->toStdString();
   // With nothing playing into it, the test server's null sink feeds its monitor at about a third of real
   // time (parecord: 0.99 s of audio in 3 s), so here the system track's length follows no clock; that it
   // continues into the same file after a restart is the recorder's own test, with a tone playing.
-  EXPECT_GT(durationSeconds(*controller.lastSavedSys()), 0.0) << controller.lastSavedSys()->toStdString();
+  EXPECT_GT(durationSeconds(controller.lastSavedSys()->shown()), 0.0) << controller.lastSavedSys()->toStdString();
 }
 
 // A microphone unplugged with nothing left to record from: the popover says so, the recording goes on and is
