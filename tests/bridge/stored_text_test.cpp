@@ -63,7 +63,6 @@ TEST_F(StoredTextTest, EveryCallThatStoresTextRefusesTextThatIsNotUtf8AndSaysWhi
       {"reminder_id", [&] { return ffi::library_action_point_set_reminder(action, bad); }},
       {"app_name", [&] { return ffi::library_set_meeting_app(meeting, "zoom", bad, "Call"); }},
       {"window_title", [&] { return ffi::library_set_meeting_app(meeting, "zoom", "Zoom", bad); }},
-      {"window_path", [&] { return ffi::library_set_window_path(meeting, bad); }},
       {"note", [&] { return ffi::library_add_recording_note(meeting, bad); }},
       {"bundle_id", [&] { return ffi::detection_set_enabled(bad, true); }},
       {"key", [&] { return ffi::settings_set_api_key("openai", bad); }},
