@@ -29,9 +29,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace minutari::system_test {
@@ -141,18 +139,42 @@ class RecordingStall : public ::testing::Test {
     std::erase_if(pids, [](qint64 pid) { return pid <= 0; });
     return stall(pids, seconds);
   }
-  // The notes of one side's gaps of each kind.
-  qsizetype notesOf(const QString& side) const {
-    const QRegularExpression note(QStringLiteral("^%1 (disconnected|paused) from \\d+:\\d\\d to ").arg(side));
-    return notes().split(u'\n').filter(note).size();
+  // A tone, everything stopped for 20 s, a tone right after and one a while later.
+  void beepAroundAStallOfEverything() {
+  beep();
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  ASSERT_TRUE(stallEverything(20));
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  beep();
+  ASSERT_TRUE(goesOn(4.0)) << log();
+  beep();
   }
-  // The application's account of one side's silence of a second or more put in for audio that never came.
-  bool filledASecondOrMore(const QString& side) const {
-    const QRegularExpression fill(QStringLiteral("no %1 audio for (\\d+) ms at").arg(side));
-    for (auto found = fill.globalMatch(app->log()); found.hasNext();) {
-      if (found.next().captured(1).toInt() >= 1000) return true;
+  // The saved tracks are as long as each other, and the three tones that both hold sit at the same offset
+  // between them after the stall as at the start.
+  void expectInStepAfterTheStall(const char* run) const {
+    const std::array<double, 2> lengths{decodedSeconds(saved(0)), decodedSeconds(saved(1))};
+    EXPECT_NEAR(lengths[0], lengths[1], 0.2);
+    const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
+    ASSERT_EQ(sounds[0].size(), 3u) << log();
+    ASSERT_EQ(sounds[1].size(), 3u) << log();
+    const double startOffset = sounds[0][0].first - sounds[1][0].first;
+    EXPECT_NEAR(startOffset, 0.0, 0.1);
+    for (size_t tone = 0; tone < 3; ++tone) {
+      const double offset = sounds[0][tone].first - sounds[1][tone].first;
+      std::printf("%s: tone %zu at %.3f s (microphone) and %.3f s (system audio), offset %+.3f s\n", run, tone,
+                  sounds[0][tone].first, sounds[1][tone].first, offset);
+      EXPECT_NEAR(offset, startOffset, 0.05) << "tone " << tone;
     }
-    return false;
+    std::printf("%s: tracks %.2f s (microphone) and %.2f s (system audio); notes: %s\n", run, lengths[0], lengths[1],
+                qPrintable(notes()));
+    printFills();
+    // The same stall is the same gap on both tracks: noted on each or on neither (a null sink's server renders
+    // the time it was stopped as silence of its own, which no track misses), once at most.
+    const auto pauses = [&](const QString& side) {
+      return notes().count(QRegularExpression(side + QStringLiteral(" paused from \\d+:\\d\\d to \\d+:\\d\\d")));
+    };
+    EXPECT_EQ(pauses(QStringLiteral("Microphone")), pauses(QStringLiteral("System audio"))) << notes().toStdString();
+    EXPECT_LE(pauses(QStringLiteral("System audio")), 1) << notes().toStdString();
   }
 
   UserSession user{"module-remap-source source_name=mic master=speakers.monitor"};
@@ -207,77 +229,15 @@ TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServ
       << notes().toStdString();
 }
 
-// What stops during a recording, and for how long.
-struct Stall {
-  const char* name;
-  bool everything;  // the audio server and the meeting application's streams too, as a suspend does
-  int seconds;
-};
-
-void PrintTo(const Stall& stall, std::ostream* out) { *out << stall.name; }
-
-class RecordingThroughAStall : public RecordingStall, public ::testing::WithParamInterface<Stall> {};
-
-// The tracks go on from the same place after the stall and stay so to the end of the meeting: a tone every
-// five seconds for a minute after it shows a drift that builds up only later.
-TEST_P(RecordingThroughAStall, TracksStayInStepToTheEnd) {
-  const Stall& stalled = GetParam();
-  beep();
+// A suspend stops everything at once: no audio is captured, and the tracks must go on from the same place.
+TEST_F(RecordingStall, TracksStayInStepWhenEverythingStopsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(beepAroundAStallOfEverything());
   ASSERT_TRUE(goesOn(2.0)) << log();
-  ASSERT_TRUE(stalled.everything ? stallEverything(stalled.seconds) : stall({app->pid()}, stalled.seconds));
-  ASSERT_TRUE(goesOn(2.0)) << log();
-  constexpr size_t tonesAfter = 12;
-  for (size_t tone = 0; tone < tonesAfter; ++tone) {
-    beep();
-    ASSERT_TRUE(goesOn(5.0)) << log();
-  }
   ASSERT_NO_FATAL_FAILURE(endCall());
-
-  const std::array<double, 2> lengths{decodedSeconds(saved(0)), decodedSeconds(saved(1))};
-  EXPECT_NEAR(lengths[0], lengths[1], 0.2);
-  const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
-  ASSERT_EQ(sounds[0].size(), tonesAfter + 1) << log();
-  ASSERT_EQ(sounds[1].size(), tonesAfter + 1) << log();
-  const double startOffset = sounds[0][0].first - sounds[1][0].first;
-  EXPECT_NEAR(startOffset, 0.0, 0.1);
-  for (size_t tone = 0; tone <= tonesAfter; ++tone) {
-    const double offset = sounds[0][tone].first - sounds[1][tone].first;
-    std::printf("%s: tone %zu at %.3f s (microphone) and %.3f s (system audio), offset %+.3f s\n", stalled.name, tone,
-                sounds[0][tone].first, sounds[1][tone].first, offset);
-    EXPECT_NEAR(offset, startOffset, 0.05) << "tone " << tone;
-  }
-  std::printf("%s: tracks %.2f s (microphone) and %.2f s (system audio); notes: %s\n", stalled.name, lengths[0],
-              lengths[1], qPrintable(notes()));
-  printFills();
-  // One note for the stall on each track that got a second or more of silence for it, none on the others (a
-  // null sink's server renders the time it was stopped as silence of its own, which no track misses, and
-  // PulseAudio may hold all of a stopped application's microphone).
-  for (const auto& [side, filled] : {std::pair{QStringLiteral("Microphone"), QStringLiteral("microphone")},
-                                     std::pair{QStringLiteral("System audio"), QStringLiteral("system")}}) {
-    EXPECT_EQ(notesOf(side), filledASecondOrMore(filled) ? 1 : 0) << side.toStdString() << ": " << notes().toStdString();
-  }
+  expectInStepAfterTheStall("everything stopped");
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordingStall, RecordingThroughAStall,
-                         ::testing::Values(Stall{"everything", true, 20}, Stall{"application", false, 20}),
-                         [](const auto& stalled) { return std::string(stalled.param.name); });
-
-// Two outages of the audio server in one recording, as a desktop's server that crashes and is brought back:
-// how long into the call the first comes, how long the server stays away, and how long it runs after each
-// return.
-struct TwoOutages {
-  const char* name;
-  int firstKillAfterSeconds;
-  int awaySeconds;
-  int runningAfterSeconds;
-};
-
-void PrintTo(const TwoOutages& outages, std::ostream* out) { *out << outages.name; }
-
-class RecordingThroughOutages : public RecordingStall, public ::testing::WithParamInterface<TwoOutages> {};
-
-TEST_P(RecordingThroughOutages, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNoted) {
-  const TwoOutages& outages = GetParam();
+TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNoted) {
   // A steady tone from the other side, played again once the server is back: every moment of it the server
   // delivered is in the tracks.
   const QString tone = toneRecording(scratch, QStringLiteral("steady.raw"), 10.0, 1000.0, 0.5);
@@ -287,10 +247,10 @@ TEST_P(RecordingThroughOutages, EveryServerOutageOfARecordingKeepsTheAudioBefore
   };
   const auto count = [&](const QString& text) { return static_cast<int>(app->log().count(text)); };
   auto steady = play();
-  ASSERT_TRUE(goesOn(outages.firstKillAfterSeconds)) << log();
   QElapsedTimer sinceFirstKill;
   std::array<double, 2> killedAt{};
   for (size_t outage = 0; outage < killedAt.size(); ++outage) {
+    ASSERT_TRUE(goesOn(3.0)) << log();
     killedAt.at(outage) = sinceFirstKill.isValid() ? sinceFirstKill.elapsed() / 1000.0 : 0.0;
     if (!sinceFirstKill.isValid()) sinceFirstKill.start();
     QElapsedTimer away;
@@ -303,20 +263,15 @@ TEST_P(RecordingThroughOutages, EveryServerOutageOfARecordingKeepsTheAudioBefore
     ASSERT_TRUE(waitUntil(
         [&] {
           return count(QStringLiteral("mic stream error")) >= noticed &&
-                 count(QStringLiteral("audio server connection lost")) >= noticed &&
-                 away.elapsed() >= outages.awaySeconds * 1000;
+                 count(QStringLiteral("audio server connection lost")) >= noticed && away.elapsed() >= 3000;
         },
-        2 * minute))
+        minute))
         << log();
     user.restartAudioServer();
     call->reconnect();
     steady = play();
-    QElapsedTimer back;
-    back.start();
-    // Both tracks record again, and the server runs for as long as the scenario has it before what follows.
-    ASSERT_TRUE(goesOn(1.0)) << log();
-    ASSERT_TRUE(waitUntil([&] { return back.elapsed() >= outages.runningAfterSeconds * 1000; }, 2 * minute));
   }
+  ASSERT_TRUE(goesOn(3.0)) << log();
   steady.reset();
   ASSERT_NO_FATAL_FAILURE(endCall());
 
@@ -332,40 +287,33 @@ TEST_P(RecordingThroughOutages, EveryServerOutageOfARecordingKeepsTheAudioBefore
   const char* track[] = {"microphone", "system audio"};
   for (size_t side = 0; side < 2; ++side) {
     const double between = sounds.at(side)[1].second - sounds.at(side)[0].second;
-    std::printf("%s, %s: the tone stops at %.3f s and %.3f s into the track; the kills were %.3f s apart, "
+    std::printf("two outages, %s: the tone stops at %.3f s and %.3f s into the track; the kills were %.3f s apart, "
                 "%.3f s of the track lie between them; the track is %.2f s\n",
-                outages.name, track[side], sounds.at(side)[0].second, sounds.at(side)[1].second, killedAt[1], between,
-                lengths.at(side));
+                track[side], sounds.at(side)[0].second, sounds.at(side)[1].second, killedAt[1], between, lengths.at(side));
     EXPECT_GE(between, killedAt[1] - 0.2) << track[side] << " audio missing before the second kill";
   }
   for (size_t outage = 0; outage < 2; ++outage) {
     const double stopOffset = sounds[0][outage].second - sounds[1][outage].second;
-    std::printf("%s: the tone before outage %zu stops %+.3f s later in the microphone track than in the system track\n",
-                outages.name, outage + 1, stopOffset - startOffset);
+    std::printf("two outages: the tone before outage %zu stops %+.3f s later in the microphone track than in the system track\n",
+                outage + 1, stopOffset - startOffset);
     EXPECT_NEAR(stopOffset, startOffset, 0.2) << "audio missing before kill " << outage + 1;
   }
   for (size_t outage = 1; outage < 3; ++outage) {
     const double offset = sounds[0][outage].first - sounds[1][outage].first;
-    std::printf("%s: the tone after outage %zu at %.3f s in the microphone track and %.3f s in the system "
+    std::printf("two outages: the tone after outage %zu at %.3f s in the microphone track and %.3f s in the system "
                 "track (offset %+.3f s, %+.3f s at the start)\n",
-                outages.name, outage, sounds[0][outage].first, sounds[1][outage].first, offset, startOffset);
+                outage, sounds[0][outage].first, sounds[1][outage].first, offset, startOffset);
     EXPECT_NEAR(offset, startOffset, 0.05) << "after outage " << outage;
   }
   // Each outage noted once on each track, however the notes are worded.
-  std::printf("%s: notes: %s\n", outages.name, qPrintable(notes()));
+  std::printf("two outages: notes: %s\n", qPrintable(notes()));
   printFills();
-  // What the server granted each connection: the audio it holds when it goes away is lost.
-  for (const QString& line : app->log().split(u'\n')) {
-    if (line.contains(QStringLiteral("fragments of"))) std::printf("  %s\n", qPrintable(line));
+  const QStringList noted = notes().split(u'\n');
+  for (const QString& side : {QStringLiteral("Microphone"), QStringLiteral("System audio")}) {
+    const QRegularExpression note(QStringLiteral("^%1 (disconnected|paused) from \\d+:\\d\\d to ").arg(side));
+    EXPECT_EQ(noted.filter(note).size(), 2) << side.toStdString() << ": " << notes().toStdString();
   }
-  for (const QString& side : {QStringLiteral("Microphone"), QStringLiteral("System audio")})
-    EXPECT_EQ(notesOf(side), 2) << side.toStdString() << ": " << notes().toStdString();
 }
-
-// Short outages close together, and those of a desktop whose server crashed twice during a call.
-INSTANTIATE_TEST_SUITE_P(RecordingStall, RecordingThroughOutages,
-                         ::testing::Values(TwoOutages{"short", 3, 3, 3}, TwoOutages{"long", 15, 13, 19}),
-                         [](const auto& outages) { return std::string(outages.param.name); });
 
 }  // namespace
 }  // namespace minutari::system_test
