@@ -16,8 +16,8 @@ namespace minutari::mcp {
 Checked<Json> call_tool(std::string_view name, const Received& arguments, bool demo, std::stop_token stop);
 
 // Opens the library and makes, unsent, the list of meetings a call without arguments gets, within the reading
-// budget of one call: the first call then costs what any later one does. A library that is not there yet, or cannot be read, is left
-// to the first call, which looks for it again and says what failed.
+// budget of one call: the first call then costs what any later one does. A library that is not there yet, or
+// cannot be read, is left to the first call, which looks for it again and says what failed.
 void read_library_ahead(bool demo);
 
 }  // namespace minutari::mcp
