@@ -26,6 +26,9 @@ constexpr Seconds settle_time{4.0};
 constexpr double level_within = 0.01;
 // How close to its level a draining backlog's lag is taken to show the pace at which it drains.
 constexpr double draining_near = 0.1;
+// Judging the held fragments takes a pass over all of them: once in this while is enough however many come in
+// it, so that a backlog of thousands of small fragments never keeps the recorder busier than its audio comes.
+constexpr std::chrono::milliseconds judge_every{50};
 // The while over which the lags of fragments written as they came count: longer than a source's bursts, short
 // enough that a device clock a tenth of a percent off the machine's moves the lag by hundredths in it.
 constexpr Seconds recent_over{30.0};
@@ -47,6 +50,7 @@ void TrackClock::begin(std::optional<Instant> origin) {
   held_frames_ = 0;
   recent_.clear();
   held_.clear();
+  judged_at_ = {};
 }
 
 double TrackClock::lag_at(Instant at, uint64_t frames) const {
@@ -65,6 +69,9 @@ TrackClock::Steps TrackClock::arrived(uint64_t frames, Instant at) {
       write_silence(Step::Kind::lead_in, Seconds(start - *shared_origin_).count(), out);
     }
   }
+  // A while without audio before this fragment ended the read before it, which may have come since the last
+  // judgement: that read is judged whole first.
+  if (!held_.empty() && at - held_.back().at >= judge_every) settle(at, out);
   const double lag = lag_at(at, written_ + held_frames_ + frames);
   if (held_.empty() && lag - latency() < Seconds(shortest_filled).count() + spread()) {
     recent_.add(at, lag);
@@ -73,6 +80,8 @@ TrackClock::Steps TrackClock::arrived(uint64_t frames, Instant at) {
   }
   held_.push_back({frames, at, lag});
   held_frames_ += frames;
+  if (at - judged_at_ < judge_every) return out;
+  judged_at_ = at;
   settle(at, out);
   return out;
 }

@@ -124,6 +124,8 @@ class TrackClock {
   uint64_t held_frames_ = 0;
   RecentLags recent_;
   std::deque<Held> held_;
+  // When the held fragments were last judged.
+  Instant judged_at_{};
 };
 
 }  // namespace minutari::capture
