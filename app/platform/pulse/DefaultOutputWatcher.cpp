@@ -3,56 +3,35 @@
 #include "app/platform/pulse/AudioDevices.h"
 #include "app/platform/pulse/PulseConnection.h"
 #include "app/support/GuiThread.h"
+#include "app/support/PoolJob.h"
 
 #include <pulse/pulseaudio.h>
 
 #include <QPointer>
-#include <QTimer>
+
+#include <utility>
 
 namespace minutari::app {
 
-namespace {
-
-// Fire and forget: the answer comes through the callback; a request the context refused has none.
-void release(pa_operation* operation) {
-  if (operation != nullptr) pa_operation_unref(operation);
-}
-
-}  // namespace
-
-// Runs on the client thread: every server or sink event asks for the default sink again, and the answer
-// goes to the watcher on its own thread.
+// Runs on the client thread: every server or sink event has the watcher read the default output again.
 struct DefaultOutputWatcher::Listener {
   PulseConnection connection;
   QPointer<DefaultOutputWatcher> watcher;
 
-  void query() {
-    release(pa_context_get_server_info(connection.context(), &Listener::onServerInfo, this));
-  }
-
   static void onEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* userdata) {
-    static_cast<Listener*>(userdata)->query();
-  }
-
-  static void onServerInfo(pa_context* context, const pa_server_info* info, void* userdata) {
     auto* self = static_cast<Listener*>(userdata);
-    if (info == nullptr || info->default_sink_name == nullptr) return self->post(0);
-    release(pa_context_get_sink_info_by_name(context, info->default_sink_name, &Listener::onSink, self));
-  }
-
-  static void onSink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
-    auto* self = static_cast<Listener*>(userdata);
-    if (eol < 0) return self->post(0);
-    if (eol == 0 && info != nullptr) self->post(deviceIDOfSink(info->index));
-  }
-
-  void post(uint32_t device) {
-    if (!watcher) return;
-    postTo(watcher.data(), [watcher = watcher, device] { watcher->apply(device); });
+    if (!self->watcher) return;
+    postTo(self->watcher.data(), [watcher = self->watcher] { watcher->readDefault(); });
   }
 };
 
-DefaultOutputWatcher::DefaultOutputWatcher(QObject* parent) : QObject(parent) { listen(); }
+// Besides the server's events, the default is read again now and then: a change the server never announces
+// (see readDefault) is followed all the same.
+DefaultOutputWatcher::DefaultOutputWatcher(QObject* parent) : QObject(parent) {
+  recheck_.setInterval(recheckInterval);
+  connect(&recheck_, &QTimer::timeout, this, &DefaultOutputWatcher::readDefault);
+  listen();
+}
 
 // A server that cannot be reached, or that went away (the user restarted PipeWire or PulseAudio to mend their
 // sound), is tried again: the watcher lives as long as a recording, which must go on following the default
@@ -69,18 +48,41 @@ void DefaultOutputWatcher::listen() {
     pa_context* context = listener->connection.context();
     pa_context_set_subscribe_callback(context, &Listener::onEvent, listener.get());
     const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK);
-    release(pa_context_subscribe(context, mask, nullptr, nullptr));
+    if (auto* operation = pa_context_subscribe(context, mask, nullptr, nullptr)) pa_operation_unref(operation);
     listener->connection.onLost([watcher = QPointer(this)] {
       if (watcher) postTo(watcher.data(), [watcher] { watcher->lose(); });
     });
   }
   listener_ = std::move(listener);
+  apply(readDefaultOutput());
+  recheck_.start();
+}
+
+uint32_t DefaultOutputWatcher::readDefaultOutput() {
   const auto device = AudioDevices::defaultOutput();
-  apply(device ? device->id : 0);
+  return device ? device->id : 0;
+}
+
+// Each read is on a connection of its own, made for it, and one at a time, so that a late answer never
+// overrides a newer one. The listener's connection only says when to read: PipeWire's PulseAudio server
+// has been seen to keep a long-lived client's default output at the old device, and to send that client
+// no change of it, after the user chose another; a client connected afterwards is told the new one.
+void DefaultOutputWatcher::readDefault() {
+  if (reading_) {
+    readAgain_ = true;
+    return;
+  }
+  reading_ = true;
+  runOnPool(this, &DefaultOutputWatcher::readDefaultOutput, [this](uint32_t device) {
+    reading_ = false;
+    apply(device);
+    if (std::exchange(readAgain_, false)) readDefault();
+  });
 }
 
 void DefaultOutputWatcher::lose() {
   listener_.reset();
+  recheck_.stop();
   apply(0);
   QTimer::singleShot(retryInterval, this, &DefaultOutputWatcher::listen);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -28,13 +29,19 @@ class DefaultOutputWatcher : public QObject {
  private:
   static constexpr std::chrono::milliseconds connectTimeout{1000};
   static constexpr std::chrono::milliseconds retryInterval{1000};
+  static constexpr std::chrono::milliseconds recheckInterval{2000};
 
   struct Listener;
   void listen();
   void lose();
+  static uint32_t readDefaultOutput();
+  void readDefault();
   void apply(uint32_t device);
 
   uint32_t defaultOutput_ = 0;
+  bool reading_ = false;
+  bool readAgain_ = false;
+  QTimer recheck_;
   std::unique_ptr<Listener> listener_;
 };
 
