@@ -45,12 +45,13 @@ struct MicRecorder::Shared {
   // The stretches of silence the track got for audio that never came.
   std::vector<Filled> filled;
 
-  // Under the writer's lock: `arrived` reached the recorder now; the track gets what the clock lets out.
-  void arrive(Arrived arrived) {
+  // Under the writer's lock: `arrived` reached the recorder now, with `behind` samples captured after it that
+  // the server still holds; the track gets what the clock lets out.
+  void arrive(Arrived arrived, std::size_t behind = 0) {
     if (!writer || !clock) return;
     const auto frames = arrived.size() / channels;
     held.push_back(std::move(arrived));
-    write_steps(clock->arrived(frames, TrackClock::now()));
+    write_steps(clock->arrived(frames, TrackClock::now(), behind / channels));
   }
 
   void write_steps(const TrackClock::Steps& steps) {
@@ -199,7 +200,7 @@ struct MicRecorder::Device {
 namespace {
 
 template <class Sample>
-void append_signal(MicRecorder::Shared& shared, std::span<const Sample> samples) {
+void append_signal(MicRecorder::Shared& shared, std::span<const Sample> samples, std::size_t behind) {
   if (!samples.empty()) shared.level.store(level_of(samples), std::memory_order_relaxed);
   MicRecorder::Shared::Arrived arrived;
   if constexpr (std::is_same_v<Sample, int16_t>) {
@@ -208,14 +209,16 @@ void append_signal(MicRecorder::Shared& shared, std::span<const Sample> samples)
     arrived.f32.assign(samples.begin(), samples.end());
   }
   std::lock_guard lock(shared.writer_mutex);
-  shared.arrive(std::move(arrived));
+  shared.arrive(std::move(arrived), behind);
 }
 
 // The data callback, on the client thread for every buffer: one pass for the level, one copy of the buffer
 // for the track's clock, one short lock, and a log line only for the first failed write. Write errors lose
 // that buffer's samples only.
-void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* data, size_t bytes) {
-  const size_t count = bytes / (format == SampleFormat::i16 ? sizeof(int16_t) : sizeof(float));
+void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* data, size_t bytes, size_t held_bytes) {
+  const size_t sample_bytes = format == SampleFormat::i16 ? sizeof(int16_t) : sizeof(float);
+  const size_t count = bytes / sample_bytes;
+  const size_t behind = held_bytes / sample_bytes;
   shared.last_buffer_at.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
   if (shared.resuming.load(std::memory_order_relaxed)) shared.fill_before_first(count);
   const bool muted = shared.muted.load(std::memory_order_relaxed);
@@ -223,13 +226,13 @@ void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* dat
   if (muted || data == nullptr) {
     if (muted) shared.level.store(0.0F, std::memory_order_relaxed);
     std::lock_guard lock(shared.writer_mutex);
-    shared.arrive({.silent = count});
+    shared.arrive({.silent = count}, behind);
     return;
   }
   if (format == SampleFormat::i16) {
-    append_signal(shared, std::span(static_cast<const int16_t*>(data), count));
+    append_signal(shared, std::span(static_cast<const int16_t*>(data), count), behind);
   } else {
-    append_signal(shared, std::span(static_cast<const float*>(data), count));
+    append_signal(shared, std::span(static_cast<const float*>(data), count), behind);
   }
 }
 
@@ -237,7 +240,10 @@ void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* dat
 Result<std::unique_ptr<RecordStream>> build_stream(const StreamSpec& spec,
                                                    const std::shared_ptr<MicRecorder::Shared>& shared) {
   auto stream = RecordStream::open(
-      spec, [shared, format = spec.format](const void* data, size_t bytes) { on_buffer(*shared, format, data, bytes); },
+      spec,
+      [shared, format = spec.format](const void* data, size_t bytes, size_t held_bytes) {
+        on_buffer(*shared, format, data, bytes, held_bytes);
+      },
       [shared](std::string_view message) {
         MINUTARI_LOG_ERROR("mic stream error: {}; following the default input", message);
         shared->mark_lost();
