@@ -76,8 +76,7 @@ class RecordingStall : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(desktop.startServer(QStringLiteral("body actions sound")));
     ASSERT_TRUE(writeSettings(user, QJsonObject{{QStringLiteral("onboarding_complete"), true}}));
-    app = std::make_unique<MinutariRun>(user, QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + desktop.address(),
-                                                           QStringLiteral("MNUTA_NO_TRANSCRIBE=1")});
+    startApp();
     ASSERT_TRUE(waitUntil([&] { return app->log().contains(QStringLiteral("detector started")) || !app->running(); }, minute)) << log();
     call.emplace();
     std::optional<uint> prompt;
@@ -97,6 +96,10 @@ class RecordingStall : public ::testing::Test {
 
   std::string log() const { return app->log().toStdString(); }
   QString field(const QString& column) const { return meetingField(user.databasePath(), meeting, column); }
+  void startApp() {
+    app = std::make_unique<MinutariRun>(user, QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + desktop.address(),
+                                                           QStringLiteral("MNUTA_NO_TRANSCRIBE=1")});
+  }
   // Seconds on disk in the live track: 0 the microphone's, 1 the system audio's.
   double written(size_t track) const { return wavSeconds(live.at(track)); }
   // Whether both live tracks grow by `seconds` while the recording goes on.
@@ -149,17 +152,17 @@ class RecordingStall : public ::testing::Test {
   ASSERT_TRUE(goesOn(4.0)) << log();
   beep();
   }
-  // The saved tracks are as long as each other, and the three tones that both hold sit at the same offset
-  // between them after the stall as at the start.
-  void expectInStepAfterTheStall(const char* run) const {
+  // The saved tracks are as long as each other, and the `tones` played sit at the same offset between them
+  // after the stall as at the start.
+  void expectInStep(const char* run, size_t tones) const {
     const std::array<double, 2> lengths{decodedSeconds(saved(0)), decodedSeconds(saved(1))};
     EXPECT_NEAR(lengths[0], lengths[1], 0.2);
     const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
-    ASSERT_EQ(sounds[0].size(), 3u) << log();
-    ASSERT_EQ(sounds[1].size(), 3u) << log();
+    ASSERT_EQ(sounds[0].size(), tones) << log();
+    ASSERT_EQ(sounds[1].size(), tones) << log();
     const double startOffset = sounds[0][0].first - sounds[1][0].first;
     EXPECT_NEAR(startOffset, 0.0, 0.1);
-    for (size_t tone = 0; tone < 3; ++tone) {
+    for (size_t tone = 0; tone < tones; ++tone) {
       const double offset = sounds[0][tone].first - sounds[1][tone].first;
       std::printf("%s: tone %zu at %.3f s (microphone) and %.3f s (system audio), offset %+.3f s\n", run, tone,
                   sounds[0][tone].first, sounds[1][tone].first, offset);
@@ -170,11 +173,12 @@ class RecordingStall : public ::testing::Test {
     printFills();
     // The same stall is the same gap on both tracks: noted on each or on neither (a null sink's server renders
     // the time it was stopped as silence of its own, which no track misses), once at most.
-    const auto pauses = [&](const QString& side) {
-      return notes().count(QRegularExpression(side + QStringLiteral(" paused from \\d+:\\d\\d to \\d+:\\d\\d")));
-    };
     EXPECT_EQ(pauses(QStringLiteral("Microphone")), pauses(QStringLiteral("System audio"))) << notes().toStdString();
     EXPECT_LE(pauses(QStringLiteral("System audio")), 1) << notes().toStdString();
+  }
+  // The notes of one side's stalls.
+  qsizetype pauses(const QString& side) const {
+    return notes().count(QRegularExpression(side + QStringLiteral(" paused from \\d+:\\d\\d to \\d+:\\d\\d")));
   }
 
   UserSession user{"module-remap-source source_name=mic master=speakers.monitor"};
@@ -234,7 +238,40 @@ TEST_F(RecordingStall, TracksStayInStepWhenEverythingStopsAtOnce) {
   ASSERT_NO_FATAL_FAILURE(beepAroundAStallOfEverything());
   ASSERT_TRUE(goesOn(2.0)) << log();
   ASSERT_NO_FATAL_FAILURE(endCall());
-  expectInStepAfterTheStall("everything stopped");
+  expectInStep("everything stopped", 3);
+}
+
+// The application killed a while after a stall: the meeting its next start recovers is what the stop would
+// have saved, the silence in place, the notes of the stall kept beside the recovery's own.
+TEST_F(RecordingStall, AKillAfterAStallIsRecoveredInStep) {
+  QElapsedTimer sinceLive;
+  sinceLive.start();
+  beep();
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  // Longer than PulseAudio keeps of a stopped application's microphone, so that both tracks miss audio.
+  ASSERT_TRUE(stall({app->pid()}, 25));
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  constexpr size_t tonesAfter = 3;
+  for (size_t tone = 0; tone < tonesAfter; ++tone) {
+    beep();
+    ASSERT_TRUE(goesOn(5.0)) << log();
+  }
+  ASSERT_TRUE(waitUntil([&] { return pauses(QStringLiteral("Microphone")) == 1 && pauses(QStringLiteral("System audio")) == 1; },
+                        minute))
+      << notes().toStdString();
+  const QStringList stallNotes = notes().split(u'\n');
+  const double live = sinceLive.elapsed() / 1000.0;
+  app->kill();
+  beeps.clear();
+  call->end();
+  startApp();
+  ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, 2 * minute)) << log();
+  EXPECT_TRUE(notes().contains(QStringLiteral("Recovered after Minutari stopped during the recording"))) << notes().toStdString();
+  for (const QString& note : stallNotes) EXPECT_TRUE(notes().contains(note)) << note.toStdString();
+  // Both tracks began before the meeting showed as recording: they hold at least the time since, all but what
+  // the kill cut off.
+  for (size_t track = 0; track < 2; ++track) EXPECT_GE(decodedSeconds(saved(track)), live - 0.2) << track;
+  expectInStep("killed after a stall", tonesAfter + 1);
 }
 
 TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNoted) {
