@@ -337,10 +337,11 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNo
   }
   for (size_t outage = 1; outage < 3; ++outage) {
     const double offset = sounds[0][outage].first - sounds[1][outage].first;
-    std::printf("two outages: the tone after outage %zu at %.3f s in the microphone track and %.3f s in the system "
-                "track (offset %+.3f s, %+.3f s at the start)\n",
-                outage, sounds[0][outage].first, sounds[1][outage].first, offset, startOffset);
-    EXPECT_NEAR(offset, startOffset, 0.05) << "after outage " << outage;
+    std::printf("two outages: the tone after outage %zu at %.3f-%.3f s in the microphone track and %.3f-%.3f s in the "
+                "system track (offset %+.3f s, %+.3f s at the start)\n",
+                outage, sounds[0][outage].first, sounds[0][outage].second, sounds[1][outage].first,
+                sounds[1][outage].second, offset, startOffset);
+    EXPECT_NEAR(offset, startOffset, 0.05) << "after outage " << outage << log();
   }
   // Each outage noted once on each track, however the notes are worded.
   std::printf("two outages: notes: %s\n", qPrintable(notes()));
