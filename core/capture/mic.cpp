@@ -125,18 +125,17 @@ struct MicRecorder::Shared {
   }
 
   // On the client thread, before the first buffer of the input switched to, which holds the `samples` just
-  // before it came: silence for the time from the last fill to where they begin.
+  // before it came: silence for the time from the last fill to where they begin, as the track's clock tells.
   void fill_before_first(size_t samples) {
-    const auto now = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point since;
     {
       std::lock_guard lock(loss_mutex);
       if (!resuming.exchange(false)) return;
-      since = std::exchange(lost_at, now);
+      lost_at = std::chrono::steady_clock::now();
       if (!replacement_pending.empty()) loss = Loss{.replacement = std::exchange(replacement_pending, {})};
     }
-    const double buffered = static_cast<double>(samples) / channels / rate;
-    append_gap(std::chrono::duration<double>(now - since).count() - buffered, rate, channels);
+    std::lock_guard lock(writer_mutex);
+    const uint64_t missing = clock ? clock->missing_before(TrackClock::now(), samples / channels) : 0;
+    if (missing > 0) arrive({.silent = missing * channels});
   }
 
   std::chrono::steady_clock::time_point last_buffer_or_now() const {

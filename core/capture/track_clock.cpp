@@ -60,6 +60,12 @@ double TrackClock::lag_at(Instant at, uint64_t frames) const {
   return Seconds(at - *origin_).count() - static_cast<double>(frames) / sample_rate_;
 }
 
+uint64_t TrackClock::missing_before(Instant at, uint64_t frames) const {
+  if (!origin_) return 0;
+  const double missing = lag_at(at, written_ + held_frames_ + frames) - latency();
+  return missing > 0.0 ? static_cast<uint64_t>(std::llround(missing * sample_rate_)) : 0;
+}
+
 TrackClock::Steps TrackClock::arrived(uint64_t frames, Instant at, uint64_t behind) {
   Steps out;
   if (!origin_) {

@@ -51,6 +51,11 @@ class TrackClock {
   // The track ends: what is held goes out, with silence where audio is missing among it. A track whose
   // audio stopped coming before its end stays as long as the audio it has.
   Steps finish();
+  // The silence that goes before `frames` reaching the recorder at `at` from a stream that took over from the
+  // track's last one, so that they come with the latency the track had: the time the change cost, measured
+  // against the track's lowest recent lag as every stall is, not against its last fragment, which may have
+  // come late by up to the jitter of delivery.
+  uint64_t missing_before(Instant at, uint64_t frames) const;
   // Where the track starts on the boot-time clock; none before its first audio.
   std::optional<Instant> origin() const { return origin_; }
 

@@ -322,6 +322,32 @@ TEST(TrackClock, TwoTracksOnOneTimeZeroStayInStepThroughAStallOfBoth) {
   EXPECT_NEAR(seconds(micTrack.frames), seconds(systemTrack.frames), 0.001);
 }
 
+// An input that took over from another after a while without audio: its first fragment goes where the
+// meeting's clock puts it, however late the last one before the change came.
+TEST(TrackClock, TheSilenceBeforeATakeOverIsMeasuredFromTheTracksLatency) {
+  struct Case {
+    const char* name;
+    double lastLate;  // how much later than the others the last fragment before the change came
+    double away;      // seconds without an input
+  };
+  for (const Case& change : {Case{"a switch", 0.0, 0.3}, Case{"a switch after a late fragment", 0.03, 0.3},
+                             Case{"a restarted server after a late fragment", 0.045, 3.2}}) {
+    SCOPED_TRACE(change.name);
+    TrackClock clock(rate);
+    clock.begin();
+    // Fragments at pace, alternately 10 and 40 ms after their capture ended, as a busy machine delivers them.
+    constexpr int before = 500;
+    for (int index = 0; index < before; ++index) {
+      const double late = index + 1 == before ? 0.01 + change.lastLate : (index % 2 == 0 ? 0.01 : 0.04);
+      clock.arrived(fragmentFrames, instant((index + 1) * fragmentSeconds + late));
+    }
+    // The new input's first fragment, captured `away` after the last one and come at the lowest latency.
+    const int first = before + static_cast<int>(std::lround(change.away / fragmentSeconds));
+    const uint64_t missing = clock.missing_before(instant((first + 1) * fragmentSeconds + 0.01), fragmentFrames);
+    EXPECT_EQ(missing, static_cast<uint64_t>(first - before) * fragmentFrames);
+  }
+}
+
 // A track whose first audio came before the time zero it was given (it cannot start before it) keeps its
 // own start, without silence ahead of it.
 TEST(TrackClock, ATrackThatBeganFirstGetsNoLeadIn) {
