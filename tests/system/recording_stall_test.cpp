@@ -335,13 +335,19 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNo
                 outage + 1, stopOffset - startOffset);
     EXPECT_NEAR(stopOffset, startOffset, 0.2) << "audio missing before kill " << outage + 1;
   }
+  // After each outage the tone goes on in both tracks at the same place: where it stops, which both captures
+  // hear while they run, shows it. Where it starts shows it only on the system side: an input that was opened
+  // again may take a while before it hands over audio (PipeWire's remapped source here, up to a second), but
+  // none of the microphone's audio goes before the system track's.
   for (size_t outage = 1; outage < 3; ++outage) {
-    const double offset = sounds[0][outage].first - sounds[1][outage].first;
+    const double startsOffset = sounds[0][outage].first - sounds[1][outage].first;
+    const double stopsOffset = sounds[0][outage].second - sounds[1][outage].second;
     std::printf("two outages: the tone after outage %zu at %.3f-%.3f s in the microphone track and %.3f-%.3f s in the "
-                "system track (offset %+.3f s, %+.3f s at the start)\n",
+                "system track (offsets %+.3f s and %+.3f s, %+.3f s at the start)\n",
                 outage, sounds[0][outage].first, sounds[0][outage].second, sounds[1][outage].first,
-                sounds[1][outage].second, offset, startOffset);
-    EXPECT_NEAR(offset, startOffset, 0.05) << "after outage " << outage << log();
+                sounds[1][outage].second, startsOffset, stopsOffset, startOffset);
+    EXPECT_NEAR(stopsOffset, startOffset, 0.05) << "after outage " << outage << log();
+    EXPECT_GE(startsOffset, startOffset - 0.05) << "after outage " << outage << log();
   }
   // Each outage noted once on each track, however the notes are worded.
   std::printf("two outages: notes: %s\n", qPrintable(notes()));
