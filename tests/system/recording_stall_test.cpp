@@ -29,7 +29,9 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace minutari::system_test {
@@ -142,16 +144,6 @@ class RecordingStall : public ::testing::Test {
     std::erase_if(pids, [](qint64 pid) { return pid <= 0; });
     return stall(pids, seconds);
   }
-  // A tone, everything stopped for 20 s, a tone right after and one a while later.
-  void beepAroundAStallOfEverything() {
-  beep();
-  ASSERT_TRUE(goesOn(2.0)) << log();
-  ASSERT_TRUE(stallEverything(20));
-  ASSERT_TRUE(goesOn(2.0)) << log();
-  beep();
-  ASSERT_TRUE(goesOn(4.0)) << log();
-  beep();
-  }
   // The saved tracks are as long as each other, and the `tones` played sit at the same offset between them
   // after the stall as at the start.
   void expectInStep(const char* run, size_t tones) const {
@@ -233,12 +225,21 @@ TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServ
       << notes().toStdString();
 }
 
-// A suspend stops everything at once: no audio is captured, and the tracks must go on from the same place.
+// A suspend stops everything at once: no audio is captured, and the tracks must go on from the same place
+// and stay so to the end of the meeting: a tone every five seconds for a minute after the stall shows a drift
+// that builds up only later, and an end that one track holds longer than the other.
 TEST_F(RecordingStall, TracksStayInStepWhenEverythingStopsAtOnce) {
-  ASSERT_NO_FATAL_FAILURE(beepAroundAStallOfEverything());
+  beep();
   ASSERT_TRUE(goesOn(2.0)) << log();
+  ASSERT_TRUE(stallEverything(20));
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  constexpr size_t tonesAfter = 12;
+  for (size_t tone = 0; tone < tonesAfter; ++tone) {
+    beep();
+    ASSERT_TRUE(goesOn(5.0)) << log();
+  }
   ASSERT_NO_FATAL_FAILURE(endCall());
-  expectInStep("everything stopped", 3);
+  expectInStep("everything stopped", tonesAfter + 1);
 }
 
 // The application killed a while after a stall: the meeting its next start recovers is what the stop would
@@ -274,10 +275,25 @@ TEST_F(RecordingStall, AKillAfterAStallIsRecoveredInStep) {
   expectInStep("killed after a stall", tonesAfter + 1);
 }
 
-TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNoted) {
+// Two outages of the audio server in one recording, as a desktop's server that crashes and is brought back:
+// how long into the call the first comes, how long the server stays away at least, and how long both tracks
+// record after each return.
+struct TwoOutages {
+  const char* name;
+  double firstKillAfterSeconds;
+  int awaySeconds;
+  double runningAfterSeconds;
+};
+
+void PrintTo(const TwoOutages& outages, std::ostream* out) { *out << outages.name; }
+
+class RecordingThroughOutages : public RecordingStall, public ::testing::WithParamInterface<TwoOutages> {};
+
+TEST_P(RecordingThroughOutages, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNoted) {
+  const TwoOutages& outages = GetParam();
   // A steady tone from the other side, played again once the server is back: every moment of it the server
   // delivered is in the tracks.
-  const QString tone = toneRecording(scratch, QStringLiteral("steady.raw"), 10.0, 1000.0, 0.5);
+  const QString tone = toneRecording(scratch, QStringLiteral("steady.raw"), 60.0, 1000.0, 0.5);
   ASSERT_FALSE(tone.isEmpty());
   const auto play = [&] {
     return std::make_unique<test::MeetingAppStream>(QStringLiteral("zoom"), conversationStream(), tone);
@@ -287,7 +303,7 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNo
   QElapsedTimer sinceFirstKill;
   std::array<double, 2> killedAt{};
   for (size_t outage = 0; outage < killedAt.size(); ++outage) {
-    ASSERT_TRUE(goesOn(3.0)) << log();
+    ASSERT_TRUE(goesOn(outage == 0 ? outages.firstKillAfterSeconds : outages.runningAfterSeconds)) << log();
     killedAt.at(outage) = sinceFirstKill.isValid() ? sinceFirstKill.elapsed() / 1000.0 : 0.0;
     if (!sinceFirstKill.isValid()) sinceFirstKill.start();
     QElapsedTimer away;
@@ -300,7 +316,8 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNo
     ASSERT_TRUE(waitUntil(
         [&] {
           return count(QStringLiteral("mic stream error")) >= noticed &&
-                 count(QStringLiteral("audio server connection lost")) >= noticed && away.elapsed() >= 3000;
+                 count(QStringLiteral("audio server connection lost")) >= noticed &&
+                 away.elapsed() >= outages.awaySeconds * 1000;
         },
         minute))
         << log();
@@ -308,7 +325,7 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNo
     call->reconnect();
     steady = play();
   }
-  ASSERT_TRUE(goesOn(3.0)) << log();
+  ASSERT_TRUE(goesOn(outages.runningAfterSeconds)) << log();
   steady.reset();
   ASSERT_NO_FATAL_FAILURE(endCall());
 
@@ -324,15 +341,15 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNo
   const char* track[] = {"microphone", "system audio"};
   for (size_t side = 0; side < 2; ++side) {
     const double between = sounds.at(side)[1].second - sounds.at(side)[0].second;
-    std::printf("two outages, %s: the tone stops at %.3f s and %.3f s into the track; the kills were %.3f s apart, "
+    std::printf("%s, %s: the tone stops at %.3f s and %.3f s into the track; the kills were %.3f s apart, "
                 "%.3f s of the track lie between them; the track is %.2f s\n",
-                track[side], sounds.at(side)[0].second, sounds.at(side)[1].second, killedAt[1], between, lengths.at(side));
+                outages.name, track[side], sounds.at(side)[0].second, sounds.at(side)[1].second, killedAt[1], between, lengths.at(side));
     EXPECT_GE(between, killedAt[1] - 0.2) << track[side] << " audio missing before the second kill";
   }
   for (size_t outage = 0; outage < 2; ++outage) {
     const double stopOffset = sounds[0][outage].second - sounds[1][outage].second;
-    std::printf("two outages: the tone before outage %zu stops %+.3f s later in the microphone track than in the system track\n",
-                outage + 1, stopOffset - startOffset);
+    std::printf("%s: the tone before outage %zu stops %+.3f s later in the microphone track than in the system track\n",
+                outages.name, outage + 1, stopOffset - startOffset);
     EXPECT_NEAR(stopOffset, startOffset, 0.2) << "audio missing before kill " << outage + 1;
   }
   // After each outage the tone goes on in both tracks at the same place: where it stops, which both captures
@@ -342,15 +359,15 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNo
   for (size_t outage = 1; outage < 3; ++outage) {
     const double startsOffset = sounds[0][outage].first - sounds[1][outage].first;
     const double stopsOffset = sounds[0][outage].second - sounds[1][outage].second;
-    std::printf("two outages: the tone after outage %zu at %.3f-%.3f s in the microphone track and %.3f-%.3f s in the "
+    std::printf("%s: the tone after outage %zu at %.3f-%.3f s in the microphone track and %.3f-%.3f s in the "
                 "system track (offsets %+.3f s and %+.3f s, %+.3f s at the start)\n",
-                outage, sounds[0][outage].first, sounds[0][outage].second, sounds[1][outage].first,
+                outages.name, outage, sounds[0][outage].first, sounds[0][outage].second, sounds[1][outage].first,
                 sounds[1][outage].second, startsOffset, stopsOffset, startOffset);
     EXPECT_NEAR(stopsOffset, startOffset, 0.05) << "after outage " << outage << log();
     EXPECT_GE(startsOffset, startOffset - 0.05) << "after outage " << outage << log();
   }
   // Each outage noted once on each track, however the notes are worded.
-  std::printf("two outages: notes: %s\n", qPrintable(notes()));
+  std::printf("%s: notes: %s\n", outages.name, qPrintable(notes()));
   printFills();
   const QStringList noted = notes().split(u'\n');
   for (const QString& side : {QStringLiteral("Microphone"), QStringLiteral("System audio")}) {
@@ -358,6 +375,11 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNo
     EXPECT_EQ(noted.filter(note).size(), 2) << side.toStdString() << ": " << notes().toStdString();
   }
 }
+
+// Short outages close together, and those of a desktop whose server crashed twice during a call.
+INSTANTIATE_TEST_SUITE_P(RecordingStall, RecordingThroughOutages,
+                         ::testing::Values(TwoOutages{"short", 3.0, 3, 3.0}, TwoOutages{"long", 15.0, 13, 19.0}),
+                         [](const auto& outages) { return std::string(outages.param.name); });
 
 }  // namespace
 }  // namespace minutari::system_test
