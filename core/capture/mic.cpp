@@ -10,9 +10,9 @@
 #include <fmt/format.h>
 
 #include <atomic>
-#include <cmath>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -28,34 +28,62 @@ struct MicRecorder::Shared {
   std::optional<audio::WavWriter> writer;
   std::atomic<float> level{0.0F};
   std::atomic<bool> muted{false};
-  // What the track holds so far and when its buffers came, under the writer's lock.
+  // The track's clock, what it holds back and what the track holds so far, under the writer's lock.
   uint64_t samples_written = 0;
   uint16_t channels = 1;
   uint32_t rate = 0;
-  std::optional<ArrivalLog> arrivals;
-  // Where the track starts on the boot-time clock, until its first buffer has come.
-  std::optional<TrackClock::Instant> lead_in_from;
+  std::optional<TrackClock> clock;
+  // A buffer that arrived: its samples as they came, or a count of samples of silence.
+  struct Arrived {
+    std::vector<int16_t> i16;
+    std::vector<float> f32;
+    std::size_t silent = 0;
+    std::size_t size() const { return i16.size() + f32.size() + silent; }
+  };
+  // What arrived and the clock has not let out yet, in arrival order.
+  std::deque<Arrived> held;
+  // The stretches of silence the track got for audio that never came.
+  std::vector<Filled> filled;
 
-  // Under the writer's lock, before `samples` go into the track: the first buffer of a track that shares its
-  // time zero with the system track, which began before the microphone did, follows silence for the time
-  // in between.
-  void lead_in(std::size_t samples) {
-    const auto origin = std::exchange(lead_in_from, std::nullopt);
-    if (!origin) return;
-    const std::chrono::duration<double> captured(static_cast<double>(samples / channels) / rate);
-    const auto late = std::chrono::duration<double>(TrackClock::now() - *origin) - captured;
-    if (late.count() <= 0.0) return;
-    const auto frames = static_cast<std::size_t>(std::llround(late.count() * rate));
-    check_write(writer->append_silence(frames * channels));
-    samples_written += frames * channels;
-    MINUTARI_LOG_INFO("microphone track starts with {} ms of silence, the time it took to start",
-                      frames * 1000 / rate);
+  // Under the writer's lock: `arrived` reached the recorder now, with `behind` samples captured after it that
+  // the server still holds; the track gets what the clock lets out.
+  void arrive(Arrived arrived, std::size_t behind = 0) {
+    if (!writer || !clock) return;
+    const auto frames = arrived.size() / channels;
+    held.push_back(std::move(arrived));
+    write_steps(clock->arrived(frames, TrackClock::now(), behind / channels));
   }
 
-  // Under the writer's lock, after `samples` went into the track.
-  void count_written(std::size_t samples) {
-    samples_written += samples;
-    if (arrivals) arrivals->add({.frames = samples_written / channels, .at = boot_seconds()});
+  void write_steps(const TrackClock::Steps& steps) {
+    for (const TrackClock::Step& step : steps) {
+      const std::size_t samples = step.frames * channels;
+      if (step.kind != TrackClock::Step::Kind::audio) {
+        note_silence(step);
+        check_write(writer->append_silence(samples));
+        samples_written += samples;
+        continue;
+      }
+      for (std::size_t written = 0; written < samples && !held.empty(); held.pop_front()) {
+        const Arrived& next = held.front();
+        if (!next.i16.empty()) check_write(writer->append_i16(next.i16));
+        else if (!next.f32.empty()) check_write(writer->append_f32(next.f32));
+        else check_write(writer->append_silence(next.silent));
+        written += next.size();
+        samples_written += next.size();
+      }
+    }
+  }
+
+  void note_silence(const TrackClock::Step& step) {
+    const auto millis = [&](uint64_t frames) { return std::chrono::milliseconds(frames * 1000 / rate); };
+    if (step.kind == TrackClock::Step::Kind::lead_in) {
+      MINUTARI_LOG_INFO("microphone track starts with {} ms of silence, the time it took to start",
+                        millis(step.frames).count());
+      return;
+    }
+    const Filled stretch{.from = millis(samples_written / channels), .length = millis(step.frames)};
+    MINUTARI_LOG_WARN("no microphone audio for {} ms at {} ms into the track", stretch.length.count(), stretch.from.count());
+    filled.push_back(stretch);
   }
 
   // Set by the first write that fails, so that a full disk is logged once and not for every buffer.
@@ -97,18 +125,17 @@ struct MicRecorder::Shared {
   }
 
   // On the client thread, before the first buffer of the input switched to, which holds the `samples` just
-  // before it came: silence for the time from the last fill to where they begin.
+  // before it came: silence for the time from the last fill to where they begin, as the track's clock tells.
   void fill_before_first(size_t samples) {
-    const auto now = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point since;
     {
       std::lock_guard lock(loss_mutex);
       if (!resuming.exchange(false)) return;
-      since = std::exchange(lost_at, now);
+      lost_at = std::chrono::steady_clock::now();
       if (!replacement_pending.empty()) loss = Loss{.replacement = std::exchange(replacement_pending, {})};
     }
-    const double buffered = static_cast<double>(samples) / channels / rate;
-    append_gap(std::chrono::duration<double>(now - since).count() - buffered, rate, channels);
+    std::lock_guard lock(writer_mutex);
+    const uint64_t missing = clock ? clock->missing_before(TrackClock::now(), samples / channels) : 0;
+    if (missing > 0) arrive({.silent = missing * channels});
   }
 
   std::chrono::steady_clock::time_point last_buffer_or_now() const {
@@ -117,13 +144,12 @@ struct MicRecorder::Shared {
     return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(last));
   }
 
+  // The time without an input, as silence that arrives now.
   void append_gap(double seconds, uint32_t sample_rate, uint16_t sample_channels) {
     if (seconds <= 0.0) return;
     const auto frames = static_cast<size_t>(seconds * sample_rate);
     std::lock_guard lock(writer_mutex);
-    if (!writer) return;
-    check_write(writer->append_silence(frames * sample_channels));
-    count_written(frames * sample_channels);
+    arrive({.silent = frames * sample_channels});
   }
 
   void mark_lost() {
@@ -144,26 +170,24 @@ struct MicRecorder::Shared {
     loss_wake.notify_all();
   }
 
-  // Swaps the writer in the slot, with a fresh account of arrivals for a new track; the one taken out is
-  // returned for the caller to complete outside the lock.
+  // Swaps the writer in the slot, with a fresh clock for a new track that starts at `origin` (see
+  // TrackClock::begin); the one taken out gets what its clock still holds and is returned for the caller to
+  // complete outside the lock.
   std::optional<audio::WavWriter> exchange_writer(std::optional<audio::WavWriter> next, const StreamSpec* spec,
                                                   std::optional<TrackClock::Instant> origin = std::nullopt) {
     std::lock_guard lock(writer_mutex);
+    if (writer && clock) write_steps(clock->finish());
+    held.clear();
+    clock.reset();
     samples_written = 0;
-    arrivals.reset();
-    lead_in_from = origin;
     if (spec != nullptr) {
       channels = spec->channels;
       rate = spec->rate;
-      arrivals.emplace(spec->rate);
+      clock.emplace(spec->rate);
+      clock->begin(origin);
+      filled.clear();
     }
     return std::exchange(writer, std::move(next));
-  }
-
-  // The arrivals of the track just taken out of the slot.
-  std::optional<ArrivalLog> take_arrivals() {
-    std::lock_guard lock(writer_mutex);
-    return std::exchange(arrivals, std::nullopt);
   }
 };
 
@@ -175,24 +199,25 @@ struct MicRecorder::Device {
 namespace {
 
 template <class Sample>
-void append_signal(MicRecorder::Shared& shared, std::span<const Sample> samples) {
+void append_signal(MicRecorder::Shared& shared, std::span<const Sample> samples, std::size_t behind) {
   if (!samples.empty()) shared.level.store(level_of(samples), std::memory_order_relaxed);
-  std::lock_guard lock(shared.writer_mutex);
-  if (!shared.writer) return;
-  shared.lead_in(samples.size());
+  MicRecorder::Shared::Arrived arrived;
   if constexpr (std::is_same_v<Sample, int16_t>) {
-    shared.check_write(shared.writer->append_i16(samples));
+    arrived.i16.assign(samples.begin(), samples.end());
   } else {
-    shared.check_write(shared.writer->append_f32(samples));
+    arrived.f32.assign(samples.begin(), samples.end());
   }
-  shared.count_written(samples.size());
+  std::lock_guard lock(shared.writer_mutex);
+  shared.arrive(std::move(arrived), behind);
 }
 
-// The data callback, on the client thread for every buffer: one pass for the level, one for the buffered
-// appends, one short lock, no allocation (but for arrivals past a recording's first hour), and a log line
-// only for the first failed write. Write errors lose that buffer's samples only.
-void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* data, size_t bytes) {
-  const size_t count = bytes / (format == SampleFormat::i16 ? sizeof(int16_t) : sizeof(float));
+// The data callback, on the client thread for every buffer: one pass for the level, one copy of the buffer
+// for the track's clock, one short lock, and a log line only for the first failed write. Write errors lose
+// that buffer's samples only.
+void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* data, size_t bytes, size_t held_bytes) {
+  const size_t sample_bytes = format == SampleFormat::i16 ? sizeof(int16_t) : sizeof(float);
+  const size_t count = bytes / sample_bytes;
+  const size_t behind = held_bytes / sample_bytes;
   shared.last_buffer_at.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
   if (shared.resuming.load(std::memory_order_relaxed)) shared.fill_before_first(count);
   const bool muted = shared.muted.load(std::memory_order_relaxed);
@@ -200,16 +225,13 @@ void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* dat
   if (muted || data == nullptr) {
     if (muted) shared.level.store(0.0F, std::memory_order_relaxed);
     std::lock_guard lock(shared.writer_mutex);
-    if (!shared.writer) return;
-    shared.lead_in(count);
-    shared.check_write(shared.writer->append_silence(count));
-    shared.count_written(count);
+    shared.arrive({.silent = count}, behind);
     return;
   }
   if (format == SampleFormat::i16) {
-    append_signal(shared, std::span(static_cast<const int16_t*>(data), count));
+    append_signal(shared, std::span(static_cast<const int16_t*>(data), count), behind);
   } else {
-    append_signal(shared, std::span(static_cast<const float*>(data), count));
+    append_signal(shared, std::span(static_cast<const float*>(data), count), behind);
   }
 }
 
@@ -217,7 +239,10 @@ void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* dat
 Result<std::unique_ptr<RecordStream>> build_stream(const StreamSpec& spec,
                                                    const std::shared_ptr<MicRecorder::Shared>& shared) {
   auto stream = RecordStream::open(
-      spec, [shared, format = spec.format](const void* data, size_t bytes) { on_buffer(*shared, format, data, bytes); },
+      spec,
+      [shared, format = spec.format](const void* data, size_t bytes, size_t held_bytes) {
+        on_buffer(*shared, format, data, bytes, held_bytes);
+      },
       [shared](std::string_view message) {
         MINUTARI_LOG_ERROR("mic stream error: {}; following the default input", message);
         shared->mark_lost();
@@ -277,7 +302,6 @@ Status MicRecorder::start(const std::filesystem::path& path, std::optional<Track
   stream_ = std::move(*stream);
   path_ = path;
   spec_ = spec;
-  filled_.clear();
   format_ = audio::WavFormat{
       .sample_rate = spec.rate, .channels = spec.channels, .bits_per_sample = 16, .kind = audio::SampleKind::integer};
   shared_->muted.store(false, std::memory_order_relaxed);
@@ -358,40 +382,19 @@ Result<std::optional<std::filesystem::path>> MicRecorder::stop() {
   if (spec_) shared_->fill_gap(*spec_);
   auto path = std::exchange(path_, std::nullopt);
   format_.reset();
-  const auto spec = std::exchange(spec_, std::nullopt);
-  auto arrivals = shared_->take_arrivals();
-  filled_.clear();
+  spec_.reset();
   if (auto writer = shared_->exchange_writer(std::nullopt, nullptr)) {
     if (auto finished = writer->finish(); !finished)
       return std::unexpected(std::move(finished.error()).context("failed to finalize wav"));
   }
-  if (path && spec && arrivals) fill_missed_audio(*path, *spec, arrivals->arrivals());
   shared_->level.store(0.0F, std::memory_order_relaxed);
   MINUTARI_LOG_INFO("mic capture stopped: {}", log_form(path));
   return path;
 }
 
-void MicRecorder::fill_missed_audio(const std::filesystem::path& wav, const StreamSpec& spec,
-                                    std::span<const Arrival> arrivals) {
-  const auto missed = missed_audio(arrivals, spec.rate);
-  if (missed.empty()) return;
-  if (auto inserted = insert_silence(wav, missed); !inserted) {
-    MINUTARI_LOG_ERROR("no silence put in for the microphone audio that never came: {}", inserted.error().chain().front());
-    return;
-  }
-  const auto millis = [&](uint64_t frames) { return std::chrono::milliseconds(frames * 1000 / spec.rate); };
-  uint64_t inserted_before = 0;
-  for (const MissedAudio& stretch : missed) {
-    const Filled filled{.from = millis(stretch.at + inserted_before), .length = millis(stretch.frames)};
-    inserted_before += stretch.frames;
-    MINUTARI_LOG_WARN("no microphone audio for {} ms at {} ms into the track", filled.length.count(), filled.from.count());
-    filled_.push_back(filled);
-  }
-}
-
 std::vector<MicRecorder::Filled> MicRecorder::filled() const {
-  std::lock_guard capture(capture_mutex_);
-  return filled_;
+  std::lock_guard lock(shared_->writer_mutex);
+  return shared_->filled;
 }
 
 std::optional<std::string> MicRecorder::selected() const {

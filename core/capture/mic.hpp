@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/audio/wav_format.hpp"
-#include "core/capture/missed_audio.hpp"
 #include "core/capture/pulse.hpp"
 #include "core/capture/track_clock.hpp"
 #include "core/error.hpp"
@@ -20,8 +19,9 @@
 // The microphone recorder: captures the user's input device into a 16-bit WAV while a meeting records,
 // with a live level for the meter and silence in place of the signal while the meeting application's own
 // microphone is muted. When the input goes away (unplugged, or the server restarted), the recording
-// follows the server's default input as soon as there is one, with silence for the time in between. Audio
-// that never came while the application or the server was stalled becomes silence once the capture ends.
+// follows the server's default input as soon as there is one, with silence for the time in between. The
+// track is timed by its clock (see TrackClock) as it records: audio that never came while the application or
+// the server was stalled becomes silence in place as soon as the delivery after the stall has settled.
 namespace minutari::capture {
 
 class MicRecorder {
@@ -39,13 +39,13 @@ class MicRecorder {
   // Ends the capture and completes the WAV; returns its path, or none when nothing was recording.
   Result<std::optional<std::filesystem::path>> stop();
 
-  // A stretch of the completed track that holds silence for audio that never came, in time from its start.
+  // A stretch of the track that holds silence for audio that never came, in time from its start.
   struct Filled {
     std::chrono::milliseconds from{};
     std::chrono::milliseconds length{};
     bool operator==(const Filled&) const = default;
   };
-  // The stretches the last completed capture got; none while a capture runs.
+  // The stretches the capture under way, or else the last one, got so far.
   std::vector<Filled> filled() const;
 
   // Remembers the user's choice of input (none: the default) and moves a running capture onto it.
@@ -88,8 +88,6 @@ class MicRecorder {
   // One attempt; false while there is no default input or it cannot be recorded.
   bool switch_to_default_input();
   void stop_following();
-  // Puts silence into the completed track for the audio its arrivals show missing, and keeps where it went.
-  void fill_missed_audio(const std::filesystem::path& wav, const StreamSpec& spec, std::span<const Arrival> arrivals);
 
   mutable std::mutex selection_mutex_;
   std::optional<std::string> selected_;
@@ -101,7 +99,6 @@ class MicRecorder {
   std::optional<audio::WavFormat> format_;
   std::optional<StreamSpec> spec_;
   std::thread follower_;
-  std::vector<Filled> filled_;
 
   std::shared_ptr<Shared> shared_;
 };

@@ -4,6 +4,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <chrono>
 #include <utility>
 
 namespace minutari::capture {
@@ -185,14 +186,42 @@ struct RecordStream::State {
     pa_threaded_mainloop_signal(self->connection.loop(), 0);
   }
 
+  // The server tells how far it has written the stream when asked, and the client library counts each read
+  // on from there. Asked at most every `ask_every`, as audio comes.
+  static constexpr std::chrono::milliseconds ask_every{100};
+  std::chrono::steady_clock::time_point asked_at;
+  bool asking = false;
+
+  // What the server had captured and not yet handed over when it last told, less what was read since; it
+  // may have captured more meanwhile, so this never overstates what it holds.
+  static size_t held_bytes(pa_stream* stream) {
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    if (timing == nullptr || timing->read_index_corrupt || timing->write_index_corrupt) return 0;
+    return timing->write_index > timing->read_index ? static_cast<size_t>(timing->write_index - timing->read_index) : 0;
+  }
+
+  void ask_held(pa_stream* stream) {
+    const auto now = std::chrono::steady_clock::now();
+    if (asking || now - asked_at < ask_every) return;
+    if (pa_operation* asked = pa_stream_update_timing_info(stream, &State::on_told, this)) {
+      pa_operation_unref(asked);
+      asking = true;
+      asked_at = now;
+    }
+  }
+
+  static void on_told(pa_stream*, int, void* userdata) { static_cast<State*>(userdata)->asking = false; }
+
   static void on_readable(pa_stream* stream, size_t, void* userdata) {
     auto* self = static_cast<State*>(userdata);
     const void* data = nullptr;
     size_t bytes = 0;
     while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
-      self->on_data(data, bytes);
+      const size_t held = held_bytes(stream);
+      self->on_data(data, bytes, held > bytes ? held - bytes : 0);
       pa_stream_drop(stream);
     }
+    self->ask_held(stream);
   }
 };
 

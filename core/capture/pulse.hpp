@@ -47,8 +47,10 @@ struct StreamSpec {
 };
 
 // Called on the client library's thread. `data` is interleaved samples in the stream's format, or null for
-// a gap the server reports in the recording (`bytes` then says how long the gap is).
-using DataHandler = std::function<void(const void* data, size_t bytes)>;
+// a gap the server reports in the recording (`bytes` then says how long the gap is). `held_bytes`: what the
+// server had already captured after these bytes and not yet handed over, as far as it last told; never more
+// than it holds, none when it has not told since.
+using DataHandler = std::function<void(const void* data, size_t bytes, size_t held_bytes)>;
 // Called at most once, on the client library's thread, when a started stream or its connection fails.
 using ErrorHandler = std::function<void(std::string_view message)>;
 

@@ -26,6 +26,9 @@ constexpr Seconds settle_time{4.0};
 constexpr double level_within = 0.01;
 // How close to its level a draining backlog's lag is taken to show the pace at which it drains.
 constexpr double draining_near = 0.1;
+// What the server holding behind a fragment shows a backlog still on its way: more than the few fragments it
+// holds in the usual course of delivery.
+constexpr Seconds backlog_behind{0.25};
 // Judging the held fragments takes a pass over all of them: once in this while is enough however many come in
 // it, so that a backlog of thousands of small fragments never keeps the recorder busier than its audio comes.
 constexpr std::chrono::milliseconds judge_every{50};
@@ -57,7 +60,13 @@ double TrackClock::lag_at(Instant at, uint64_t frames) const {
   return Seconds(at - *origin_).count() - static_cast<double>(frames) / sample_rate_;
 }
 
-TrackClock::Steps TrackClock::arrived(uint64_t frames, Instant at) {
+uint64_t TrackClock::missing_before(Instant at, uint64_t frames) const {
+  if (!origin_) return 0;
+  const double missing = lag_at(at, written_ + held_frames_ + frames) - latency();
+  return missing > 0.0 ? static_cast<uint64_t>(std::llround(missing * sample_rate_)) : 0;
+}
+
+TrackClock::Steps TrackClock::arrived(uint64_t frames, Instant at, uint64_t behind) {
   Steps out;
   if (!origin_) {
     // The first fragment's samples were captured in the time just before it came.
@@ -78,7 +87,7 @@ TrackClock::Steps TrackClock::arrived(uint64_t frames, Instant at) {
     write(frames, out);
     return out;
   }
-  held_.push_back({frames, at, lag});
+  held_.push_back({frames, at, lag, Seconds(static_cast<double>(behind) / sample_rate_) >= backlog_behind});
   held_frames_ += frames;
   if (at - judged_at_ < judge_every) return out;
   judged_at_ = at;
@@ -134,7 +143,9 @@ TrackClock::PacedRuns TrackClock::paced_runs(const std::vector<double>& least) c
 void TrackClock::settle(Instant at, Steps& out) {
   const std::vector<double> least = least_lags();
   const std::size_t tail = paced_runs(least).tail;
-  if (tail < held_.size() && at - held_[tail].at >= settle_time + Seconds(spread()) && level_from(tail)) {
+  // However level the lag, a backlog the server still holds is not out.
+  if (tail < held_.size() && at - held_[tail].at >= settle_time + Seconds(spread()) && level_from(tail) &&
+      !held_.back().mid_backlog) {
     release(out, true);
     return;
   }
@@ -167,12 +178,13 @@ void TrackClock::pass_backlog(const std::vector<double>& least, Steps& out) {
   }
   // Fragments this far above the lowest lag after them are the backlog of a stall, those this far below the
   // highest a delivery that falls further behind while it goes on (as PulseAudio's may for a while after the
-  // server itself stalled): silence goes after either however the lag goes on, so they are written now, and
-  // a crash loses none of them.
+  // server itself stalled), and those the server held more behind part of a backlog whatever their lag:
+  // silence goes after any of them however the lag goes on, so they are written now, and a crash loses none
+  // of them.
   std::size_t passed = 0;
   uint64_t frames = 0;
   while (passed < held_.size() && (held_[passed].lag > least[passed] + margin + draining_near ||
-                                   highest_after[passed] > held_[passed].lag + margin))
+                                   highest_after[passed] > held_[passed].lag + margin || held_[passed].mid_backlog))
     frames += held_[passed++].frames;
   if (passed == 0) return;
   held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(passed));

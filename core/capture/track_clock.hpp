@@ -10,10 +10,11 @@
 // Keeps a track on the time it records through any interruption: a stalled application, a stalled or
 // restarted audio server, a suspended machine. Both tracks of a recording are timed by it, so that the same
 // delivery gives the same silence on either side. The server keeps what it could not hand over during a stall
-// and delivers it afterwards, up to its buffer's length, in one burst or only a little faster than real time;
-// what did not fit is lost. So time without audio becomes silence only once that backlog is out and the lag
-// has stayed level for a while, at the place where the backlog ends, and only for the audio the server did
-// not deliver; a stall whose backlog is not out when the track ends gets none. A deficit under
+// and delivers it afterwards, up to its buffer's length, in one burst, only a little faster than real time,
+// or for a while even slower; what did not fit is lost. So time without audio becomes silence only once that
+// backlog is out (the lag has stayed level for a while, and the server, where it tells, holds no more), at the
+// place where the backlog ends, and only for the audio the server did not deliver; a stall whose backlog is
+// not out when the track ends gets none. A deficit under
 // `shortest_filled` beyond the usual range of delivery latency stays as it is. Arrivals are stamped on the
 // boot-time clock, which goes on during a suspend. The clock decides only how many frames go where: the
 // caller holds the samples themselves, in arrival order.
@@ -44,11 +45,17 @@ class TrackClock {
 
   // A new track. Without `origin` the first audio sets the track's start; with it, the track starts there.
   void begin(std::optional<Instant> origin = std::nullopt);
-  // `frames` of audio reached the recorder at `at`.
-  Steps arrived(uint64_t frames, Instant at);
+  // `frames` of audio reached the recorder at `at`, with `behind` frames captured after them that the server
+  // says it still holds: a backlog on its way, however slowly it comes, before which no silence can go.
+  Steps arrived(uint64_t frames, Instant at, uint64_t behind = 0);
   // The track ends: what is held goes out, with silence where audio is missing among it. A track whose
   // audio stopped coming before its end stays as long as the audio it has.
   Steps finish();
+  // The silence that goes before `frames` reaching the recorder at `at` from a stream that took over from the
+  // track's last one, so that they come with the latency the track had: the time the change cost, measured
+  // against the track's lowest recent lag as every stall is, not against its last fragment, which may have
+  // come late by up to the jitter of delivery.
+  uint64_t missing_before(Instant at, uint64_t frames) const;
   // Where the track starts on the boot-time clock; none before its first audio.
   std::optional<Instant> origin() const { return origin_; }
 
@@ -61,6 +68,8 @@ class TrackClock {
     Instant at;
     // How far the track lags its clock once this fragment is written.
     double lag;
+    // The server still held a backlog behind it.
+    bool mid_backlog;
   };
 
   // How far the lag of a track that misses nothing ranges: a lag beyond it by `shortest_filled` is audio missing.

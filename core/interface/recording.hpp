@@ -28,7 +28,7 @@ void recording_sys_track_begin();
 // A negative count of frames counts as none.
 capture::TrackClock::Steps recording_sys_track_arrived(int64_t frames, int64_t at_ns);
 capture::TrackClock::Steps recording_sys_track_finish();
-// Where the microphone's track got silence for audio that never came.
+// Where the microphone's track got silence for audio that never came so far, while it records too.
 std::vector<recording::MissedStretch> recording_mic_missed();
 // None while the orchestrator holds no recording.
 std::optional<recording::RecordingSnapshot> recording_snapshot();

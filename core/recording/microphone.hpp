@@ -39,7 +39,8 @@ class Microphone {
   virtual float level() const = 0;
   // None unless the input went away during this capture.
   virtual std::optional<MicrophoneLoss> loss() const { return std::nullopt; }
-  // The stretches of silence the last stop put into the track for audio that never came; none while it records.
+  // The stretches of silence the track got for audio that never came, so far: while it records, and after
+  // the stop until the next start.
   virtual std::vector<MissedStretch> missed() const { return {}; }
 };
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 namespace minutari::capture {
 namespace {
@@ -162,6 +163,43 @@ TEST_F(MicCapture, PipeSourceOfStereoFloatSamplesIsClampedAndTruncated) {
   const auto recorded = record_through_pipe<float>(mic, wav, "float32le", 2, pattern, 0.25F, 0.25F);
   EXPECT_EQ(recorded.format, (audio::WavFormat{48000, 2, 16, audio::SampleKind::integer}));
   expect_pattern_then_tail(recorded.samples, expected, 8191);
+}
+
+// The input stops delivering for 2 s (as while the application or the server is stalled) and the server
+// keeps nothing of that time: the track gets 2 s of silence in place while it still records, told as a
+// stretch at once, so that a recording cut short keeps the tracks in step and knows the gap.
+TEST_F(MicCapture, PipeSourceThatPausesGetsSilenceInPlaceWhileItRecords) {
+  test::PipeSource pipe(unique_name("Pausing Mic"), "s16le", 1);
+  ASSERT_TRUE(mic.set_selected(pipe.description()));
+  ASSERT_TRUE(mic.start(wav));
+  // 20 ms at a time at the input's pace, a constant 1000.
+  const auto feed_at_pace = [&](std::chrono::milliseconds length) {
+    const auto until = std::chrono::steady_clock::now() + length;
+    for (auto next = std::chrono::steady_clock::now(); next < until; next += std::chrono::milliseconds(20)) {
+      std::this_thread::sleep_until(next);
+      pipe.feed_samples(std::vector<int16_t>(960, 1000));
+    }
+  };
+  feed_at_pace(std::chrono::seconds(1));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  std::vector<MicRecorder::Filled> filled;
+  std::thread input([&] { feed_at_pace(std::chrono::seconds(12)); });
+  EXPECT_TRUE(wait_until([&] { return !(filled = mic.filled()).empty(); }, std::chrono::seconds(12)));
+  input.join();
+  ASSERT_TRUE(mic.stop());
+  ASSERT_EQ(filled.size(), 1u);
+  EXPECT_NEAR(filled[0].from.count(), 1000, 150);
+  EXPECT_NEAR(filled[0].length.count(), 2000, 150);
+  // In the track where it was told, between the audio before the pause and after it.
+  const auto recorded = read_finished_wav(wav);
+  const auto at = static_cast<std::size_t>(filled[0].from.count()) * 48;
+  const auto length = static_cast<std::size_t>(filled[0].length.count()) * 48;
+  ASSERT_GT(recorded.samples.size(), at + length + 48);
+  EXPECT_EQ(recorded.samples[at - 48], 1000);
+  EXPECT_THAT(std::vector(recorded.samples.begin() + static_cast<ptrdiff_t>(at + 48),
+                          recorded.samples.begin() + static_cast<ptrdiff_t>(at + length - 48)), Each(0));
+  EXPECT_EQ(recorded.samples[at + length + 48], 1000);
+  EXPECT_EQ(mic.filled(), filled) << "kept after the stop";
 }
 
 TEST_F(MicCapture, MutedCaptureWritesSilenceAtTheInputsPaceAndStartClearsMute) {

@@ -29,10 +29,12 @@ constexpr uint32_t rate = 48000;
 constexpr uint64_t fragmentFrames = rate / 50;
 constexpr double fragmentSeconds = 0.02;
 
-// Fragment `index` reaching the recorder `at` seconds after the meeting began.
+// Fragment `index` reaching the recorder `at` seconds after the meeting began, with the `behind` fragments
+// after it that the server says it holds.
 struct Arrival {
   int index;
   double at;
+  int behind = 0;
 };
 
 // Fragments [first, last) at pace, `delay` after their capture ended.
@@ -50,6 +52,20 @@ void drifting(std::vector<Arrival>& arrivals, int first, int last, double drift,
 // Fragments [first, last) read one right after another from `at` on, as a backlog is.
 void burst(std::vector<Arrival>& arrivals, int first, int last, double at) {
   for (int index = first; index < last; ++index) arrivals.push_back({index, at + (index - first) * 1e-6});
+}
+
+// Fragments [first, last) handed over at `pace` times real time from `at` on.
+void atPace(std::vector<Arrival>& arrivals, int first, int last, double at, double pace) {
+  for (int index = first; index < last; ++index) arrivals.push_back({index, at + (index - first) * fragmentSeconds / pace});
+}
+
+// The server tells with each fragment what it holds behind it: all that was captured by then and has not come,
+// as it lost nothing.
+void toldByAServerThatLostNothing(std::vector<Arrival>& arrivals) {
+  for (Arrival& arrival : arrivals) {
+    const int captured = static_cast<int>((arrival.at - 0.01) / fragmentSeconds);
+    arrival.behind = std::max(0, captured - arrival.index - 1);
+  }
 }
 
 // Fragments [first, last) as a source hands them over 2 s at a time: each arrives with the last of its 2 s.
@@ -105,7 +121,7 @@ Track record(const std::vector<Arrival>& arrivals, std::optional<double> origin 
     now = arrival.at;
     arrivedAt[arrival.index] = arrival.at;
     held.push_back(arrival.index);
-    write(clock.arrived(fragmentFrames, instant(arrival.at)));
+    write(clock.arrived(fragmentFrames, instant(arrival.at), static_cast<uint64_t>(arrival.behind) * fragmentFrames));
   }
   write(clock.finish());
   EXPECT_TRUE(held.empty());
@@ -159,6 +175,20 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
     for (int index = 250; index < 950; ++index) c.arrivals.push_back({index, 10.0 + (index - 250) * fragmentSeconds / 0.7});
     burst(c.arrivals, 950, 1500, 30.01);
     paced(c.arrivals, 1500, 2000);
+    cases.push_back(c);
+  }
+  {
+    // As PulseAudio may after the server itself stalled: what it kept comes faster than real time, then at
+    // real time for a while, then in a trickle, and only then the rest at once. It says all along that it
+    // holds the rest: the level stretch in the middle is no sign that the backlog is out.
+    Case c{"a 20 s stall of the server, its backlog held back for 30 s", {}, 90.0, {}};
+    paced(c.arrivals, 0, 250);
+    atPace(c.arrivals, 250, 1250, 25.0, 2.0);
+    atPace(c.arrivals, 1250, 1550, 35.0, 1.0);
+    atPace(c.arrivals, 1550, 1950, 41.0, 0.4);
+    burst(c.arrivals, 1950, 3050, 61.01);
+    paced(c.arrivals, 3050, 4500);
+    toldByAServerThatLostNothing(c.arrivals);
     cases.push_back(c);
   }
   {
@@ -290,6 +320,32 @@ TEST(TrackClock, TwoTracksOnOneTimeZeroStayInStepThroughAStallOfBoth) {
   ASSERT_EQ(systemTrack.silences.size(), 1U);
   EXPECT_EQ(micTrack.silences[0], systemTrack.silences[0]);
   EXPECT_NEAR(seconds(micTrack.frames), seconds(systemTrack.frames), 0.001);
+}
+
+// An input that took over from another after a while without audio: its first fragment goes where the
+// meeting's clock puts it, however late the last one before the change came.
+TEST(TrackClock, TheSilenceBeforeATakeOverIsMeasuredFromTheTracksLatency) {
+  struct Case {
+    const char* name;
+    double lastLate;  // how much later than the others the last fragment before the change came
+    double away;      // seconds without an input
+  };
+  for (const Case& change : {Case{"a switch", 0.0, 0.3}, Case{"a switch after a late fragment", 0.03, 0.3},
+                             Case{"a restarted server after a late fragment", 0.045, 3.2}}) {
+    SCOPED_TRACE(change.name);
+    TrackClock clock(rate);
+    clock.begin();
+    // Fragments at pace, alternately 10 and 40 ms after their capture ended, as a busy machine delivers them.
+    constexpr int before = 500;
+    for (int index = 0; index < before; ++index) {
+      const double late = index + 1 == before ? 0.01 + change.lastLate : (index % 2 == 0 ? 0.01 : 0.04);
+      clock.arrived(fragmentFrames, instant((index + 1) * fragmentSeconds + late));
+    }
+    // The new input's first fragment, captured `away` after the last one and come at the lowest latency.
+    const int first = before + static_cast<int>(std::lround(change.away / fragmentSeconds));
+    const uint64_t missing = clock.missing_before(instant((first + 1) * fragmentSeconds + 0.01), fragmentFrames);
+    EXPECT_EQ(missing, static_cast<uint64_t>(first - before) * fragmentFrames);
+  }
 }
 
 // A track whose first audio came before the time zero it was given (it cannot start before it) keeps its

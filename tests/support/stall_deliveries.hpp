@@ -6,7 +6,7 @@
 #include <vector>
 
 // A track delivered in buffers of 20 ms at 48 kHz, each 30 ms late give or take a jittery 8 ms, through stalls,
-// and the silence each stall owes it: the series both rules for audio that never came must get right.
+// and the silence each stall owes it: the series the rule for audio that never came must get right.
 namespace minutari::test {
 
 // A stretch in which the track's buffers stopped coming: the server kept the first `kept` seconds of it and

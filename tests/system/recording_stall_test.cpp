@@ -29,7 +29,9 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace minutari::system_test {
@@ -76,8 +78,7 @@ class RecordingStall : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(desktop.startServer(QStringLiteral("body actions sound")));
     ASSERT_TRUE(writeSettings(user, QJsonObject{{QStringLiteral("onboarding_complete"), true}}));
-    app = std::make_unique<MinutariRun>(user, QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + desktop.address(),
-                                                           QStringLiteral("MNUTA_NO_TRANSCRIBE=1")});
+    startApp();
     ASSERT_TRUE(waitUntil([&] { return app->log().contains(QStringLiteral("detector started")) || !app->running(); }, minute)) << log();
     call.emplace();
     std::optional<uint> prompt;
@@ -97,6 +98,10 @@ class RecordingStall : public ::testing::Test {
 
   std::string log() const { return app->log().toStdString(); }
   QString field(const QString& column) const { return meetingField(user.databasePath(), meeting, column); }
+  void startApp() {
+    app = std::make_unique<MinutariRun>(user, QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + desktop.address(),
+                                                           QStringLiteral("MNUTA_NO_TRANSCRIBE=1")});
+  }
   // Seconds on disk in the live track: 0 the microphone's, 1 the system audio's.
   double written(size_t track) const { return wavSeconds(live.at(track)); }
   // Whether both live tracks grow by `seconds` while the recording goes on.
@@ -139,27 +144,17 @@ class RecordingStall : public ::testing::Test {
     std::erase_if(pids, [](qint64 pid) { return pid <= 0; });
     return stall(pids, seconds);
   }
-  // A tone, everything stopped for 20 s, a tone right after and one a while later.
-  void beepAroundAStallOfEverything() {
-  beep();
-  ASSERT_TRUE(goesOn(2.0)) << log();
-  ASSERT_TRUE(stallEverything(20));
-  ASSERT_TRUE(goesOn(2.0)) << log();
-  beep();
-  ASSERT_TRUE(goesOn(4.0)) << log();
-  beep();
-  }
-  // The saved tracks are as long as each other, and the three tones that both hold sit at the same offset
-  // between them after the stall as at the start.
-  void expectInStepAfterTheStall(const char* run) const {
+  // The saved tracks are as long as each other, and the `tones` played sit at the same offset between them
+  // after the stall as at the start.
+  void expectInStep(const char* run, size_t tones) const {
     const std::array<double, 2> lengths{decodedSeconds(saved(0)), decodedSeconds(saved(1))};
     EXPECT_NEAR(lengths[0], lengths[1], 0.2);
     const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
-    ASSERT_EQ(sounds[0].size(), 3u) << log();
-    ASSERT_EQ(sounds[1].size(), 3u) << log();
+    ASSERT_EQ(sounds[0].size(), tones) << log();
+    ASSERT_EQ(sounds[1].size(), tones) << log();
     const double startOffset = sounds[0][0].first - sounds[1][0].first;
     EXPECT_NEAR(startOffset, 0.0, 0.1);
-    for (size_t tone = 0; tone < 3; ++tone) {
+    for (size_t tone = 0; tone < tones; ++tone) {
       const double offset = sounds[0][tone].first - sounds[1][tone].first;
       std::printf("%s: tone %zu at %.3f s (microphone) and %.3f s (system audio), offset %+.3f s\n", run, tone,
                   sounds[0][tone].first, sounds[1][tone].first, offset);
@@ -170,11 +165,12 @@ class RecordingStall : public ::testing::Test {
     printFills();
     // The same stall is the same gap on both tracks: noted on each or on neither (a null sink's server renders
     // the time it was stopped as silence of its own, which no track misses), once at most.
-    const auto pauses = [&](const QString& side) {
-      return notes().count(QRegularExpression(side + QStringLiteral(" paused from \\d+:\\d\\d to \\d+:\\d\\d")));
-    };
     EXPECT_EQ(pauses(QStringLiteral("Microphone")), pauses(QStringLiteral("System audio"))) << notes().toStdString();
     EXPECT_LE(pauses(QStringLiteral("System audio")), 1) << notes().toStdString();
+  }
+  // The notes of one side's stalls.
+  qsizetype pauses(const QString& side) const {
+    return notes().count(QRegularExpression(side + QStringLiteral(" paused from \\d+:\\d\\d to \\d+:\\d\\d")));
   }
 
   UserSession user{"module-remap-source source_name=mic master=speakers.monitor"};
@@ -229,18 +225,75 @@ TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServ
       << notes().toStdString();
 }
 
-// A suspend stops everything at once: no audio is captured, and the tracks must go on from the same place.
+// A suspend stops everything at once: no audio is captured, and the tracks must go on from the same place
+// and stay so to the end of the meeting: a tone every five seconds for a minute after the stall shows a drift
+// that builds up only later, and an end that one track holds longer than the other.
 TEST_F(RecordingStall, TracksStayInStepWhenEverythingStopsAtOnce) {
-  ASSERT_NO_FATAL_FAILURE(beepAroundAStallOfEverything());
+  beep();
   ASSERT_TRUE(goesOn(2.0)) << log();
+  ASSERT_TRUE(stallEverything(20));
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  constexpr size_t tonesAfter = 12;
+  for (size_t tone = 0; tone < tonesAfter; ++tone) {
+    beep();
+    ASSERT_TRUE(goesOn(5.0)) << log();
+  }
   ASSERT_NO_FATAL_FAILURE(endCall());
-  expectInStepAfterTheStall("everything stopped");
+  expectInStep("everything stopped", tonesAfter + 1);
 }
 
-TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNoted) {
+// The application killed a while after a stall: the meeting its next start recovers is what the stop would
+// have saved, the silence in place, the notes of the stall kept beside the recovery's own.
+TEST_F(RecordingStall, AKillAfterAStallIsRecoveredInStep) {
+  QElapsedTimer sinceLive;
+  sinceLive.start();
+  beep();
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  // Longer than PulseAudio keeps of a stopped application's microphone, so that both tracks miss audio.
+  ASSERT_TRUE(stall({app->pid()}, 25));
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  constexpr size_t tonesAfter = 3;
+  for (size_t tone = 0; tone < tonesAfter; ++tone) {
+    beep();
+    ASSERT_TRUE(goesOn(5.0)) << log();
+  }
+  ASSERT_TRUE(waitUntil([&] { return pauses(QStringLiteral("Microphone")) == 1 && pauses(QStringLiteral("System audio")) == 1; },
+                        minute))
+      << notes().toStdString();
+  const QStringList stallNotes = notes().split(u'\n');
+  const double live = sinceLive.elapsed() / 1000.0;
+  app->kill();
+  beeps.clear();
+  call->end();
+  startApp();
+  ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, 2 * minute)) << log();
+  EXPECT_TRUE(notes().contains(QStringLiteral("Recovered after Minutari stopped during the recording"))) << notes().toStdString();
+  for (const QString& note : stallNotes) EXPECT_TRUE(notes().contains(note)) << note.toStdString();
+  // Both tracks began before the meeting showed as recording: they hold at least the time since, all but what
+  // the kill cut off.
+  for (size_t track = 0; track < 2; ++track) EXPECT_GE(decodedSeconds(saved(track)), live - 0.2) << track;
+  expectInStep("killed after a stall", tonesAfter + 1);
+}
+
+// Two outages of the audio server in one recording, as a desktop's server that crashes and is brought back:
+// how long into the call the first comes, how long the server stays away at least, and how long both tracks
+// record after each return.
+struct TwoOutages {
+  const char* name;
+  double firstKillAfterSeconds;
+  int awaySeconds;
+  double runningAfterSeconds;
+};
+
+void PrintTo(const TwoOutages& outages, std::ostream* out) { *out << outages.name; }
+
+class RecordingThroughOutages : public RecordingStall, public ::testing::WithParamInterface<TwoOutages> {};
+
+TEST_P(RecordingThroughOutages, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNoted) {
+  const TwoOutages& outages = GetParam();
   // A steady tone from the other side, played again once the server is back: every moment of it the server
   // delivered is in the tracks.
-  const QString tone = toneRecording(scratch, QStringLiteral("steady.raw"), 10.0, 1000.0, 0.5);
+  const QString tone = toneRecording(scratch, QStringLiteral("steady.raw"), 60.0, 1000.0, 0.5);
   ASSERT_FALSE(tone.isEmpty());
   const auto play = [&] {
     return std::make_unique<test::MeetingAppStream>(QStringLiteral("zoom"), conversationStream(), tone);
@@ -250,7 +303,7 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNo
   QElapsedTimer sinceFirstKill;
   std::array<double, 2> killedAt{};
   for (size_t outage = 0; outage < killedAt.size(); ++outage) {
-    ASSERT_TRUE(goesOn(3.0)) << log();
+    ASSERT_TRUE(goesOn(outage == 0 ? outages.firstKillAfterSeconds : outages.runningAfterSeconds)) << log();
     killedAt.at(outage) = sinceFirstKill.isValid() ? sinceFirstKill.elapsed() / 1000.0 : 0.0;
     if (!sinceFirstKill.isValid()) sinceFirstKill.start();
     QElapsedTimer away;
@@ -263,7 +316,8 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNo
     ASSERT_TRUE(waitUntil(
         [&] {
           return count(QStringLiteral("mic stream error")) >= noticed &&
-                 count(QStringLiteral("audio server connection lost")) >= noticed && away.elapsed() >= 3000;
+                 count(QStringLiteral("audio server connection lost")) >= noticed &&
+                 away.elapsed() >= outages.awaySeconds * 1000;
         },
         minute))
         << log();
@@ -271,7 +325,7 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNo
     call->reconnect();
     steady = play();
   }
-  ASSERT_TRUE(goesOn(3.0)) << log();
+  ASSERT_TRUE(goesOn(outages.runningAfterSeconds)) << log();
   steady.reset();
   ASSERT_NO_FATAL_FAILURE(endCall());
 
@@ -287,26 +341,33 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNo
   const char* track[] = {"microphone", "system audio"};
   for (size_t side = 0; side < 2; ++side) {
     const double between = sounds.at(side)[1].second - sounds.at(side)[0].second;
-    std::printf("two outages, %s: the tone stops at %.3f s and %.3f s into the track; the kills were %.3f s apart, "
+    std::printf("%s, %s: the tone stops at %.3f s and %.3f s into the track; the kills were %.3f s apart, "
                 "%.3f s of the track lie between them; the track is %.2f s\n",
-                track[side], sounds.at(side)[0].second, sounds.at(side)[1].second, killedAt[1], between, lengths.at(side));
+                outages.name, track[side], sounds.at(side)[0].second, sounds.at(side)[1].second, killedAt[1], between, lengths.at(side));
     EXPECT_GE(between, killedAt[1] - 0.2) << track[side] << " audio missing before the second kill";
   }
   for (size_t outage = 0; outage < 2; ++outage) {
     const double stopOffset = sounds[0][outage].second - sounds[1][outage].second;
-    std::printf("two outages: the tone before outage %zu stops %+.3f s later in the microphone track than in the system track\n",
-                outage + 1, stopOffset - startOffset);
+    std::printf("%s: the tone before outage %zu stops %+.3f s later in the microphone track than in the system track\n",
+                outages.name, outage + 1, stopOffset - startOffset);
     EXPECT_NEAR(stopOffset, startOffset, 0.2) << "audio missing before kill " << outage + 1;
   }
+  // After each outage the tone goes on in both tracks at the same place: where it stops, which both captures
+  // hear while they run, shows it. Where it starts shows it only on the system side: an input that was opened
+  // again may take a while before it hands over audio (PipeWire's remapped source here, up to a second), but
+  // none of the microphone's audio goes before the system track's.
   for (size_t outage = 1; outage < 3; ++outage) {
-    const double offset = sounds[0][outage].first - sounds[1][outage].first;
-    std::printf("two outages: the tone after outage %zu at %.3f s in the microphone track and %.3f s in the system "
-                "track (offset %+.3f s, %+.3f s at the start)\n",
-                outage, sounds[0][outage].first, sounds[1][outage].first, offset, startOffset);
-    EXPECT_NEAR(offset, startOffset, 0.05) << "after outage " << outage;
+    const double startsOffset = sounds[0][outage].first - sounds[1][outage].first;
+    const double stopsOffset = sounds[0][outage].second - sounds[1][outage].second;
+    std::printf("%s: the tone after outage %zu at %.3f-%.3f s in the microphone track and %.3f-%.3f s in the "
+                "system track (offsets %+.3f s and %+.3f s, %+.3f s at the start)\n",
+                outages.name, outage, sounds[0][outage].first, sounds[0][outage].second, sounds[1][outage].first,
+                sounds[1][outage].second, startsOffset, stopsOffset, startOffset);
+    EXPECT_NEAR(stopsOffset, startOffset, 0.05) << "after outage " << outage << log();
+    EXPECT_GE(startsOffset, startOffset - 0.05) << "after outage " << outage << log();
   }
   // Each outage noted once on each track, however the notes are worded.
-  std::printf("two outages: notes: %s\n", qPrintable(notes()));
+  std::printf("%s: notes: %s\n", outages.name, qPrintable(notes()));
   printFills();
   const QStringList noted = notes().split(u'\n');
   for (const QString& side : {QStringLiteral("Microphone"), QStringLiteral("System audio")}) {
@@ -314,6 +375,11 @@ TEST_F(RecordingStall, EveryServerOutageOfARecordingKeepsTheAudioBeforeItAndIsNo
     EXPECT_EQ(noted.filter(note).size(), 2) << side.toStdString() << ": " << notes().toStdString();
   }
 }
+
+// Short outages close together, and those of a desktop whose server crashed twice during a call.
+INSTANTIATE_TEST_SUITE_P(RecordingStall, RecordingThroughOutages,
+                         ::testing::Values(TwoOutages{"short", 3.0, 3, 3.0}, TwoOutages{"long", 15.0, 13, 19.0}),
+                         [](const auto& outages) { return std::string(outages.param.name); });
 
 }  // namespace
 }  // namespace minutari::system_test
