@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <thread>
@@ -171,19 +172,32 @@ TEST_F(MicCapture, PipeSourceOfStereoFloatSamplesIsClampedAndTruncated) {
 TEST_F(MicCapture, PipeSourceThatPausesGetsSilenceInPlaceWhileItRecords) {
   test::PipeSource pipe(unique_name("Pausing Mic"), "s16le", 1);
   ASSERT_TRUE(mic.set_selected(pipe.description()));
+  // The server's own time, as the audio it delivers from an idle output's monitor tells it: the pace at which
+  // the pipe is fed, and how long its pause lasts.
+  const std::string clock_sink = unique_name("clock");
+  test::PulseModule sink({"module-null-sink", "sink_name=" + clock_sink});
+  std::atomic<std::size_t> delivered{0};
+  auto clock = RecordStream::open({.rate = 48000, .channels = 1, .format = SampleFormat::i16},
+                                  [&](const void*, std::size_t bytes, std::size_t) { delivered += bytes; },
+                                  [](std::string_view) {});
+  ASSERT_TRUE(clock);
+  ASSERT_TRUE((*clock)->start(clock_sink + ".monitor"));
+  const auto server_seconds = [&] { return static_cast<double>(delivered.load()) / (48000 * sizeof(int16_t)); };
+  ASSERT_TRUE(wait_until([&] { return server_seconds() > 0.0; }));
   ASSERT_TRUE(mic.start(wav));
-  // 20 ms at a time at the input's pace, a constant 1000.
-  const auto feed_at_pace = [&](std::chrono::milliseconds length) {
-    const auto until = std::chrono::steady_clock::now() + length;
-    for (auto next = std::chrono::steady_clock::now(); next < until; next += std::chrono::milliseconds(20)) {
-      std::this_thread::sleep_until(next);
+  // 20 ms at a time at the server's pace, a constant 1000.
+  const auto feed_at_pace = [&](double seconds) {
+    const double until = server_seconds() + seconds;
+    for (double next = server_seconds(); next < until; next += 0.02) {
+      if (!wait_until([&] { return server_seconds() >= next; })) return;
       pipe.feed_samples(std::vector<int16_t>(960, 1000));
     }
   };
-  feed_at_pace(std::chrono::seconds(1));
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  feed_at_pace(1.0);
+  const double paused = server_seconds();
+  ASSERT_TRUE(wait_until([&] { return server_seconds() >= paused + 2.0; }));
   std::vector<MicRecorder::Filled> filled;
-  std::thread input([&] { feed_at_pace(std::chrono::seconds(12)); });
+  std::thread input([&] { feed_at_pace(12.0); });
   EXPECT_TRUE(wait_until([&] { return !(filled = mic.filled()).empty(); }, std::chrono::seconds(12)));
   input.join();
   ASSERT_TRUE(mic.stop());
