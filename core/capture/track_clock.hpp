@@ -14,10 +14,9 @@
 // or for a while even slower; what did not fit is lost. So time without audio becomes silence only once that
 // backlog is out (the lag has stayed level for a while, and the server, where it tells, holds no more), at the
 // place where the backlog ends, and only for the audio the server did not deliver; a stall whose backlog is
-// not out when the track ends gets none. A deficit under
-// `shortest_filled` beyond the usual range of delivery latency stays as it is. Arrivals are stamped on the
-// boot-time clock, which goes on during a suspend. The clock decides only how many frames go where: the
-// caller holds the samples themselves, in arrival order.
+// not out when the track ends gets none. A deficit under `shortest_filled` beyond the usual range of delivery
+// latency stays as it is. Arrivals are stamped on the boot-time clock, which goes on during a suspend. The
+// clock decides only how many frames go where: the caller holds the samples themselves, in arrival order.
 namespace minutari::capture {
 
 class TrackClock {
