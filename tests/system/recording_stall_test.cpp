@@ -145,8 +145,16 @@ class RecordingStall : public ::testing::Test {
     return stall(pids, seconds);
   }
   // The saved tracks are as long as each other, and the `tones` played sit at the same offset between them
-  // after the stall as at the start.
+  // after the stall as at the start; the same stall is noted on each track or on neither.
   void expectInStep(const char* run, size_t tones) const {
+    expectTonesInStep(run, tones);
+    // A null sink's server renders the time it was stopped as silence of its own, which no track misses.
+    EXPECT_EQ(pauses(QStringLiteral("Microphone")), pauses(QStringLiteral("System audio"))) << notes().toStdString();
+    EXPECT_LE(pauses(QStringLiteral("System audio")), 1) << notes().toStdString();
+  }
+  // The microphone starts a little after the system audio, later on a busy machine; a stall must not move the
+  // tracks against each other from there.
+  void expectTonesInStep(const char* run, size_t tones) const {
     const std::array<double, 2> lengths{decodedSeconds(saved(0)), decodedSeconds(saved(1))};
     EXPECT_NEAR(lengths[0], lengths[1], 0.2);
     const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
@@ -163,10 +171,6 @@ class RecordingStall : public ::testing::Test {
     std::printf("%s: tracks %.2f s (microphone) and %.2f s (system audio); notes: %s\n", run, lengths[0], lengths[1],
                 qPrintable(notes()));
     printFills();
-    // The same stall is the same gap on both tracks: noted on each or on neither (a null sink's server renders
-    // the time it was stopped as silence of its own, which no track misses), once at most.
-    EXPECT_EQ(pauses(QStringLiteral("Microphone")), pauses(QStringLiteral("System audio"))) << notes().toStdString();
-    EXPECT_LE(pauses(QStringLiteral("System audio")), 1) << notes().toStdString();
   }
   // The notes of one side's stalls.
   qsizetype pauses(const QString& side) const {
@@ -197,26 +201,8 @@ TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServ
   ASSERT_TRUE(goesOn(2.0)) << log();
   ASSERT_NO_FATAL_FAILURE(endCall());
 
-  const std::array<double, 2> lengths{decodedSeconds(saved(0)), decodedSeconds(saved(1))};
-  EXPECT_NEAR(lengths[0], lengths[1], 0.2);
-  const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
-  ASSERT_EQ(sounds[0].size(), 3u) << log();
-  ASSERT_EQ(sounds[1].size(), 3u) << log();
-  // The microphone starts a little after the system audio, later on a busy machine; a stall must not move
-  // the tracks against each other from there.
-  const char* after[] = {"before the stalls", "after the application's stall", "after the server's stall"};
-  const double startOffset = sounds[0][0].first - sounds[1][0].first;
-  EXPECT_NEAR(startOffset, 0.0, 0.1);
-  for (size_t beep = 0; beep < 3; ++beep) {
-    const double offset = sounds[0][beep].first - sounds[1][beep].first;
-    std::printf("stalls: the tone %s at %.3f s in the microphone track and %.3f s in the system track (offset %+.3f s)\n",
-                after[beep], sounds[0][beep].first, sounds[1][beep].first, offset);
-    EXPECT_NEAR(offset, startOffset, 0.05) << after[beep];
-  }
-  // What each stall cost the tracks, as the application tells it.
-  std::printf("stalls: tracks %.2f s (microphone) and %.2f s (system audio); notes: %s\n", lengths[0], lengths[1],
-              qPrintable(notes()));
-  printFills();
+  // The tones before the stalls, after the application's and after the server's.
+  expectTonesInStep("stalls", 3);
   const QRegularExpression pause(QStringLiteral("(Recording|Microphone|System audio) paused from \\d+:\\d\\d to \\d+:\\d\\d"));
   EXPECT_GE(notes().count(pause), 1) << notes().toStdString();
   // The microphone's silence is noted whenever it got some: on PulseAudio its backlog may hold the whole stall.
