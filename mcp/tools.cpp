@@ -41,27 +41,37 @@ Json meeting_fields(const library::Meeting& meeting) {
 
 // Titles and start times of the meetings that passages and action points belong to, each read once. An id
 // that another program stored in bytes that are not UTF-8 comes with U+FFFD in their place, and no lookup by
-// id finds it again; its meeting is found among all meetings, whose ids come the same way.
+// id finds it again; its meeting is found among all meetings, whose ids come the same way. A meeting whose row
+// cannot be read is none: lists leave it out, and what belongs to it with it.
 class MeetingNames {
  public:
-  const library::Meeting& operator[](const std::string& id) {
-    if (const auto found = meetings_.find(id); found != meetings_.end()) return found->second;
-    if (auto meeting = library::meeting(id)) return meetings_.emplace(id, std::move(*meeting)).first->second;
-    if (!all_read_) {
-      for (auto& meeting : library::recent_meetings(-1)) meetings_.emplace(meeting.id, std::move(meeting));
-      all_read_ = true;
-    }
-    return meetings_.try_emplace(id, library::Meeting{.id = id}).first->second;
+  const library::Meeting* operator[](const std::string& id) {
+    auto found = meetings_.find(id);
+    if (found == meetings_.end()) found = meetings_.emplace(id, read(id)).first;
+    return found->second ? &*found->second : nullptr;
   }
 
  private:
-  std::map<std::string, library::Meeting> meetings_;
+  std::optional<library::Meeting> read(const std::string& id) {
+    if (auto meeting = library::meeting(id)) return meeting;
+    // Only an id with U+FFFD can stand for bytes that are not UTF-8.
+    if (all_read_ || id.find("\uFFFD") == std::string::npos) return std::nullopt;
+    all_read_ = true;
+    for (auto& meeting : library::recent_meetings(-1)) meetings_.emplace(meeting.id, std::move(meeting));
+    const auto listed = meetings_.find(id);
+    return listed != meetings_.end() ? listed->second : std::nullopt;
+  }
+
+  std::map<std::string, std::optional<library::Meeting>> meetings_;
   bool all_read_ = false;
 };
 
-Json passage(const library::Segment& segment, MeetingNames& names, bool semantic) {
+// The passage as listed, none when its meeting cannot be read.
+std::optional<Json> passage(const library::Segment& segment, MeetingNames& names, bool semantic) {
+  const library::Meeting* meeting = names[segment.meeting_id];
+  if (meeting == nullptr) return std::nullopt;
   Json entry{{"meeting_id", segment.meeting_id},
-             {"meeting_title", names[segment.meeting_id].title},
+             {"meeting_title", meeting->title},
              {"start_ms", segment.start_ms},
              {"end_ms", segment.end_ms},
              {"time", dates::clock(segment.start_ms)},
@@ -109,12 +119,13 @@ Checked<Json> search_meetings(const Arguments& arguments) {
   std::set<int64_t> seen;
   for (const auto& segment : library::search_segments(*query, limit)) {
     seen.insert(segment.id);
-    passages.push_back(passage(segment, names, false));
+    if (auto entry = passage(segment, names, false)) passages.push_back(std::move(*entry));
   }
   const bool semantic = library::semantic_search_available();
   if (semantic) {
     for (const auto& segment : library::semantic_search(*query, limit)) {
-      if (seen.insert(segment.id).second) passages.push_back(passage(segment, names, true));
+      if (!seen.insert(segment.id).second) continue;
+      if (auto entry = passage(segment, names, true)) passages.push_back(std::move(*entry));
     }
   }
   return Json{{"query", *query}, {"semantic", semantic}, {"meetings", std::move(meetings)}, {"passages", std::move(passages)}};
@@ -301,13 +312,14 @@ Checked<Json> list_action_points(const Arguments& arguments) {
   MeetingNames meetings;
   Json actions = Json::array();
   for (const auto& action : library::open_action_points(limit)) {
-    const auto& meeting = meetings[action.meeting_id];
+    const library::Meeting* meeting = meetings[action.meeting_id];
+    if (meeting == nullptr) continue;
     actions.push_back({{"id", action.id},
                        {"text", action.text},
                        {"assignee", nullable(action.assignee)},
                        {"meeting_id", action.meeting_id},
-                       {"meeting_title", meeting.title},
-                       {"meeting_started_at", dates::iso_local(meeting.started_at)}});
+                       {"meeting_title", meeting->title},
+                       {"meeting_started_at", dates::iso_local(meeting->started_at)}});
   }
   return Json{{"action_points", std::move(actions)}};
 }

@@ -73,7 +73,11 @@ class Db {
   Status end_snapshot();
 
   // Meetings.
+  // The meeting of that id, or none; a row that cannot be read fails, saying why.
   Result<std::optional<MeetingRow>> get_meeting(std::string_view id);
+  // The meeting of that id as the lists read it: a row that cannot be read is left out as they leave it out,
+  // so none is given for it.
+  Result<std::optional<MeetingRow>> get_listed_meeting(std::string_view id);
   Result<int64_t> count_meetings();
   Status insert_meeting(std::string_view id, int64_t started_at, std::string_view mic_path,
                         std::string_view sys_path, std::string_view status);

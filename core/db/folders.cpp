@@ -30,9 +30,9 @@ Status Db::delete_folder(int64_t id) {
 
 Result<std::vector<FolderCount>> Db::folder_counts() {
   return locked("folder counts", [](sqlite::Connection& c) {
-    return c.query("SELECT folder_id, COUNT(*) FROM meetings WHERE " + status_in("status", {"'done'"}) +
-                       " GROUP BY folder_id",
-                   read_folder_count);
+    return c.query_readable("SELECT folder_id, COUNT(*) FROM meetings WHERE " + status_in("status", {"'done'"}) +
+                                " GROUP BY folder_id",
+                            read_folder_count);
   });
 }
 

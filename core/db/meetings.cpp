@@ -81,12 +81,27 @@ Result<MeetingRow> read_meeting(const sqlite::Statement& row) {
   return m;
 }
 
+namespace {
+
+std::string meeting_by_id_sql() { return "SELECT " + meeting_columns() + " FROM meetings WHERE id = ?1"; }
+
+}  // namespace
+
 Result<std::optional<MeetingRow>> select_meeting(sqlite::Connection& connection, std::string_view id) {
-  return connection.query_optional("SELECT " + meeting_columns() + " FROM meetings WHERE id = ?1", read_meeting, id);
+  return connection.query_optional(meeting_by_id_sql(), read_meeting, id);
 }
 
 Result<std::optional<MeetingRow>> Db::get_meeting(std::string_view id) {
   return locked("get meeting", [&](sqlite::Connection& c) { return select_meeting(c, id); });
+}
+
+Result<std::optional<MeetingRow>> Db::get_listed_meeting(std::string_view id) {
+  return locked("get meeting", [&](sqlite::Connection& c) -> Result<std::optional<MeetingRow>> {
+    auto rows = c.query_readable(meeting_by_id_sql(), read_meeting, id);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+    if (rows->empty()) return std::nullopt;
+    return std::move(rows->front());
+  });
 }
 
 Result<int64_t> Db::count_meetings() {

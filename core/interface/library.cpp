@@ -59,7 +59,7 @@ std::vector<db::MeetingRow> library_list_meetings_started(int64_t from, int64_t 
 
 std::optional<db::MeetingRow> library_get_meeting(std::string_view meeting_id) {
   return read_or_empty([&](db::Db& db) {
-    auto row = db.get_meeting(meeting_id);
+    auto row = db.get_listed_meeting(meeting_id);
     if (row && *row) know_lengths(db, {**row});
     return row;
   });

@@ -19,6 +19,7 @@ std::vector<db::MeetingRow> library_list_meetings(int64_t limit);
 // `limit`, newest first. A reader that shows a page of a large library reads and measures that page alone.
 int64_t library_count_meetings_started(int64_t from, int64_t to);
 std::vector<db::MeetingRow> library_list_meetings_started(int64_t from, int64_t to, int64_t limit);
+// None also for a row that cannot be read, which every list leaves out too.
 std::optional<db::MeetingRow> library_get_meeting(std::string_view meeting_id);
 // The folder the meeting is filed in; 0 for none, or for no such meeting.
 int64_t library_meeting_folder_id(std::string_view meeting_id);

@@ -4,6 +4,7 @@
 
 #include "core/db/db.hpp"
 #include "core/db/read_deadline.hpp"
+#include "core/log.hpp"
 #include "core/paths.hpp"
 
 #include <chrono>
@@ -33,6 +34,8 @@ Result<std::filesystem::path> database_to_read(bool demo) {
 }  // namespace
 
 CoreResult library_open_read_only(bool demo) {
+  // A reader logs what it leaves out of its answers as the application does.
+  log::init_logging();
   // The process opens its database once and for good; until a database file exists it is only looked for.
   static std::mutex choosing;
   static bool chosen = false;

@@ -11,7 +11,8 @@
 namespace minutari::interface {
 
 // Opens this process's database for reading only, the demo library's when `demo`: nothing is created,
-// migrated, repaired or swept. Before any other call that uses the database; the failure's text when it
+// migrated, repaired or swept; the core's log is started, filtered by MINUTARI_LOG as the application's is.
+// Before any other call that uses the database; the failure's text when it
 // cannot be opened: "there is no Minutari library at <folder>" while the database file does not exist,
 // after which the call can be made again once it does. Before each later read, a file removed or replaced since
 // is let go of, rather than answer from a file nobody sees: the one at its path now is read, and while none is

@@ -133,10 +133,16 @@ TEST_F(Meetings, DuplicateIdFailsWithTheStoresContext) {
   EXPECT_EQ(get("m1").started_at, 1);
 }
 
+// Rows another program wrote with values of a storage class their fields cannot hold are left out of every
+// list, count by folder, search and lookup the lists make; a lookup of the row itself says why it fails.
 TEST_F(Meetings, ARowThatCannotBeReadIsLeftOutOfListsAndSearchesOnly) {
   add_done("good", 2, "ok", std::nullopt);
-  add_done("bad", 1, "ok", std::nullopt);
-  ASSERT_TRUE(raw().execute("UPDATE meetings SET started_at = 'yesterday' WHERE id = 'bad'"));
+  const std::vector<std::pair<std::string, std::string>> broken{
+      {"bad start", "started_at = 'soon'"}, {"bad end", "ended_at = X'00'"}, {"bad folder", "folder_id = 'x'"}};
+  for (const auto& [id, change] : broken) {
+    add_done(id, 1, "ok", std::nullopt);
+    ASSERT_TRUE(raw().execute("UPDATE meetings SET " + change + " WHERE id = ?1", id));
+  }
 
   auto ids = [](const std::vector<MeetingRow>& rows) {
     std::vector<std::string> out;
@@ -149,7 +155,15 @@ TEST_F(Meetings, ARowThatCannotBeReadIsLeftOutOfListsAndSearchesOnly) {
   const auto hits = ok(db_.search_meetings("ok", 10));
   ASSERT_EQ(hits.size(), 1U);
   EXPECT_EQ(hits[0].meeting.id, "good");
-  auto alone = db_.get_meeting("bad");
+  const auto counts = ok(db_.folder_counts());
+  ASSERT_EQ(counts.size(), 1U);
+  EXPECT_EQ(counts[0].folder_id, std::nullopt);
+  EXPECT_EQ(ok(db_.get_listed_meeting("good")).value_or(MeetingRow{}).id, "good");
+  for (const auto& [id, change] : broken) {
+    EXPECT_EQ(ok(db_.get_listed_meeting(id)), std::nullopt) << change;
+    EXPECT_FALSE(db_.get_meeting(id)) << change;
+  }
+  auto alone = db_.get_meeting("bad start");
   ASSERT_FALSE(alone);
   EXPECT_EQ(alone.error().text(), "get meeting: column 1 (started_at): expected INTEGER, found TEXT");
 }

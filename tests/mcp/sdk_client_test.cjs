@@ -25,6 +25,15 @@ function rows(database, sql, ...parameters) {
   return JSON.parse(out.toString());
 }
 
+// Runs one statement on the file as another program writing to the library would.
+function write(database, sql, ...parameters) {
+  const writer = 'import json, sqlite3, sys\n' +
+    'connection = sqlite3.connect(sys.argv[1])\n' +
+    'connection.execute(sys.argv[2], json.loads(sys.argv[3]))\n' +
+    'connection.commit()';
+  execFileSync('/usr/bin/python3', ['-c', writer, database, sql, JSON.stringify(parameters)]);
+}
+
 async function call(client, name, args) {
   const result = await client.callTool({ name, arguments: args });
   assert.equal(result.isError, undefined, `${name} failed: ${JSON.stringify(result.content)}`);
@@ -50,6 +59,7 @@ async function main(folder) {
   const transport = new StdioClientTransport({ command: server, args: [], env, stderr: 'pipe' });
   let stderr = '';
   transport.stderr.on('data', (chunk) => { stderr += chunk; });
+  const stderrEnded = new Promise((resolve) => transport.stderr.on('end', resolve));
   await client.connect(transport);
   try {
     assert.equal(client.getServerVersion().name, 'minutari-mcp');
@@ -118,12 +128,36 @@ async function main(folder) {
     const refused = await client.callTool({ name: 'get_meeting', arguments: { meeting_id: 'no-such-meeting' } });
     assert.equal(refused.isError, true);
     assert.match(refused.content[0].text, /No meeting has the id "no-such-meeting"/);
+
+    // A meeting row another program wrote with a start that is no time cannot be read: it is left out of
+    // every answer with its passages and action points, and the rest is answered.
+    const [[broken]] = rows(database, 'SELECT m.id FROM meetings m WHERE EXISTS (SELECT 1 FROM action_points a ' +
+      'WHERE a.meeting_id = m.id AND a.done = 0) AND EXISTS (SELECT 1 FROM segments s WHERE s.meeting_id = m.id) LIMIT 1');
+    write(database, "UPDATE meetings SET started_at = 'soon' WHERE id = ?", broken);
+    const others = stored.map(([id]) => id).filter((id) => id !== broken).sort();
+    assert.deepEqual((await call(client, 'list_meetings', { limit: 500 })).meetings.map((m) => m.id).sort(), others);
+    const stillOpen = await call(client, 'list_action_points', { limit: 500 });
+    assert.deepEqual(stillOpen.action_points.map((a) => a.id).sort((a, b) => a - b),
+      rows(database, 'SELECT id FROM action_points WHERE done = 0 AND meeting_id <> ? ORDER BY id', broken).map(([id]) => id));
+    const [[brokenLine]] = rows(database, 'SELECT text FROM segments WHERE meeting_id = ? ORDER BY start_ms LIMIT 1', broken);
+    const brokenWord = brokenLine.split(/[^\p{L}]+/u).filter((w) => w.length > 3)
+      .map((w) => [uses(w), w]).sort((a, b) => a[0] - b[0])[0][1];
+    const searched = await call(client, 'search_meetings', { query: brokenWord, limit: 100 });
+    assert.ok([...searched.meetings, ...searched.passages.map((p) => ({ id: p.meeting_id }))].every((m) => m.id !== broken),
+      `"${brokenWord}" finds nothing of the unreadable meeting: ${JSON.stringify(searched).slice(0, 300)}`);
+    const unreadable = await client.callTool({ name: 'get_meeting', arguments: { meeting_id: broken } });
+    assert.equal(unreadable.isError, true);
+    assert.match(unreadable.content[0].text, /No meeting has the id/);
   } catch (error) {
     error.message += `\nserver stderr:\n${stderr}`;
     throw error;
   } finally {
     await client.close();
   }
+  // The server's log names what it left out, at the default level.
+  await stderrEnded;
+  assert.match(stderr, /a row was left out, it cannot be read: column 1 \(started_at\): expected INTEGER, found TEXT/,
+    `server stderr:\n${stderr}`);
 }
 
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'minutari-mcp-sdk-'));
