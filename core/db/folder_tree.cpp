@@ -9,7 +9,8 @@ std::string subtree_of_first_parameter(const FolderTree& tree) {
 
 Result<std::vector<FolderRow>> list_tree_folders(sqlite::Connection& connection, const FolderTree& tree) {
   return connection.query(
-      "SELECT id, name, parent_id FROM " + std::string(tree.table) + " ORDER BY parent_id NULLS FIRST, name",
+      "SELECT id, name, parent_id FROM " + std::string(tree.table) +
+          " ORDER BY parent_id NULLS FIRST, CAST(name AS TEXT)",
       [](const sqlite::Statement& row) -> Result<FolderRow> {
         FolderRow folder;
         if (auto read = row.read(folder.id, folder.name, folder.parent_id); !read) {

@@ -54,15 +54,15 @@ Result<int64_t> Db::insert_segment(std::string_view meeting_id, int64_t start_ms
 
 Status Db::rename_speaker(std::string_view meeting_id, std::string_view old_label, std::string_view new_label) {
   return locked("rename speaker", [&](sqlite::Connection& c) {
-    return c.execute("UPDATE segments SET speaker = ?2 WHERE meeting_id = ?1 AND speaker = ?3", meeting_id, new_label,
-                     old_label);
+    return c.execute("UPDATE segments SET speaker = ?2 WHERE meeting_id = ?1 AND CAST(speaker AS TEXT) = ?3",
+                     meeting_id, new_label, old_label);
   });
 }
 
 Result<std::vector<MeetingRow>> Db::meetings_with_speaker(std::string_view label, int64_t limit) {
   return locked("meetings with speaker", [&](sqlite::Connection& c) {
     return c.query_readable("SELECT DISTINCT " + meeting_columns("m") +
-                       " FROM meetings m JOIN segments s ON s.meeting_id = m.id WHERE s.speaker = ?1 "
+                       " FROM meetings m JOIN segments s ON s.meeting_id = m.id WHERE CAST(s.speaker AS TEXT) = ?1 "
                        "ORDER BY m.started_at DESC LIMIT ?2",
                    read_meeting, label, limit);
   });

@@ -29,8 +29,8 @@ END;
 
 Result<std::vector<std::string>> meeting_speaker_labels(sqlite::Connection& connection, std::string_view meeting_id) {
   return connection.query(
-      "SELECT speaker FROM segments WHERE meeting_id = ?1 AND speaker IS NOT NULL AND speaker <> '' "
-      "GROUP BY speaker ORDER BY MIN(start_ms), speaker",
+      "SELECT CAST(speaker AS TEXT) AS label FROM segments WHERE meeting_id = ?1 AND label <> '' "
+      "GROUP BY label ORDER BY MIN(start_ms), label",
       sqlite::first_column<std::string>, meeting_id);
 }
 
@@ -60,7 +60,7 @@ Status SpeakerLabels::reload(sqlite::Connection& connection) {
   uint32_t current = 0;
   std::vector<std::string> seen;
   auto read = connection.each_row(
-      "SELECT meeting_id, speaker FROM segments WHERE speaker IS NOT NULL AND speaker <> ''",
+      "SELECT meeting_id, speaker FROM segments WHERE CAST(speaker AS TEXT) <> ''",
       [&](const sqlite::Statement& row) -> Result<bool> {
         auto meeting_id = row.text_view(0);
         if (!meeting_id) return std::unexpected(std::move(meeting_id.error()));

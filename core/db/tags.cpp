@@ -31,10 +31,14 @@ Result<int64_t> Db::upsert_tag(std::string_view name) {
   if (!trimmed) return std::unexpected(std::move(trimmed.error()));
   // One hold for both statements, so the id read back is that of the name just upserted.
   return locked("upsert tag", [&](sqlite::Connection& c) -> Result<int64_t> {
-    if (auto inserted = c.execute("INSERT OR IGNORE INTO tags (name) VALUES (?1)", *trimmed); !inserted) {
+    // By text: a name another program stored as a BLOB is the same tag, which the unique index cannot see.
+    constexpr std::string_view named = "SELECT id FROM tags WHERE CAST(name AS TEXT) = ?1";
+    if (auto inserted = c.execute("INSERT INTO tags (name) SELECT ?1 WHERE NOT EXISTS (" + std::string(named) + ")",
+                                  *trimmed);
+        !inserted) {
       return std::unexpected(std::move(inserted.error()));
     }
-    return c.query_value<int64_t>("SELECT id FROM tags WHERE name = ?1", *trimmed);
+    return c.query_value<int64_t>(std::string(named) + " ORDER BY id LIMIT 1", *trimmed);
   });
 }
 
@@ -57,7 +61,7 @@ Result<std::vector<TagRow>> Db::list_tags_for_meeting(std::string_view meeting_i
   return locked("list meeting tags", [&](sqlite::Connection& c) {
     return c.query(
         "SELECT t.id, t.name FROM tags t JOIN meeting_tags mt ON mt.tag_id = t.id WHERE mt.meeting_id = ?1 "
-        "ORDER BY t.name",
+        "ORDER BY CAST(t.name AS TEXT)",
         read_tag, meeting_id);
   });
 }
@@ -69,8 +73,9 @@ Status Db::remove_tag_from_meeting(std::string_view meeting_id, int64_t tag_id) 
 }
 
 Result<std::vector<TagRow>> Db::list_tags() {
-  return locked("list tags",
-                [](sqlite::Connection& c) { return c.query("SELECT id, name FROM tags ORDER BY name", read_tag); });
+  return locked("list tags", [](sqlite::Connection& c) {
+    return c.query("SELECT id, name FROM tags ORDER BY CAST(name AS TEXT)", read_tag);
+  });
 }
 
 }  // namespace minutari::db
