@@ -61,6 +61,22 @@ std::string valid_utf8(std::string_view bytes) {
   return encode_utf8(decode_utf8(bytes));
 }
 
+std::size_t offset_in_valid_utf8(std::string_view bytes, std::size_t offset) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto length = static_cast<int32_t>(bytes.size());
+  int32_t at = 0;
+  std::size_t valid_offset = 0;
+  while (at < length) {
+    int32_t next = at;
+    UChar32 scalar = 0;
+    U8_NEXT_OR_FFFD(data, next, length, scalar);
+    if (static_cast<std::size_t>(next) > offset) break;
+    valid_offset += static_cast<std::size_t>(U8_LENGTH(scalar));
+    at = next;
+  }
+  return valid_offset;
+}
+
 bool is_white_space(char32_t scalar) { return u_isUWhiteSpace(static_cast<UChar32>(scalar)) != 0; }
 
 std::string trim_white_space(std::string_view text) { return valid_utf8(trim_white_space_view(text)); }

@@ -15,6 +15,9 @@ std::string encode_utf8(std::u32string_view scalars);
 bool is_utf8(std::string_view bytes);
 // The text with every ill-formed sequence replaced by U+FFFD.
 std::string valid_utf8(std::string_view bytes);
+// Where byte `offset` of `bytes` lies in valid_utf8(bytes): the start of the character holding it, the end
+// for an offset at or past the end.
+std::size_t offset_in_valid_utf8(std::string_view bytes, std::size_t offset);
 
 // Unicode White_Space property.
 bool is_white_space(char32_t scalar);

@@ -1,7 +1,10 @@
 #include "core/db/search_marks.hpp"
 
+#include "core/text.hpp"
+
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace minutari::db {
 namespace {
@@ -55,6 +58,16 @@ struct SpanCollector {
   }
 };
 
+// The core hands texts out with each ill-formed sequence as U+FFFD, whose three bytes need not be the
+// sequence's length: the spans become offsets into that text.
+void as_offsets_into_text_handed_out(std::string_view stored, std::vector<TextSpan>& spans) {
+  if (text::is_utf8(stored)) return;
+  for (TextSpan& span : spans) {
+    span.start = static_cast<int64_t>(text::offset_in_valid_utf8(stored, static_cast<std::size_t>(span.start)));
+    span.end = static_cast<int64_t>(text::offset_in_valid_utf8(stored, static_cast<std::size_t>(span.end)));
+  }
+}
+
 void match_spans(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result, int, sqlite3_value**) {
   const std::vector<std::pair<int, int>> tokens = matched_tokens(api, fts);
   const char* text = nullptr;
@@ -69,6 +82,7 @@ void match_spans(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context*
     sqlite3_result_error_code(result, tokenized);
     return;
   }
+  as_offsets_into_text_handed_out(std::string_view(text, static_cast<std::size_t>(length)), collector.spans);
   sqlite3_result_blob64(result, collector.spans.data(), collector.spans.size() * sizeof(TextSpan), SQLITE_TRANSIENT);
 }
 

@@ -14,7 +14,8 @@ namespace minutari::db {
 inline constexpr const char* match_spans_function = "match_spans";
 
 // Makes match_spans(segments_fts) callable on the connection: for the row at hand, the byte stretches of
-// its text that the running MATCH found, one per phrase instance (a whole quoted phrase or NEAR group's
+// its text that the running MATCH found (offsets into the text with U+FFFD for each ill-formed sequence, as
+// the core hands it out), one per phrase instance (a whole quoted phrase or NEAR group's
 // phrase is one stretch), overlapping instances joined, in text order. They come as a BLOB that
 // decode_match_spans reads.
 Status register_match_spans(sqlite3* connection);

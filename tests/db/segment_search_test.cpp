@@ -1,3 +1,4 @@
+#include "core/text.hpp"
 #include "tests/support/store_fixture.hpp"
 
 #include <gmock/gmock.h>
@@ -175,6 +176,21 @@ TEST_F(SearchMarks, MarkWhatTheIndexMatchedForEveryKindOfQuery) {
       {"nothing", {}},
   };
   for (const auto& [query, expected] : cases) EXPECT_EQ(marked(query), expected) << query;
+}
+
+// Bytes another program stored that are not UTF-8 are handed out as U+FFFD, each ill-formed sequence one
+// character of three bytes: marks are offsets into that text, whether it was stored as text or as a BLOB.
+TEST_F(SearchMarks, MarksOfATextThatIsNotUtf8AreOffsetsIntoTheTextHandedOut) {
+  const std::string stored = "caf\xe9 and \xff\xfe the agenda";
+  for (const std::string_view storage : {"?2", "CAST(?2 AS BLOB)"}) {
+    auto c = raw();
+    ASSERT_TRUE(c.execute("INSERT INTO segments (meeting_id, start_ms, end_ms, text) VALUES ('m1', ?1, 0, " +
+                              std::string(storage) + ")",
+                          static_cast<int64_t>(texts_.size()) * 1000, stored));
+    texts_[sqlite3_last_insert_rowid(c.get())] = text::valid_utf8(stored);
+  }
+  const std::string shown = "caf\uFFFD and \uFFFD\uFFFD the [agenda]";
+  EXPECT_EQ(marked("agenda"), (std::vector<std::string>{shown, shown}));
 }
 
 }  // namespace
