@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Every text argument of every interface function, as bridge/interface.table lists them, refuses bytes
 that are not UTF-8 before the core sees them: a call that would store such a text answers as a refused call
-and says which argument it was. The list comes from the table, so a function added there is checked too.
+and says which argument it was; a path argument, the name of a file, keeps whatever bytes it has. The lists
+come from the table, so a function added there is checked too.
 
   text_arguments_test.py <libminutari_core.so>
 """
@@ -107,11 +108,31 @@ class TextArguments(unittest.TestCase):
                     if outcome is not None:
                         self.assertEqual(outcome, (False, f"text that is not UTF-8 for argument {argument}"))
 
-    def test_a_path_argument_keeps_its_bytes(self):
+    def test_every_path_argument_keeps_its_bytes(self):
+        checked = [(function, name) for function in self.functions for kind, name in function.args if kind == "path"]
+        self.assertTrue(checked, "the table lists no path argument")
+        for function, argument in checked:
+            with self.subTest(function=function.name, argument=argument):
+                written, outcome = self.call(function, argument, b"/nowhere/donn\xe9es.opus")
+                self.assertNotIn("text that is not UTF-8", written)
+                if outcome is not None:
+                    self.assertNotIn("not UTF-8", outcome[1])
         waveform = next(function for function in self.functions if function.name == "waveform_buckets")
-        written, _ = self.call(waveform, "track_path", b"/nowhere/donn\xe9es.opus")
-        self.assertNotIn("text that is not UTF-8", written)
-        self.assertIn("waveform_buckets failed", written)
+        self.assertIn("waveform_buckets failed", self.call(waveform, "track_path", b"/nowhere/donn\xe9es.opus")[0])
+
+    def test_only_the_name_of_a_file_is_a_path(self):
+        """A path argument lets through bytes no text may hold, and whatever the core stores of a text it hands
+        out again as text: an argument is a path only when it names a file, as its name says (..._path, or the
+        destination a call writes), and every argument named so is a path, so that a file's name is never
+        refused for its bytes."""
+        for function in self.functions:
+            for kind, name in function.args:
+                if kind not in generate.TEXT_ARGS:
+                    continue
+                with self.subTest(function=function.name, argument=name):
+                    names_a_file = name.endswith("_path") or name == "destination"
+                    self.assertEqual(kind, "path" if names_a_file else "text",
+                                     f"{function.name}({kind} {name}): a path argument is a file's name")
 
 
 if __name__ == "__main__":

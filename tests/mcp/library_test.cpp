@@ -43,22 +43,24 @@ TEST_F(McpServer, AMissingLibraryIsAnErrorUntilTheApplicationCreatesIt) {
   EXPECT_EQ(session.rest(), "");
 }
 
-// A library file of one meeting titled `title` at `path`, closed again, as the application leaves one it let go
-// of (demo mode's library is removed and written anew each time it is switched on).
-void write_library(const fs::path& path, const std::string& title) {
+// A library file of one meeting titled `title`, where `speaker` speaks, at `path`, closed again, as the application
+// leaves one it let go of (demo mode's library is removed and written anew each time it is switched on).
+void write_library(const fs::path& path, const std::string& title, const std::string& speaker) {
   auto library = ok(db::Db::open(path));
   db::MeetingRow row{.id = "11111111-0000-4000-8000-000000000001", .started_at = 1'767'000'000,
                      .mic_path = "/m.mic", .sys_path = "/m.sys", .status = "done"};
   row.title = title;
   ok(library.insert_full_meeting(row));
+  ok(library.insert_segment(row.id, 0, 1000, speaker, "hello"));
 }
 
 // A file removed or replaced stays open: the server lets go of it rather than answer from what nobody sees any
-// more, says so while nothing is in its place, and reads whatever file is there at its next call.
+// more, says so while nothing is in its place, and reads whatever file is there at its next call, keeping
+// nothing it had read from the old one (the speakers a search matches).
 TEST_F(McpServer, ReadsTheLibraryFileThatIsBackOrReplacedItsOldOne) {
   const fs::path database = library_folder() / "db.sqlite";
   const fs::path aside = library_folder() / "db.sqlite.aside";
-  write_library(database, "Kept");
+  write_library(database, "Kept", "Ada");
   McpSession session(server());
   session.initialize();
   const auto title = [&] {
@@ -71,7 +73,17 @@ TEST_F(McpServer, ReadsTheLibraryFileThatIsBackOrReplacedItsOldOne) {
     EXPECT_TRUE(result.value("isError", false)) << tool;
     EXPECT_NE(result.at("content").at(0).at("text").get<std::string>().find(why), std::string::npos) << result.dump();
   };
+  // The speakers each found meeting matched, or the call's error.
+  const auto speakers_found = [&](const std::string& query) {
+    const json found = session.call("search_meetings", {{"query", query}});
+    if (found.value("isError", false)) return found.at("content").at(0).at("text");
+    json speakers = json::array();
+    for (const json& meeting : structured(found).value("meetings", json::array()))
+      speakers.push_back(meeting.at("matched_speakers"));
+    return speakers;
+  };
   ASSERT_EQ(title(), "Kept");
+  EXPECT_EQ(speakers_found("Ada"), json({{"Ada"}}));
 
   fs::rename(database, aside);
   refused("list_meetings", json::object(), "was removed");
@@ -84,8 +96,10 @@ TEST_F(McpServer, ReadsTheLibraryFileThatIsBackOrReplacedItsOldOne) {
   EXPECT_EQ(title(), "Kept");
 
   const fs::path replacement = library_folder() / "db.sqlite.new";
-  write_library(replacement, "Written anew");
+  write_library(replacement, "Written anew", "Grace");
   fs::rename(replacement, database);
+  EXPECT_EQ(speakers_found("Grace"), json({{"Grace"}}));
+  EXPECT_EQ(speakers_found("Ada"), json::array());
   EXPECT_EQ(title(), "Written anew");
   EXPECT_EQ(session.finish(), 0);
 }
