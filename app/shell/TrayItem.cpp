@@ -104,8 +104,7 @@ void TrayItem::showPopoverAtItem() {
 void TrayItem::scheduleRefresh() { coalesced_.schedule(); }
 
 void TrayItem::refresh() {
-  const TrayAppearance appearance = phaseAppearance(stateOf(controller_));
-  appearance_ = appearance;
+  appearance_ = phaseAppearance(stateOf(controller_));
   if (icon_) {
     icon_->setIcon(iconOf(appearance_));
     icon_->setToolTip(toolTip());
