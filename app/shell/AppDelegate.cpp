@@ -124,6 +124,7 @@ void AppDelegate::bootMainAppUI() {
   tray_ = std::make_unique<TrayItem>(*recording_, *popover_, [this] { return notifications_->authorizationStatus(); });
   connect(notifications_.get(), &NotificationHandler::authorizationStatusChanged, tray_.get(), &TrayItem::scheduleRefresh);
   if (tray_->icon()) tray_->icon()->setContextMenu(menu_.get());
+  connect(tray_.get(), &TrayItem::iconAppeared, this, &AppDelegate::moveIntoTray);
   announceLowDiskSpace();
   step(QStringLiteral("library"));
   services_.library->attach(*recording_);
@@ -214,6 +215,13 @@ void AppDelegate::showWithoutTray() {
   tray_->showPopover(screen ? QRect(screen->availableGeometry().center(), QSize(1, 1)) : QRect());
   popover_->raise();
   popover_->activateWindow();
+}
+
+// The tray started after the application: the popover goes there, as if the tray had been there from the start.
+void AppDelegate::moveIntoTray() {
+  tray_->icon()->setContextMenu(menu_.get());
+  popover_->hide();
+  popover_->setWindowFlags(Qt::Popup);
 }
 
 void AppDelegate::toggleDemoMode() {

@@ -85,6 +85,7 @@ class AppDelegate : public QObject {
   void announceLowDiskSpace();
   MeetingDetector& detector();
   void showWithoutTray();
+  void moveIntoTray();
   void toggleDemoMode();
   void handleAutoTestModes();
   void waitForDoneAndExit(int attempts);

@@ -5,6 +5,7 @@
 #include "app/shell/PopoverPlacement.h"
 #include "app/shell/RecordingPopover.h"
 #include "app/shell/TrayActivations.h"
+#include "app/shell/TrayHostWatch.h"
 #include "app/support/Logging.h"
 
 #include <QApplication>
@@ -31,18 +32,30 @@ TrayItem::TrayItem(RecordingController& controller, RecordingPopover& popover, P
     : QObject(parent), controller_(controller), popover_(&popover), permission_(std::move(permission)) {
   popover.setWindowFlags(Qt::Popup);
   popover.installEventFilter(this);
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
-    watchTrayActivations();
-    icon_ = std::make_unique<QSystemTrayIcon>();
-    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-      if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) toggleClicked();
-    });
-  } else {
-    qCWarning(lcApplication) << "no system tray available";
-  }
   connect(&controller, &RecordingController::changed, this, &TrayItem::scheduleRefresh);
   refresh();
-  if (icon_) icon_->show();
+  trays_ = std::make_unique<TrayHostWatch>();
+  if (showIconIfTrayExists()) return;
+  qCWarning(lcApplication) << "no system tray available";
+  connect(trays_.get(), &TrayHostWatch::trayStarted, this, [this] {
+    if (showIconIfTrayExists()) Q_EMIT iconAppeared();
+  });
+}
+
+bool TrayItem::showIconIfTrayExists() {
+  if (!trays_->trayExists() || !QSystemTrayIcon::isSystemTrayAvailable()) return false;
+  // Its word of the tray may be what brought this here.
+  trays_.release()->deleteLater();
+  watchTrayActivations();
+  icon_ = std::make_unique<QSystemTrayIcon>();
+  connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) toggleClicked();
+  });
+  icon_->setIcon(iconOf(appearance_));
+  icon_->setToolTip(toolTip());
+  icon_->show();
+  qCInfo(lcApplication) << "showing the tray item";
+  return true;
 }
 
 TrayItem::~TrayItem() = default;
@@ -91,12 +104,11 @@ void TrayItem::showPopoverAtItem() {
 void TrayItem::scheduleRefresh() { coalesced_.schedule(); }
 
 void TrayItem::refresh() {
-  const TrayAppearance appearance = phaseAppearance(stateOf(controller_));
+  appearance_ = phaseAppearance(stateOf(controller_));
   if (icon_) {
-    icon_->setIcon(iconOf(appearance));
-    icon_->setToolTip(QStringLiteral("Minutari") + appearance.title);
+    icon_->setIcon(iconOf(appearance_));
+    icon_->setToolTip(toolTip());
   }
-  appearance_ = appearance;
   if (popover_ && popover_->isVisible()) {
     // A recording saved, or one started, changes what the library holds on disk.
     if (controller_.phase() != diskReadInPhase_) readDisk();
@@ -118,7 +130,8 @@ QRect TrayItem::anchor() const {
 }
 
 bool TrayItem::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == popover_ && event->type() == QEvent::Hide) closedByItself_.start();
+  // A popup closes by itself on a click outside it, the item's included; a window closes only when told.
+  if (watched == popover_ && event->type() == QEvent::Hide && popover_->windowType() == Qt::Popup) closedByItself_.start();
   // The window manager keeps an ordinary window on the screen; a popup is kept there by its owner. Its layout
   // settles while it is being shown, so its first sizes come before it counts as visible.
   if (watched == popover_ && event->type() == QEvent::Resize && popover_->windowType() == Qt::Popup &&

@@ -16,9 +16,11 @@ namespace minutari::app {
 
 class RecordingController;
 class RecordingPopover;
+class TrayHostWatch;
 
 // The application's item in the desktop's tray: its look follows the recording controller, and a click
-// opens or closes the popover. Without a tray host there is no item; the popover can still be shown.
+// opens or closes the popover. Without a tray there is no item, until a tray starts; the popover can still be
+// shown.
 class TrayItem : public QObject {
   Q_OBJECT
 
@@ -29,7 +31,7 @@ class TrayItem : public QObject {
            QObject* parent = nullptr);
   ~TrayItem() override;
 
-  // The item itself; none where the desktop has no tray.
+  // The item itself; none while the desktop has no tray.
   QSystemTrayIcon* icon() const { return icon_.get(); }
   TrayAppearance appearance() const { return appearance_; }
   QString toolTip() const;
@@ -45,8 +47,11 @@ class TrayItem : public QObject {
 
  Q_SIGNALS:
   void refreshed();
+  // A tray started after the application, and the item shows in it now.
+  void iconAppeared();
 
  private:
+  bool showIconIfTrayExists();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void refresh();
   void placePopover();
@@ -58,6 +63,8 @@ class TrayItem : public QObject {
   QPointer<RecordingPopover> popover_;
   PermissionSource permission_;
   std::unique_ptr<QSystemTrayIcon> icon_;
+  // Until the item shows.
+  std::unique_ptr<TrayHostWatch> trays_;
   TrayAppearance appearance_;
   DiskUsage disk_;
   Phase diskReadInPhase_ = Phase::idle;

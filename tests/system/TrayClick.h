@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QPoint>
 #include <QtGlobal>
 
@@ -7,8 +8,11 @@ namespace minutari::system_test {
 
 // Clicks the tray item of the application with process id `pid`, as the desktop's tray host does when a
 // user clicks it: the host calls Activate on the item the application registered with the session's
-// watcher. False when the application has no item there within `limitMs`.
-bool clickTrayItem(qint64 pid, int limitMs);
+// watcher. False when the application has no item there within `limitMs`. `bus` is the session's bus.
+bool clickTrayItem(qint64 pid, int limitMs, const QDBusConnection& bus = QDBusConnection::sessionBus());
+
+// Whether the application with process id `pid` has an item registered with the watcher on `bus` within `limitMs`.
+bool hasTrayItem(qint64 pid, int limitMs, const QDBusConnection& bus);
 
 // The same click with the tray host at `place` on the screen: the pointer is there, as it is when a person
 // clicks an item there, and the host hands that place on with the click.

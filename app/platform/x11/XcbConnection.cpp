@@ -16,7 +16,7 @@ std::expected<std::unique_ptr<XcbConnection>, QString> XcbConnection::open() {
   }
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
   for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
-  return std::unique_ptr<XcbConnection>(new XcbConnection(connection, screens.data->root));
+  return std::unique_ptr<XcbConnection>(new XcbConnection(connection, screens.data->root, screenNumber));
 }
 
 XcbConnection::~XcbConnection() { xcb_disconnect(connection_); }

@@ -20,6 +20,8 @@ class XcbConnection {
 
   xcb_connection_t* get() const { return connection_; }
   xcb_window_t root() const { return root_; }
+  // The number of the display's screen that DISPLAY names.
+  int screenNumber() const { return screenNumber_; }
   xcb_atom_t atom(const char* name) const;
 
   // The property's raw bytes, or none when the window lacks it or is gone.
@@ -28,10 +30,12 @@ class XcbConnection {
   QList<quint32> cardinals(xcb_window_t window, const char* property, xcb_atom_t type) const;
 
  private:
-  XcbConnection(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
+  XcbConnection(xcb_connection_t* connection, xcb_window_t root, int screenNumber)
+      : connection_(connection), root_(root), screenNumber_(screenNumber) {}
 
   xcb_connection_t* connection_;
   xcb_window_t root_;
+  int screenNumber_;
 };
 
 // Frees what XCB replies hand out.

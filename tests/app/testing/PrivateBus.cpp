@@ -75,19 +75,23 @@ QString PrivateBus::address() const { return QStringLiteral("unix:path=") + dir_
 QDBusConnection PrivateBus::connection() const { return QDBusConnection(name_); }
 
 bool PrivateBus::startMock(OwnedProcess& process, const QString& service, const QStringList& arguments) const {
+  return startPython(process, service, QStringList{QStringLiteral("-m"), QStringLiteral("dbusmock")} + arguments);
+}
+
+bool PrivateBus::startPython(OwnedProcess& process, const QString& service, const QStringList& arguments) const {
   auto environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address());
   // With a display and no bus of its own, libdbus would start a stray one.
   environment.remove(QStringLiteral("DISPLAY"));
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-m"), QStringLiteral("dbusmock")} + arguments);
+  process.start(QStringLiteral("/usr/bin/python3"), arguments);
   // Python starts slowly on a busy machine: on two busy cores it took longer than half a minute.
   const bool registered = waitFor([&] {
     return process.state() == QProcess::NotRunning || connection().interface()->isServiceRegistered(service).value();
   });
   if (registered && process.state() != QProcess::NotRunning) return true;
-  qWarning().noquote() << "the mock of" << service << "did not come up:" << process.readAll();
+  qWarning().noquote() << "the owner of" << service << "did not come up:" << process.readAll();
   return false;
 }
 

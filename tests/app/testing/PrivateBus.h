@@ -25,6 +25,8 @@ class PrivateBus {
   // Starts python3-dbusmock with `arguments` on this bus in `process` (which ends with the test) and waits
   // until `service` is on the bus; false when it does not come up.
   bool startMock(OwnedProcess& process, const QString& service, const QStringList& arguments) const;
+  // The same for any Python program: Debian's python3 with `arguments`.
+  bool startPython(OwnedProcess& process, const QString& service, const QStringList& arguments) const;
 
   // The arguments of every call of `method` the mock owning `service` at `path` received, oldest first,
   // with D-Bus containers opened up into Qt values.
