@@ -1,4 +1,3 @@
-#include "app/browser/BookmarksPane.h"
 #include "app/browser/LibraryContainer.h"
 #include "app/browser/MeetingActions.h"
 #include "app/browser/UndoBar.h"
@@ -278,7 +277,6 @@ TEST_F(LibraryWindowTest, AnUnwritableLibraryRefusesEachDeletionAndRenameAtOnceW
   dialogs->removalAnswer = true;
   LibrarySidebar* sidebar = controller->container()->sidebar();
   MeetingActions& actions = *controller->container()->meetingActions();
-  BookmarksPane* bookmarks = controller->container()->middle()->bookmarks();
   const Folder plans = model().catalog().allFolders().first();
   const BookmarkFolder quotes = model().catalog().allBookmarkFolders().first();
   const Meeting alpha = *model().meeting(QStringLiteral("A"));
@@ -299,7 +297,7 @@ TEST_F(LibraryWindowTest, AnUnwritableLibraryRefusesEachDeletionAndRenameAtOnceW
        [&] { sidebar->bookmarkFolderMenu(quotes)->actions().last()->trigger(); }},
       {"“Alpha” was not deleted", "library_delete_meeting", [&] { actions.menu(alpha)->actions().last()->trigger(); }},
       {"The bookmark was not deleted", "library_delete_bookmark",
-       [&] { bookmarks->menu(bookmark)->actions().last()->trigger(); }},
+       [&] { model().deleteBookmark(bookmark); }},
       {"The tag “budget” was not removed", "library_remove_tag",
        [&] { model().removeTag({.id = 3, .name = QStringLiteral("budget")}); }},
       {"The failed meetings were not deleted", "library_delete_failed_meetings", [&] { model().deleteFailedMeetings(); }},
