@@ -33,6 +33,18 @@
 namespace minutari::app {
 namespace {
 
+// The library window's dialogs and preferences, answered by the test.
+struct WindowServices {
+  WindowServices() {
+    services.dialogs = &dialogs;
+    services.defaults = &defaults;
+  }
+  QTemporaryDir files;
+  UserDefaults defaults{files.filePath(QStringLiteral("defaults.ini"))};
+  test::ScriptedTransferDialogs dialogs;
+  BrowserServices services;
+};
+
 TEST(LibraryUnavailable, AReadOnlyLibraryRefusesRecordingAndSaysWhyInThePopoverAndTheLibraryWindow) {
   QTemporaryDir home;
   const QString data = home.filePath(QStringLiteral("data"));
@@ -65,14 +77,9 @@ TEST(LibraryUnavailable, AReadOnlyLibraryRefusesRecordingAndSaysWhyInThePopoverA
   EXPECT_EQ(popover.libraryBanner()->title()->text(), QStringLiteral("Library unavailable"));
   EXPECT_EQ(popover.libraryBanner()->text()->text(), problem);
 
-  QTemporaryDir files;
-  UserDefaults defaults(files.filePath(QStringLiteral("defaults.ini")));
-  test::ScriptedTransferDialogs dialogs;
-  BrowserServices services;
-  services.dialogs = &dialogs;
-  services.defaults = &defaults;
+  WindowServices answered;
   {
-    LibraryWindowController window(services);
+    LibraryWindowController window(answered.services);
     window.attach(recording);
     window.showLibrary();
     MeetingsPane* meetings = window.container()->middle();
@@ -129,14 +136,9 @@ TEST(LibraryUnavailable, AReadOnlyLibraryRefusesAFoldersDeletionAtOnceWithTheRea
   recording.checkLibraryAccess();
   ASSERT_TRUE(recording.libraryProblem());
   const QString problem = *recording.libraryProblem();
-  QTemporaryDir files;
-  UserDefaults defaults(files.filePath(QStringLiteral("defaults.ini")));
-  test::ScriptedTransferDialogs dialogs;
-  BrowserServices services;
-  services.dialogs = &dialogs;
-  services.defaults = &defaults;
+  WindowServices answered;
   {
-    LibraryWindowController window(services);
+    LibraryWindowController window(answered.services);
     window.attach(recording);
     window.showLibrary();
     const QList<Folder> folders = window.model().catalog().allFolders();
@@ -144,10 +146,10 @@ TEST(LibraryUnavailable, AReadOnlyLibraryRefusesAFoldersDeletionAtOnceWithTheRea
     window.container()->sidebar()->folderMenu(folders.first())->actions().last()->trigger();
     EXPECT_TRUE(window.container()->undoBar()->isHidden());
     EXPECT_EQ(window.model().catalog().allFolders(), folders);
-    ASSERT_FALSE(dialogs.alerts.empty());
+    ASSERT_FALSE(answered.dialogs.alerts.empty());
     const QString whatFailed = QStringLiteral("The folder “Plans” was not deleted");
-    EXPECT_EQ(dialogs.alerts.back().title, whatFailed);
-    EXPECT_EQ(dialogs.alerts.back().text, whatFailed + QStringLiteral(": ") + problem);
+    EXPECT_EQ(answered.dialogs.alerts.back().title, whatFailed);
+    EXPECT_EQ(answered.dialogs.alerts.back().text, whatFailed + QStringLiteral(": ") + problem);
   }
   QThreadPool::globalInstance()->waitForDone();
 }
