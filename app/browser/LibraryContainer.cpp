@@ -6,6 +6,7 @@
 #include "app/browser/UndoBar.h"
 #include "app/detail/DetailPanels.h"
 #include "app/detail/LibraryDetailView.h"
+#include "app/library/LibraryModel.h"
 #include "app/library/LibraryTransfer.h"
 #include "app/library/PendingRemoval.h"
 #include "app/library/RemindersExporter.h"
@@ -45,10 +46,13 @@ LibraryContainer::LibraryContainer(LibraryModel& model, PendingRemoval& removal,
   holdBackWhileUnwritable(recording, sidebar_->newFolderButton(), QStringLiteral("New folder"));
   holdBackWhileUnwritable(recording, sidebar_->newBookmarkFolderButton(), QStringLiteral("New bookmark folder"));
   // A removal is carried out once its undo time has run out, when nothing the user does waits for it: a refusal
-  // is told in its own alert, or the folder or meeting would only come back unexplained.
-  connect(&removal, &PendingRemoval::refused, this, [dialogs = services.dialogs](const QString& whatFailed, const QString& reason) {
+  // is told in its own alert, or the folder or meeting would only come back unexplained. An edit that an
+  // unwritable library refuses at once is told the same way.
+  const auto tellRefusal = [dialogs = services.dialogs](const QString& whatFailed, const QString& reason) {
     dialogs->warn(whatFailed, FailureWords::plain(reason).sentence(whatFailed));
-  });
+  };
+  connect(&removal, &PendingRemoval::refused, this, tellRefusal);
+  connect(&model, &LibraryModel::editRefused, this, tellRefusal);
   for (QWidget* bounded : {static_cast<QWidget*>(sidebarPane_), static_cast<QWidget*>(sidebar_)}) {
     bounded->setMinimumWidth(sidebarMinimum);
     bounded->setMaximumWidth(sidebarMaximum);

@@ -270,6 +270,7 @@ void LibrarySidebar::beginNewBookmarkFolder(std::optional<int64_t> parent) {
 }
 
 void LibrarySidebar::beginRenameFolder(const Folder& folder) {
+  if (model_.refusesEdit(QStringLiteral("The folder “%1” was not renamed").arg(folder.name))) return;
   sheet_ =
       openTextSheet(this, {QStringLiteral("Rename folder"), folderPlaceholder, QStringLiteral("Save"), 320, 240, true},
                     folder.name, [this, folder](const QString& input) {
@@ -278,6 +279,7 @@ void LibrarySidebar::beginRenameFolder(const Folder& folder) {
 }
 
 void LibrarySidebar::beginRenameBookmarkFolder(const BookmarkFolder& folder) {
+  if (model_.refusesEdit(QStringLiteral("The folder “%1” was not renamed").arg(folder.name))) return;
   sheet_ =
       openTextSheet(this, {QStringLiteral("Rename folder"), folderPlaceholder, QStringLiteral("Save"), 320, 240, true},
                     folder.name, [this, folder](const QString& input) {

@@ -91,6 +91,7 @@ void MeetingActions::queueAgain(const Meeting& meeting, bool summaryOnly) {
 }
 
 void MeetingActions::startRename(const Meeting& meeting) {
+  if (model_.refusesEdit(QStringLiteral("“%1” was not renamed").arg(meeting.displayTitle()))) return;
   const QString initial = meeting.title.isEmpty() ? meeting.displayTitle() : meeting.title;
   renameSheet_ = openTextSheet(sheetParent_, {QStringLiteral("Rename meeting"), QStringLiteral("Title"),
                                               QStringLiteral("Rename"), 340, 280, false},
@@ -102,12 +103,7 @@ void MeetingActions::startRename(const Meeting& meeting) {
 
 void MeetingActions::commitRename(const Meeting& meeting, const QString& input) {
   const QString name = trimSpacesAndTabs(input);
-  if (name.isEmpty()) return;
-  if (!takeResult(ffi::library_rename_meeting(meeting.id.toStdString(), name.toStdString()), u"library_rename_meeting")
-           .ok) {
-    return;
-  }
-  model_.refreshMeetings();
+  if (!name.isEmpty()) model_.renameMeeting(meeting.id, name);
 }
 
 QStringList MeetingActions::bundleExportIDs(const Meeting& meeting) const {

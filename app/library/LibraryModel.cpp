@@ -1,5 +1,6 @@
 #include "app/library/LibraryModel.h"
 
+#include "app/library/LibraryAccess.h"
 #include "app/library/LibraryReads.h"
 #include "app/library/TextTrimming.h"
 #include "app/support/Logging.h"
@@ -10,6 +11,14 @@ LibraryModel::LibraryModel(QObject* parent)
     : QObject(parent), list_(hidden_), catalog_(hidden_), search_(hidden_), selected_(list_) {}
 
 LibraryModel::~LibraryModel() = default;
+
+bool LibraryModel::refusesEdit(const QString& whatFailed) {
+  const std::optional<QString> problem = LibraryAccess::problem();
+  if (!problem) return false;
+  qCInfo(lcLibraryModel).noquote() << QStringLiteral("%1: %2").arg(whatFailed, *problem);
+  Q_EMIT editRefused(whatFailed, *problem);
+  return true;
+}
 
 bool LibraryModel::searchFoundNothing() const {
   return !list_.filter().isBookmarkFilter() && !search_.searchQuery().isEmpty() && search_.searchGroups().isEmpty();
@@ -69,6 +78,8 @@ void LibraryModel::setHidden(HiddenItems hidden) {
 }
 
 void LibraryModel::renameMeeting(QString meetingID, QString title) {
+  const std::optional<Meeting> shown = meeting(meetingID);
+  if (refusesEdit(QStringLiteral("“%1” was not renamed").arg(shown ? shown->displayTitle() : meetingID))) return;
   if (!takeResult(ffi::library_rename_meeting(utf8(meetingID), utf8(title)), u"library_rename_meeting").ok) return;
   search_.retitle(meetingID, title);
   if (const auto cached = meetingCache_.find(meetingID); cached != meetingCache_.end()) cached->title = title;
@@ -76,6 +87,7 @@ void LibraryModel::renameMeeting(QString meetingID, QString title) {
 }
 
 void LibraryModel::deleteFailedMeetings() {
+  if (refusesEdit(QStringLiteral("The failed meetings were not deleted"))) return;
   const CoreOutcome outcome = takeResult(ffi::library_delete_failed_meetings(), u"library_delete_failed_meetings");
   if (!outcome.ok) return;
   qCInfo(lcLibraryModel).noquote() << QStringLiteral("cleared %1 failed meetings").arg(outcome.message);
@@ -113,6 +125,7 @@ void LibraryModel::moveBookmark(int64_t bookmarkID, std::optional<int64_t> folde
 }
 
 void LibraryModel::deleteBookmark(const Bookmark& bookmark) {
+  if (refusesEdit(QStringLiteral("The bookmark was not deleted"))) return;
   if (!takeResult(ffi::library_delete_bookmark(bookmark.id), u"library_delete_bookmark").ok) return;
   list_.removeBookmark(bookmark.id);
   catalog_.refreshCounts();
@@ -176,7 +189,7 @@ bool LibraryModel::addTag(const QString& name) {
 }
 
 void LibraryModel::removeTag(const Tag& tag) {
-  if (!list_.selectedMeetingID()) return;
+  if (!list_.selectedMeetingID() || refusesEdit(QStringLiteral("The tag “%1” was not removed").arg(tag.name))) return;
   const QString meetingID = *list_.selectedMeetingID();
   if (!takeResult(ffi::library_remove_tag(utf8(meetingID), tag.id), u"library_remove_tag").ok) return;
   refreshAfterTagChange(meetingID);
@@ -191,7 +204,7 @@ void LibraryModel::refreshAfterTagChange(const QString& meetingID) {
 
 void LibraryModel::renameSpeaker(const QString& meetingID, const QString& from, const QString& to) {
   const QString name = trimBlanks(to);
-  if (name.isEmpty() || name == from) return;
+  if (name.isEmpty() || name == from || refusesEdit(QStringLiteral("The speaker “%1” was not renamed").arg(from))) return;
   if (!takeResult(ffi::library_rename_speaker(utf8(meetingID), utf8(from), utf8(name)), u"library_rename_speaker").ok) return;
   if (list_.isSelected(meetingID)) selected_.reloadSegmentsAfterRename(meetingID);
   // The sidebar lists speakers with their meeting counts.

@@ -40,6 +40,11 @@ class LibraryModel : public QObject {
     (QObject::connect(&part<Parts>(), changes, receiver, react), ...);
   }
 
+  // A library that cannot be written refuses every deletion and rename at once, before anything shows it done,
+  // rather than failing once the core is asked. True when it refuses this one (`editRefused` says why); the
+  // core is asked anew each time.
+  bool refusesEdit(const QString& whatFailed);
+
   // A search of the meetings that found nothing: the list says so and no meeting is shown beside it.
   bool searchFoundNothing() const;
 
@@ -83,6 +88,10 @@ class LibraryModel : public QObject {
   void renameSpeaker(const QString& meetingID, const QString& from, const QString& to);
   void acceptCategorySuggestion(CategorySuggestion suggestion);
   void acceptAllCategorySuggestions();
+
+ Q_SIGNALS:
+  // `whatFailed` is "The folder “Plans” was not deleted"; `reason` why the library cannot be written.
+  void editRefused(const QString& whatFailed, const QString& reason);
 
  private:
   template <class Part>

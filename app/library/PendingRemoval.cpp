@@ -66,6 +66,7 @@ void PendingRemoval::removeBookmarkFolder(const BookmarkFolder& folder) {
 }
 
 void PendingRemoval::start(QString text, QString whatFailed, HiddenItems hidden, std::function<QString()> remove) {
+  if (model_.refusesEdit(whatFailed)) return;
   // One removal waits at a time: the earlier one is done for good before the next is hidden.
   commit();
   text_ = std::move(text);

@@ -14,8 +14,9 @@ class LibraryModel;
 
 // A removal the user can still undo: the meeting or folder leaves every list at once, and the core removes
 // it only when the undo time has run out, the next removal starts or the application quits. Until then the
-// library still holds it whole, so a crash in between loses nothing and leaves nothing half removed. A removal
-// the core refuses (a library that cannot be written) comes back into the lists, and says why.
+// library still holds it whole, so a crash in between loses nothing and leaves nothing half removed. A library
+// known to be unwritable refuses the removal at once; one the core refuses all the same comes back into the
+// lists, and says why.
 class PendingRemoval : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString text READ text NOTIFY changed)

@@ -8,6 +8,7 @@
 #include "app/settings/SettingsWidgets.h"
 #include "app/settings/SummaryTab.h"
 #include "app/settings/TranscriptionTab.h"
+#include "app/shell/WindowActivation.h"
 #include "app/support/ScreenFit.h"
 #include "app/support/UserDefaults.h"
 #include "app/support/WindowRole.h"
@@ -114,7 +115,7 @@ void SettingsWindow::closeEvent(QCloseEvent* event) {
 }
 
 // Kept unseen in a closed window, an edit would surprise its author the next time; dropped unasked, it would be
-// lost. The author says which.
+// lost. The author says which, with the edits in sight.
 bool SettingsWindow::settleUnsavedPrompts() {
   QList<PromptEditor*> unsaved;
   QStringList titles;
@@ -124,6 +125,7 @@ bool SettingsWindow::settleUnsavedPrompts() {
     titles.append(editor->title());
   }
   if (unsaved.isEmpty()) return true;
+  showInFront(*this);
   QMessageBox box(QMessageBox::Question, windowTitle(), QStringLiteral("Save the changes to your prompts?"),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
   box.setTextFormat(Qt::PlainText);

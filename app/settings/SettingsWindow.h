@@ -17,7 +17,7 @@ class UserDefaults;
 // state and follows what is downloading or indexing; hidden, it follows nothing. Its size and place are
 // kept in the user's defaults. Ctrl+Tab and Ctrl+PageDown (with Shift, and Ctrl+PageUp, backwards) switch the
 // tabs from anywhere in it; Esc and Ctrl+W close it. Closed with a prompt edited and not saved, it asks whether
-// to save or drop the edit, or to stay open.
+// to save or drop the edit, or to stay open; the application's Quit asks the same.
 class SettingsWindow : public QWidget {
   Q_OBJECT
 
@@ -30,6 +30,10 @@ class SettingsWindow : public QWidget {
   SummaryTab* summary() const { return summary_; }
   IntegrationsTab* integrations() const { return integrations_; }
 
+  // Asks, over this window brought to the front, whether the prompt edits not saved are saved or dropped, and
+  // does so; nothing when there are none. False when the user would rather keep the window open.
+  bool settleUnsavedPrompts();
+
  Q_SIGNALS:
   // "Run setup again": whoever runs the onboarding answers it; this window stays open.
   void runSetupAgainRequested();
@@ -41,8 +45,6 @@ class SettingsWindow : public QWidget {
 
  private:
   void addKeys();
-  // False when the user would rather keep the window open.
-  bool settleUnsavedPrompts();
 
   SettingsModel& model_;
   UserDefaults& defaults_;

@@ -111,7 +111,7 @@ void AppDelegate::buildMenu() {
   menu_->addAction(QStringLiteral("Check for Updates…"), &updater, &UpdaterController::checkForUpdates)
       ->setVisible(UpdaterController::hasFeed());
   menu_->addSeparator();
-  menu_->addAction(QStringLiteral("Quit Minutari"), this, [this] { quitAfterSaving(); });
+  menu_->addAction(QStringLiteral("Quit Minutari"), this, [this] { quit(); });
 }
 
 void AppDelegate::bootMainAppUI() {
@@ -188,6 +188,11 @@ void AppDelegate::quitAfterSaving() {
   connect(recording_.get(), &RecordingController::phaseChanged, this, [this, saved] {
     if (saved()) services_.exit(0);
   });
+}
+
+void AppDelegate::quit() {
+  if (!quitting_ && !services_.settings->settleUnsavedEdits()) return;
+  quitAfterSaving();
 }
 
 void AppDelegate::startNotificationsAndDetector() {
@@ -270,7 +275,7 @@ PopoverActions AppDelegate::popoverActions() {
           services_.library,
           services_.settings,
           [] { UpdaterController::shared().checkForUpdates(); },
-          [this] { quitAfterSaving(); },
+          [this] { quit(); },
           &NotificationHandler::openSystemSettings,
           [this] { notifications_->bootstrap(); },
           services_.openFolder};

@@ -65,8 +65,12 @@ class AppDelegate : public QObject {
   // The user started the application while it runs: without a tray the popover is the way in.
   void applicationLaunchedAgain();
   // Ends the application the way its Quit does: a recording under way is stopped and saved first, then the
-  // event loop ends. For the user's Quit, a termination signal and the end of the desktop session.
+  // event loop ends. For a termination signal and the end of the desktop session, which nobody may be there to
+  // answer, and for the user's Quit once answered.
   void quitAfterSaving();
+  // The user's Quit (the tray menu's, the popover's and its Ctrl+Q): prompt edits not saved are settled first, as
+  // closing the settings settles them, and a Cancel there keeps the application running.
+  void quit();
 
   RecordingController& recording() { return *recording_; }
   NotificationHandler& notifications() { return *notifications_; }

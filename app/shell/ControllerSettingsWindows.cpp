@@ -1,5 +1,6 @@
 #include "app/shell/ControllerSettingsWindows.h"
 
+#include "app/settings/SettingsWindow.h"
 #include "app/settings/SettingsWindowController.h"
 
 namespace minutari::app {
@@ -9,5 +10,7 @@ ControllerSettingsWindows::ControllerSettingsWindows(Controller controller) : co
 void ControllerSettingsWindows::loadFromDisk() { controller_().model().loadFromDisk(); }
 
 void ControllerSettingsWindows::show() { controller_().show(); }
+
+bool ControllerSettingsWindows::settleUnsavedEdits() { return controller_().window().settleUnsavedPrompts(); }
 
 }  // namespace minutari::app

@@ -18,6 +18,7 @@ class ControllerSettingsWindows : public SettingsWindows {
 
   void loadFromDisk() override;
   void show() override;
+  bool settleUnsavedEdits() override;
 
  private:
   Controller controller_;

@@ -14,6 +14,11 @@ void RecordingStubWindows::loadFromDisk() { record(QStringLiteral("settings.load
 
 void RecordingStubWindows::show() { record(QStringLiteral("settings.show")); }
 
+bool RecordingStubWindows::settleUnsavedEdits() {
+  record(QStringLiteral("settings.settleUnsavedEdits"));
+  return true;
+}
+
 void RecordingStubWindows::present(std::function<void()> onFinish) {
   record(QStringLiteral("onboarding.present"));
   onFinish_ = std::move(onFinish);

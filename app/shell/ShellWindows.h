@@ -26,6 +26,9 @@ class SettingsWindows {
   // At boot: fills the settings from the core and hands the stored API keys to it.
   virtual void loadFromDisk() = 0;
   virtual void show() = 0;
+  // Before the user's Quit: prompt edits not saved are settled as closing the settings window settles them.
+  // False when the user would rather keep the application running.
+  virtual bool settleUnsavedEdits() = 0;
 };
 
 // What the shell uses of the first-run pages.
@@ -47,6 +50,7 @@ class RecordingStubWindows : public LibraryWindows, public SettingsWindows, publ
   void showMeeting(const QString& meetingID) override;
   void loadFromDisk() override;
   void show() override;
+  bool settleUnsavedEdits() override;
   void present(std::function<void()> onFinish) override;
 
   void finishOnboarding();

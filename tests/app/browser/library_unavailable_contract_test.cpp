@@ -2,10 +2,13 @@
 // the reason, the popover blocks Record and says why, and the library window says why instead of showing an
 // empty library.
 #include "app/browser/LibraryContainer.h"
+#include "app/browser/LibrarySidebar.h"
+#include "app/browser/UndoBar.h"
 #include "app/browser/LibraryWindowController.h"
 #include "app/browser/MeetingsPane.h"
 #include "app/browser/EmptyState.h"
 #include "app/bridge/CoreValues.h"
+#include "app/library/LibraryModel.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/ControllerState.h"
 #include "app/shell/PopoverWidgets.h"
@@ -22,12 +25,25 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
 namespace minutari::app {
 namespace {
+
+// The library window's dialogs and preferences, answered by the test.
+struct WindowServices {
+  WindowServices() {
+    services.dialogs = &dialogs;
+    services.defaults = &defaults;
+  }
+  QTemporaryDir files;
+  UserDefaults defaults{files.filePath(QStringLiteral("defaults.ini"))};
+  test::ScriptedTransferDialogs dialogs;
+  BrowserServices services;
+};
 
 TEST(LibraryUnavailable, AReadOnlyLibraryRefusesRecordingAndSaysWhyInThePopoverAndTheLibraryWindow) {
   QTemporaryDir home;
@@ -61,14 +77,9 @@ TEST(LibraryUnavailable, AReadOnlyLibraryRefusesRecordingAndSaysWhyInThePopoverA
   EXPECT_EQ(popover.libraryBanner()->title()->text(), QStringLiteral("Library unavailable"));
   EXPECT_EQ(popover.libraryBanner()->text()->text(), problem);
 
-  QTemporaryDir files;
-  UserDefaults defaults(files.filePath(QStringLiteral("defaults.ini")));
-  test::ScriptedTransferDialogs dialogs;
-  BrowserServices services;
-  services.dialogs = &dialogs;
-  services.defaults = &defaults;
+  WindowServices answered;
   {
-    LibraryWindowController window(services);
+    LibraryWindowController window(answered.services);
     window.attach(recording);
     window.showLibrary();
     MeetingsPane* meetings = window.container()->middle();
@@ -104,6 +115,42 @@ TEST(LibraryUnavailable, ALibraryThatTurnsReadOnlyAfterItsDatabaseExistsRefusesR
   recording.start({});
   EXPECT_EQ(recording.phase(), Phase::failed);
   EXPECT_EQ(recording.lastError(), problem);
+  QThreadPool::globalInstance()->waitForDone();
+}
+
+// The library of an earlier run, on a disk that turned read-only before the application started: the library
+// window refuses a folder's deletion at once with the reason, rather than showing the folder deleted with an undo
+// and saying otherwise once the undo time is over.
+TEST(LibraryUnavailable, AReadOnlyLibraryRefusesAFoldersDeletionAtOnceWithTheReason) {
+  QTemporaryDir home;
+  const QString data = home.filePath(QStringLiteral("data"));
+  const QString library = data + QStringLiteral("/Minutari");
+  ASSERT_TRUE(QDir().mkpath(library));
+  qputenv("XDG_DATA_HOME", data.toUtf8());
+  qputenv("MINUTARI_MODEL_BASE_URL", "http://127.0.0.1:9");
+  ASSERT_TRUE(takeResult(ffi::library_create_folder("Plans", 0)).ok);
+  minutari::test::ReadOnlyBind readOnly(library.toStdString());
+  MINUTARI_REQUIRE_MOUNT(readOnly);
+
+  RecordingController recording;
+  recording.checkLibraryAccess();
+  ASSERT_TRUE(recording.libraryProblem());
+  const QString problem = *recording.libraryProblem();
+  WindowServices answered;
+  {
+    LibraryWindowController window(answered.services);
+    window.attach(recording);
+    window.showLibrary();
+    const QList<Folder> folders = window.model().catalog().allFolders();
+    ASSERT_EQ(folders.size(), 1);
+    window.container()->sidebar()->folderMenu(folders.first())->actions().last()->trigger();
+    EXPECT_TRUE(window.container()->undoBar()->isHidden());
+    EXPECT_EQ(window.model().catalog().allFolders(), folders);
+    ASSERT_FALSE(answered.dialogs.alerts.empty());
+    const QString whatFailed = QStringLiteral("The folder “Plans” was not deleted");
+    EXPECT_EQ(answered.dialogs.alerts.back().title, whatFailed);
+    EXPECT_EQ(answered.dialogs.alerts.back().text, whatFailed + QStringLiteral(": ") + problem);
+  }
   QThreadPool::globalInstance()->waitForDone();
 }
 

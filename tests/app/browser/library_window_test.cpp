@@ -1,4 +1,6 @@
 #include "app/browser/LibraryContainer.h"
+#include "app/browser/MeetingActions.h"
+#include "app/browser/UndoBar.h"
 #include "app/browser/LibrarySidebar.h"
 #include "app/browser/MeetingsPane.h"
 #include "app/browser/SidebarModel.h"
@@ -256,6 +258,80 @@ TEST_F(LibraryWindowTest, ViewMenuOffersClearingOnlyWithFailedMeetings) {
     EXPECT_TRUE(menu->actions().first()->isChecked());
     controller.reset();
   }
+}
+
+// A library that cannot be written, known since it was opened: each deletion and rename, whatever starts it, is
+// refused at once with the reason. Nothing leaves a list or offers an undo first, and the core is never asked.
+TEST_F(LibraryWindowTest, AnUnwritableLibraryRefusesEachDeletionAndRenameAtOnceWithTheReason) {
+  library.addFolder(1, "Plans");
+  library.addMeeting("A", "Alpha", 1);
+  library.addMeeting("F", "Broken", 0, "failed");
+  library.bookmarkFolders.push_back({7, "Quotes", 0});
+  library.addBookmark({1, "A", 1, 1000, -1, -1, "Ann", "first words", "", 7, 1, "Alpha"});
+  const std::string reason = "The library in /data/Minutari cannot be written: Read-only file system";
+  core.handlers().library_unavailable_reason = [&] { return reason; };
+  open();
+  recording->checkLibraryAccess();
+  model().selectMeeting(QStringLiteral("A"));
+  settle();
+  dialogs->removalAnswer = true;
+  LibrarySidebar* sidebar = controller->container()->sidebar();
+  MeetingActions& actions = *controller->container()->meetingActions();
+  const Folder plans = model().catalog().allFolders().first();
+  const BookmarkFolder quotes = model().catalog().allBookmarkFolders().first();
+  const Meeting alpha = *model().meeting(QStringLiteral("A"));
+  model().list().setFilter(LibraryFilter::allBookmarks());
+  settle();
+  const Bookmark bookmark = model().list().bookmarks().first();
+  model().list().setFilter(LibraryFilter::all());
+  settle();
+  struct Case {
+    const char* whatFailed;
+    const char* coreCall;
+    std::function<void()> edit;
+  };
+  const Case cases[] = {
+      {"The folder “Plans” was not deleted", "library_delete_folder",
+       [&] { sidebar->folderMenu(plans)->actions().last()->trigger(); }},
+      {"The folder “Quotes” was not deleted", "library_delete_bookmark_folder",
+       [&] { sidebar->bookmarkFolderMenu(quotes)->actions().last()->trigger(); }},
+      {"“Alpha” was not deleted", "library_delete_meeting", [&] { actions.menu(alpha)->actions().last()->trigger(); }},
+      {"The bookmark was not deleted", "library_delete_bookmark",
+       [&] { model().deleteBookmark(bookmark); }},
+      {"The tag “budget” was not removed", "library_remove_tag",
+       [&] { model().removeTag({.id = 3, .name = QStringLiteral("budget")}); }},
+      {"The failed meetings were not deleted", "library_delete_failed_meetings", [&] { model().deleteFailedMeetings(); }},
+      {"The folder “Plans” was not renamed", "library_rename_folder",
+       [&] { sidebar->folderMenu(plans)->actions().first()->trigger(); }},
+      {"The folder “Quotes” was not renamed", "library_rename_bookmark_folder",
+       [&] { sidebar->bookmarkFolderMenu(quotes)->actions().first()->trigger(); }},
+      {"“Alpha” was not renamed", "library_rename_meeting", [&] { actions.menu(alpha)->actions().first()->trigger(); }},
+      {"“Alpha” was not renamed", "library_rename_meeting",
+       [&] { model().renameMeeting(QStringLiteral("A"), QStringLiteral("Beta")); }},
+      {"The speaker “Ann” was not renamed", "library_rename_speaker",
+       [&] { model().renameSpeaker(QStringLiteral("A"), QStringLiteral("Ann"), QStringLiteral("Anna")); }},
+  };
+  UndoBar* bar = controller->container()->undoBar();
+  for (const Case& c : cases) {
+    dialogs->alerts.clear();
+    c.edit();
+    const QString whatFailed = QString::fromUtf8(c.whatFailed);
+    EXPECT_TRUE(bar->isHidden()) << c.whatFailed;
+    EXPECT_EQ(sidebar->sheet(), nullptr) << c.whatFailed << ": no sheet to type into";
+    EXPECT_EQ(actions.renameSheet(), nullptr) << c.whatFailed << ": no sheet to type into";
+    // A deletion may have asked first, as in a library that can be written.
+    ASSERT_FALSE(dialogs->alerts.empty()) << c.whatFailed;
+    EXPECT_EQ(dialogs->alerts.back().kind, QStringLiteral("warning")) << c.whatFailed;
+    EXPECT_EQ(dialogs->alerts.back().title, whatFailed);
+    EXPECT_EQ(dialogs->alerts.back().text, whatFailed + QStringLiteral(": ") + QString::fromStdString(reason));
+    EXPECT_EQ(std::ranges::count(dialogs->alerts, QStringLiteral("warning"), &Alert::kind), 1) << c.whatFailed;
+    settle();
+    controller->removal().commit();
+    EXPECT_EQ(core.callCount(c.coreCall), 0U) << c.whatFailed;
+  }
+  EXPECT_EQ(model().catalog().allFolders().size(), 1);
+  EXPECT_EQ(model().catalog().allBookmarkFolders().size(), 1);
+  EXPECT_TRUE(model().meeting(QStringLiteral("A")).has_value());
 }
 
 // The worker's stage, its meeting and its last error, as the transcription poll reads them.

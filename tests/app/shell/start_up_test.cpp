@@ -4,7 +4,9 @@
 #include "app/detection/AppLaunchWatcher.h"
 #include "app/detection/AudioActivityWatcher.h"
 #include "app/detection/NotificationHandler.h"
+#include "app/settings/PromptEditor.h"
 #include "app/settings/SettingsWindow.h"
+#include "app/settings/SummaryTab.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ControllerSettingsWindows.h"
@@ -32,9 +34,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace minutari::app {
 namespace {
@@ -111,6 +117,19 @@ class StartUp : public ::testing::Test {
   AudioActivityWatcher* audioWatcher = nullptr;
   LaunchedAgain* launches = nullptr;
   SettingsWindows* settings = nullptr;
+  // The real settings window for `settings`, made by the boot over `keys`.
+  ScriptedKeyStore keys;
+  std::optional<SettingsWindowController> settingsController;
+  ControllerSettingsWindows realSettings{[this]() -> SettingsWindowController& {
+    if (!settingsController) {
+      settingsController.emplace(
+          SettingsModel::Machine{&keys, [] { return true; },
+                                 McpRegistration(folder.path(), folder.filePath(QStringLiteral("bin/minutari-mcp"))),
+                                 8000000000},
+          defaults);
+    }
+    return *settingsController;
+  }};
   int installOffers = 0;
   bool installAccepted = false;
   int relaunches = 0;
@@ -404,25 +423,76 @@ TEST_F(StartUp, WithoutATrayThePopoverIsAWindowAndALaterLaunchBringsUpTheLibrary
 }
 
 TEST_F(StartUp, TheBootHandsTheStoredKeysToTheCoreAndSettingsShowsTheSettingsWindow) {
-  ScriptedKeyStore keys;
   keys.keys.insert(QStringLiteral("openai"), QStringLiteral("sk-stored"));
-  const SettingsModel::Machine machine{&keys, [] { return true; },
-                                       McpRegistration(folder.path(), folder.filePath(QStringLiteral("bin/minutari-mcp"))),
-                                       8000000000};
-  std::optional<SettingsWindowController> controller;
-  ControllerSettingsWindows real([&]() -> SettingsWindowController& {
-    if (!controller) controller.emplace(machine, defaults);
-    return *controller;
-  });
-  settings = &real;
+  settings = &realSettings;
   auto delegate = launch(environmentWith({{"MNUTA_SKIP_ONBOARDING", ""}, {"MNUTA_NO_TRANSCRIBE", ""}}));
-  ASSERT_TRUE(controller.has_value()) << "made by the boot";
+  ASSERT_TRUE(settingsController.has_value()) << "made by the boot";
   EXPECT_EQ(core.apiKey("openai"), "sk-stored");
-  EXPECT_FALSE(controller->window().isVisible());
+  EXPECT_FALSE(settingsController->window().isVisible());
 
   for (QPushButton* button : delegate->popover()->findChildren<QPushButton*>())
     if (button->text() == QStringLiteral("Settings")) button->click();
-  EXPECT_TRUE(controller->window().isVisible());
+  EXPECT_TRUE(settingsController->window().isVisible());
+}
+
+// The user's Quit, from the tray menu or the popover, asks about a prompt edit not saved with the question
+// closing the settings asks: Cancel keeps the application running with the edit, Discard drops it, Save
+// stores it; either ends the application.
+TEST_F(StartUp, QuitAsksAboutAPromptEditNotSavedAsClosingTheSettingsDoes) {
+  core.handlers().default_category_prompt = [] { return std::string("Suggest tags."); };
+  settings = &realSettings;
+  enum class From { trayMenu, popover };
+  // What the question said, empty when nothing was asked.
+  const auto quitAnswering = [](AppDelegate& delegate, From from, QMessageBox::StandardButton answer) {
+    QString asked;
+    QTimer::singleShot(0, [&asked, answer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      asked = box->text() + QLatin1Char(' ') + box->informativeText();
+      box->button(answer)->click();
+    });
+    if (from == From::trayMenu) {
+      QAction* quit = delegate.trayMenu()->actions().last();
+      EXPECT_EQ(quit->text(), QStringLiteral("Quit Minutari"));
+      quit->trigger();
+    } else {
+      for (QPushButton* button : delegate.popover()->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Quit")) button->click();
+    }
+    return asked;
+  };
+  struct Case {
+    From from;
+    QMessageBox::StandardButton answer;
+    const char* what;
+  };
+  const Case cases[] = {{From::trayMenu, QMessageBox::Cancel, "tray menu, Cancel"},
+                        {From::popover, QMessageBox::Cancel, "popover, Cancel"},
+                        {From::trayMenu, QMessageBox::Discard, "tray menu, Discard"},
+                        {From::popover, QMessageBox::Save, "popover, Save"}};
+  for (const Case& c : cases) {
+    exits.clear();
+    auto delegate = launch(environmentWith({{"MNUTA_SKIP_ONBOARDING", ""}, {"MNUTA_NO_TRANSCRIBE", ""}}));
+    SettingsWindow& window = settingsController->window();
+    PromptEditor* editor = window.summary()->categoryPrompt();
+    window.show();
+    editor->editor()->setPlainText(QStringLiteral("Tag by customer."));
+    EXPECT_EQ(quitAnswering(*delegate, c.from, c.answer),
+              QStringLiteral("Save the changes to your prompts? Not saved: Tags & folder prompt."))
+        << c.what;
+    EXPECT_EQ(exits, c.answer == QMessageBox::Cancel ? QList<int>{} : QList<int>{0}) << c.what;
+    EXPECT_EQ(editor->hasUnsavedEdit(), c.answer == QMessageBox::Cancel) << c.what;
+    EXPECT_EQ(editor->editor()->toPlainText(),
+              c.answer == QMessageBox::Discard ? QStringLiteral("Suggest tags.") : QStringLiteral("Tag by customer."))
+        << c.what;
+    EXPECT_EQ(core.settings().category_prompt, c.answer == QMessageBox::Save ? "Tag by customer." : "") << c.what;
+    if (c.answer == QMessageBox::Cancel) editor->dropEdit();
+  }
+
+  exits.clear();
+  auto delegate = launch(environmentWith({{"MNUTA_SKIP_ONBOARDING", ""}, {"MNUTA_NO_TRANSCRIBE", ""}}));
+  EXPECT_EQ(quitAnswering(*delegate, From::trayMenu, QMessageBox::Cancel), QString()) << "nothing unsaved, nothing asked";
+  EXPECT_EQ(exits, QList<int>{0});
 }
 
 TEST_F(StartUp, OnboardingBootsOnceWhenFinished) {
