@@ -9,7 +9,8 @@
 
 namespace minutari::bridge::computed {
 
-// How long the meeting plays (its tracks' length; end minus start where they cannot be measured).
+// How long the meeting plays (its tracks' length; end minus start where they cannot be measured); -1 where the
+// stored start or end is no time a meeting can have, or the end comes before the start.
 int64_t duration_secs(const MeetingFfi& meeting);
 std::string playback_mic_path(const MeetingFfi& meeting);
 int64_t audio_bytes(const MeetingFfi& meeting);

@@ -14,10 +14,12 @@ struct Tool {
   std::string_view output;  // JSON Schema of the structured result
 };
 
-// Fields every listed meeting has; "started_at" is ISO 8601 in local time with its offset.
-#define MEETING_FIELDS                                                                               \
-  R"("id": {"type": "string"}, "title": {"type": "string"}, "started_at": {"type": "string"}, )"      \
-  R"("duration_seconds": {"type": "integer"}, "application": {"type": "string"}, "status": {"type": "string"})"
+// Fields every listed meeting has; "started_at" is ISO 8601 in local time with its offset. Both are null
+// where the stored times are impossible.
+#define MEETING_FIELDS                                                                                         \
+  R"("id": {"type": "string"}, "title": {"type": "string"}, "started_at": {"type": ["string", "null"]}, )"      \
+  R"("duration_seconds": {"type": ["integer", "null"]}, "application": {"type": "string"}, )"                   \
+  R"("status": {"type": "string"})"
 #define MEETING_REQUIRED R"("id", "title", "started_at", "duration_seconds", "application", "status")"
 
 constexpr Tool tools[] = {
@@ -97,7 +99,7 @@ constexpr Tool tools[] = {
          "required": ["id", "text", "assignee", "meeting_id", "meeting_title", "meeting_started_at"], "properties": {
            "id": {"type": "integer"}, "text": {"type": "string"}, "assignee": {"type": ["string", "null"]},
            "meeting_id": {"type": "string"}, "meeting_title": {"type": "string"},
-           "meeting_started_at": {"type": "string"}}}}}})"},
+           "meeting_started_at": {"type": ["string", "null"]}}}}}})"},
 };
 
 #undef MEETING_FIELDS

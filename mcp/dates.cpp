@@ -51,10 +51,12 @@ bool valid_day(int year, int month, int day) {
 
 }  // namespace
 
-std::string iso_local(int64_t unix_seconds) {
+std::optional<std::string> iso_local(int64_t unix_seconds) {
+  constexpr int64_t end_of_9999 = 253'402'300'799;
+  if (unix_seconds < 0 || unix_seconds > end_of_9999) return std::nullopt;
   const auto time = static_cast<std::time_t>(unix_seconds);
   std::tm local{};
-  localtime_r(&time, &local);
+  if (localtime_r(&time, &local) == nullptr || local.tm_year + 1900 > 9999) return std::nullopt;
   const long east = local.tm_gmtoff;
   const long minutes = (east < 0 ? -east : east) / 60;
   return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}{:02}:{:02}", local.tm_year + 1900, local.tm_mon + 1,

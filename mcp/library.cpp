@@ -42,13 +42,16 @@ std::vector<std::string> split(const std::string& joined, char separator) {
   return parts;
 }
 
+// The core reads a length it cannot know, from times no meeting has, as a negative one.
+std::optional<int64_t> known_duration(int64_t secs) { return secs >= 0 ? std::optional(secs) : std::nullopt; }
+
 template <class Record>
 Meeting meeting_of(const Record& row) {
   return Meeting{.id = text(row.id()),
                  .title = text(row.title()),
                  .started_at = row.started_at(),
                  .ended_at = row.ended_at(),
-                 .duration_secs = row.duration_secs(),
+                 .duration_secs = known_duration(row.duration_secs()),
                  .app_name = text(row.app_name()),
                  .status = text(row.status()),
                  .summary = text(row.summary())};

@@ -51,7 +51,7 @@ struct Meeting {
   std::string title;
   int64_t started_at = 0;  // Unix seconds
   int64_t ended_at = 0;    // 0 while unknown
-  int64_t duration_secs = 0;
+  std::optional<int64_t> duration_secs;  // none where the meeting's stored times are impossible
   std::string app_name;
   std::string status;
   std::string summary;

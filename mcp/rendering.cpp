@@ -21,13 +21,19 @@ std::string title_of(const Json& value) {
 }
 
 // "2026-03-01 14:30" of an ISO 8601 local time.
-std::string short_date(const Json& iso) { return text_of(iso).substr(0, 16).replace(10, 1, " "); }
+std::string short_date(const Json& iso) {
+  if (!iso.is_string()) return "unknown date";
+  return text_of(iso).substr(0, 16).replace(10, 1, " ");
+}
 
-std::string minutes(int64_t seconds) { return fmt::format("{} min", (seconds + 59) / 60); }
+std::string minutes(const Json& seconds) {
+  if (!seconds.is_number_integer()) return "unknown length";
+  return fmt::format("{} min", (seconds.get<int64_t>() + 59) / 60);
+}
 
 std::string meeting_line(const Json& meeting) {
   std::string line = fmt::format("- {} · {} · {}", short_date(meeting["started_at"]), title_of(meeting["title"]),
-                                 minutes(meeting["duration_seconds"].get<int64_t>()));
+                                 minutes(meeting["duration_seconds"]));
   if (!text_of(meeting["application"]).empty()) line += " · " + text_of(meeting["application"]);
   if (text_of(meeting["status"]) != "done") line += " (" + text_of(meeting["status"]) + ")";
   return line + fmt::format(" [id: {}]\n", text_of(meeting["id"]));
@@ -79,7 +85,7 @@ Lines list_meetings(const Json& result) {
 Lines get_meeting(const Json& result) {
   Lines out = fmt::format("# {}\n", title_of(result["title"]));
   out += fmt::format("Date: {} · Duration: {}", short_date(result["started_at"]),
-                     minutes(result["duration_seconds"].get<int64_t>()));
+                     minutes(result["duration_seconds"]));
   if (!text_of(result["application"]).empty()) out += " · Application: " + text_of(result["application"]);
   out += fmt::format("\nId: {} · Status: {}\n", text_of(result["id"]), text_of(result["status"]));
   if (!result["participants"].empty()) out += "Participants: " + joined(result["participants"]) + "\n";

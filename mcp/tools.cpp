@@ -30,11 +30,17 @@ namespace {
 
 Json nullable(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
+// Null where another program stored a time no meeting has.
+Json date(int64_t unix_seconds) {
+  auto written = dates::iso_local(unix_seconds);
+  return written ? Json(std::move(*written)) : Json(nullptr);
+}
+
 Json meeting_fields(const library::Meeting& meeting) {
   return Json{{"id", meeting.id},
               {"title", meeting.title},
-              {"started_at", dates::iso_local(meeting.started_at)},
-              {"duration_seconds", meeting.duration_secs},
+              {"started_at", date(meeting.started_at)},
+              {"duration_seconds", meeting.duration_secs ? Json(*meeting.duration_secs) : Json(nullptr)},
               {"application", meeting.app_name},
               {"status", meeting.status}};
 }
@@ -257,7 +263,7 @@ Checked<Json> get_meeting(const Arguments& arguments) {
     actions.push_back({{"id", action.id}, {"text", action.text}, {"assignee", nullable(action.assignee)}, {"done", action.done}});
   }
   Json result = meeting_fields(meeting);
-  result["ended_at"] = meeting.ended_at > 0 ? Json(dates::iso_local(meeting.ended_at)) : Json(nullptr);
+  result["ended_at"] = meeting.ended_at > 0 ? date(meeting.ended_at) : Json(nullptr);
   result["participants"] = library::participants(meeting.id);
   result["tags"] = std::move(tags);
   result["folder"] = std::move(folder);
@@ -319,7 +325,7 @@ Checked<Json> list_action_points(const Arguments& arguments) {
                        {"assignee", nullable(action.assignee)},
                        {"meeting_id", action.meeting_id},
                        {"meeting_title", meeting->title},
-                       {"meeting_started_at", dates::iso_local(meeting->started_at)}});
+                       {"meeting_started_at", date(meeting->started_at)}});
   }
   return Json{{"action_points", std::move(actions)}};
 }

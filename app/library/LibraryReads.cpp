@@ -27,15 +27,21 @@ std::optional<int64_t> unlessNegative(int64_t value) {
 // The core reports 0 for "top level", "unfiled" and "not ended".
 std::optional<int64_t> unlessZero(int64_t value) { return value == 0 ? std::nullopt : std::optional<int64_t>(value); }
 
-QDateTime fromUnixSeconds(int64_t seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
+// A time another program stored that no meeting can have (before 1970, past the year 9999) is no date: it
+// shows as unknown.
+QDateTime fromUnixSeconds(int64_t seconds) {
+  constexpr int64_t endOf9999 = 253'402'300'799;
+  if (seconds < 0 || seconds > endOf9999) return {};
+  return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
 
 // Both kinds of meeting record carry the same getters.
 template <class Record>
 Meeting meetingFromRecord(const Record& record) {
-  const int64_t endedAt = record.ended_at();
+  const QDateTime endedAt = record.ended_at() == 0 ? QDateTime() : fromUnixSeconds(record.ended_at());
   return {.id = toQString(record.id()),
           .startedAt = fromUnixSeconds(record.started_at()),
-          .endedAt = endedAt == 0 ? std::nullopt : std::optional<QDateTime>(fromUnixSeconds(endedAt)),
+          .endedAt = endedAt.isValid() ? std::optional(endedAt) : std::nullopt,
           .durationSecs = record.duration_secs(),
           .appName = toQString(record.app_name()),
           .appBundleID = toQString(record.app_bundle_id()),

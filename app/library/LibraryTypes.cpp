@@ -23,6 +23,7 @@ QString Meeting::displayTitle() const {
 }
 
 QString Meeting::durationFormatted() const {
+  if (durationSecs < 0) return QStringLiteral("Unknown length");
   if (durationSecs < 60) return QStringLiteral("%1s").arg(durationSecs);
   return minutesAndSeconds(durationSecs);
 }

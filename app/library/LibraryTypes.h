@@ -23,9 +23,11 @@ namespace minutari::app {
 
 struct Meeting {
   QString id;
+  // Invalid where the stored start is no time a meeting can have.
   QDateTime startedAt;
-  // Absent while the meeting has no end.
+  // Absent while the meeting has no end, or where its stored end is no time a meeting can have.
   std::optional<QDateTime> endedAt;
+  // Negative where the core cannot know it (the stored times are impossible).
   int64_t durationSecs = 0;
   QString appName;
   QString appBundleID;
@@ -44,7 +46,8 @@ struct Meeting {
 
   // The title, else the application's name, else "Recording".
   QString displayTitle() const;
-  // "42s" under a minute, else minutes and seconds ("61:40"); hours are not split off.
+  // "42s" under a minute, else minutes and seconds ("61:40"); hours are not split off. "Unknown length"
+  // where the length is unknown.
   QString durationFormatted() const;
 
   bool operator==(const Meeting&) const = default;

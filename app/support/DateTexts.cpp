@@ -10,6 +10,7 @@
 namespace minutari::app {
 
 QString mediumDateShortTime(const QDateTime& moment) {
+  if (!moment.isValid()) return QStringLiteral("Unknown date");
   const std::unique_ptr<icu::DateFormat> format(
       icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
   if (!format) return QLocale().toString(moment, QLocale::ShortFormat);

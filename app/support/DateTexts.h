@@ -8,7 +8,7 @@
 namespace minutari::app {
 
 // A moment as the user's locale writes a medium date with a short time ("Dec 12, 2026, 9:57 PM"), in the
-// local time zone.
+// local time zone; "Unknown date" for no moment.
 QString mediumDateShortTime(const QDateTime& moment);
 
 // "m:ss" of a whole number of seconds; minutes are never split into hours. Every length and moment of a

@@ -3,8 +3,6 @@
 #include "core/audio/track_length.hpp"
 #include "core/paths.hpp"
 
-#include <sys/stat.h>
-
 #include <string>
 
 namespace minutari::audio {
@@ -26,46 +24,58 @@ constexpr std::size_t microphone_key = 0x9e3779b97f4a7c15;
 TrackLengthCache::TrackLengthCache(std::size_t capacity, std::chrono::steady_clock::duration trust, Clock clock)
     : capacity_(capacity), trust_(trust), clock_(std::move(clock)) {}
 
-std::optional<uint64_t> TrackLengthCache::frames(std::string_view track) { return look_up(track, false); }
+std::optional<uint64_t> TrackLengthCache::frames(std::string_view track) { return look_up(track, false, true).frames; }
 
 std::optional<uint64_t> TrackLengthCache::played_mic_frames(std::string_view mic_track) {
-  return look_up(mic_track, true);
+  return look_up(mic_track, true, true).frames;
 }
 
-std::optional<TrackLengthCache::Stamp> TrackLengthCache::stamp_of(const fs::path& file) {
-  struct stat status {};
-  if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return Stamp{static_cast<uint64_t>(status.st_size),
-               int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+TrackLengthCache::Look TrackLengthCache::look_now(std::string_view track) {
+  const Entry entry = look_up(track, false, false);
+  return {entry.stamp, entry.frames};
 }
 
-std::optional<uint64_t> TrackLengthCache::look_up(std::string_view track, bool microphone) {
+TrackLengthCache::Look TrackLengthCache::look_now_at_played_mic(std::string_view mic_track) {
+  const Entry entry = look_up(mic_track, true, false);
+  return {entry.stamp, entry.frames};
+}
+
+std::optional<FileStamp> TrackLengthCache::played_mic_stamp(std::string_view mic_track) {
+  return played(fs::path(std::string(mic_track)), true).stamp;
+}
+
+TrackLengthCache::Entry TrackLengthCache::played(const fs::path& stored, bool microphone) {
+  Entry entry;
+  if (microphone) {
+    entry.stamp = file_stamp(paths::clean_mic_path(stored));
+    entry.clean = entry.stamp.has_value();
+  }
+  if (!entry.clean) entry.stamp = file_stamp(stored);
+  return entry;
+}
+
+TrackLengthCache::Entry TrackLengthCache::look_up(std::string_view track, bool microphone, bool trusting) {
   const std::size_t key = std::hash<std::string_view>{}(track) ^ (microphone ? microphone_key : 0);
   std::optional<Entry> known;
   {
     std::lock_guard lock(mutex_);
     if (const auto found = entries_.find(key); found != entries_.end()) {
-      if (clock_() - found->second.looked_at < trust_) return found->second.frames;
+      if (trusting && clock_() - found->second.looked_at < trust_) return found->second;
       known = found->second;
     }
   }
   const fs::path stored{std::string(track)};
-  const fs::path clean = microphone ? paths::clean_mic_path(stored) : fs::path();
-  Entry entry{.looked_at = clock_()};
-  if (microphone) {
-    entry.stamp = stamp_of(clean);
-    entry.clean = entry.stamp.has_value();
-  }
-  if (!entry.clean) entry.stamp = stamp_of(stored);
+  Entry entry = played(stored, microphone);
+  entry.looked_at = clock_();
   if (known && known->clean == entry.clean && known->stamp == entry.stamp) {
     entry.frames = known->frames;
   } else if (entry.stamp) {
-    entry.frames = opus_track_frames(entry.clean ? clean : stored);
+    entry.frames = opus_track_frames(entry.clean ? paths::clean_mic_path(stored) : stored);
   }
   std::lock_guard lock(mutex_);
   if (entries_.size() >= capacity_ && !entries_.contains(key)) entries_.clear();
   entries_.insert_or_assign(key, entry);
-  return entry.frames;
+  return entry;
 }
 
 TrackLengthCache& track_lengths() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_stamp.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -31,24 +33,31 @@ class TrackLengthCache {
   // (paths::playback_mic_track), else `mic_track` itself.
   std::optional<uint64_t> played_mic_frames(std::string_view mic_track);
 
- private:
-  // What a status call tells of a file (links followed).
-  struct Stamp {
-    uint64_t size;
-    int64_t modified_ns;
-    bool operator==(const Stamp&) const = default;
+  // A track's length as it is on disk now, whatever the trust period, with the stamp of the file measured
+  // (taken before it was measured); only a file whose stamp changed is read again.
+  struct Look {
+    std::optional<FileStamp> stamp;  // none when nothing is there
+    std::optional<uint64_t> frames;
   };
+  Look look_now(std::string_view track);
+  Look look_now_at_played_mic(std::string_view mic_track);
+
+  // The stamp of the file that plays for the microphone (played_mic_frames), without measuring it.
+  static std::optional<FileStamp> played_mic_stamp(std::string_view mic_track);
+
+ private:
   struct Entry {
     // Whether the echo-cancelled track is the one that plays.
     bool clean = false;
     // None when nothing is there.
-    std::optional<Stamp> stamp;
+    std::optional<FileStamp> stamp;
     std::optional<uint64_t> frames;
     std::chrono::steady_clock::time_point looked_at;
   };
 
-  static std::optional<Stamp> stamp_of(const std::filesystem::path& file);
-  std::optional<uint64_t> look_up(std::string_view track, bool microphone);
+  // The file that plays for `stored` and its stamp, nothing measured.
+  static Entry played(const std::filesystem::path& stored, bool microphone);
+  Entry look_up(std::string_view track, bool microphone, bool trusting);
 
   const std::size_t capacity_;
   const std::chrono::steady_clock::duration trust_;

@@ -102,8 +102,9 @@ class Db {
   Result<std::vector<MeetingRow>> list_meetings_started(int64_t from, int64_t to, int64_t limit);
   // How many meetings of any status started from `from` to `to`, counted in the index of start times.
   Result<int64_t> count_meetings_started(int64_t from, int64_t to);
-  // The stored lengths that still describe their meetings (tracks, start and end as they were measured),
-  // of every meeting or of those given; none in a library no writer of them has opened.
+  // The stored lengths that still describe their meetings (track paths, start and end as they were measured),
+  // of every meeting or of those given, with the stamps of the tracks they were measured from (whether those
+  // files are still the same is the caller's to tell); none in a library no writer of them has opened.
   Result<std::vector<MeetingLength>> stored_lengths(std::optional<std::span<const std::string_view>> meeting_ids);
   // Keeps each length with its meeting's tracks and times as they are now, where start and end are still
   // those it was measured with; a meeting since deleted gets none.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_stamp.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,18 +40,28 @@ struct MeetingSearchHit {
   bool matched_summary = false;
 };
 
-// How long a meeting plays, in whole seconds, as kept beside it.
+// The versions of a meeting's tracks a length was measured from: the microphone as it plays and the system
+// audio, none for a track that was not there.
+struct TrackStamps {
+  std::optional<FileStamp> mic;
+  std::optional<FileStamp> sys;
+  bool operator==(const TrackStamps&) const = default;
+};
+
+// How long a meeting plays, in whole seconds, as kept beside it, with the tracks it was measured from.
 struct MeetingLength {
   std::string meeting_id;
   int64_t length_secs = 0;
+  TrackStamps tracks;
 };
 
-// A length measured from a meeting's tracks, with the times of the row it was measured for.
+// A length measured from a meeting's tracks, with the times of the row and the tracks it was measured for.
 struct MeasuredLength {
   std::string meeting_id;
   int64_t started_at = 0;
   int64_t ended_at = 0;
   int64_t length_secs = 0;
+  TrackStamps tracks;
 };
 
 // Values of `status`. "stopping" is never written but counts as unfinished.

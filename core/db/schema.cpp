@@ -1,5 +1,7 @@
 #include "core/db/schema.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 
 namespace minutari::db {
@@ -288,18 +290,39 @@ CREATE TABLE IF NOT EXISTS follow_up_failures (
 
 // Beside the numbered migrations for the same reason as the work tables. A length holds for its meeting only
 // while the meeting's tracks, start and end are those it was measured with: a build that knows nothing of
-// lengths may change them, and its change then makes the length stale rather than wrong.
+// lengths may change them, and its change then makes the length stale rather than wrong. The stamps of the
+// tracks it was measured from (size and modification time, NULL for a track that was not there) came later:
+// a table made before them gets them, and a row without any, which an earlier build may have filled with
+// end − start for want of its tracks, is never read as measured.
 Status create_length_table(sqlite::Connection& connection) {
-  return connection.execute_batch(R"sql(
+  if (auto created = connection.execute_batch(R"sql(
 CREATE TABLE IF NOT EXISTS meeting_lengths (
   meeting_id TEXT PRIMARY KEY REFERENCES meetings(id) ON DELETE CASCADE,
   started_at INTEGER NOT NULL,
   ended_at INTEGER NOT NULL,
   mic_path TEXT NOT NULL,
   sys_path TEXT NOT NULL,
-  length_secs INTEGER NOT NULL
+  length_secs INTEGER NOT NULL,
+  mic_size INTEGER,
+  mic_modified_ns INTEGER,
+  sys_size INTEGER,
+  sys_modified_ns INTEGER
 );
 )sql");
+      !created) {
+    return created;
+  }
+  for (const std::string_view column : {"mic_size", "mic_modified_ns", "sys_size", "sys_modified_ns"}) {
+    auto present = connection.query_value<int64_t>(
+        "SELECT COUNT(*) FROM pragma_table_info('meeting_lengths') WHERE name = ?1", column);
+    if (!present) return std::unexpected(std::move(present.error()));
+    if (*present > 0) continue;
+    if (auto added = connection.execute_batch(fmt::format("ALTER TABLE meeting_lengths ADD COLUMN {} INTEGER", column));
+        !added) {
+      return added;
+    }
+  }
+  return {};
 }
 
 }  // namespace minutari::db

@@ -2,6 +2,7 @@
 
 #include "core/audio/meeting_export.hpp"
 #include "core/audio/opus_writer.hpp"
+#include "core/db/meeting_times.hpp"
 #include "core/interface/meeting_lengths.hpp"
 #include "core/interface/with_db.hpp"
 #include "core/paths.hpp"
@@ -32,7 +33,8 @@ Status copy_video(const fs::path& from, const fs::path& to) {
 
 Status register_import(db::Db& db, const std::string& id, const paths::TrackPaths& tracks, int64_t started_at,
                        int64_t duration_secs, const std::string& title, const std::optional<fs::path>& video) {
-  const int64_t ended_at = started_at + std::max<int64_t>(duration_secs, 0);
+  // A start no meeting can have gets no end from it: the meeting's length reads as unknown.
+  const int64_t ended_at = db::seconds_after(started_at, std::max<int64_t>(duration_secs, 0)).value_or(started_at);
   if (auto inserted = db.insert_meeting(id, started_at, tracks.mic.string(), tracks.sys.string(),
                                         db::meeting_status::done);
       !inserted) {

@@ -10,10 +10,12 @@
 #include <vector>
 
 // How long listed meetings play, as the library keeps it: a list of thousands of meetings opens none of their
-// tracks. A done meeting without a stored length (one recorded or imported by a build that kept none, or
-// whose tracks or times changed since) is measured from its tracks once, within a bounded time per read, and
-// the length is stored where this process writes the library; one that is left over for want of time meanwhile
-// gives end − start as stored and is measured at a later read.
+// tracks, and only looks at their stamps (size and modification time). A done meeting without a stored length
+// (one recorded or imported by a build that kept none, or whose tracks, their stamps or its times changed
+// since) is measured from its tracks, within a bounded time per read, and the length is stored with the
+// stamps of the tracks it came from where this process writes the library. One that is left over for want of
+// time, or whose tracks cannot be measured (their folder away), gives end − start meanwhile, which is never
+// stored, and is measured at a later read.
 namespace minutari::interface {
 
 // Notes the lengths of `rows`, just read from `db`, for known_duration_secs.

@@ -4,7 +4,7 @@
 #include "core/engines/sherpa_whisper.hpp"
 #include "core/file_io.hpp"
 #include "core/log.hpp"
-#include "core/models/file_stamp.hpp"
+#include "core/file_stamp.hpp"
 #include "core/models/hash_record.hpp"
 
 #include <fcntl.h>
@@ -72,7 +72,7 @@ std::filesystem::path memo_path(const std::filesystem::path& file) {
 }
 
 bool remembered_good(const std::filesystem::path& file) {
-  const auto stamp = stamp_of(file);
+  const auto stamp = file_stamp(file);
   if (!stamp) return false;
   std::ifstream in(memo_path(file));
   FileStamp remembered;
@@ -82,7 +82,7 @@ bool remembered_good(const std::filesystem::path& file) {
 // Replaced whole, so a torn write never reads as a verdict; a memo that cannot be written only costs a
 // check next time.
 void remember_good(const std::filesystem::path& file) {
-  const auto stamp = stamp_of(file);
+  const auto stamp = file_stamp(file);
   if (!stamp) return;
   (void)file_io::replace_atomically(memo_path(file), fmt::format("{} {}\n", stamp->size, stamp->mtime_ns));
 }
@@ -158,7 +158,7 @@ Result<bool> files_broken(int status, const std::filesystem::path& first) {
 Status verify_model_files(Engine engine, std::span<const std::filesystem::path> files) {
   if (files.empty()) return fail("model check: no files");
   for (const auto& file : files) {
-    if (!stamp_of(file)) return fail("model check: " + file.string() + " is missing");
+    if (!file_stamp(file)) return fail("model check: " + file.string() + " is missing");
   }
   bool all_known = true;
   for (const auto& file : files) all_known = all_known && remembered_good(file);

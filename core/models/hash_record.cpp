@@ -1,7 +1,7 @@
 #include "core/models/hash_record.hpp"
 
 #include "core/file_io.hpp"
-#include "core/models/file_stamp.hpp"
+#include "core/file_stamp.hpp"
 #include "core/models/sha256.hpp"
 
 #include <fmt/format.h>
@@ -40,7 +40,7 @@ std::filesystem::path hash_record_path(const std::filesystem::path& file) {
 }
 
 void remember_sha256(const std::filesystem::path& file, std::string_view sha256) {
-  const auto stamp = stamp_of(file);
+  const auto stamp = file_stamp(file);
   if (!stamp) return;
   (void)file_io::replace_atomically(hash_record_path(file),
                                     fmt::format("{} {} {}\n", sha256, stamp->size, stamp->mtime_ns));
@@ -53,7 +53,7 @@ void forget_sha256(const std::filesystem::path& file) {
 
 OnDisk check_on_disk(const std::filesystem::path& file, std::string_view catalogue_sha256) {
   const auto record = read_record(file);
-  if (record && stamp_of(file) == record->stamp) return OnDisk::unchanged;
+  if (record && file_stamp(file) == record->stamp) return OnDisk::unchanged;
   const std::string expected = record ? record->sha256 : as_sha256(catalogue_sha256);
   if (expected.empty()) return OnDisk::unknown;
   const auto actual = sha256_of_file(file);

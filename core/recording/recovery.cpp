@@ -4,6 +4,7 @@
 #include "core/audio/output_file.hpp"
 #include "core/audio/wav_repair.hpp"
 #include "core/db/db.hpp"
+#include "core/db/meeting_times.hpp"
 #include "core/log.hpp"
 #include "core/paths.hpp"
 #include "core/recording/orchestrator.hpp"
@@ -132,7 +133,9 @@ Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row, AfterSavi
   if (!sys_opus) return fail_meeting(db, row.id, std::move(sys_opus.error()).context("opus"));
 
   // The row stays unfinished until the tracks are stored with it, so a crash before that recovers it again.
-  const auto ended_at = row.started_at + static_cast<int64_t>(std::ceil(seconds));
+  // A start no meeting can have gets no end from it: the meeting's length reads as unknown.
+  const auto ended_at =
+      db::seconds_after(row.started_at, static_cast<int64_t>(std::ceil(seconds))).value_or(row.started_at);
   if (auto ended = db.update_meeting_end(row.id, ended_at, row.status); !ended)
     return std::unexpected(std::move(ended.error()).context("recover meeting"));
   if (auto noted = add_recovered_note(db, row.id); !noted)

@@ -259,17 +259,20 @@ TEST_F(Meetings, WindowPathsSkipNullAndEmpty) {
 }
 
 // A length is the meeting's only while its tracks, start and end are those it was measured with, whoever
-// changes them; a reader finds none in a library that no build keeping lengths has written.
+// changes them, and it comes with the stamps of the files it was measured from; a reader finds none in a
+// library that no build keeping lengths has written.
 TEST_F(Meetings, AStoredLengthHoldsWhileItsMeetingIsAsMeasured) {
   add_done("a", 1000, std::nullopt, std::nullopt);
   add_done("b", 2000, std::nullopt, std::nullopt);
   ASSERT_TRUE(db_.update_meeting_end("a", 1100, "done"));
   ASSERT_TRUE(db_.update_meeting_end("b", 2100, "done"));
+  const db::TrackStamps tracks{.mic = FileStamp{4096, 1'700'000'000'123'456'789}};
   const auto stored = [&](std::optional<std::vector<std::string_view>> ids = std::nullopt) {
     auto lengths = ids ? db_.stored_lengths(*ids) : db_.stored_lengths(std::nullopt);
     EXPECT_TRUE(lengths) << lengths.error().text();
     std::vector<std::pair<std::string, int64_t>> found;
     for (const auto& length : lengths.value_or(std::vector<db::MeetingLength>{})) {
+      EXPECT_EQ(length.tracks, tracks);
       found.emplace_back(length.meeting_id, length.length_secs);
     }
     std::ranges::sort(found);
@@ -278,7 +281,7 @@ TEST_F(Meetings, AStoredLengthHoldsWhileItsMeetingIsAsMeasured) {
   using Found = std::vector<std::pair<std::string, int64_t>>;
   // Measured for another end than the meeting has now, or for no meeting: nothing is kept.
   const std::vector<db::MeasuredLength> measured{
-      {"a", 1000, 1100, 97}, {"b", 2000, 2050, 48}, {"gone", 0, 10, 10}};
+      {"a", 1000, 1100, 97, tracks}, {"b", 2000, 2050, 48, tracks}, {"gone", 0, 10, 10, tracks}};
   ASSERT_TRUE(db_.store_lengths(measured));
   EXPECT_EQ(stored(), (Found{{"a", 97}}));
   EXPECT_EQ(stored({{"a"}}), (Found{{"a", 97}}));
@@ -288,12 +291,12 @@ TEST_F(Meetings, AStoredLengthHoldsWhileItsMeetingIsAsMeasured) {
 
   ASSERT_TRUE(db_.update_meeting_paths("a", "/b/a.mic.opus", "/b/a.sys.opus", "done"));
   EXPECT_EQ(stored(), Found{});
-  ASSERT_TRUE(db_.store_lengths(std::vector<db::MeasuredLength>{{"a", 1000, 1100, 95}}));
+  ASSERT_TRUE(db_.store_lengths(std::vector<db::MeasuredLength>{{"a", 1000, 1100, 95, tracks}}));
   EXPECT_EQ(stored(), (Found{{"a", 95}}));
   ASSERT_TRUE(db_.update_meeting_end("a", 1200, "done"));
   EXPECT_EQ(stored(), Found{});
 
-  ASSERT_TRUE(db_.store_lengths(std::vector<db::MeasuredLength>{{"a", 1000, 1200, 190}}));
+  ASSERT_TRUE(db_.store_lengths(std::vector<db::MeasuredLength>{{"a", 1000, 1200, 190, tracks}}));
   ASSERT_TRUE(db_.delete_meeting("a"));
   EXPECT_EQ(raw().query_value<int64_t>("SELECT COUNT(*) FROM meeting_lengths"), 0);
 
@@ -304,8 +307,40 @@ TEST_F(Meetings, AStoredLengthHoldsWhileItsMeetingIsAsMeasured) {
   auto none = reader->stored_lengths(std::nullopt);
   ASSERT_TRUE(none) << none.error().text();
   EXPECT_THAT(*none, IsEmpty());
-  ASSERT_TRUE(open().store_lengths(std::vector<db::MeasuredLength>{{"b", 2000, 2100, 99}}));
+  ASSERT_TRUE(open().store_lengths(std::vector<db::MeasuredLength>{{"b", 2000, 2100, 99, tracks}}));
   EXPECT_EQ(stored(), (Found{{"b", 99}}));
+}
+
+// A build that kept lengths without their tracks' stamps stored end − start where it could not read the
+// tracks: its table gets the stamps' columns when a writer opens the library (a reader finds no length in it
+// before), it goes on writing its rows without them, and no such row is read as measured.
+TEST_F(Meetings, ALengthKeptWithoutItsTracksStampsIsNotMeasured) {
+  add_done("a", 1000, std::nullopt, std::nullopt);
+  ASSERT_TRUE(db_.update_meeting_end("a", 1060, "done"));
+  ASSERT_TRUE(raw().execute_batch(R"sql(
+DROP TABLE meeting_lengths;
+CREATE TABLE meeting_lengths (
+  meeting_id TEXT PRIMARY KEY REFERENCES meetings(id) ON DELETE CASCADE,
+  started_at INTEGER NOT NULL, ended_at INTEGER NOT NULL, mic_path TEXT NOT NULL, sys_path TEXT NOT NULL,
+  length_secs INTEGER NOT NULL);
+INSERT INTO meeting_lengths SELECT id, started_at, ended_at, mic_path, sys_path, 60 FROM meetings;)sql"));
+  auto reader = Db::open_read_only(file());
+  ASSERT_TRUE(reader);
+  EXPECT_THAT(ok(reader->stored_lengths(std::nullopt)), IsEmpty());
+
+  Db writer = open();
+  EXPECT_THAT(ok(writer.stored_lengths(std::nullopt)), IsEmpty());
+  ASSERT_TRUE(raw().execute(
+      "INSERT OR REPLACE INTO meeting_lengths (meeting_id, started_at, ended_at, mic_path, sys_path, length_secs) "
+      "SELECT id, started_at, ended_at, mic_path, sys_path, 60 FROM meetings"));
+  EXPECT_THAT(ok(writer.stored_lengths(std::nullopt)), IsEmpty());
+
+  const db::TrackStamps tracks{.sys = FileStamp{512, 7}};
+  ASSERT_TRUE(writer.store_lengths(std::vector<db::MeasuredLength>{{"a", 1000, 1060, 22, tracks}}));
+  const auto lengths = ok(writer.stored_lengths(std::nullopt));
+  ASSERT_EQ(lengths.size(), 1u);
+  EXPECT_EQ(lengths[0].length_secs, 22);
+  EXPECT_EQ(lengths[0].tracks, tracks);
 }
 
 TEST_F(Meetings, TitleIsSetOnlyWhereNoneIs) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <tuple>
 #include <optional>
 
 
@@ -81,6 +83,29 @@ TEST_F(MeetingDuration, IsTheLongerTrackWhereTheTracksCanBeMeasured) {
     EXPECT_EQ(duration_of(tracks, 5), expected);
   }
   EXPECT_EQ(interface::meeting_duration_secs(start, 0, "a.mic.opus", "a.sys.opus"), 0) << "no end yet";
+}
+
+// Times another program stored that no meeting can have, or an end before the start, give no difference of
+// them (which may not even be a number), and no track is trusted against them: the length is unknown.
+TEST_F(MeetingDuration, ImpossibleStoredTimesGiveAnUnknownLength) {
+  constexpr int64_t lowest = std::numeric_limits<int64_t>::min(), highest = std::numeric_limits<int64_t>::max();
+  const auto track = fresh_track();
+  write_track(track, 3.0);
+  const std::vector<std::tuple<const char*, int64_t, int64_t>> cases = {
+      {"start at the lowest time", lowest, start + 60},
+      {"end at the highest time", start, highest},
+      {"start past the year 9999", 253'402'300'800, 253'402'300'900},
+      {"start before 1970", -100, 60},
+      {"end before the start", start, start - 100},
+  };
+  for (const auto& [name, started_at, ended_at] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(interface::meeting_duration_secs(started_at, ended_at, "", track.string()),
+              interface::unknown_duration_secs);
+    EXPECT_FALSE(interface::measure_tracks(started_at, ended_at, "", track.string()).length_secs);
+  }
+  EXPECT_EQ(interface::meeting_duration_secs(lowest, 0, "", track.string()), 0) << "no end yet";
+  EXPECT_EQ(interface::meeting_duration_secs(0, 9, "", track.string()), 3) << "the epoch is a possible start";
 }
 
 // Files whose end cannot be read from their framing fall back to the stored times.

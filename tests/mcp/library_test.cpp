@@ -6,6 +6,7 @@
 #include "tests/support/opus_track.hpp"
 
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -18,6 +19,8 @@ namespace minutari::test {
 namespace {
 
 using nlohmann::json;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 namespace fs = std::filesystem;
 
 fs::path library_folder() { return fs::path(std::getenv("XDG_DATA_HOME")) / "Minutari"; }
@@ -133,6 +136,82 @@ TEST_F(McpServer, GivesTheLengthsTheLibraryKeepsWithoutOpeningTracks) {
   const int64_t started_at = db().get_meeting(id).value().value().started_at;
   ok(db().update_meeting_end(id, started_at + 1000, "done"));
   EXPECT_EQ(duration(session), 1000);
+  EXPECT_EQ(session.finish(), 0);
+}
+
+// Runs `sql` on the library file beside the core's own connection, as another program would.
+void execute(const std::string& sql) {
+  sqlite3* library = nullptr;
+  ASSERT_EQ(sqlite3_open((library_folder() / "db.sqlite").c_str(), &library), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(library, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(library);
+  sqlite3_close(library);
+}
+
+// A length is kept only as measured from the tracks, with the files it came from. While the audio folder is
+// away a read keeps no end − start (nor takes one that an earlier build kept so as measured); once it is back
+// the tracks' length is given and kept, and a track written anew at the same path is measured again.
+TEST_F(McpServer, KeepsOnlyALengthMeasuredFromTheTracksAsTheyAreNow) {
+  const std::string id = "11111111-0000-4000-8000-000000000001";
+  add_meeting(id, "Recorded", 0);
+  const fs::path audio = home_.audio_dir(), aside = audio.string() + ".aside";
+  const fs::path mic = audio / "a.mic.opus", sys = audio / "a.sys.opus";
+  write_tone_track(mic, 3 * 48000);
+  write_tone_track(sys, 2 * 48000);
+  ok(db().update_meeting_paths(id, mic.string(), sys.string(), "done"));
+  const auto listed_duration = [&] {
+    McpSession session(server());
+    session.initialize();
+    const json listed = structured(session.call("list_meetings"));
+    EXPECT_EQ(session.finish(), 0);
+    return listed.at("meetings").at(0).at("duration_seconds");
+  };
+  const auto kept = [&] {
+    EXPECT_EQ(interface::library_list_meetings(-1).size(), 1u);  // as the application reads the library
+    return ok(db::sqlite::Connection::open((library_folder() / "db.sqlite").c_str(), SQLITE_OPEN_READONLY))
+        .query("SELECT length_secs FROM meeting_lengths", db::sqlite::first_column<int64_t>)
+        .value();
+  };
+
+  fs::rename(audio, aside);
+  EXPECT_THAT(kept(), IsEmpty()) << "end − start is no measured length";
+  EXPECT_EQ(listed_duration(), 1800);
+  execute("INSERT INTO meeting_lengths (meeting_id, started_at, ended_at, mic_path, sys_path, length_secs) "
+          "SELECT id, started_at, ended_at, mic_path, sys_path, ended_at - started_at FROM meetings");
+
+  fs::rename(aside, audio);
+  EXPECT_EQ(listed_duration(), 3);
+  EXPECT_THAT(kept(), ElementsAre(3));
+  EXPECT_EQ(listed_duration(), 3);
+
+  write_tone_track(mic, 5 * 48000);
+  EXPECT_EQ(listed_duration(), 5);
+  EXPECT_THAT(kept(), ElementsAre(5));
+}
+
+// Times another program stored that no meeting can have (the lowest 64-bit number, an end past the year
+// 9999) or an end before the start are answered as unknown, never as a difference or a date made of them.
+TEST_F(McpServer, ImpossibleStoredTimesAreUnknown) {
+  add_meeting("11111111-0000-4000-8000-000000000001", "From no time", 2);
+  add_meeting("11111111-0000-4000-8000-000000000002", "Ends before it starts", 1);
+  add_meeting("11111111-0000-4000-8000-000000000003", "Never ends", 0);
+  execute("UPDATE meetings SET started_at = -9223372036854775807 - 1 WHERE title = 'From no time';"
+          "UPDATE meetings SET ended_at = started_at - 100 WHERE title = 'Ends before it starts';"
+          "UPDATE meetings SET ended_at = 9223372036854775807 WHERE title = 'Never ends'");
+  McpSession session(server());
+  session.initialize();
+  const json listed = session.call("list_meetings");
+  const json meetings = structured(listed).at("meetings");
+  ASSERT_EQ(meetings.size(), 3u) << listed.dump();
+  for (const json& meeting : meetings) {
+    SCOPED_TRACE(meeting.at("title").get<std::string>());
+    EXPECT_TRUE(meeting.at("duration_seconds").is_null()) << meeting.dump();
+    EXPECT_EQ(meeting.at("started_at").is_null(), meeting.at("title") == "From no time") << meeting.dump();
+  }
+  const std::string text = listed.at("content").at(0).at("text");
+  EXPECT_NE(text.find("unknown date · From no time · unknown length"), std::string::npos) << text;
+  const json never_ends =
+      structured(session.call("get_meeting", {{"meeting_id", "11111111-0000-4000-8000-000000000003"}}));
+  EXPECT_TRUE(never_ends.at("ended_at").is_null()) << never_ends.dump();
   EXPECT_EQ(session.finish(), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "app/library/LibraryReads.h"
+#include "app/support/DateTexts.h"
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/app/testing/QtPrinting.h"
 
@@ -6,6 +7,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <limits>
 
 namespace minutari::app {
 namespace {
@@ -57,6 +60,23 @@ TEST_F(LibraryReads, MeetingsKeepListOrderAndAnUnendedMeetingHasNoEnd) {
   EXPECT_EQ(fetchSummary(QStringLiteral("old")),
             (MeetingSummary{.text = QStringLiteral("## Decisions"), .source = QStringLiteral("local")}));
   EXPECT_EQ(fetchSummary(QStringLiteral("gone")), MeetingSummary());
+}
+
+// Times another program stored that no meeting can have are no dates: such a start is written as unknown,
+// such an end is none.
+TEST_F(LibraryReads, ImpossibleStoredTimesAreNoDates) {
+  core_.addMeeting(meetingRow("late", 1'700'000'000, std::numeric_limits<int64_t>::max()));
+  core_.addMeeting(meetingRow("none", std::numeric_limits<int64_t>::min(), 0));
+  core_.addMeeting(meetingRow("past 9999", 253'402'300'800, 0));
+  for (const Meeting& meeting : materializeMeetings(ffi::library_list_meetings(10))) {
+    SCOPED_TRACE(meeting.id.toStdString());
+    const bool late = meeting.id == QLatin1String("late");
+    EXPECT_EQ(meeting.startedAt.isValid(), late);
+    if (!late) {
+      EXPECT_EQ(mediumDateShortTime(meeting.startedAt), QStringLiteral("Unknown date"));
+    }
+    EXPECT_FALSE(meeting.endedAt);
+  }
 }
 
 TEST_F(LibraryReads, AMeetingCopiesEveryFieldOfItsRecordAndSizesItsFiles) {

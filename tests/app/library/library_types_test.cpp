@@ -17,9 +17,11 @@ TEST(LibraryTypes, DisplayTitleFallsBackToTheApplicationThenToRecording) {
   EXPECT_EQ(meeting.displayTitle(), QStringLiteral("Weekly sync"));
 }
 
+// A length the core cannot know (from impossible stored times) comes as a negative one.
 TEST(LibraryTypes, DurationReadsSecondsUnderAMinuteThenMinutesWithoutHours) {
-  const std::pair<int64_t, const char*> cases[] = {{0, "0s"}, {59, "59s"}, {60, "1:00"}, {61, "1:01"}, {3700, "61:40"},
-                                                   {3725, "62:05"}, {7200, "120:00"}};
+  const std::pair<int64_t, const char*> cases[] = {{0, "0s"},         {59, "59s"},       {60, "1:00"},
+                                                   {61, "1:01"},       {3700, "61:40"},   {3725, "62:05"},
+                                                   {7200, "120:00"},   {-1, "Unknown length"}};
   for (const auto& [seconds, text] : cases) {
     Meeting meeting;
     meeting.durationSecs = seconds;
