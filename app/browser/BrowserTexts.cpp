@@ -71,4 +71,16 @@ QString sanitizedFileName(const QString& title, const QString& extension) {
   return cleaned.isEmpty() ? QStringLiteral("Recording") : cleaned;
 }
 
+QString spokenRow(const QStringList& parts) {
+  QStringList spoken;
+  for (QString part : parts) {
+    for (QChar& c : part) {
+      if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+    }
+    part = part.trimmed();
+    if (!part.isEmpty()) spoken.append(part);
+  }
+  return spoken.join(QStringLiteral(", "));
+}
+
 }  // namespace minutari::app::browser

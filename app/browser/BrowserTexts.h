@@ -26,5 +26,9 @@ QString searchScopeText(const LibraryFilter& filter, const QString& bookmarkFold
 // A file name base from a meeting title: path separators, colons and control characters become "-",
 // blanks at either end go, and the result fits a file name of 255 bytes with `extension` (".mp3").
 QString sanitizedFileName(const QString& title, const QString& extension);
+// What a list row reads as to a screen reader, its parts said one after another: the parts trimmed and joined
+// by ", ", the empty ones left out, with every line break, tab or other control character in them (a search's
+// match markers, a pasted title) read as a space.
+QString spokenRow(const QStringList& parts);
 
 }  // namespace minutari::app::browser

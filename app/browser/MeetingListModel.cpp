@@ -1,6 +1,7 @@
 #include "app/browser/MeetingListModel.h"
 
 #include "app/browser/BrowserTexts.h"
+#include "app/library/LibraryReads.h"
 #include "app/library/MeetingList.h"
 #include "app/support/DateTexts.h"
 
@@ -21,12 +22,15 @@ QVariant MeetingListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return meeting.displayTitle();
     // What the row shows, read as one: many meetings share a title such as "Recording".
+    // A recording kept whole whose transcription failed: the row is one to open again, for its Retry. The
+    // meeting's own error is only why its recording ended early. Asked of the library when a screen reader
+    // reads the row, so it says what the library holds now.
     case Qt::AccessibleTextRole: {
-      QStringList parts{meeting.displayTitle(), index.data(detailRole).toString(), meeting.durationFormatted()};
-      if (const QString status = index.data(statusRole).toString(); !status.isEmpty()) parts.append(status);
-      // A recording kept whole whose transcription failed: the row is one to open again, for its Retry.
-      if (meeting.status == QLatin1String("done") && !meeting.error.isEmpty()) parts.append(QStringLiteral("transcription failed"));
-      return parts.join(QStringLiteral(", "));
+      const bool transcriptionFailed =
+          meeting.status == QLatin1String("done") && !fetchTranscriptionFailure(meeting.id).isEmpty();
+      return browser::spokenRow({meeting.displayTitle(), index.data(detailRole).toString(), meeting.durationFormatted(),
+                                 index.data(statusRole).toString(),
+                                 transcriptionFailed ? QStringLiteral("transcription failed") : QString()});
     }
     case idRole:
       return meeting.id;

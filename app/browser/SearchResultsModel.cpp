@@ -1,6 +1,9 @@
 #include "app/browser/SearchResultsModel.h"
 
+#include "app/browser/BrowserTexts.h"
+#include "app/browser/SearchHighlight.h"
 #include "app/library/MeetingSearch.h"
+#include "app/support/DateTexts.h"
 
 namespace minutari::app {
 
@@ -43,6 +46,9 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return found ? found->snippet : group(index.row()).meeting.displayTitle();
+    // What the row shows, read as one: the delegate draws the match markers as highlights, never as text.
+    case Qt::AccessibleTextRole:
+      return found ? spokenHit(*found) : spokenHeader(group(index.row()));
     case isHeaderRole:
       return found == nullptr;
     case hitIDRole:
@@ -59,7 +65,18 @@ Qt::ItemFlags SearchResultsModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | (hit(index.row()) ? Qt::ItemIsSelectable : Qt::NoItemFlags);
 }
 
-QString searchBadgeLine(const SearchResultGroup& group) {
+QString SearchResultsModel::spokenHeader(const SearchResultGroup& group) {
+  const QStringList badges = searchBadges(group);
+  const QString reason = badges.isEmpty() ? QString() : QStringLiteral("matched in ") + badges.join(QStringLiteral(", "));
+  return browser::spokenRow({group.meeting.displayTitle(), mediumDateShortTime(group.meeting.startedAt), reason});
+}
+
+QString SearchResultsModel::spokenHit(const SearchHit& hit) {
+  return browser::spokenRow({SearchHighlight::snippet(hit.snippet).text, hit.speaker, browser::positionText(hit.startMs),
+                             hit.bySemantic ? QStringLiteral("matched by meaning") : QString()});
+}
+
+QStringList searchBadges(const SearchResultGroup& group) {
   QStringList badges;
   if (group.matchedTitle) badges.append(QStringLiteral("Title"));
   if (group.matchedSummary) badges.append(QStringLiteral("Summary"));
@@ -69,6 +86,11 @@ QString searchBadgeLine(const SearchResultGroup& group) {
   } else if (group.snippets.size() > 1) {
     badges.append(QStringLiteral("%1 lines").arg(group.snippets.size()));
   }
+  return badges;
+}
+
+QString searchBadgeLine(const SearchResultGroup& group) {
+  const QStringList badges = searchBadges(group);
   return badges.isEmpty() ? QString() : QStringLiteral("· ") + badges.join(QStringLiteral(" · "));
 }
 

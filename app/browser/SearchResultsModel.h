@@ -45,12 +45,17 @@ class SearchResultsModel : public KeyedListModel<SearchResultRow, SearchResultRo
   int rowOfHit(int64_t hitID) const;
 
  private:
+  static QString spokenHeader(const SearchResultGroup& group);
+  static QString spokenHit(const SearchHit& hit);
   void rebuild();
 
   MeetingSearch& search_;
 };
 
-// What a group matched on: "· Title · Summary · Ann · 3 lines"; empty when it matched on nothing listed.
+// What a group matched on: "Title", "Summary", each speaker, then how many lines; none when it matched on
+// nothing listed.
+QStringList searchBadges(const SearchResultGroup& group);
+// The same as the row shows it: "· Title · Summary · Ann · 3 lines"; empty when it matched on nothing listed.
 QString searchBadgeLine(const SearchResultGroup& group);
 
 }  // namespace minutari::app

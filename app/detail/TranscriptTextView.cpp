@@ -87,7 +87,8 @@ void TranscriptTextView::apply(const Inputs& inputs) {
     const bool found = jumpToSegment(*inputs.pendingScrollSegmentID);
     if (!inputs.segments.isEmpty() || found) queueWrite(hooks_.pendingScrollSegmentID, std::optional<int64_t>());
   } else if (!writer_.plan().matchRanges.isEmpty() && appliedMatchIndex_ != inputs.currentMatchIndex) {
-    jump(inputs.currentMatchIndex);
+    // A step from the match in view takes the caret along; the text built again only shows the match again.
+    jump(inputs.currentMatchIndex, appliedMatchIndex_ >= 0);
   }
   applyCurrentSegment(inputs.currentSegmentID, inputs.autoScroll);
 }
@@ -147,12 +148,20 @@ void TranscriptTextView::reportHeight() {
       Qt::QueuedConnection);
 }
 
-void TranscriptTextView::jump(int index) {
+void TranscriptTextView::jump(int index, bool withCaret) {
   if (writer_.plan().matchRanges.isEmpty()) return;
   const auto count = static_cast<int>(writer_.plan().matchRanges.size());
   const int wrapped = ((index % count) + count) % count;
   const TextRange match = writer_.plan().matchRanges[wrapped];
   scrollIntoView(match, false);
+  if (withCaret) {
+    // The match, written by now, is selected: a screen reader reads the match the eye sees flash, and the caret
+    // keys go on from there.
+    QTextCursor atMatch(document());
+    atMatch.setPosition(match.start);
+    atMatch.setPosition(match.end(), QTextCursor::KeepAnchor);
+    setTextCursor(atMatch);
+  }
   flash_ = match;
   flashTimer_.start();
   viewport()->update();
@@ -165,7 +174,7 @@ bool TranscriptTextView::jumpToSegment(int64_t segmentID) {
   if (entry == writer_.plan().segmentOffsets.end()) return false;
   const auto match = std::ranges::find_if(writer_.plan().matchRanges, [&](const TextRange& range) { return range.start >= entry->offset; });
   if (match != writer_.plan().matchRanges.end()) {
-    jump(static_cast<int>(match - writer_.plan().matchRanges.begin()));
+    jump(static_cast<int>(match - writer_.plan().matchRanges.begin()), true);
   } else {
     writer_.writeThrough(entry->offset);
     scrollIntoView({std::min(entry->offset, document()->characterCount() - 1), 0}, false);

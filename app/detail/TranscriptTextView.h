@@ -107,7 +107,8 @@ class TranscriptTextView : public QTextBrowser {
   QMenu* menuFor(const QString& href, QPoint pos);
   void rebuildIfChanged(const Inputs& inputs);
   void rebuild(const Inputs& inputs, const BookmarkRanges& ranges);
-  void jump(int index);
+  // Shows the match `index` (round the ends); `withCaret` selects it too, as a step to it or a chosen hit does.
+  void jump(int index, bool withCaret);
   bool jumpToSegment(int64_t segmentID);
   void applyCurrentSegment(std::optional<int64_t> segmentID, bool autoScroll);
   std::optional<TextRange> rowRange(qsizetype row) const;

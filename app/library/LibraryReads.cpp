@@ -296,6 +296,10 @@ std::string coreName(FollowUpOperation operation) {
 
 }  // namespace
 
+QString fetchTranscriptionFailure(const QString& meetingID) {
+  return takeText(ffi::library_transcribe_error(meetingID.toStdString()));
+}
+
 QString fetchFollowUpFailure(const QString& meetingID, FollowUpOperation operation) {
   return takeText(ffi::library_follow_up_failure(meetingID.toStdString(), coreName(operation)));
 }

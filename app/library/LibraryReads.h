@@ -60,6 +60,9 @@ QList<Bookmark> fetchBookmarks(const QString& meetingID);
 // Names read from the meeting's window video, those seen most often first.
 QStringList fetchVideoParticipants(const QString& meetingID);
 
+// Why the meeting's last transcription failed, as stored with it, so also after a restart; empty when it did not.
+QString fetchTranscriptionFailure(const QString& meetingID);
+
 // The steps after a transcription that keep their last failure on the meeting.
 enum class FollowUpOperation { summary, speakerNaming, categorizing, videoNames };
 // The step's failure as the user reads it ("Summary failed: …"), kept until the step next succeeds; empty

@@ -1,6 +1,6 @@
 #include "app/shell/TranscriptEmptyState.h"
 
-#include "app/bridge/CoreValues.h"
+#include "app/library/LibraryReads.h"
 #include "app/recording/RecordingController.h"
 #include "app/shell/ActivityTexts.h"
 #include "app/shell/ShellColours.h"
@@ -28,7 +28,7 @@ QLabel* wrappedLabel(const QColor& colour, QWidget* parent) {
 // A saved meeting's error says why its recording ended early; its transcription's failure is kept apart.
 QString storedFailure(const Meeting& meeting) {
   if (meeting.status == QLatin1String("failed")) return meeting.error;
-  return takeText(ffi::library_transcribe_error(meeting.id.toStdString()));
+  return fetchTranscriptionFailure(meeting.id);
 }
 
 }  // namespace

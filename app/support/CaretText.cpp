@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QScrollArea>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -13,6 +14,38 @@ namespace minutari::app {
 namespace {
 
 const char* const caretTextProperty = "minutariCaretText";
+
+// Characters [start, end) drawn on one background; an invalid colour for none.
+struct BackgroundRun {
+  int start = 0;
+  int end = 0;
+  QColor background;
+};
+
+QColor solidBackground(const QTextCharFormat& format) {
+  return format.background().style() == Qt::SolidPattern ? format.background().color() : QColor();
+}
+
+// The run that holds `position`, joined from the neighbouring fragments of its paragraph that share its
+// background; the paragraph's end, and the text's, are runs of their own without one.
+BackgroundRun backgroundRunAt(const QTextDocument& document, int position) {
+  const QTextBlock block = document.findBlock(position);
+  const int textEnd = block.position() + block.length() - 1;
+  if (!block.isValid() || position >= textEnd) {
+    return {position, std::min(position + 1, document.characterCount() - 1), QColor()};
+  }
+  BackgroundRun run{block.position(), block.position(), QColor()};
+  for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+    const QTextFragment part = fragment.fragment();
+    const QColor background = solidBackground(part.charFormat());
+    if (background != run.background) {
+      if (run.end > position) return run;
+      run = {part.position(), part.position(), background};
+    }
+    run.end = part.position() + part.length();
+  }
+  return run;
+}
 
 // The view's plain text, offsets counted as the document counts positions (one for each paragraph's end).
 class CaretTextInterface : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -97,12 +130,17 @@ class CaretTextInterface : public QAccessibleWidget, public QAccessibleTextInter
     view().setTextCursor(start);
     view().ensureCursorVisible();
   }
-  // The whole text is one run without attributes of its own.
+  // What the eye tells apart in a read-only text is where it is marked (a search's matches): runs of one
+  // background, never across a paragraph's end, with the background as Qt's own text views report it.
   QString attributes(int offset, int* startOffset, int* endOffset) const override {
-    (void)offset;
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return {};
+    const BackgroundRun run = backgroundRunAt(*view().document(), clamped(offset));
+    *startOffset = run.start;
+    *endOffset = run.end;
+    if (!run.background.isValid()) return {};
+    return QStringLiteral("background-color:rgb(%1,%2,%3);")
+        .arg(run.background.red())
+        .arg(run.background.green())
+        .arg(run.background.blue());
   }
 
  private:

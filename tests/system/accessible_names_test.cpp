@@ -174,5 +174,49 @@ TEST_F(AccessibleNames, EveryControlOfThePopoverLibrarySettingsAndOnboardingHasA
   EXPECT_TRUE(misread.isEmpty()) << misread.join(QLatin1Char('\n')).toStdString();
 }
 
+// A search read as a screen reader reads it: each result row says what it shows, without the markers around
+// its matches, and a meeting's row why the meeting was found, as the screen's second line does. Opened, the
+// meeting's transcript has Ctrl+G take its caret to the next match, selected.
+TEST_F(AccessibleNames, SearchResultsAndTheTranscriptsMatchesReadAsTheyShow) {
+  constexpr int minute = 60'000;
+  const auto library = screen->openLibrary();
+  ASSERT_TRUE(library) << log();
+  const auto field = screen->waitFor(QStringLiteral("text"), QStringLiteral("Search meetings"));
+  ASSERT_TRUE(field && field->click() && waitUntil([&] { return field->focused(); }, minute)) << log();
+  ASSERT_TRUE(typeText(QStringLiteral("phobos"))) << log();
+  const auto results = screen->waitFor(QStringLiteral("list"), QStringLiteral("Search results"));
+  ASSERT_TRUE(results) << log();
+  const QString title = QStringLiteral("Potato Export Window — Phobos & Deimos");
+  const auto header = waitForObject(*results, [&](const AccessibleNode& row) { return row.name().startsWith(title); }, minute);
+  ASSERT_TRUE(header) << namesOf(*results, QStringLiteral("list item")).join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(header->name().contains(QStringLiteral("matched in Title, Summary"))) << header->name().toStdString();
+  QStringList unreadable;
+  for (const AccessibleNode& row : results->children()) {
+    const QString name = row.name();
+    if (name.isEmpty() || std::ranges::any_of(name, [](QChar c) { return c.category() == QChar::Other_Control; }))
+      unreadable.append(name.toUtf8().toPercentEncoding(" ,:·—&()"));
+  }
+  EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+
+  ASSERT_TRUE(header->click()) << log();
+  const auto transcript = waitForObject(
+      *library,
+      [](const AccessibleNode& node) {
+        return node.name() == QStringLiteral("Transcript") && node.role() == QStringLiteral("text");
+      },
+      minute);
+  ASSERT_TRUE(transcript) << log();
+  const auto onAMatch = [&] {
+    return transcript->selectedText().compare(QStringLiteral("phobos"), Qt::CaseInsensitive) == 0;
+  };
+  // Once the transcript shows its matches, the navigator shows beside it.
+  ASSERT_TRUE(screen->waitFor(QStringLiteral("push button"), QStringLiteral("Next match"))) << log();
+  const int before = transcript->caretOffset();
+  EXPECT_TRUE(pressAndSee(QStringLiteral("Control+g"), [&] { return onAMatch() && transcript->caretOffset() != before; }))
+      << "caret at " << transcript->caretOffset() << ", was " << before << ", selected "
+      << transcript->selectedText().toStdString();
+  EXPECT_TRUE(screen->quitThroughPopover(*run)) << log();
+}
+
 }  // namespace
 }  // namespace minutari::system_test

@@ -2,7 +2,8 @@
 // loopback port that refuses every connection and no model is on disk. The user records from the popover;
 // the transcription cannot fetch its Whisper model. What the popover, the meeting's detail and the
 // transcription settings then say is read over the accessibility bus: the connection failure is said once
-// in each of them, in plain words with what to do, and nothing blames the audio.
+// in each of them, in plain words with what to do, and nothing blames the audio. The meeting's row says its
+// transcription failed, also after the next start.
 #include "tests/app/testing/QtPrinting.h"
 #include "tests/system/AccessibleTree.h"
 #include "tests/system/LibraryFiles.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -70,12 +72,24 @@ std::optional<AccessibleNode> waitForText(const AccessibleNode& window, const QS
   return waitForObject(window, [&](const AccessibleNode& node) { return node.text() == text; }, minute);
 }
 
+// What a screen reader reads for the library's one meeting row; empty while the list shows none.
+QString meetingRowName(const AccessibleNode& library) {
+  const auto meetings = library.find(QStringLiteral("list"), QStringLiteral("Meetings"));
+  const std::vector<AccessibleNode> rows = meetings ? meetings->children() : std::vector<AccessibleNode>{};
+  return rows.empty() ? QString() : rows.front().name();
+}
+
+bool rowSaysTranscriptionFailed(const AccessibleNode& library) {
+  return waitUntil([&] { return meetingRowName(library).endsWith(QStringLiteral(", transcription failed")); }, minute);
+}
+
 TEST(OfflineRoad, TheConnectionFailureIsSaidOnceInThePopoverTheDetailAndTheModelRow) {
   const RefusingPort refusing;
   ASSERT_NE(refusing.port(), 0);
   UserSession user;
   ASSERT_TRUE(writeSettings(user, {{QStringLiteral("onboarding_complete"), true}}));
-  MinutariRun run(user, {QStringLiteral("MINUTARI_MODEL_BASE_URL=http://127.0.0.1:%1").arg(refusing.port())});
+  const QStringList offline{QStringLiteral("MINUTARI_MODEL_BASE_URL=http://127.0.0.1:%1").arg(refusing.port())};
+  MinutariRun run(user, offline);
   const ScreenUser screen(run);
   ASSERT_TRUE(screen.ready()) << run.log().toStdString();
   ASSERT_TRUE(screen.openPopover()) << run.log().toStdString();
@@ -112,6 +126,8 @@ TEST(OfflineRoad, TheConnectionFailureIsSaidOnceInThePopoverTheDetailAndTheModel
   const QStringList libraryTexts = readTexts(*library);
   EXPECT_EQ(occurrences(libraryTexts, QStringLiteral("no connection")), 1) << libraryTexts.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(occurrences(libraryTexts, QStringLiteral("silent")), 0) << libraryTexts.join(QLatin1Char('\n')).toStdString();
+  // Read out of the list, the meeting's row says so too.
+  EXPECT_TRUE(rowSaysTranscriptionFailed(*library)) << meetingRowName(*library).toStdString();
 
   ASSERT_TRUE(screen.openPopover());
   ASSERT_TRUE(screen.press(QStringLiteral("push button"), QStringLiteral("Settings")));
@@ -126,7 +142,21 @@ TEST(OfflineRoad, TheConnectionFailureIsSaidOnceInThePopoverTheDetailAndTheModel
   EXPECT_TRUE(std::ranges::any_of(settingsTexts, [](const QString& text) { return text.startsWith(QStringLiteral("Retry ")); }))
       << settingsTexts.join(QLatin1Char('\n')).toStdString();
 
-  EXPECT_TRUE(screen.quitThroughPopover(run)) << run.log().toStdString();
+  ASSERT_TRUE(screen.quitThroughPopover(run)) << run.log().toStdString();
+
+  // The failure is stored with the meeting: the next start says it in the row and in the detail alike.
+  MinutariRun again(user, offline);
+  const ScreenUser screenAgain(again);
+  ASSERT_TRUE(screenAgain.ready()) << again.log().toStdString();
+  const auto libraryAgain = screenAgain.openLibrary();
+  ASSERT_TRUE(libraryAgain) << again.log().toStdString();
+  EXPECT_TRUE(rowSaysTranscriptionFailed(*libraryAgain)) << meetingRowName(*libraryAgain).toStdString();
+  EXPECT_TRUE(waitForText(*libraryAgain, transcriptNote)) << readTexts(*libraryAgain).join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(queryValue(user.databasePath(),
+                          QStringLiteral("SELECT transcribe_error FROM meeting_notes WHERE meeting_id = '%1'").arg(meeting))
+                   .value_or(QString())
+                   .isEmpty());
+  EXPECT_TRUE(screenAgain.quitThroughPopover(again)) << again.log().toStdString();
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "app/detail/MeetingHeader.h"
 #include "app/detail/SearchNavigator.h"
 #include "app/detail/TitleRow.h"
+#include "app/detail/TranscriptPanel.h"
+#include "app/detail/TranscriptTextView.h"
 #include "app/browser/LibrarySidebar.h"
 #include "tests/app/testing/BrowserFixture.h"
 #include "tests/app/testing/FocusOrder.h"
@@ -213,11 +215,23 @@ TEST_F(LibraryKeyboardTest, CtrlGStepsThroughMatchesWhileTheSearchFieldHasTheFoc
   }));
   ASSERT_TRUE(field->hasFocus());
   const int start = model().search().transcriptMatchIndex();
+  // The transcript's caret and selection go with the counter, for a screen reader to read the match.
+  const TranscriptTextView* transcript = controller->container()->detail()->transcript()->textView();
+  const auto caretOnMatch = [&](int index) {
+    settle();
+    const QTextCursor caret = transcript->textCursor();
+    const TextRange match = transcript->matchRanges().value(index);
+    return caret.selectionStart() == match.start && caret.selectionEnd() == match.end() &&
+           caret.selectedText() == QStringLiteral("plan");
+  };
   QTest::keyClick(field, Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(model().search().transcriptMatchIndex(), (start + 1) % 3);
+  EXPECT_TRUE(caretOnMatch((start + 1) % 3));
   QTest::keyClick(field, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(model().search().transcriptMatchIndex(), start);
+  EXPECT_TRUE(caretOnMatch(start));
   EXPECT_EQ(field->text(), QStringLiteral("plan")) << "the keys typed nothing";
+  EXPECT_TRUE(field->hasFocus());
 }
 
 TEST_F(LibraryKeyboardTest, TheMagnifierInTheSearchFieldLeadsToTheField) {

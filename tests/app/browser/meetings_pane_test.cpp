@@ -16,6 +16,7 @@
 #include "app/support/DateTexts.h"
 #include "tests/app/testing/BrowserFixture.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,13 +108,20 @@ TEST_F(MeetingsPaneTest, RowsShowTitlesDurationsAndStatusesAsText) {
   shortOne.started_at = 1767225600;
   shortOne.ended_at = shortOne.started_at + 59;
   shortOne.app_name = "Zoom";
-  shortOne.error = "whisper: model file missing";
   core.addMeeting(shortOne);
+  // A recording that ended early keeps why in its own error; its transcription did not fail.
+  MeetingFfi cutShort = doneMeeting("D", "Line one\nline\x02two");
+  cutShort.error = "the audio server went away";
+  core.addMeeting(cutShort);
+  // The transcription's failure is stored apart from the meeting's row.
+  core.handlers().library_transcribe_error = [](const std::string& id) {
+    return id == "C" ? std::string("whisper: model file missing") : std::string();
+  };
   open();
   model().list().setShowAllStatuses(true);
   model().refreshMeetings();
   MeetingListModel* rows = pane()->meetingsList()->meetings();
-  ASSERT_EQ(rows->rowCount(), 3);
+  ASSERT_EQ(rows->rowCount(), 4);
   auto row = [&](const char* id) {
     for (int r = 0; r < rows->rowCount(); ++r) {
       if (rows->index(r).data(MeetingListModel::idRole).toString() == QString::fromUtf8(id)) return rows->index(r);
@@ -131,6 +139,9 @@ TEST_F(MeetingsPaneTest, RowsShowTitlesDurationsAndStatusesAsText) {
   EXPECT_FALSE(row("A").data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("failed")));
   EXPECT_TRUE(row("B").data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(", failed")));
   EXPECT_TRUE(row("C").data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(", transcription failed")));
+  const QString cutShortName = row("D").data(Qt::AccessibleTextRole).toString();
+  EXPECT_FALSE(cutShortName.contains(QStringLiteral("failed"))) << cutShortName.toStdString();
+  EXPECT_TRUE(cutShortName.startsWith(QStringLiteral("Line one line two, "))) << cutShortName.toStdString();
   EXPECT_TRUE(row("C").data(MeetingListModel::detailRole).toString().endsWith(QStringLiteral(" · Zoom")));
   // The same date and time as the meeting's own header shows.
   EXPECT_TRUE(row("C").data(MeetingListModel::detailRole).toString().startsWith(
@@ -230,6 +241,37 @@ TEST_F(MeetingsPaneTest, TheChosenHitStaysHighlightedAndWhenItLeavesNothingElseO
   settle();
   EXPECT_FALSE(results->currentIndex().isValid());
   EXPECT_EQ(model().list().selectedMeetingID(), QStringLiteral("B")) << "the row after the chosen one was not opened";
+}
+
+// Read by a screen reader, a result row says what it shows: a hit its words without the markers around the
+// matches, its speaker, place and a match by meaning; a meeting's row why it was found, as its second line does.
+TEST_F(MeetingsPaneTest, SearchResultRowsReadWhatTheyShowWithoutMarkers) {
+  library.addMeeting("A", "Alpha");
+  MeetingFfi budget = doneMeeting("B", "Budget review");
+  budget.started_at = 1767225600;
+  core.addMeeting(budget);
+  core.handlers().library_search_meetings = [](const std::string&, int64_t) {
+    MeetingSearchHitFfi byTitle{doneMeeting("A", "Alpha"), true, true, ""};
+    return std::vector<MeetingSearchHitFfi>{byTitle};
+  };
+  core.handlers().library_search = [](const std::string&, int64_t) {
+    return std::vector<SearchHitFfi>{{"B", 41, 75000, 76000, "Ann", "the budget\tnow", "the \x02" "budget\x03\tnow"},
+                                     {"B", 42, 3600000, 3601000, "", "budget", "\x02" "budget"}};
+  };
+  open();
+  model().search().setSearchQuery(QStringLiteral("budget"));
+  settle();
+  SearchResultsView* results = pane()->searchResults();
+  ASSERT_EQ(pane()->currentWidget(), results);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(results);
+  ASSERT_NE(list, nullptr);
+  QStringList names;
+  for (int i = 0; i < list->childCount(); ++i) names.append(list->child(i)->text(QAccessible::Name));
+  const QString alphaWhen = mediumDateShortTime(QDateTime::fromSecsSinceEpoch(doneMeeting("A", "Alpha").started_at));
+  const QString budgetWhen = mediumDateShortTime(QDateTime::fromSecsSinceEpoch(budget.started_at));
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Alpha, %1, matched in Title, Summary").arg(alphaWhen),
+                                QStringLiteral("Budget review, %1, matched in 2 lines").arg(budgetWhen),
+                                QStringLiteral("the budget now, Ann, 1:15"), QStringLiteral("budget, 60:00")}));
 }
 
 TEST_F(MeetingsPaneTest, MenuEnablingFollowsStatusAndRunningExports) {

@@ -268,6 +268,52 @@ TEST_F(TranscriptTextViewTest, TheMatchIndexWrapsAndIsWrittenBack) {
   EXPECT_EQ(matchIndex, 0);
 }
 
+// Read by a screen reader, the match gone to is where the caret is, selected, and every match is a run of the
+// background the eye sees it on; the rest of a row reads without one.
+TEST_F(TranscriptTextViewTest, TheMatchGoneToHoldsTheCaretAndEveryMatchReadsWithItsBackground) {
+  inputs.segments = rows(2, QStringLiteral("we plan the plan"));
+  inputs.searchMarks = marksOf(inputs.segments, QStringLiteral("plan"));
+  redraw();
+  ASSERT_EQ(matchCount, 4);
+  QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(view.get())->textInterface();
+  ASSERT_NE(text, nullptr);
+  const auto selected = [&] {
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    return TextRange{start, end - start};
+  };
+  // Each a step from the match before, as Ctrl+G and the navigator's buttons make them.
+  for (const int index : {2, 1, -1}) {
+    SCOPED_TRACE(index);
+    matchIndex = index;
+    redraw();
+    const TextRange match = view->matchRanges()[view->appliedMatchIndex()];
+    EXPECT_EQ(text->selectionCount(), 1);
+    EXPECT_EQ(selected(), match);
+    EXPECT_EQ(text->cursorPosition(), match.end());
+    EXPECT_EQ(text->text(match.start, match.end()), QStringLiteral("plan"));
+  }
+  const QColor highlight = TranscriptColours::current().searchHighlight;
+  const QString marked =
+      QStringLiteral("background-color:rgb(%1,%2,%3);").arg(highlight.red()).arg(highlight.green()).arg(highlight.blue());
+  for (const TextRange& match : view->matchRanges()) {
+    for (const int offset : {match.start, match.end() - 1}) {
+      int start = -1;
+      int end = -1;
+      EXPECT_EQ(text->attributes(offset, &start, &end), marked) << offset;
+      EXPECT_EQ((TextRange{start, end - start}), match) << offset;
+    }
+  }
+  // Between the two matches of the first row: " the ", a run of its own without a background.
+  const TextRange first = view->matchRanges()[0];
+  const TextRange second = view->matchRanges()[1];
+  int start = -1;
+  int end = -1;
+  EXPECT_EQ(text->attributes(first.end() + 1, &start, &end), QString());
+  EXPECT_EQ((TextRange{start, end - start}), (TextRange{first.end(), second.start - first.end()}));
+}
+
 TEST_F(TranscriptTextViewTest, APendingScrollWaitsForTheTranscriptAndIsThenClearedFoundOrNot) {
   pendingScroll = 3;
   redraw();
