@@ -144,9 +144,11 @@ class RecordingStall : public ::testing::Test {
     return queryValue(user.databasePath(), QStringLiteral("SELECT recovery_note FROM meeting_notes WHERE meeting_id = '%1'").arg(meeting))
         .value_or(QString());
   }
-  // The application's account of the audio that never came, each stretch of silence in place of it.
+  // The application's account of where each track starts and of the audio that never came, each stretch of
+  // silence in place of it.
   void printFills() const {
-    const QRegularExpression fill(QStringLiteral("no (microphone|system) audio for \\d+ ms at \\d+ ms into the track"));
+    const QRegularExpression fill(QStringLiteral(
+        "(no (microphone|system) audio for \\d+ ms at \\d+ ms into the track|(microphone|system) track starts with \\d+ ms of silence)"));
     for (auto found = fill.globalMatch(app->log()); found.hasNext();) std::printf("  %s\n", qPrintable(found.next().captured(0)));
   }
   QString saved(size_t track) const { return field(track == 0 ? QStringLiteral("mic_path") : QStringLiteral("sys_path")); }
@@ -456,7 +458,9 @@ class CallOnADesktop : public RecordingStall {
     QByteArray far = heardFar->samples();
     if (heardHeadset) {
       heardHeadset->stop();
-      far = mixed(far, heardHeadset->samples());
+      // Begun later: silence until then.
+      const auto late = static_cast<qsizetype>(headsetHeardFrom * decodedRate) * 2;
+      far = mixed(far, QByteArray(late, '\0') + heardHeadset->samples());
     }
     const auto steps = stepsBetween(tonesOf(0, heardMic->samples()), tonesOf(1, far));
     const std::array<double, 2> lengths{decodedSeconds(saved(0)), decodedSeconds(saved(1))};
@@ -485,6 +489,8 @@ class CallOnADesktop : public RecordingStall {
   QString far;
   std::optional<HeardSource> heardFar;
   std::optional<HeardSource> heardHeadset;
+  // When the headset's capture began, in seconds after the others.
+  double headsetHeardFrom = 0.0;
   std::optional<HeardSource> heardMic;
   QElapsedTimer heardSince;
   std::optional<test::MeetingAppStream> voice;
@@ -510,6 +516,7 @@ TEST_F(CallOnADesktop, AnOutputSwitchedAndBackKeepsTheFarSideWhereItWasHeard) {
   ASSERT_TRUE(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=headset"),
                      QStringLiteral("sink_properties=\"device.description=Headset device.class=sound\"")}));
   heardHeadset.emplace(QStringLiteral("headset.monitor"), decodedRate);
+  headsetHeardFrom = heardSince.elapsed() / 1000.0;
   ASSERT_TRUE(goesOn(18.0)) << log();
   ASSERT_TRUE(switchOutput(QStringLiteral("headset"))) << log();
   ASSERT_TRUE(goesOn(19.4)) << log();
