@@ -13,9 +13,6 @@ using namespace std::chrono_literals;
 // Shorter stretches are a device handing over to the next, or delivery running late, with nothing of the
 // meeting missed. Stretches closer than that are one.
 constexpr auto shortestNoted = 1s;
-// A disconnection's note covers the audio missing around it, which its track's clock tells only once the
-// delivery after it has settled, within the half minute over which it measures a track's lag.
-constexpr auto disconnectionSettles = 35s;
 
 QString sideName(CaptureGaps::Side side) {
   return side == CaptureGaps::Side::microphone ? QStringLiteral("Microphone") : QStringLiteral("System audio");
@@ -72,18 +69,26 @@ void CaptureGaps::missed(Side side, std::chrono::milliseconds from, std::chrono:
   gaps_.push_back({side, origin_ + from, origin_ + from + length, false});
 }
 
-QStringList CaptureGaps::notes(Instant end) const {
+bool CaptureGaps::Note::tellsAgain(const Note& earlier) const {
+  return side == earlier.side && from <= earlier.to + shortestNoted && earlier.from <= to + shortestNoted;
+}
+
+std::vector<CaptureGaps::Note> CaptureGaps::notes(Instant end) const {
   return notesOf(end, [](const Stretch&) { return true; });
 }
 
-QStringList CaptureGaps::settledNotes(Instant now) const {
-  return notesOf(now, [now](const Stretch& stretch) {
-    return !stretch.toTheEnd && stretch.to + (stretch.disconnected ? disconnectionSettles : shortestNoted) <= now;
-  });
+QStringList CaptureGaps::texts(const std::vector<Note>& notes) {
+  QStringList texts;
+  for (const Note& note : notes) texts.append(note.text);
+  return texts;
+}
+
+std::vector<CaptureGaps::Note> CaptureGaps::settledNotes(Instant now) const {
+  return notesOf(now, [now](const Stretch& stretch) { return !stretch.toTheEnd && stretch.to + shortestNoted <= now; });
 }
 
 template <class Keep>
-QStringList CaptureGaps::notesOf(Instant end, Keep keep) const {
+std::vector<CaptureGaps::Note> CaptureGaps::notesOf(Instant end, Keep keep) const {
   const auto position = [this](Instant at) {
     return minutesAndSeconds(std::chrono::floor<std::chrono::seconds>(at - origin_).count());
   };
@@ -94,13 +99,14 @@ QStringList CaptureGaps::notesOf(Instant end, Keep keep) const {
     }
     return joined(std::move(stretches));
   };
-  QStringList notes;
+  std::vector<Note> notes;
   for (const Side side : {Side::microphone, Side::systemAudio}) {
     for (const Stretch& stretch : stretchesOf(side)) {
       if (stretch.to - stretch.from < shortestNoted || !keep(stretch)) continue;
-      notes.append(QStringLiteral("%1 %2 from %3 to %4")
-                       .arg(sideName(side), stretch.disconnected ? QStringLiteral("disconnected") : QStringLiteral("paused"),
-                            position(stretch.from), stretch.toTheEnd ? QStringLiteral("the end") : position(stretch.to)));
+      notes.push_back({side, stretch.from, stretch.to,
+                       QStringLiteral("%1 %2 from %3 to %4")
+                           .arg(sideName(side), stretch.disconnected ? QStringLiteral("disconnected") : QStringLiteral("paused"),
+                                position(stretch.from), stretch.toTheEnd ? QStringLiteral("the end") : position(stretch.to))});
     }
   }
   return notes;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/recording/BootClock.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +19,7 @@ namespace minutari::app {
 // from the start, as the recording's clock in the popover does.
 class CaptureGaps {
  public:
-  using Instant = std::chrono::steady_clock::time_point;
+  using Instant = BootClock::time_point;
   enum class Side { microphone, systemAudio };
 
   // A new recording whose tracks begin at `origin`; what an earlier one noted is forgotten.
@@ -34,12 +36,23 @@ class CaptureGaps {
   void missedSince(Side side, const Stretches& filled, std::size_t& known) {
     for (; known < static_cast<std::size_t>(filled.size()); ++known) missed(side, filled[known].from, filled[known].length);
   }
+  // A note and the stretch it tells of.
+  struct Note {
+    Side side;
+    Instant from;
+    Instant to;
+    QString text;
+    // Whether this is a later account of the same stretch as `earlier`: of the same side, overlapping it or
+    // close enough to have been joined with it.
+    bool tellsAgain(const Note& earlier) const;
+  };
   // One note for each stretch of at least a second, the microphone's first, for a recording that ended at
   // `end`.
-  QStringList notes(Instant end) const;
-  // The notes of the stretches that have ended by `now` and that no later one can join any more: those that
-  // can be kept while the recording goes on, so that a recording cut short still tells them.
-  QStringList settledNotes(Instant now) const;
+  std::vector<Note> notes(Instant end) const;
+  // The notes of the stretches that have ended by `now`, for a second, so that a recording cut short still
+  // tells them. A track's clock may tell later of audio missed around one of them: its note then tells again.
+  std::vector<Note> settledNotes(Instant now) const;
+  static QStringList texts(const std::vector<Note>& notes);
 
  private:
   struct Gap {
@@ -52,7 +65,7 @@ class CaptureGaps {
   Gap* open(Side side);
   // The notes of a recording that ended at `end`, of the stretches `keep` takes.
   template <class Keep>
-  QStringList notesOf(Instant end, Keep keep) const;
+  std::vector<Note> notesOf(Instant end, Keep keep) const;
 
   Instant origin_{};
   std::vector<Gap> gaps_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/recording/BootClock.h"
+
 #include <QString>
 
 #include <chrono>
@@ -12,7 +14,7 @@ namespace minutari::app {
 // the limits include the time spent preparing.
 class CaptureHealth {
  public:
-  using Instant = std::chrono::steady_clock::time_point;
+  using Instant = BootClock::time_point;
 
   struct Warnings {
     std::optional<QString> mic;

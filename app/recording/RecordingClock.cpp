@@ -20,7 +20,7 @@ class QtTimer final : public RecordingClock::Timer {
 
 class SystemClock final : public RecordingClock {
  public:
-  Instant now() const override { return std::chrono::steady_clock::now(); }
+  Instant now() const override { return BootClock::now(); }
   std::unique_ptr<Timer> repeat(std::chrono::milliseconds interval, std::function<void()> fire) override {
     return std::make_unique<QtTimer>(interval, std::move(fire));
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/recording/BootClock.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -10,7 +12,7 @@ namespace minutari::app {
 // in its place, whose time and timers they move by hand.
 class RecordingClock {
  public:
-  using Instant = std::chrono::steady_clock::time_point;
+  using Instant = BootClock::time_point;
 
   // A running timer; destroying it stops it.
   class Timer {
@@ -23,7 +25,7 @@ class RecordingClock {
   // Calls `fire` on the GUI thread every `interval` until the returned timer is destroyed.
   virtual std::unique_ptr<Timer> repeat(std::chrono::milliseconds interval, std::function<void()> fire) = 0;
 
-  // Wall-clock time and Qt timers on the GUI thread.
+  // The boot-time clock and Qt timers on the GUI thread.
   static std::shared_ptr<RecordingClock> system();
 };
 

@@ -136,6 +136,7 @@ void RecordingController::start(const MeetingTarget& target) {
     return;
   }
   const QString meetingID = handle->id;
+  sysTrack_ = handle->sysPath;
   publish(recordingId_, meetingID, &RecordingController::recordingIdChanged);
   publish(phase_, Phase::preparing, &RecordingController::phaseChanged);
   qCInfo(lcRecordingController).noquote() << QStringLiteral("recording start id=%1 sys=%2").arg(meetingID, handle->sysPath.shown());
@@ -331,7 +332,7 @@ void RecordingController::saveStoppedRecording(const std::optional<QString>& rea
 }
 
 void RecordingController::followMissedAudio() {
-  gaps_.missedSince(CaptureGaps::Side::systemAudio, recorder_.filled(), sysMissedKnown_);
+  gaps_.missedSince(CaptureGaps::Side::systemAudio, recorder_.filled(sysTrack_), sysMissedKnown_);
   if (!micStarted_) return;
   struct Stretch {
     std::chrono::milliseconds from;
@@ -343,12 +344,25 @@ void RecordingController::followMissedAudio() {
   gaps_.missedSince(CaptureGaps::Side::microphone, micFilled, micMissedKnown_);
 }
 
-void RecordingController::storeNotes(const QStringList& notes) {
+void RecordingController::storeNotes(const std::vector<CaptureGaps::Note>& notes) {
   if (!recordingId_) return;
-  for (const QString& note : notes) {
-    if (storedNotes_.contains(note)) continue;
-    storedNotes_.append(note);
-    (void)takeResult(ffi::library_add_recording_note(utf8(*recordingId_), utf8(note)), u"library_add_recording_note");
+  const auto told = [](const std::vector<CaptureGaps::Note>& among, const CaptureGaps::Note& note) {
+    return std::ranges::any_of(among, [&](const CaptureGaps::Note& other) { return other.text == note.text; });
+  };
+  for (const CaptureGaps::Note& note : notes) {
+    if (told(storedNotes_, note)) continue;
+    // A later account of a stretch already noted (the audio its track's clock found missing around it) takes
+    // the place of the earlier note.
+    const auto earlier = std::ranges::find_if(
+        storedNotes_, [&](const CaptureGaps::Note& stored) { return !told(notes, stored) && note.tellsAgain(stored); });
+    if (earlier == storedNotes_.end()) {
+      (void)takeResult(ffi::library_add_recording_note(utf8(*recordingId_), utf8(note.text)), u"library_add_recording_note");
+      storedNotes_.push_back(note);
+      continue;
+    }
+    (void)takeResult(ffi::library_replace_recording_note(utf8(*recordingId_), utf8(earlier->text), utf8(note.text)),
+                     u"library_replace_recording_note");
+    *earlier = note;
   }
 }
 

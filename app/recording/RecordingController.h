@@ -164,7 +164,7 @@ class RecordingController : public QObject {
   // Takes in the silence either track got for audio that never came since the last call.
   void followMissedAudio();
   // Keeps the notes with the meeting that it does not have yet.
-  void storeNotes(const QStringList& notes);
+  void storeNotes(const std::vector<CaptureGaps::Note>& notes);
   bool isCapturing(const QString& meetingID) const;
   // A summary may have renamed the tracks after their topic; the popover lists the files as they are now.
   void followSavedFiles(const QString& meetingID);
@@ -188,9 +188,11 @@ class RecordingController : public QObject {
   // How many of each track's stretches of silence `gaps_` has, whether the microphone's track is this
   // recording's, and the notes kept with the meeting so far.
   std::size_t micMissedKnown_ = 0;
+  // The system track of the recording under way or last made, whose silence for missed audio is noted.
+  FilePath sysTrack_;
   std::size_t sysMissedKnown_ = 0;
   bool micStarted_ = false;
-  QStringList storedNotes_;
+  std::vector<CaptureGaps::Note> storedNotes_;
   RecordingDiskGuard diskGuard_;
   std::optional<QString> libraryProblem_;
   std::shared_ptr<SystemTap> preArmedTap_;

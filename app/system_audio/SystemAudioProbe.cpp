@@ -11,7 +11,7 @@ std::expected<void, QString> probeSystemAudioCapture(std::chrono::milliseconds l
   SerialQueue queue(QStringLiteral("minutari.system-audio-probe"));
   SystemTap tap;
   if (auto activated = tap.activate(TapTarget::allOutput()); !activated) return activated;
-  if (auto running = tap.run(queue, [](std::span<const float>, TrackClock::Instant) {}, [](SystemTap&) {}); !running) return running;
+  if (auto running = tap.run(queue, [](std::span<const float>, SystemTrackTiming::Instant) {}, [](SystemTap&) {}); !running) return running;
   std::this_thread::sleep_for(length);
   tap.invalidate();
   return {};

@@ -14,7 +14,7 @@ namespace minutari::app {
 SystemAudioRecorder::SystemAudioRecorder(QObject* parent)
     : QObject(parent),
       toFile_{.audio = [this](std::span<const float> samples) { writeAudio(samples); },
-              .silence = [this](uint64_t atFrame, uint64_t frames) { writeSilence(atFrame, frames); }} {}
+              .silence = [this](uint64_t atFrame, uint64_t frames, bool missed) { writeSilence(atFrame, frames, missed); }} {}
 
 SystemAudioRecorder::~SystemAudioRecorder() { stop(); }
 
@@ -24,7 +24,7 @@ std::expected<void, QString> SystemAudioRecorder::start(const FilePath& path, co
   if (recording_.load()) return std::unexpected(QStringLiteral("SystemAudioRecorder.start called while already recording"));
   queue_.runAndWait([&] {
     firstBufferFired_ = false;
-    clock_.begin();
+    timing_.begin();
     onFirstBuffer_ = std::move(onFirstBuffer);
     moveAfterStart_ = 0;
   });
@@ -58,7 +58,7 @@ std::expected<void, QString> SystemAudioRecorder::beginCapture(const FilePath& p
   QPointer<SystemAudioRecorder> self(this);
   auto running = tap->run(
       queue_,
-      [self](std::span<const float> samples, TrackClock::Instant arrivedAt) {
+      [self](std::span<const float> samples, SystemTrackTiming::Instant arrivedAt) {
         if (self) self->handle(samples, arrivedAt);
       },
       [self](SystemTap&) {
@@ -93,10 +93,10 @@ std::optional<float> SystemAudioRecorder::rmsLevel(std::span<const float> sample
   return static_cast<float>(std::min(1.0, std::sqrt(mean)));
 }
 
-void SystemAudioRecorder::handle(std::span<const float> samples, TrackClock::Instant arrivedAt) {
+void SystemAudioRecorder::handle(std::span<const float> samples, SystemTrackTiming::Instant arrivedAt) {
   if (!file_) return;
   if (auto level = rmsLevel(samples)) level_.store(*level);
-  clock_.arrived(samples, arrivedAt, toFile_);
+  timing_.arrived(samples, arrivedAt, toFile_);
   if (firstBufferFired_) return;
   firstBufferFired_ = true;
   if (onFirstBuffer_) postTo(this, onFirstBuffer_);
@@ -112,7 +112,7 @@ void SystemAudioRecorder::writeAudio(std::span<const float> samples) {
   }
 }
 
-void SystemAudioRecorder::writeSilence(uint64_t atFrame, uint64_t frames) {
+void SystemAudioRecorder::writeSilence(uint64_t atFrame, uint64_t frames, bool missed) {
   const std::vector<float> silence(SystemTap::sampleRate * SystemTap::channels / 10, 0.0F);
   for (uint64_t remaining = frames * SystemTap::channels; remaining > 0;) {
     const auto count = std::min<uint64_t>(remaining, silence.size());
@@ -120,6 +120,11 @@ void SystemAudioRecorder::writeSilence(uint64_t atFrame, uint64_t frames) {
     remaining -= count;
   }
   const auto toMs = [](uint64_t count) { return std::chrono::milliseconds(count * 1000 / SystemTap::sampleRate); };
+  if (!missed) {
+    qCInfo(lcSystemAudioRecorder).noquote()
+        << QStringLiteral("system track starts with %1 ms of silence, the time its capture took to start").arg(toMs(frames).count());
+    return;
+  }
   qCWarning(lcSystemAudioRecorder).noquote()
       << QStringLiteral("no system audio for %1 ms at %2 ms into the track: silence in its place")
              .arg(toMs(frames).count())
@@ -142,7 +147,7 @@ void SystemAudioRecorder::stop() {
     }
     if (tap) tap->invalidate();
     if (file_) {
-      clock_.finish(toFile_);
+      timing_.finish(toFile_);
       if (auto finished = file_->finish(); !finished)
         qCCritical(lcSystemAudioRecorder).noquote() << QStringLiteral("file.close failed: %1").arg(finished.error());
       file_.reset();
@@ -227,9 +232,9 @@ std::shared_ptr<SystemTap> SystemAudioRecorder::tap() const {
   return tap_;
 }
 
-std::vector<SystemAudioRecorder::Filled> SystemAudioRecorder::filled() const {
+std::vector<SystemAudioRecorder::Filled> SystemAudioRecorder::filled(const FilePath& track) const {
   std::lock_guard lock(mutex_);
-  return filled_;
+  return filePath_ == track ? filled_ : std::vector<Filled>{};
 }
 
 FilePath SystemAudioRecorder::filePath() const {

@@ -26,7 +26,7 @@ namespace minutari::app {
 // without a gap in the same file. When the device or the server goes away mid-recording, it re-attaches
 // to the default output device's monitor as soon as there is one; it gives up after `recoveryLimit`. Through
 // any interruption (a lost stream, a stalled process or server, a suspend) the track keeps the meeting's
-// time: what the server never delivered becomes silence of that length (see TrackClock).
+// time: what the server never delivered becomes silence of that length (see SystemTrackTiming).
 class SystemAudioRecorder : public QObject {
   Q_OBJECT
 
@@ -56,8 +56,10 @@ class SystemAudioRecorder : public QObject {
     std::chrono::milliseconds length;
     bool operator==(const Filled&) const = default;
   };
-  // The stretches filled in the current or last recording, in order; complete once `stop` has returned.
-  std::vector<Filled> filled() const;
+  // The stretches filled in `track`, in order, while it is the current or last recording's; complete once
+  // `stop` has returned. None for any other track: a recording that has just begun, whose capture is still
+  // starting, never gets the last one's.
+  std::vector<Filled> filled(const FilePath& track) const;
   std::shared_ptr<SystemTap> tap() const;
   FilePath filePath() const;
 
@@ -81,9 +83,9 @@ class SystemAudioRecorder : public QObject {
   std::expected<void, QString> beginCapture(const FilePath& path, const TapTarget& target,
                                             std::shared_ptr<SystemTap> tap, uint32_t outputDevice);
   // On the queue.
-  void handle(std::span<const float> samples, TrackClock::Instant arrivedAt);
+  void handle(std::span<const float> samples, SystemTrackTiming::Instant arrivedAt);
   void writeAudio(std::span<const float> samples);
-  void writeSilence(uint64_t atFrame, uint64_t frames);
+  void writeSilence(uint64_t atFrame, uint64_t frames, bool missed);
   void moveCapture(uint32_t outputDevice);
   void onStreamLost(bool serverLost);
   void reattach();
@@ -99,8 +101,8 @@ class SystemAudioRecorder : public QObject {
   AtomicFloat level_;
   // Touched only on the queue.
   std::unique_ptr<WavWriter> file_;
-  TrackClock clock_{SystemTap::sampleRate, SystemTap::channels};
-  TrackClock::Output toFile_;
+  SystemTrackTiming timing_{SystemTap::sampleRate, SystemTap::channels};
+  SystemTrackTiming::Output toFile_;
   FirstBuffer onFirstBuffer_;
   bool firstBufferFired_ = false;
   // A move asked for while the capture was starting: its first buffers, and with them the recording's start,

@@ -46,7 +46,7 @@ void onReadable(pa_stream* stream, size_t, void* userdata) {
       const auto* first = static_cast<const float*>(data);
       std::vector<float> samples(first, first + bytes / sizeof(float));
       // Stamped here, not on the queue: a burst the server sends after a stall must read as one.
-      delivery->queue->post([delivery, samples = std::move(samples), arrivedAt = TrackClock::now()] {
+      delivery->queue->post([delivery, samples = std::move(samples), arrivedAt = SystemTrackTiming::now()] {
         if (delivery->open.load()) delivery->onBuffer(samples, arrivedAt);
       });
     }

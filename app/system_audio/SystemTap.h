@@ -2,7 +2,7 @@
 
 #include "app/platform/pulse/AudioDevices.h"
 #include "app/system_audio/TapTarget.h"
-#include "app/system_audio/TrackClock.h"
+#include "app/system_audio/SystemTrackTiming.h"
 
 #include <QString>
 
@@ -33,7 +33,7 @@ class SystemTap {
   static constexpr int channels = 2;
 
   // Interleaved samples of one fragment, valid only during the call, and when they reached this process.
-  using Buffer = std::function<void(std::span<const float> samples, TrackClock::Instant arrivedAt)>;
+  using Buffer = std::function<void(std::span<const float> samples, SystemTrackTiming::Instant arrivedAt)>;
   using InvalidationHandler = std::function<void(SystemTap&)>;
   // Called on the run queue when the server ends a running stream; `serverLost` tells a server that went
   // away from a device that did. Without one, the tap invalidates itself.

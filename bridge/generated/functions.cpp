@@ -397,6 +397,14 @@ CoreResult *library_add_recording_note(CoreString *meeting_id, CoreString *note)
                [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
+CoreResult *library_replace_recording_note(CoreString *meeting_id, CoreString *earlier, CoreString *note) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_replace_recording_note", "meeting_id");
+  TakenText earlier_text(earlier, "library_replace_recording_note", "earlier");
+  TakenText note_text(note, "library_replace_recording_note", "note");
+  return guard("library_replace_recording_note", {&meeting_id_text, &earlier_text, &note_text}, [&] { return hand_over(core::library_replace_recording_note(meeting_id_text.take(), earlier_text.take(), note_text.take())); },
+               [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 CoreResult *library_delete_meeting(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_delete_meeting", "meeting_id");
   return guard("library_delete_meeting", {&meeting_id_text}, [&] { return hand_over(core::library_delete_meeting(meeting_id_text.take())); },

@@ -1935,6 +1935,7 @@ inline CoreResult library_rename_meeting(TextArg meeting_id, TextArg title) { re
 inline CoreResult library_set_meeting_app(TextArg meeting_id, TextArg bundle_id, TextArg app_name, TextArg window_title) { return CoreResult(expect(::library_set_meeting_app(meeting_id.hand_over(), bundle_id.hand_over(), app_name.hand_over(), window_title.hand_over()), "library_set_meeting_app")); }
 inline CoreResult library_set_window_path(TextArg meeting_id, TextArg window_path) { return CoreResult(expect(::library_set_window_path(meeting_id.hand_over(), window_path.hand_over()), "library_set_window_path")); }
 inline CoreResult library_add_recording_note(TextArg meeting_id, TextArg note) { return CoreResult(expect(::library_add_recording_note(meeting_id.hand_over(), note.hand_over()), "library_add_recording_note")); }
+inline CoreResult library_replace_recording_note(TextArg meeting_id, TextArg earlier, TextArg note) { return CoreResult(expect(::library_replace_recording_note(meeting_id.hand_over(), earlier.hand_over(), note.hand_over()), "library_replace_recording_note")); }
 inline CoreResult library_delete_meeting(TextArg meeting_id) { return CoreResult(expect(::library_delete_meeting(meeting_id.hand_over()), "library_delete_meeting")); }
 inline CoreResult library_delete_failed_meetings() { return CoreResult(expect(::library_delete_failed_meetings(), "library_delete_failed_meetings")); }
 inline std::optional<RecordingHandleFfi> recording_start() { return optional_of<RecordingHandleFfi>(::recording_start()); }

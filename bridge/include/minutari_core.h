@@ -717,6 +717,7 @@ CoreResult *library_rename_meeting(CoreString *meeting_id, CoreString *title) MI
 CoreResult *library_set_meeting_app(CoreString *meeting_id, CoreString *bundle_id, CoreString *app_name, CoreString *window_title) MINUTARI_NOEXCEPT;
 CoreResult *library_set_window_path(CoreString *meeting_id, CoreString *window_path) MINUTARI_NOEXCEPT;
 CoreResult *library_add_recording_note(CoreString *meeting_id, CoreString *note) MINUTARI_NOEXCEPT;
+CoreResult *library_replace_recording_note(CoreString *meeting_id, CoreString *earlier, CoreString *note) MINUTARI_NOEXCEPT;
 CoreResult *library_delete_meeting(CoreString *meeting_id) MINUTARI_NOEXCEPT;
 CoreResult *library_delete_failed_meetings(void) MINUTARI_NOEXCEPT;
 RecordingHandleFfi *recording_start(void) MINUTARI_NOEXCEPT;

@@ -40,8 +40,10 @@ struct MicRecorder::Shared {
     std::size_t silent = 0;
     std::size_t size() const { return i16.size() + f32.size() + silent; }
   };
-  // What arrived and the clock has not let out yet, in arrival order.
+  // What arrived and the clock has not let out yet, in arrival order, the first `taken` samples of the
+  // front one out already.
   std::deque<Arrived> held;
+  std::size_t taken = 0;
   // The stretches of silence the track got for audio that never came.
   std::vector<Filled> filled;
 
@@ -57,19 +59,39 @@ struct MicRecorder::Shared {
   void write_steps(const TrackClock::Steps& steps) {
     for (const TrackClock::Step& step : steps) {
       const std::size_t samples = step.frames * channels;
-      if (step.kind != TrackClock::Step::Kind::audio) {
-        note_silence(step);
-        check_write(writer->append_silence(samples));
-        samples_written += samples;
-        continue;
+      switch (step.kind) {
+        case TrackClock::Step::Kind::audio:
+          take_held(samples, true);
+          break;
+        case TrackClock::Step::Kind::before_start:
+          take_held(samples, false);
+          break;
+        case TrackClock::Step::Kind::missed:
+        case TrackClock::Step::Kind::lead_in:
+          note_silence(step);
+          check_write(writer->append_silence(samples));
+          samples_written += samples;
+          break;
       }
-      for (std::size_t written = 0; written < samples && !held.empty(); held.pop_front()) {
-        const Arrived& next = held.front();
-        if (!next.i16.empty()) check_write(writer->append_i16(next.i16));
-        else if (!next.f32.empty()) check_write(writer->append_f32(next.f32));
-        else check_write(writer->append_silence(next.silent));
-        written += next.size();
-        samples_written += next.size();
+    }
+  }
+
+  // The next `samples` of what arrived leave the held buffers, into the track when `keep`.
+  void take_held(std::size_t samples, bool keep) {
+    while (samples > 0 && !held.empty()) {
+      Arrived& next = held.front();
+      const std::size_t count = std::min(samples, next.size() - taken);
+      if (keep) {
+        if (!next.i16.empty()) check_write(writer->append_i16(std::span(next.i16).subspan(taken, count)));
+        else if (!next.f32.empty()) check_write(writer->append_f32(std::span(next.f32).subspan(taken, count)));
+        else check_write(writer->append_silence(count));
+        samples_written += count;
+      }
+      samples -= count;
+      taken += count;
+      if (taken == next.size()) {
+        held.pop_front();
+        taken = 0;
       }
     }
   }
@@ -105,8 +127,8 @@ struct MicRecorder::Shared {
   std::atomic<bool> resuming{false};
   // When the last buffer came: the audio in it ends where the gap of a loss begins, however long the server
   // took to tell of the loss, so the audio it still held is not counted as recorded.
-  std::atomic<std::chrono::steady_clock::rep> last_buffer_at{0};
-  std::chrono::steady_clock::time_point lost_at;
+  std::atomic<TrackClock::Instant::rep> last_buffer_at{0};
+  TrackClock::Instant lost_at{};
   std::optional<Loss> loss;
   // The input switched to, told as the replacement once its audio comes: until then the track gets silence.
   std::string replacement_pending;
@@ -114,8 +136,8 @@ struct MicRecorder::Shared {
   // Silence for the time without an input since the loss or the last call, so that the track stays as long
   // as the meeting.
   void fill_gap(const StreamSpec& spec) {
-    const auto now = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point since;
+    const auto now = TrackClock::now();
+    TrackClock::Instant since;
     {
       std::lock_guard lock(loss_mutex);
       if (!lost && !resuming) return;
@@ -130,7 +152,7 @@ struct MicRecorder::Shared {
     {
       std::lock_guard lock(loss_mutex);
       if (!resuming.exchange(false)) return;
-      lost_at = std::chrono::steady_clock::now();
+      lost_at = TrackClock::now();
       if (!replacement_pending.empty()) loss = Loss{.replacement = std::exchange(replacement_pending, {})};
     }
     std::lock_guard lock(writer_mutex);
@@ -138,10 +160,9 @@ struct MicRecorder::Shared {
     if (missing > 0) arrive({.silent = missing * channels});
   }
 
-  std::chrono::steady_clock::time_point last_buffer_or_now() const {
+  TrackClock::Instant last_buffer_or_now() const {
     const auto last = last_buffer_at.load(std::memory_order_relaxed);
-    if (last == 0) return std::chrono::steady_clock::now();
-    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(last));
+    return last == 0 ? TrackClock::now() : TrackClock::Instant(last);
   }
 
   // The time without an input, as silence that arrives now.
@@ -178,12 +199,13 @@ struct MicRecorder::Shared {
     std::lock_guard lock(writer_mutex);
     if (writer && clock) write_steps(clock->finish());
     held.clear();
+    taken = 0;
     clock.reset();
     samples_written = 0;
     if (spec != nullptr) {
       channels = spec->channels;
       rate = spec->rate;
-      clock.emplace(spec->rate);
+      clock.emplace(spec->rate, "microphone");
       clock->begin(origin);
       filled.clear();
     }
@@ -218,7 +240,7 @@ void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* dat
   const size_t sample_bytes = format == SampleFormat::i16 ? sizeof(int16_t) : sizeof(float);
   const size_t count = bytes / sample_bytes;
   const size_t behind = held_bytes / sample_bytes;
-  shared.last_buffer_at.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+  shared.last_buffer_at.store(TrackClock::now().count(), std::memory_order_relaxed);
   if (shared.resuming.load(std::memory_order_relaxed)) shared.fill_before_first(count);
   const bool muted = shared.muted.load(std::memory_order_relaxed);
   // A gap the server reports carries no signal either: silence keeps the track as long as the meeting.

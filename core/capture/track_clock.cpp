@@ -1,5 +1,7 @@
 #include "core/capture/track_clock.hpp"
 
+#include "core/log.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -9,6 +11,8 @@
 namespace minutari::capture {
 
 namespace {
+
+constexpr std::string_view log_target = "minutari_core::capture::deliveries";
 
 using Seconds = std::chrono::duration<double>;
 
@@ -38,7 +42,7 @@ constexpr Seconds recent_over{30.0};
 
 }  // namespace
 
-TrackClock::TrackClock(uint32_t sample_rate) : sample_rate_(sample_rate) {}
+TrackClock::TrackClock(uint32_t sample_rate, std::string_view track) : sample_rate_(sample_rate), track_(track) {}
 
 TrackClock::Instant TrackClock::now() {
   timespec reading{};
@@ -54,6 +58,7 @@ void TrackClock::begin(std::optional<Instant> origin) {
   recent_.clear();
   held_.clear();
   judged_at_ = {};
+  first_read_.reset();
 }
 
 double TrackClock::lag_at(Instant at, uint64_t frames) const {
@@ -67,10 +72,36 @@ uint64_t TrackClock::missing_before(Instant at, uint64_t frames) const {
 }
 
 TrackClock::Steps TrackClock::arrived(uint64_t frames, Instant at, uint64_t behind) {
+  MINUTARI_LOG_DEBUG("delivery track={} at={} frames={} held={}", track_, at.count(), frames, behind);
   Steps out;
+  if (shared_origin_ && !origin_) {
+    if (first_read_ && at - first_read_->at >= burst_gap) place_first_read(out);
+    if (!origin_) {
+      first_read_ = FirstRead{.frames = (first_read_ ? first_read_->frames : 0) + frames, .at = at, .behind = behind};
+      return out;
+    }
+  }
+  place(frames, at, behind, out);
+  return out;
+}
+
+void TrackClock::place_first_read(Steps& out) {
+  const FirstRead read = *std::exchange(first_read_, std::nullopt);
+  // What the server still held behind the read was captured after it.
+  const Instant end = read.at - std::chrono::duration_cast<Instant>(Seconds(static_cast<double>(read.behind) / sample_rate_));
+  const Instant start = end - std::chrono::duration_cast<Instant>(Seconds(static_cast<double>(read.frames) / sample_rate_));
+  const double before = Seconds(*shared_origin_ - start).count();
+  const uint64_t early = before <= 0.0 ? 0 : std::min(read.frames, static_cast<uint64_t>(std::llround(before * sample_rate_)));
+  if (early > 0) out.push_back({Step::Kind::before_start, early});
+  if (early < read.frames) place(read.frames - early, read.at, read.behind, out);
+}
+
+void TrackClock::place(uint64_t frames, Instant at, uint64_t behind, Steps& out) {
   if (!origin_) {
-    // The first fragment's samples were captured in the time just before it came.
-    const Instant start = at - std::chrono::duration_cast<Instant>(Seconds(static_cast<double>(frames) / sample_rate_));
+    // The first fragment's samples were captured in the time just before it came, before what the server
+    // still held behind it.
+    const Instant start =
+        at - std::chrono::duration_cast<Instant>(Seconds(static_cast<double>(frames + behind) / sample_rate_));
     origin_ = start;
     // A track that began after the one it shares its time zero with starts with silence, so that both line up.
     if (shared_origin_ && *shared_origin_ < start) {
@@ -85,14 +116,13 @@ TrackClock::Steps TrackClock::arrived(uint64_t frames, Instant at, uint64_t behi
   if (held_.empty() && lag - latency() < Seconds(shortest_filled).count() + spread()) {
     recent_.add(at, lag);
     write(frames, out);
-    return out;
+    return;
   }
   held_.push_back({frames, at, lag, Seconds(static_cast<double>(behind) / sample_rate_) >= backlog_behind});
   held_frames_ += frames;
-  if (at - judged_at_ < judge_every) return out;
+  if (at - judged_at_ < judge_every) return;
   judged_at_ = at;
   settle(at, out);
-  return out;
 }
 
 void TrackClock::RecentLags::clear() {
@@ -258,6 +288,7 @@ void TrackClock::release(Steps& out, bool tail_settled) {
 
 TrackClock::Steps TrackClock::finish() {
   Steps out;
+  if (first_read_) place_first_read(out);
   if (!held_.empty()) release(out, false);
   return out;
 }

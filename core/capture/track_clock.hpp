@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,9 @@ class TrackClock {
       missed,
       // Silence for the time before the track's first audio since the time zero it shares with another track.
       lead_in,
+      // The next `frames` of the arrived audio, left out: captured before that time zero (a stream opened
+      // ahead of the recording hands over what it held since), they are no part of the track.
+      before_start,
     };
     Kind kind = Kind::audio;
     uint64_t frames = 0;
@@ -40,9 +44,12 @@ class TrackClock {
   };
   using Steps = std::vector<Step>;
 
-  explicit TrackClock(uint32_t sample_rate);
+  // `track` names the track in the trace of its deliveries (at the debug level of
+  // "minutari_core::capture::deliveries"), from which any run's placement can be replayed.
+  explicit TrackClock(uint32_t sample_rate, std::string_view track = "track");
 
-  // A new track. Without `origin` the first audio sets the track's start; with it, the track starts there.
+  // A new track. Without `origin` the first audio sets the track's start; with it, the track starts there,
+  // and audio its first read brings from before it is left out.
   void begin(std::optional<Instant> origin = std::nullopt);
   // `frames` of audio reached the recorder at `at`, with `behind` frames captured after them that the server
   // says it still holds: a backlog on its way, however slowly it comes, before which no silence can go.
@@ -55,8 +62,6 @@ class TrackClock {
   // against the track's lowest recent lag as every stall is, not against its last fragment, which may have
   // come late by up to the jitter of delivery.
   uint64_t missing_before(Instant at, uint64_t frames) const;
-  // Where the track starts on the boot-time clock; none before its first audio.
-  std::optional<Instant> origin() const { return origin_; }
 
   // The boot-time clock's reading now.
   static Instant now();
@@ -104,6 +109,11 @@ class TrackClock {
   // last paced stretch shows it only once `tail_settled`.
   void release(Steps& out, bool tail_settled);
   void write(uint64_t frames, Steps& out);
+  // The track's first read is whole: what of it was captured before the time zero is left out, and the rest
+  // starts the track.
+  void place_first_read(Steps& out);
+  // The track's audio once it has started.
+  void place(uint64_t frames, Instant at, uint64_t behind, Steps& out);
   void write_silence(Step::Kind kind, double seconds, Steps& out);
 
   // The lags of the fragments written as they came over the last while: the lowest is the delivery latency of
@@ -126,6 +136,7 @@ class TrackClock {
   double latency() const { return recent_.lowest(); }
 
   uint32_t sample_rate_;
+  std::string_view track_;
   std::optional<Instant> shared_origin_;
   std::optional<Instant> origin_;
   uint64_t written_ = 0;
@@ -134,6 +145,15 @@ class TrackClock {
   std::deque<Held> held_;
   // When the held fragments were last judged.
   Instant judged_at_{};
+  // A track with a time zero holds its first read until it has come whole: the fragments of a read come one
+  // right after another, the last of them captured just before it came, so only then does the read tell when
+  // its first was captured.
+  struct FirstRead {
+    uint64_t frames = 0;
+    Instant at{};
+    uint64_t behind = 0;
+  };
+  std::optional<FirstRead> first_read_;
 };
 
 }  // namespace minutari::capture

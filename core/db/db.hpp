@@ -128,6 +128,8 @@ class Db {
   // Adds a line to the recovery note: something of the recording that was not saved the normal way. A meeting
   // without a row gets none.
   Status add_recording_note(std::string_view meeting_id, std::string_view note);
+  // Puts `note` in place of the line `earlier` of those notes, where it stands; adds it where none does.
+  Status replace_recording_note(std::string_view meeting_id, std::string_view earlier, std::string_view note);
   // None clears it. A meeting without a row gets none.
   Status set_transcribe_error(std::string_view meeting_id, std::optional<std::string_view> error);
   // The last failure of a follow_up_operation, or none to clear it after a success. A meeting without a row

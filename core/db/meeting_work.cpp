@@ -66,6 +66,19 @@ Status Db::add_recording_note(std::string_view meeting_id, std::string_view note
   });
 }
 
+Status Db::replace_recording_note(std::string_view meeting_id, std::string_view earlier, std::string_view note) {
+  auto replaced = locked("replace recording note", [&](sqlite::Connection& c) {
+    // Lines are matched whole: each between the newlines put around the notes.
+    return c.execute_changes(
+        "UPDATE meeting_notes SET recovery_note = (SELECT substr(lines, 2, length(lines) - 2) FROM (SELECT "
+        "replace(char(10) || recovery_note || char(10), char(10) || ?2 || char(10), char(10) || ?3 || char(10)) AS lines)) "
+        "WHERE meeting_id = ?1 AND instr(char(10) || recovery_note || char(10), char(10) || ?2 || char(10)) > 0",
+        meeting_id, earlier, note);
+  });
+  if (!replaced) return std::unexpected(std::move(replaced.error()));
+  return *replaced > 0 ? Status{} : add_recording_note(meeting_id, note);
+}
+
 Status Db::set_transcribe_error(std::string_view meeting_id, std::optional<std::string_view> error) {
   return locked("set transcription error", [&](sqlite::Connection& c) {
     return c.execute(

@@ -320,4 +320,8 @@ CoreResult library_add_recording_note(std::string_view meeting_id, std::string_v
   return change([&](db::Db& db) { return db.add_recording_note(meeting_id, note); });
 }
 
+CoreResult library_replace_recording_note(std::string_view meeting_id, std::string_view earlier, std::string_view note) {
+  return change([&](db::Db& db) { return db.replace_recording_note(meeting_id, earlier, note); });
+}
+
 }  // namespace minutari::interface

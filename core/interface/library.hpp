@@ -114,5 +114,8 @@ CoreResult library_set_meeting_app(std::string_view meeting_id, std::string_view
 CoreResult library_set_window_path(std::string_view meeting_id, std::string_view window_path);
 // Adds `note` to what the meeting's detail says of how its recording was saved (library_recovery_note).
 CoreResult library_add_recording_note(std::string_view meeting_id, std::string_view note);
+// Puts `note` in place of the line `earlier` of those notes, which a later account of the recording corrected;
+// adds it where that line is not there.
+CoreResult library_replace_recording_note(std::string_view meeting_id, std::string_view earlier, std::string_view note);
 
 }  // namespace minutari::interface

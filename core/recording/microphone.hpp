@@ -29,7 +29,7 @@ class Microphone {
  public:
   virtual ~Microphone() = default;
 
-  // `origin`: the time zero the track shares with the system track, when that has begun.
+  // `origin`: the recording's time zero, which the system track shares.
   virtual Result<void> start(const std::filesystem::path& wav, std::optional<capture::TrackClock::Instant> origin) = 0;
   // Ends the capture and completes the WAV.
   virtual Result<void> stop() = 0;

@@ -50,7 +50,12 @@ Result<RecordingHandle> Orchestrator::start() {
   const auto started_at = Clock::now();
   store_sys_level(0.0F);
   recording_ = Recording{
-      .id = id, .mic_path = paths->mic, .sys_path = paths->sys, .started_at = started_at, .status = Status::preparing};
+      .id = id,
+      .mic_path = paths->mic,
+      .sys_path = paths->sys,
+      .started_at = started_at,
+      .began = capture::TrackClock::now(),
+      .status = Status::preparing};
   MINUTARI_LOG_INFO("recording start: id={} mic={} sys={}", id, paths::shown_path(paths->mic), paths::shown_path(paths->sys));
   write_row("insert_meeting", [&](db::Db& database) {
     return database.insert_meeting(id, unix_seconds(started_at), paths::path_text(paths->mic), paths::path_text(paths->sys),
@@ -66,12 +71,7 @@ Result<void> Orchestrator::mark_sys_started() {
     MINUTARI_LOG_WARN("mark_sys_started ignored: status={}", status_name(recording_->status));
     return {};
   }
-  std::optional<capture::TrackClock::Instant> origin;
-  {
-    std::lock_guard system(system_mutex_);
-    origin = system_clock_.origin();
-  }
-  if (auto started = microphone_.start(recording_->mic_path, origin); !started) {
+  if (auto started = microphone_.start(recording_->mic_path, recording_->began); !started) {
     auto reason = "mic start failed: " + started.error().chain().front();
     recording_->status = Status::failed;
     recording_->error = reason;
@@ -89,7 +89,7 @@ Result<void> Orchestrator::mark_sys_started() {
 std::optional<RecordingSnapshot> Orchestrator::snapshot() const {
   std::lock_guard lock(mutex_);
   if (!recording_) return std::nullopt;
-  const auto elapsed = std::chrono::floor<std::chrono::seconds>(Clock::now() - recording_->started_at).count();
+  const auto elapsed = std::chrono::floor<std::chrono::seconds>(capture::TrackClock::now() - recording_->began).count();
   const bool mic_running = recording_->status == Status::recording || recording_->status == Status::stopping;
   return RecordingSnapshot{
       .id = recording_->id,
@@ -163,8 +163,13 @@ void Orchestrator::note_stop_reason(const std::string& reason) {
 }
 
 void Orchestrator::begin_system_track() {
+  std::optional<capture::TrackClock::Instant> origin;
+  {
+    std::lock_guard lock(mutex_);
+    if (recording_) origin = recording_->began;
+  }
   std::lock_guard system(system_mutex_);
-  system_clock_.begin();
+  system_clock_.begin(origin);
 }
 
 capture::TrackClock::Steps Orchestrator::system_arrived(uint64_t frames, capture::TrackClock::Instant at) {

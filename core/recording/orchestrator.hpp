@@ -25,6 +25,8 @@ struct Recording {
   std::filesystem::path sys_path;
   std::optional<std::string> error;
   std::chrono::system_clock::time_point started_at;
+  // The same moment on the tracks' clock, from which the elapsed time is told: through a suspend too.
+  capture::TrackClock::Instant began{};
   Status status = Status::preparing;
 };
 
@@ -87,7 +89,7 @@ class Orchestrator {
   std::atomic<uint32_t> sys_level_bits_{0};
   // Apart from the recording's: the system track's buffers come every 20 ms on a thread of their own.
   mutable std::mutex system_mutex_;
-  capture::TrackClock system_clock_{system_sample_rate};
+  capture::TrackClock system_clock_{system_sample_rate, "system"};
 };
 
 // The process's orchestrator over the process's microphone recorder, created on first use, never destroyed.

@@ -98,6 +98,14 @@ Track record(const std::vector<Arrival>& arrivals, std::optional<double> origin 
   double now = 0.0;
   const auto write = [&](const TrackClock::Steps& steps) {
     for (const TrackClock::Step& step : steps) {
+      if (step.kind == TrackClock::Step::Kind::before_start) {
+        ASSERT_EQ(step.frames % fragmentFrames, 0U);
+        for (uint64_t left = 0; left < step.frames; left += fragmentFrames) {
+          ASSERT_FALSE(held.empty());
+          held.pop_front();
+        }
+        continue;
+      }
       if (step.kind != TrackClock::Step::Kind::audio) {
         if (step.kind == TrackClock::Step::Kind::missed) track.silences.emplace_back(track.frames, step.frames);
         else track.leadIn += step.frames;
@@ -348,14 +356,28 @@ TEST(TrackClock, TheSilenceBeforeATakeOverIsMeasuredFromTheTracksLatency) {
   }
 }
 
-// A track whose first audio came before the time zero it was given (it cannot start before it) keeps its
-// own start, without silence ahead of it.
-TEST(TrackClock, ATrackThatBeganFirstGetsNoLeadIn) {
-  std::vector<Arrival> arrivals;
-  paced(arrivals, 0, 100);
-  const Track track = record(arrivals, 0.5);
-  EXPECT_EQ(track.leadIn, 0U);
-  EXPECT_EQ(track.landed.at(0), 0U);
+// Audio captured before the track's time zero is no part of it, whether it comes as it is captured or all at
+// once when a stream opened ahead of the recording (its tap armed while a call was only expected) hands over
+// what it held: the first fragment captured after the time zero starts the track, there.
+TEST(TrackClock, AudioCapturedBeforeTheTimeZeroIsLeftOut) {
+  struct Case {
+    const char* name;
+    std::vector<Arrival> arrivals;
+  };
+  std::vector<Case> cases(2);
+  cases[0].name = "as it is captured";
+  paced(cases[0].arrivals, 0, 200, 0.0);
+  cases[1].name = "held since before the time zero and handed over at once";
+  // The read ends as fragment 104, captured until 2.1 s, comes.
+  burst(cases[1].arrivals, 0, 105, 2.1 - 104e-6);
+  paced(cases[1].arrivals, 105, 200, 0.0);
+  for (const Case& delivery : cases) {
+    SCOPED_TRACE(delivery.name);
+    const Track track = record(delivery.arrivals, 2.0);
+    EXPECT_EQ(track.landed.begin()->first, 100);
+    EXPECT_EQ(track.landed.begin()->second, 0U);
+    EXPECT_EQ(track.leadIn, 0U);
+  }
 }
 
 // Arrivals are stamped on the clock that goes on while the machine sleeps: on the monotonic clock a suspend

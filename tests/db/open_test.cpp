@@ -293,6 +293,16 @@ TEST(DbOpen, PendingJobsAndNotesBelongToTheirMeeting) {
   EXPECT_EQ(db.meeting_notes("a"), (db::MeetingNotes{"recovered\nvideo cut short", std::nullopt}));
   EXPECT_EQ(db.meeting_notes("b"), (db::MeetingNotes{"video cut short", std::nullopt}));
   EXPECT_EQ(db.meeting_notes("ghost"), db::MeetingNotes{});
+  // A later account of a line takes its place, whole lines only; one not there is added.
+  ASSERT_TRUE(db.add_recording_note("a", "System audio paused from 0:20 to 0:22"));
+  ASSERT_TRUE(db.add_recording_note("a", "Microphone paused from 0:20 to 0:2"));
+  ASSERT_TRUE(db.replace_recording_note("a", "Microphone paused from 0:20 to 0:2", "Microphone paused from 0:18 to 0:25"));
+  ASSERT_TRUE(db.replace_recording_note("a", "System audio paused from 0:20 to 0:2", "System audio paused from 0:18 to 0:25"));
+  EXPECT_EQ(db.meeting_notes("a")->recovery_note,
+            "recovered\nvideo cut short\nSystem audio paused from 0:20 to 0:22\nMicrophone paused from 0:18 to 0:25\n"
+            "System audio paused from 0:18 to 0:25");
+  ASSERT_TRUE(db.replace_recording_note("b", "video cut short", "video cut short at 0:40"));
+  EXPECT_EQ(db.meeting_notes("b")->recovery_note, "video cut short at 0:40");
 
   auto jobs = db.pending_jobs();
   ASSERT_TRUE(jobs);

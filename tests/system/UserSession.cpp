@@ -26,15 +26,21 @@ constexpr char latin1DataHomeInShell[] = "$(printf 'donn\\351es')";
 
 }  // namespace
 
-UserSession::UserSession(const std::string& microphone, DataHome dataHome) : dataHome_(dataHome) {
+UserSession::UserSession(const std::vector<std::string>& devices) : UserSession(devices, DataHome::utf8) {}
+
+UserSession::UserSession(const std::string& microphone, DataHome dataHome)
+    : UserSession(std::vector<std::string>{microphone}, dataHome) {}
+
+UserSession::UserSession(const std::vector<std::string>& devices, DataHome dataHome) : dataHome_(dataHome) {
   for (const char* folder : {"data", "config", "cache"}) QDir(home_.path()).mkpath(QString::fromLatin1(folder));
   if (dataHome_ == DataHome::latin1) {
     const std::filesystem::path data = QFile::encodeName(home_.filePath(QStringLiteral("data"))).toStdString();
     std::filesystem::create_directories(data / latin1DataHome / "Minutari");
     std::filesystem::create_directory_symlink(std::filesystem::path(latin1DataHome) / "Minutari", data / "Minutari");
   }
-  audio_ = std::make_unique<test::PrivatePulseServer>(
-      std::vector<std::string>{"module-null-sink sink_name=speakers sink_properties=device.class=sound", microphone});
+  std::vector<std::string> modules{"module-null-sink sink_name=speakers sink_properties=device.class=sound"};
+  modules.insert(modules.end(), devices.begin(), devices.end());
+  audio_ = std::make_unique<test::PrivatePulseServer>(modules);
 }
 
 UserSession::~UserSession() {

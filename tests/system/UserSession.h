@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace minutari::system_test {
 
@@ -29,6 +31,9 @@ class UserSession {
   // `microphone` is the audio server's module of the one input.
   explicit UserSession(const std::string& microphone = "module-sine-source source_name=mic",
                        DataHome dataHome = DataHome::utf8);
+  // `devices`: the audio server's modules besides the speakers, such as an input of its own that a player
+  // feeds through a sink of its own.
+  explicit UserSession(const std::vector<std::string>& devices);
   ~UserSession();
   UserSession(const UserSession&) = delete;
   UserSession& operator=(const UserSession&) = delete;
@@ -54,6 +59,8 @@ class UserSession {
   QProcessEnvironment environment(const QStringList& extra) const;
 
  private:
+  UserSession(const std::vector<std::string>& devices, DataHome dataHome);
+
   QTemporaryDir home_;
   DataHome dataHome_;
   std::unique_ptr<test::PrivatePulseServer> audio_;

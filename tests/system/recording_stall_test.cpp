@@ -10,7 +10,9 @@
 #include "tests/app/testing/NotificationBus.h"
 #include "tests/app/testing/QtPrinting.h"
 #include "tests/support/audio_signals.hpp"
+#include "tests/system/CallTones.h"
 #include "tests/system/Conversation.h"
+#include "tests/system/HeardSource.h"
 #include "tests/system/LibraryFiles.h"
 #include "tests/system/UserSession.h"
 #include "tests/system/ZoomCall.h"
@@ -20,11 +22,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -75,16 +80,27 @@ bool stall(const std::vector<qint64>& pids, int seconds) {
 // but for the tones the test plays into the speakers.
 class RecordingStall : public ::testing::Test {
  protected:
+  explicit RecordingStall(const std::vector<std::string>& devices = {"module-remap-source source_name=mic master=speakers.monitor"})
+      : user(devices) {}
+
+  // Before the application starts: what the desktop has going besides it.
+  virtual void prepareDesktop() {}
+  // What the far side of the call plays, over and over: silence when empty.
+  virtual QString farSide() { return {}; }
+
   void SetUp() override {
+    sinceStart.start();
+    ASSERT_NO_FATAL_FAILURE(prepareDesktop());
     ASSERT_TRUE(desktop.startServer(QStringLiteral("body actions sound")));
     ASSERT_TRUE(writeSettings(user, QJsonObject{{QStringLiteral("onboarding_complete"), true}}));
     startApp();
     ASSERT_TRUE(waitUntil([&] { return app->log().contains(QStringLiteral("detector started")) || !app->running(); }, minute)) << log();
-    call.emplace();
+    call.emplace(farSide());
     std::optional<uint> prompt;
     ASSERT_TRUE(waitUntil([&] { return (prompt = desktop.idOf(QStringLiteral("Record meeting in Zoom?"))).has_value(); }, minute))
         << log();
     desktop.invokeAction(*prompt, QStringLiteral("Record"));
+    answeredAt = sinceStart.elapsed() / 1000.0;
     ASSERT_TRUE(waitUntil(
         [&] {
           meeting = queryValue(user.databasePath(), QStringLiteral("SELECT id FROM meetings WHERE status = 'recording'")).value_or(QString());
@@ -128,9 +144,11 @@ class RecordingStall : public ::testing::Test {
     return queryValue(user.databasePath(), QStringLiteral("SELECT recovery_note FROM meeting_notes WHERE meeting_id = '%1'").arg(meeting))
         .value_or(QString());
   }
-  // The application's account of the audio that never came, each stretch of silence in place of it.
+  // The application's account of where each track starts and of the audio that never came, each stretch of
+  // silence in place of it.
   void printFills() const {
-    const QRegularExpression fill(QStringLiteral("no (microphone|system) audio for \\d+ ms at \\d+ ms into the track"));
+    const QRegularExpression fill(QStringLiteral(
+        "(no (microphone|system) audio for \\d+ ms at \\d+ ms into the track|(microphone|system) track starts with \\d+ ms of silence)"));
     for (auto found = fill.globalMatch(app->log()); found.hasNext();) std::printf("  %s\n", qPrintable(found.next().captured(0)));
   }
   QString saved(size_t track) const { return field(track == 0 ? QStringLiteral("mic_path") : QStringLiteral("sys_path")); }
@@ -177,12 +195,15 @@ class RecordingStall : public ::testing::Test {
     return notes().count(QRegularExpression(side + QStringLiteral(" paused from \\d+:\\d\\d to \\d+:\\d\\d")));
   }
 
-  UserSession user{"module-remap-source source_name=mic master=speakers.monitor"};
+  UserSession user;
   test::NotificationBus desktop;
   QTemporaryDir scratch;
   std::unique_ptr<MinutariRun> app;
   std::optional<ZoomCall> call;
   std::vector<std::unique_ptr<test::MeetingAppStream>> beeps;
+  // Since the test began, and when the prompt was answered by that measure.
+  QElapsedTimer sinceStart;
+  double answeredAt = 0.0;
   QString meeting;
   std::array<QString, 2> live;
 };
@@ -366,6 +387,146 @@ TEST_P(RecordingThroughOutages, EveryServerOutageOfARecordingKeepsTheAudioBefore
 INSTANTIATE_TEST_SUITE_P(RecordingStall, RecordingThroughOutages,
                          ::testing::Values(TwoOutages{"short", 3.0, 3, 3.0}, TwoOutages{"long", 15.0, 13, 19.0}),
                          [](const auto& outages) { return std::string(outages.param.name); });
+
+// A call on a desktop as users have it: the far side played by the meeting application into the speakers, the
+// user's voice into a microphone of its own (a source fed by a player of its own through a sink of its own),
+// both players going on for the whole call, so that a stall of the server blocks them too, and beside the
+// application a plain capture of each source: what was really heard. Each side plays a tone every five
+// seconds at the same call time; the saved tracks must hold each pair of tones as far apart as they were
+// heard, through every fault, to within 50 ms.
+class CallOnADesktop : public RecordingStall {
+ protected:
+  CallOnADesktop()
+      : RecordingStall({"module-null-sink sink_name=micfeed", "module-remap-source source_name=mic master=micfeed.monitor"}) {}
+
+  void prepareDesktop() override {
+    ASSERT_TRUE(pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")}));
+    ASSERT_TRUE(pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")}));
+    far = tonedSpeech(scratch, QStringLiteral("far.raw"), 1000.0);
+    const QString mine = tonedSpeech(scratch, QStringLiteral("mine.raw"), 700.0);
+    ASSERT_FALSE(far.isEmpty() || mine.isEmpty());
+    heardFar.emplace(QStringLiteral("speakers.monitor"), decodedRate);
+    heardMic.emplace(QStringLiteral("mic"), decodedRate);
+    heardSince.start();
+    voice.emplace(QStringLiteral("me"), conversationStream() << QStringLiteral("--device=micfeed"), mine);
+  }
+  QString farSide() override { return far; }
+
+  // The processes a stall of the user's desktop stops besides the server and the application: the players.
+  std::vector<qint64> players() const {
+    std::vector<qint64> pids = call->streamPids();
+    pids.push_back(voice->pid());
+    return pids;
+  }
+
+  // A command of the audio server's own tool; whether it succeeded.
+  static bool pactl(const QStringList& arguments, QByteArray* output = nullptr) {
+    QProcess tool;
+    tool.start(QStringLiteral("/usr/bin/pactl"), arguments);
+    const bool done = tool.waitForFinished(30'000) && tool.exitCode() == 0;
+    if (output != nullptr) *output = tool.readAllStandardOutput();
+    return done;
+  }
+  // The default output becomes `sink` and the far side's stream moves there.
+  bool switchOutput(const QString& sink) const {
+    QByteArray listed;
+    if (!pactl({QStringLiteral("set-default-sink"), sink}) ||
+        !pactl({QStringLiteral("--format=json"), QStringLiteral("list"), QStringLiteral("sink-inputs")}, &listed))
+      return false;
+    for (const QJsonValue input : QJsonDocument::fromJson(listed).array()) {
+      const QJsonObject stream = input.toObject();
+      if (stream.value(QStringLiteral("properties")).toObject().value(QStringLiteral("application.process.binary")).toString() !=
+          QStringLiteral("zoom"))
+        continue;
+      return pactl({QStringLiteral("move-sink-input"), QString::number(stream.value(QStringLiteral("index")).toInt()), sink});
+    }
+    return false;
+  }
+
+  // The call ends and is saved; the tones of its tracks are held against what was heard beside it.
+  void expectHeardInStep(const char* run) {
+    ASSERT_NO_FATAL_FAILURE(endCall());
+    voice.reset();
+    heardFar->stop();
+    heardMic->stop();
+    const double heardAhead = answeredAt - (sinceStart.elapsed() - heardSince.elapsed()) / 1000.0;
+    const auto tonesOf = [&](size_t track, const QByteArray& heard) {
+      const auto decoded = decodedSamples(saved(track));
+      return matchTones(tonesIn(decoded.value_or(QByteArray()), decodedRate), tonesIn(heard, decodedRate), heardAhead);
+    };
+    // The far side was heard on whichever output it played: on one at a time.
+    QByteArray far = heardFar->samples();
+    if (heardHeadset) {
+      heardHeadset->stop();
+      // Begun later: silence until then.
+      const auto late = static_cast<qsizetype>(headsetHeardFrom * decodedRate) * 2;
+      far = mixed(far, QByteArray(late, '\0') + heardHeadset->samples());
+    }
+    const auto steps = stepsBetween(tonesOf(0, heardMic->samples()), tonesOf(1, far));
+    const std::array<double, 2> lengths{decodedSeconds(saved(0)), decodedSeconds(saved(1))};
+    std::printf("%s: tracks %.2f s (microphone) and %.2f s (system audio); notes: %s\n", run, lengths[0], lengths[1],
+                qPrintable(notes()));
+    for (const StepAtTone& step : steps) {
+      std::printf("%s: tones at %.2f s: microphone minus system %+.3f s in the tracks, %+.3f s heard; moved %+.3f s\n", run,
+                  step.micAt, step.trackOffset, step.heardOffset, step.drift);
+    }
+    printFills();
+    EXPECT_NEAR(lengths[0], lengths[1], 0.2);
+    ASSERT_GE(steps.size(), 4u) << log();
+    for (const StepAtTone& step : steps) EXPECT_NEAR(step.drift, 0.0, 0.05) << "tones at " << step.micAt << " s";
+  }
+
+  // Two captures of 16-bit samples begun at about the same time, added.
+  static QByteArray mixed(QByteArray one, const QByteArray& other) {
+    one.resize(std::max(one.size(), other.size()), '\0');
+    auto* sum = reinterpret_cast<int16_t*>(one.data());
+    const auto* add = reinterpret_cast<const int16_t*>(other.constData());
+    for (qsizetype at = 0; at < other.size() / 2; ++at)
+      sum[at] = static_cast<int16_t>(std::clamp(sum[at] + add[at], -32768, 32767));
+    return one;
+  }
+
+  QString far;
+  std::optional<HeardSource> heardFar;
+  std::optional<HeardSource> heardHeadset;
+  // When the headset's capture began, in seconds after the others.
+  double headsetHeardFrom = 0.0;
+  std::optional<HeardSource> heardMic;
+  QElapsedTimer heardSince;
+  std::optional<test::MeetingAppStream> voice;
+};
+
+// The audio server alone stops for a while, as a server that hangs does; the application and the meeting
+// application go on, and their streams wait for it.
+class ServerStall : public CallOnADesktop, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ServerStall, TheTracksHoldTheCallAsItWasHeard) {
+  ASSERT_TRUE(goesOn(12.0)) << log();
+  std::vector<qint64> server(user.audioServerPids().begin(), user.audioServerPids().end());
+  ASSERT_TRUE(stall(server, GetParam()));
+  ASSERT_TRUE(goesOn(40.0)) << log();
+  expectHeardInStep("server stalled");
+  EXPECT_EQ(notes().isEmpty(), !app->log().contains(QStringLiteral("audio for"))) << notes().toStdString();
+}
+
+// The user switches the output to a headset during the call and back, as a desktop's sound settings do: the
+// default output changes and the call's stream is moved there. The application follows each switch; the far
+// side heard on either output is in the system track, each moment where it was heard.
+TEST_F(CallOnADesktop, AnOutputSwitchedAndBackKeepsTheFarSideWhereItWasHeard) {
+  ASSERT_TRUE(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=headset"),
+                     QStringLiteral("sink_properties=\"device.description=Headset device.class=sound\"")}));
+  heardHeadset.emplace(QStringLiteral("headset.monitor"), decodedRate);
+  headsetHeardFrom = heardSince.elapsed() / 1000.0;
+  ASSERT_TRUE(goesOn(18.0)) << log();
+  ASSERT_TRUE(switchOutput(QStringLiteral("headset"))) << log();
+  ASSERT_TRUE(goesOn(19.4)) << log();
+  ASSERT_TRUE(switchOutput(QStringLiteral("speakers"))) << log();
+  ASSERT_TRUE(goesOn(25.0)) << log();
+  expectHeardInStep("output switched and back");
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordingStall, ServerStall, ::testing::Values(20),
+                         [](const auto& seconds) { return std::to_string(seconds.param) + "s"; });
 
 }  // namespace
 }  // namespace minutari::system_test

@@ -36,7 +36,7 @@ class SinkRecording {
   explicit SinkRecording(const test::NullSink& sink) {
     if (auto armed = tap_.activate(TapTarget::allOutput(), sink.deviceID()); !armed)
       throw std::runtime_error(armed.error().toStdString());
-    auto running = tap_.run(queue_, [this](std::span<const float> samples, TrackClock::Instant) {
+    auto running = tap_.run(queue_, [this](std::span<const float> samples, SystemTrackTiming::Instant) {
       const std::lock_guard lock(mutex_);
       samples_.insert(samples_.end(), samples.begin(), samples.end());
     }, {});

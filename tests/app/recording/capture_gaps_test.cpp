@@ -59,7 +59,7 @@ TEST(CaptureGaps, EachStretchWithoutADeviceIsOneNoteWithItsStartAndEnd) {
     gaps.lost(mic, start - 30min);
     gaps.begin(start);
     for (const Change& change : c.changes) apply(gaps, start, change);
-    EXPECT_EQ(gaps.notes(start + c.end), c.notes);
+    EXPECT_EQ(CaptureGaps::texts(gaps.notes(start + c.end)), c.notes);
   }
 }
 
@@ -95,30 +95,33 @@ TEST(CaptureGaps, AudioThatNeverCameIsNotedAsAPauseOrWithTheDisconnectionItBelon
     CaptureGaps gaps;
     gaps.begin(start);
     for (const Change& change : c.changes) apply(gaps, start, change);
-    EXPECT_EQ(gaps.notes(start + 60s), c.notes);
+    EXPECT_EQ(CaptureGaps::texts(gaps.notes(start + 60s)), c.notes);
   }
 }
 
-// What a recording cut short by a crash still tells: the stretches that are over and that no later one can join,
-// a disconnection once its track has told the audio it cost.
-TEST(CaptureGaps, SettledNotesAreThoseOfStretchesNothingLaterCanChange) {
+// What a recording cut short by a crash still tells: the stretches that have been over for a second, and a
+// later account of one of them (the audio its track's clock found missing around a disconnection) as a note that
+// tells that stretch again.
+TEST(CaptureGaps, SettledNotesAreThoseOfStretchesOverForASecond) {
   const CaptureGaps::Instant start{};
   CaptureGaps gaps;
   gaps.begin(start);
+  const auto settled = [&](std::chrono::milliseconds at) { return CaptureGaps::texts(gaps.settledNotes(start + at)); };
   gaps.missed(Side::microphone, 10s, 5s);
   gaps.lost(Side::systemAudio, start + 12s);
-  EXPECT_EQ(gaps.settledNotes(start + 15'500ms), QStringList{});
-  const QStringList micPause{QStringLiteral("Microphone paused from 0:10 to 0:15")};
-  EXPECT_EQ(gaps.settledNotes(start + 16s), micPause);
+  EXPECT_EQ(settled(15'500ms), QStringList{});
+  const QString micPause = QStringLiteral("Microphone paused from 0:10 to 0:15");
+  EXPECT_EQ(settled(16s), QStringList{micPause});
   // A disconnection still open is not over.
-  EXPECT_EQ(gaps.settledNotes(start + 40s), micPause);
+  EXPECT_EQ(settled(40s), QStringList{micPause});
   gaps.resumed(Side::systemAudio, start + 41s);
-  // The audio the disconnection cost around it is told by the track's clock a while after it resumed.
-  EXPECT_EQ(gaps.settledNotes(start + 42s), micPause);
-  gaps.missed(Side::systemAudio, 12s, 31s);
-  EXPECT_EQ(gaps.settledNotes(start + 60s), micPause);
-  EXPECT_EQ(gaps.settledNotes(start + 80s),
-            (QStringList{micPause[0], QStringLiteral("System audio disconnected from 0:12 to 0:43")}));
+  EXPECT_EQ(settled(42s), (QStringList{micPause, QStringLiteral("System audio disconnected from 0:12 to 0:41")}));
+  const auto first = gaps.settledNotes(start + 42s).back();
+  gaps.missed(Side::systemAudio, 10s, 33s);
+  const auto later = gaps.settledNotes(start + 60s);
+  EXPECT_EQ(CaptureGaps::texts(later), (QStringList{micPause, QStringLiteral("System audio disconnected from 0:10 to 0:43")}));
+  EXPECT_TRUE(later.back().tellsAgain(first));
+  EXPECT_FALSE(later.back().tellsAgain(gaps.settledNotes(start + 60s).front()));
 }
 
 }  // namespace

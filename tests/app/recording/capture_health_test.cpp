@@ -28,7 +28,7 @@ CaptureHealth::Warnings run(const Case& c) {
   health.begin(start);
   CaptureHealth::Warnings shown;
   for (const auto& level : c.levels) {
-    const auto now = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+    const auto now = start + std::chrono::duration_cast<CaptureHealth::Instant::duration>(
                                  std::chrono::duration<double>(level.at));
     shown = health.evaluate(c.recording, level.sys, level.mic, now, shown);
   }

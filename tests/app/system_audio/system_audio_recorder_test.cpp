@@ -92,7 +92,7 @@ TEST_F(SystemAudioRecorderTest, RecordsA44kDeviceAs48kStereoWithItsLevelAndAComp
   SerialQueue queue(QStringLiteral("listener"));
   SystemTap listener;
   ASSERT_TRUE(listener.activate(TapTarget::allOutput(), speakers.deviceID()));
-  ASSERT_TRUE(listener.run(queue, [&heard](std::span<const float>, TrackClock::Instant) { ++heard; }, {}));
+  ASSERT_TRUE(listener.run(queue, [&heard](std::span<const float>, SystemTrackTiming::Instant) { ++heard; }, {}));
   ASSERT_TRUE(waitFor([&] { return heard.load() >= 12; }));
   EXPECT_EQ(QFileInfo(wavPath()).size(), header->fileSize);
 }
@@ -272,6 +272,30 @@ TEST_F(SystemAudioRecorderTest, ServerThatStaysAwayEndsTheRecordingWithAComplete
   const auto header = test::readWavHeader(wavPath());
   ASSERT_TRUE(header);
   EXPECT_EQ(int64_t{header->dataSize} + 44, header->fileSize);
+}
+
+// Audio that comes three seconds late gets three seconds of silence in its track. That silence belongs to
+// the track it is in: a recording that follows, even while its capture is still starting, is told of none.
+TEST_F(SystemAudioRecorderTest, TheSilenceForLateAudioIsToldForItsOwnTrackOnly) {
+  test::PrivatePulse server({"module-null-sink sink_name=private_sink"});
+  std::atomic<int64_t> late{0};
+  auto& handlers = core_.handlers();
+  handlers.recording_clock_now = [&late, boot = handlers.recording_clock_now] { return boot() + late.load(); };
+  ASSERT_TRUE(start(0));
+  ASSERT_TRUE(waitFor([&] { return QFileInfo(wavPath()).size() > 44 + 8 * 48000; }));
+  late = std::chrono::nanoseconds(std::chrono::seconds(3)).count();
+  ASSERT_TRUE(waitFor([&] { return !recorder_.filled(wavPath()).empty(); }, 30'000));
+  recorder_.stop();
+  const auto filled = recorder_.filled(wavPath());
+  ASSERT_EQ(filled.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(filled.front().length.count()), 3000.0, 100.0);
+
+  const QString next = dir_.filePath(QStringLiteral("next.sys.wav"));
+  EXPECT_TRUE(recorder_.filled(next).empty());
+  ASSERT_TRUE(recorder_.start(next, TapTarget::allOutput(), 0, [] {}));
+  EXPECT_TRUE(recorder_.filled(next).empty());
+  EXPECT_TRUE(recorder_.filled(wavPath()).empty());
+  recorder_.stop();
 }
 
 TEST(SystemAudioLevel, IsTheRootMeanSquareCappedAtOne) {

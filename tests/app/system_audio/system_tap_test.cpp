@@ -48,7 +48,7 @@ TEST(SystemTap, ArmedTapIsACorkedStreamOnTheMonitorAndRunDeliversBuffers) {
 
   ASSERT_TRUE(tap.run(
       queue,
-      [&](std::span<const float> samples, TrackClock::Instant) {
+      [&](std::span<const float> samples, SystemTrackTiming::Instant) {
         // About 20 ms of interleaved stereo.
         if (samples.size() % 2 != 0 || samples.size() > 2 * 48000) stereo48k = false;
         ++buffers;
@@ -82,7 +82,7 @@ TEST(SystemTap, RunWhileInactiveIsRefusedAndKeepsNoHandler) {
   SystemTap tap;
   SerialQueue queue(QStringLiteral("tap test"));
   int invalidations = 0;
-  auto ran = tap.run(queue, [](std::span<const float>, TrackClock::Instant) {}, [&](SystemTap&) { ++invalidations; });
+  auto ran = tap.run(queue, [](std::span<const float>, SystemTrackTiming::Instant) {}, [&](SystemTap&) { ++invalidations; });
   ASSERT_FALSE(ran);
   EXPECT_EQ(ran.error(), QStringLiteral("SystemTap.run called while inactive"));
 
@@ -98,7 +98,7 @@ TEST(SystemTap, NestedInvalidateTearsDownOnceAndCallsTheHandlerOnce) {
   ASSERT_TRUE(tap.activate(TapTarget::allOutput(), speakers.deviceID()));
   SerialQueue queue(QStringLiteral("tap test"));
   int invalidations = 0;
-  ASSERT_TRUE(tap.run(queue, [](std::span<const float>, TrackClock::Instant) {}, [&](SystemTap& invalidated) {
+  ASSERT_TRUE(tap.run(queue, [](std::span<const float>, SystemTrackTiming::Instant) {}, [&](SystemTap& invalidated) {
     ++invalidations;
     invalidated.invalidate();
   }));

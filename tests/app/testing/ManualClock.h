@@ -15,7 +15,7 @@ class ManualClock final : public app::RecordingClock {
   std::unique_ptr<Timer> repeat(std::chrono::milliseconds interval, std::function<void()> fire) override;
 
   void advance(std::chrono::duration<double> by) {
-    now_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(by);
+    now_ += std::chrono::duration_cast<Instant::duration>(by);
   }
   // Runs every timer of `interval` that is running now; returns how many ran.
   int fire(std::chrono::milliseconds interval);

@@ -717,6 +717,21 @@ CoreResult *library_add_recording_note(CoreString *meeting_id, CoreString *note)
   }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
 }
 
+CoreResult *library_replace_recording_note(CoreString *meeting_id, CoreString *earlier, CoreString *note) noexcept {
+  TakenText meeting_id_text(meeting_id, "library_replace_recording_note", "meeting_id");
+  TakenText earlier_text(earlier, "library_replace_recording_note", "earlier");
+  TakenText note_text(note, "library_replace_recording_note", "note");
+  return guard("library_replace_recording_note", {&meeting_id_text, &earlier_text, &note_text}, [&]() -> CoreResult * {
+    std::string meeting_id = meeting_id_text.take();
+    std::string earlier = earlier_text.take();
+    std::string note = note_text.take();
+    fake::record_call("library_replace_recording_note", {fake::describe(meeting_id), fake::describe(earlier), fake::describe(note)});
+    auto& handler = fake::handlers().library_replace_recording_note;
+    [[maybe_unused]] const std::string why = "not scripted in the stand-in core";
+    return handler ? fake::hand_over(handler(meeting_id, earlier, note)) : failed_result(why);
+  }, [&]([[maybe_unused]] const std::string& why) { return failed_result(why); });
+}
+
 CoreResult *library_delete_meeting(CoreString *meeting_id) noexcept {
   TakenText meeting_id_text(meeting_id, "library_delete_meeting", "meeting_id");
   return guard("library_delete_meeting", {&meeting_id_text}, [&]() -> CoreResult * {

@@ -196,6 +196,7 @@ struct Handlers {
   std::function<CoreResult(std::string meeting_id, std::string bundle_id, std::string app_name, std::string window_title)> library_set_meeting_app;
   std::function<CoreResult(std::string meeting_id, std::string window_path)> library_set_window_path;
   std::function<CoreResult(std::string meeting_id, std::string note)> library_add_recording_note;
+  std::function<CoreResult(std::string meeting_id, std::string earlier, std::string note)> library_replace_recording_note;
   std::function<CoreResult(std::string meeting_id)> library_delete_meeting;
   std::function<CoreResult()> library_delete_failed_meetings;
   std::function<std::optional<RecordingHandleFfi>()> recording_start;
