@@ -2,7 +2,8 @@
 """Fails when a test waits for a time rather than for a condition: a sleep, a Qt wait of so many milliseconds, a
 timer standing for "long enough" (whatever its delay is written as), a condition-variable wait with no condition, a
 wait the test expects to run out (a signal or a result that never comes), a loop that watches a clock, a condition
-wait whose condition is always false, or a call of a helper that holds one of these. The few that cannot be
+wait whose condition is always false or reads a clock, a shell's sleep in a command a test runs, or a call of a helper
+that holds one of these. The few that cannot be
 anything else are listed in tests/support/fixed_waits.txt, each with its reason. Prints every other one as
 path:line: text: why."""
 import pathlib
@@ -12,7 +13,7 @@ import sys
 from check_runner import run
 
 EXCEPTIONS = pathlib.PurePosixPath("tests/support/fixed_waits.txt")
-MOST_EXCEPTIONS = 6
+MOST_EXCEPTIONS = 11
 
 NATIVE = {".c", ".cc", ".cpp", ".h", ".hpp"}
 SCRIPTS = {".py", ".sh", ".cjs", ".js", ".mjs"}
@@ -36,7 +37,14 @@ NATIVE_RULES = [
      "a wait whose outcome is ignored"),
     (re.compile(r"\b(?:while|for)\s*\(.*(?:\bnow\s*\(\s*\)|\belapsed\s*\(|\bhasExpired\s*\(|\bremainingTime\w*\s*\()"),
      "a loop that watches a clock"),
+    # In a string: a command a test hands to a shell ("kill -STOP 12; sleep 5; kill -CONT 12").
+    (re.compile(r'"(?:[^"\\]|\\.)*?(?<![\w/-])sleep\s+[%$\d]'), "a shell's pause for a time"),
 ]
+# A wait for a condition, from its condition's opening bracket, and a clock read inside that condition (a time
+# elapsed, the time now, a count of seconds): a wait until a clock reads so much is a pause for that time.
+CONDITION_WAIT = re.compile(r"\b(?:wait_until|waitUntil|waitFor|qWaitFor)\s*\(\s*\[")
+CLOCK_READING = re.compile(r"\bhasExpired\s*\(|\b(?:now|\w*elapsed|nsecsElapsed|remainingTime\w*|msecsSinceReference|"
+                           r"currentMSecsSinceEpoch|\w*seconds)\s*\(\s*\)")
 # A timer started with a delay worked out at run time: in files that use QTimer.
 VARIABLE_TIMER = (re.compile(r"(?:\.|->)\s*(?:start|setInterval)\s*\(\s*[A-Za-z_(]"), "a timer of a variable delay")
 SCRIPT_RULES = [(re.compile(r"\bsleep\s*\(|(?:^|[;&|(]|\bthen|\bdo)\s*sleep\s+\S|\bsetTimeout\s*\("),
@@ -96,6 +104,25 @@ def native_reason(line, uses_qtimer, helpers):
     return None
 
 
+def clock_conditions(lines):
+    """The numbers (1-based) of the lines where the condition of a wait reads a clock."""
+    text = "\n".join(lines)
+    found = set()
+    for wait in CONDITION_WAIT.finditer(text):
+        start = text.find("{", wait.end())
+        if start < 0:
+            continue
+        depth, end = 0, len(text)
+        for at in range(start, len(text)):
+            depth += {"{": 1, "}": -1}.get(text[at], 0)
+            if depth == 0:
+                end = at
+                break
+        for reading in CLOCK_READING.finditer(text, start, end):
+            found.add(text.count("\n", 0, reading.start()) + 1)
+    return found
+
+
 def enclosing_function(lines, number):
     """The name of the function whose definition holds line `number` (1-based): the nearest definition above."""
     for line in reversed(lines[:number]):
@@ -127,9 +154,11 @@ def waits(root, listed):
     for path, lines in files.items():
         native = pathlib.PurePosixPath(path).suffix in NATIVE
         uses_qtimer = native and any("QTimer" in line for line in lines)
+        clocks = clock_conditions(lines) if native else set()
         for number, line in enumerate(lines, 1):
             if native:
-                reason = native_reason(line, uses_qtimer, helpers)
+                reason = native_reason(line, uses_qtimer, helpers) or \
+                    ("a wait until a clock reads a time" if number in clocks else None)
             else:
                 reason = next((reason for pattern, reason in SCRIPT_RULES if pattern.search(line)), None)
             if reason:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 
 namespace minutari::test {
@@ -100,12 +101,18 @@ TEST(Paths, FileInPlaceOfAFolderGivesTheSystemErrorWithThePath) {
 
 TEST(Paths, DatabaseOverrideWinsWithoutAHomeFolder) {
   TempDir data;
-  ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
-  ScopedEnv home("HOME", "relative");
   const auto override_path = data / "demo" / "db.sqlite";
-  paths::set_db_path_override(override_path);
-  EXPECT_EQ(paths::db_path(), override_path);
-  EXPECT_TRUE(fs::is_directory(data / "demo"));
+  // The override lasts as long as the process, so it is set in a child process of its own, which the other
+  // tests of this program never see.
+  EXPECT_EXIT(
+      {
+        ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+        ScopedEnv home("HOME", "relative");
+        paths::set_db_path_override(override_path);
+        const bool overridden = paths::db_path() == override_path && fs::is_directory(data / "demo");
+        std::exit(overridden ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 struct SanitizeCase {

@@ -183,7 +183,7 @@ TEST_F(MicCapture, PipeSourceThatPausesGetsSilenceInPlaceWhileItRecords) {
   ASSERT_TRUE(clock);
   ASSERT_TRUE((*clock)->start(clock_sink + ".monitor"));
   const auto server_seconds = [&] { return static_cast<double>(delivered.load()) / (48000 * sizeof(int16_t)); };
-  ASSERT_TRUE(wait_until([&] { return server_seconds() > 0.0; }));
+  ASSERT_TRUE(wait_until([&] { return delivered.load() > 0; }));
   ASSERT_TRUE(mic.start(wav));
   // 20 ms at a time at the server's pace, a constant 1000.
   const auto feed_at_pace = [&](double seconds) {

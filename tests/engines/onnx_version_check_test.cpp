@@ -11,7 +11,7 @@ namespace minutari::engines::onnx {
 namespace {
 
 int table_requests = 0;
-const char* runtime_release = "1.99.0";
+const char* runtime_release = nullptr;
 
 const Api* table(uint32_t) {
   ++table_requests;
@@ -31,7 +31,17 @@ extern "C" __attribute__((visibility("default"))) const minutari::engines::onnx:
 namespace minutari::engines::onnx {
 namespace {
 
-TEST(OnnxVersionCheck, ARuntimeOfAnotherReleaseIsRefusedBeforeItsTableIsAskedFor) {
+class OnnxVersionCheck : public ::testing::Test {
+ protected:
+  // The stand-in says it is `release` and has not been asked for its table yet.
+  static void stand_in_for(const char* release) {
+    runtime_release = release;
+    table_requests = 0;
+  }
+};
+
+TEST_F(OnnxVersionCheck, ARuntimeOfAnotherReleaseIsRefusedBeforeItsTableIsAskedFor) {
+  stand_in_for("1.99.0");
   void* program = dlopen(nullptr, RTLD_NOW);
   ASSERT_NE(program, nullptr);
   const auto held = hold_environment(program);
@@ -43,8 +53,8 @@ TEST(OnnxVersionCheck, ARuntimeOfAnotherReleaseIsRefusedBeforeItsTableIsAskedFor
   dlclose(program);
 }
 
-TEST(OnnxVersionCheck, TheProvenReleaseIsAskedForItsTable) {
-  runtime_release = proven_runtime_version;
+TEST_F(OnnxVersionCheck, TheProvenReleaseIsAskedForItsTable) {
+  stand_in_for(proven_runtime_version);
   void* program = dlopen(nullptr, RTLD_NOW);
   ASSERT_NE(program, nullptr);
   const auto held = hold_environment(program);

@@ -30,6 +30,10 @@ TEST(TranscriptionGetters, ReadTheStateAfreshOnEveryCall) {
   EXPECT_EQ(transcribe_current_meeting(), "m1");
   EXPECT_EQ(transcribe_current_text(), "hello there");
   EXPECT_EQ(transcribe_last_error(), "decode failed");
+
+  // The state is the process's: the next test finds it as a fresh process has it.
+  transcribe::with_state([](transcribe::TranscriptionState& state) { state = {}; });
+  transcribe::set_progress(0.0F);
 }
 
 }  // namespace

@@ -108,12 +108,11 @@ TEST_F(McpQueue, AtTheEndOfInputWaitingCallsAreDroppedUnanswered) {
   hold_the_calls();
   for (int id = 2; id <= 50; ++id) session_.send(small_call(id));
   session_.wait_until_input_handled();
-  EXPECT_EQ(session_.finish(), 0);
-  // The held call's answer was being written; the next call may start while the end of input is read, as
-  // the held answer is read, but no more.
+  // The end of input is read while the held call's answer is still being written: all the others wait.
+  session_.close_input_and_wait_until_read();
+  EXPECT_EQ(session_.wait_for_end(), 0);
   const auto rest = lines_of(session_.rest());
-  ASSERT_GE(rest.size(), 1u);
-  EXPECT_LE(rest.size(), 2u);
+  ASSERT_EQ(rest.size(), 1u) << "only the answer being written at the end of input is sent";
   EXPECT_EQ(rest.front().at("id"), 1);
 }
 

@@ -9,6 +9,7 @@ import check_waits  # noqa: E402
 from tree_fixture import check_tree  # noqa: E402
 
 PAUSE = "std::this_thread::sleep" + "_for"
+SHELL_PAUSE = "sle" + "ep %2"  # in two pieces, so that this file holds no pause itself
 
 # Tests that wait only for conditions, with the two helpers that pause listed as exceptions: the condition wait
 # (its pause lies between looks) and a stand-in's work (its callers are listed too).
@@ -85,6 +86,16 @@ class CheckWaits(unittest.TestCase):
             ("a condition that never holds", "  waitFor([] { return false; }, 200);", "a condition that never holds"),
             ("a pausing helper called from a test", "  take_time(std::chrono::seconds(2));",
              "take_time pauses for a time"),
+            ("a condition on a timer", "  ASSERT_TRUE(waitFor([&] { return since.elapsed() > 300; }));",
+             "a wait until a clock reads a time"),
+            ("a condition on a count of seconds", "  ASSERT_TRUE(wait_until([&] { return server_seconds() >= at + 2; }));",
+             "a wait until a clock reads a time"),
+            ("a condition on the standard clock",
+             "  ASSERT_TRUE(wait_until([&] { return std::chrono::steady_clock::now() >= later; }));",
+             "a wait until a clock reads a time"),
+            ("a shell's sleep in a command a test runs",
+             f'  stopper.start("/bin/sh", {{"-c", QStringLiteral("kill -STOP %1; {SHELL_PAUSE}").arg(pid).arg(5)}});',
+             "a shell's pause for a time"),
         ]
         for name, line, reason in cases:
             with self.subTest(name):
@@ -100,16 +111,33 @@ class CheckWaits(unittest.TestCase):
         self.assertEqual(found, ["tests/app/prompt_test.cpp:2: letTheCaptureTakeFrames();: letTheCaptureTakeFrames "
                                  "pauses for a time; wait for the condition this stands for"])
 
+    def test_a_clock_in_a_condition_written_over_lines_is_reported_where_it_is_read(self):
+        found = problems(with_line("  ASSERT_TRUE(waitUntil(\n      [&] {\n        return seen() &&\n"
+                                   "               away.elapsed() >= 3000;\n      },\n      minute));"))
+        self.assertEqual(found, ["tests/app/prompt_test.cpp:5: away.elapsed() >= 3000;: a wait until a clock reads a "
+                                 "time; wait for the condition this stands for"])
+
+    def test_a_program_run_for_its_process_and_a_clock_outside_a_wait_pass(self):
+        found = problems({"tests/app/process_test.cpp": (
+            'TEST(Process, Lives) {\n'
+            '  child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});\n'
+            '  helper.start(QStringLiteral("sleep"), {QStringLiteral("60")});\n'
+            "  const double live = sinceLive.elapsed() / 1000.0;\n"
+            "  ASSERT_TRUE(wait_until([&] { return wavSeconds(track) >= 2.0; }));\n"
+            "}\n")})
+        self.assertEqual(found, [])
+
     def test_a_sleep_in_a_script_is_reported(self):
         found = problems(with_line("sleep 2", "tests/scripts/run.sh"))
         self.assertIn("tests/scripts/run.sh:2: sleep 2: a pause for a time; wait for the condition this stands for",
                       found)
 
     def test_unused_and_too_many_exceptions_are_reported(self):
+        most = check_waits.MOST_EXCEPTIONS
         listed = CLEAN["tests/support/fixed_waits.txt"] + "".join(
-            f"tests/x{n}.cpp\tnothing\tunused\n" for n in range(4))
+            f"tests/x{n}.cpp\tnothing\tunused\n" for n in range(most - 2))
         found = problems({"tests/support/fixed_waits.txt": listed})
-        self.assertIn("tests/support/fixed_waits.txt: 7 exceptions; at most 6", found)
+        self.assertIn(f"tests/support/fixed_waits.txt: {most + 1} exceptions; at most {most}", found)
         self.assertIn("tests/support/fixed_waits.txt: tests/x0.cpp: no line holds 'nothing'; remove the exception",
                       found)
 

@@ -52,13 +52,11 @@ McpSession::McpSession(const std::string& server) {
 }
 
 McpSession::~McpSession() {
+  close_input();
+  close_output();
   if (pid_ <= 0) return;
-  try {
-    finish();
-  } catch (const std::exception&) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
 }
 
 void McpSession::send(const std::string& line) {
@@ -107,18 +105,18 @@ void McpSession::wait_for_output() {
   if (poll(&ready, 1, wait_ms()) <= 0) throw std::runtime_error("the server wrote nothing");
 }
 
+std::optional<long> McpSession::main_thread_waits_in() const {
+  std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+  long number = -1;
+  if (!(call >> number)) return std::nullopt;
+  return number;
+}
+
 void McpSession::wait_until_input_handled() {
-  // The system call the server's main thread waits in; none while it runs.
-  const auto waiting_in = [&]() -> std::optional<long> {
-    std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
-    long number = -1;
-    if (!(call >> number)) return std::nullopt;
-    return number;
-  };
   // Waiting for input with none left unread, it has handled every line; waiting for a lock, it waits for
   // the call thread's answer to be read before it can write its own.
   const bool handled = wait_until([&] {
-    const auto call = waiting_in();
+    const auto call = main_thread_waits_in();
     if (call == SYS_futex) return true;
     int unread = 0;
     return (call == SYS_poll || call == SYS_ppoll) && ioctl(input_, FIONREAD, &unread) == 0 && unread == 0;
@@ -157,10 +155,18 @@ void McpSession::close_input() {
   if (input_ >= 0) close(std::exchange(input_, -1));
 }
 
+void McpSession::close_input_and_wait_until_read() {
+  close_input();
+  // Nothing is left to read: once it waits on a futex, the main thread waits for a lock or a thread.
+  if (!wait_until([&] { return main_thread_waits_in() == SYS_futex; })) {
+    throw std::runtime_error("the server did not read the end of its input");
+  }
+}
+
 int McpSession::wait_for_end() {
   while (output_ >= 0) {
     pollfd ready{.fd = output_, .events = POLLIN, .revents = 0};
-    if (poll(&ready, 1, read_guard_ms) <= 0) throw std::runtime_error("the server did not end");
+    if (poll(&ready, 1, wait_ms()) <= 0) throw std::runtime_error("the server did not end");
     char chunk[65536];
     const ssize_t count = read(output_, chunk, sizeof chunk);
     if (count <= 0) close_output();
@@ -168,7 +174,7 @@ int McpSession::wait_for_end() {
   }
   rest_ = std::exchange(pending_, {});
   int status = 0;
-  if (!wait_until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::milliseconds(read_guard_ms))) {
+  if (!wait_until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::milliseconds(wait_ms()))) {
     throw std::runtime_error("the server did not end");
   }
   pid_ = -1;

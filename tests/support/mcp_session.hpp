@@ -16,6 +16,7 @@ namespace minutari::test {
 class McpSession {
  public:
   explicit McpSession(const std::string& server);
+  // Ends a server the test has not finished at once: a test that checks how the server ends calls finish().
   ~McpSession();
   McpSession(const McpSession&) = delete;
   McpSession& operator=(const McpSession&) = delete;
@@ -30,8 +31,9 @@ class McpSession {
   nlohmann::json call(const std::string& tool, const nlohmann::json& arguments = nlohmann::json::object());
   // Writes a line without waiting for an answer.
   void send(const std::string& line);
-  // From now on, every line sent must be read and every line waited for must come within `limit` of now in
-  // all, else the call throws: a server that reads or answers far slower than it should fails a test soon.
+  // From now on, every line sent must be read, every line waited for and the server's end must come within
+  // `limit` of now in all, else the call throws: a server that reads or answers far slower than it should
+  // fails a test soon.
   void limit_time(std::chrono::steady_clock::duration limit);
   // The next line the server writes.
   std::string read_line();
@@ -48,6 +50,9 @@ class McpSession {
   // and the end waited for. Either may come first.
   void close_input();
   int wait_for_end();
+  // Closes the server's input and waits until the server has read its end and waits for a thread of its own
+  // (one writing an answer nobody reads yet): what it writes from then on was decided before the end.
+  void close_input_and_wait_until_read();
   // Stops reading what the server writes, as a client that has gone does; its input stays open.
   void close_output();
   // A counter of the server's /proc status in kB ("VmHWM": its peak resident memory so far).
@@ -68,6 +73,8 @@ class McpSession {
 
   // How long the next wait on the server may last, in milliseconds.
   int wait_ms() const;
+  // The system call the server's main thread waits in; none while it runs.
+  std::optional<long> main_thread_waits_in() const;
 };
 
 }  // namespace minutari::test
