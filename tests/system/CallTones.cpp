@@ -1,12 +1,10 @@
 #include "tests/system/CallTones.h"
 
 #include "tests/support/audio_signals.hpp"
-
-#include <QFile>
+#include "tests/system/Conversation.h"
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <numbers>
 #include <random>
 #include <span>
@@ -38,13 +36,7 @@ QString tonedSpeech(const QTemporaryDir& dir, const QString& name, double hz) {
     for (std::size_t at = 0; at < count; ++at)
       samples[from + at] = static_cast<int16_t>(std::lround(0.5 * 32767 * std::sin(2 * std::numbers::pi * hz * static_cast<double>(at) / speechRate)));
   }
-  const QString path = dir.filePath(name);
-  QFile file(path);
-  const auto bytes = std::as_bytes(std::span(samples));
-  const bool written = file.open(QIODevice::WriteOnly) &&
-                       file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-                           static_cast<qint64>(bytes.size());
-  return written ? path : QString();
+  return rawRecording(dir, name, samples);
 }
 
 std::vector<HeardTone> tonesIn(const QByteArray& bytes, int rate) {

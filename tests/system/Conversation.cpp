@@ -40,7 +40,10 @@ QString conversation(const QTemporaryDir& dir) {
 }
 
 QString toneRecording(const QTemporaryDir& dir, const QString& name, double seconds, double hz, double amplitude) {
-  const std::vector<int16_t> samples = test::tone_i16(static_cast<std::size_t>(22050 * seconds), 1, hz, amplitude, 22050);
+  return rawRecording(dir, name, test::tone_i16(static_cast<std::size_t>(22050 * seconds), 1, hz, amplitude, 22050));
+}
+
+QString rawRecording(const QTemporaryDir& dir, const QString& name, std::span<const int16_t> samples) {
   const QString path = dir.filePath(name);
   QFile file(path);
   const auto bytes = std::as_bytes(std::span(samples));
