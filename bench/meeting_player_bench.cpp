@@ -152,7 +152,7 @@ void BM_SeekToAudible(benchmark::State& state) {
   if (!tap.activate(minutari::app::TapTarget::allOutput(), 0)) return state.SkipWithError("no monitor to record");
   minutari::app::SerialQueue queue(QStringLiteral("bench monitor"));
   std::atomic<bool> loud{false};
-  if (!tap.run(queue, [&](std::span<const float> buffer, minutari::app::TrackClock::Instant) {
+  if (!tap.run(queue, [&](std::span<const float> buffer, minutari::app::SystemTrackTiming::Instant) {
         for (const float sample : buffer) {
           if (std::abs(sample) > 0.2F) loud = true;
         }
