@@ -49,6 +49,10 @@ Result<RecordingHandle> Orchestrator::start() {
 
   const auto started_at = Clock::now();
   store_sys_level(0.0F);
+  {
+    std::lock_guard system(system_mutex_);
+    system_origin_.reset();
+  }
   recording_ = Recording{
       .id = id,
       .mic_path = paths->mic,
@@ -71,7 +75,12 @@ Result<void> Orchestrator::mark_sys_started() {
     MINUTARI_LOG_WARN("mark_sys_started ignored: status={}", status_name(recording_->status));
     return {};
   }
-  if (auto started = microphone_.start(recording_->mic_path, recording_->began); !started) {
+  std::optional<capture::TrackClock::Instant> origin;
+  {
+    std::lock_guard system(system_mutex_);
+    origin = system_origin_;
+  }
+  if (auto started = microphone_.start(recording_->mic_path, origin); !started) {
     auto reason = "mic start failed: " + started.error().chain().front();
     recording_->status = Status::failed;
     recording_->error = reason;
@@ -169,6 +178,7 @@ void Orchestrator::begin_system_track() {
     if (recording_) origin = recording_->began;
   }
   std::lock_guard system(system_mutex_);
+  system_origin_ = origin;
   system_clock_.begin(origin);
 }
 

@@ -90,6 +90,9 @@ class Orchestrator {
   // Apart from the recording's: the system track's buffers come every 20 ms on a thread of their own.
   mutable std::mutex system_mutex_;
   capture::TrackClock system_clock_{system_sample_rate, "system"};
+  // The time zero of the recording's system track, which the microphone's track shares: the moment the
+  // recording started, once its system track has begun on the clock.
+  std::optional<capture::TrackClock::Instant> system_origin_;
 };
 
 // The process's orchestrator over the process's microphone recorder, created on first use, never destroyed.

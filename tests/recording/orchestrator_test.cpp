@@ -198,24 +198,25 @@ TEST_F(OrchestratorStates, FinishStopsTheMicrophoneAndHandsTheRecordingOver) {
   EXPECT_EQ(late.error().text(), "no recording");
 }
 
-// The microphone starts once the system track's first buffer has come, a while after that buffer was captured:
-// its track begins where the system track does, whatever that start took.
+// The microphone starts once the system track's first buffer has come, a while after the recording started:
+// both tracks begin at the recording's start, whatever the system track's start took.
 TEST_F(OrchestratorStates, TheMicrophoneStartsAtTheSystemTracksTimeZero) {
   using namespace std::chrono_literals;
+  const auto before = capture::TrackClock::now();
   (void)started();
+  const auto after = capture::TrackClock::now();
   orchestrator.begin_system_track();
-  const capture::TrackClock::Instant first_buffer = 5h;
-  (void)orchestrator.system_arrived(960, first_buffer);
-  (void)orchestrator.system_arrived(960, first_buffer + 20ms);
+  (void)orchestrator.system_arrived(960, after + 300ms);
+  (void)orchestrator.system_arrived(960, after + 320ms);
   ASSERT_TRUE(orchestrator.mark_sys_started());
   ASSERT_EQ(mic.origins.size(), 1U);
-  // The first buffer's 20 ms were captured before it came.
-  EXPECT_EQ(mic.origins[0], first_buffer - 20ms);
+  ASSERT_TRUE(mic.origins[0]);
+  EXPECT_GE(*mic.origins[0], before);
+  EXPECT_LE(*mic.origins[0], after);
   ASSERT_TRUE(orchestrator.finish());
 
-  // A new system track has no time zero before its first buffer.
+  // A recording whose system track was not timed by the clock gives the microphone no time zero.
   (void)started();
-  orchestrator.begin_system_track();
   ASSERT_TRUE(orchestrator.mark_sys_started());
   EXPECT_EQ(mic.origins.back(), std::nullopt);
 }
