@@ -51,7 +51,8 @@ TEST_F(RecordsTest, AbsentMeetingFieldsReadAsEmptyTextsAndZero) {
   EXPECT_EQ(meeting->status().toString(), "recording");
 
   ok(library_.database().update_meeting_end("m1", 1'699'999'990, "done"));
-  EXPECT_EQ(ffi::library_get_meeting("m1")->duration_secs(), -10);
+  // An end before the start is no length: unknown.
+  EXPECT_EQ(ffi::library_get_meeting("m1")->duration_secs(), -1);
   EXPECT_FALSE(ffi::library_get_meeting("no such meeting"));
 }
 
