@@ -50,8 +50,9 @@ TrackClock::Instant TrackClock::now() {
   return std::chrono::seconds(reading.tv_sec) + std::chrono::nanoseconds(reading.tv_nsec);
 }
 
-void TrackClock::begin(std::optional<Instant> origin) {
+void TrackClock::begin(std::optional<Instant> origin, bool opened_ahead) {
   shared_origin_ = origin;
+  opened_ahead_ = opened_ahead && origin.has_value();
   origin_.reset();
   written_ = 0;
   held_frames_ = 0;
@@ -74,7 +75,7 @@ uint64_t TrackClock::missing_before(Instant at, uint64_t frames) const {
 TrackClock::Steps TrackClock::arrived(uint64_t frames, Instant at, uint64_t behind) {
   MINUTARI_LOG_DEBUG("delivery track={} at={} frames={} held={}", track_, at.count(), frames, behind);
   Steps out;
-  if (shared_origin_ && !origin_) {
+  if (opened_ahead_ && !origin_) {
     if (first_read_ && at - first_read_->at >= burst_gap) place_first_read(out);
     if (!origin_) {
       first_read_ = FirstRead{.frames = (first_read_ ? first_read_->frames : 0) + frames, .at = at, .behind = behind};

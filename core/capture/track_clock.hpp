@@ -48,9 +48,10 @@ class TrackClock {
   // "minutari_core::capture::deliveries"), from which any run's placement can be replayed.
   explicit TrackClock(uint32_t sample_rate, std::string_view track = "track");
 
-  // A new track. Without `origin` the first audio sets the track's start; with it, the track starts there,
-  // and audio its first read brings from before it is left out.
-  void begin(std::optional<Instant> origin = std::nullopt);
+  // A new track. Without `origin` the first audio sets the track's start; with it, the track starts there.
+  // `opened_ahead`: its stream may have been opened before the time zero (a tap armed while a call was only
+  // expected), so audio its first read brings from before then is left out.
+  void begin(std::optional<Instant> origin = std::nullopt, bool opened_ahead = false);
   // `frames` of audio reached the recorder at `at`, with `behind` frames captured after them that the server
   // says it still holds: a backlog on its way, however slowly it comes, before which no silence can go.
   Steps arrived(uint64_t frames, Instant at, uint64_t behind = 0);
@@ -154,6 +155,7 @@ class TrackClock {
     uint64_t behind = 0;
   };
   std::optional<FirstRead> first_read_;
+  bool opened_ahead_ = false;
 };
 
 }  // namespace minutari::capture

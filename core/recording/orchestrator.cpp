@@ -179,7 +179,8 @@ void Orchestrator::begin_system_track() {
   }
   std::lock_guard system(system_mutex_);
   system_origin_ = origin;
-  system_clock_.begin(origin);
+  // The tap may have been armed before the call: what it held from before the start is no part of it.
+  system_clock_.begin(origin, true);
 }
 
 capture::TrackClock::Steps Orchestrator::system_arrived(uint64_t frames, capture::TrackClock::Instant at) {

@@ -89,8 +89,9 @@ TrackClock::Instant instant(double seconds) {
   return std::chrono::duration_cast<TrackClock::Instant>(std::chrono::duration<double>(seconds)) + std::chrono::hours(5);
 }
 
-// The track the clock makes of the arrivals; with `origin`, its time zero is that many seconds into the meeting.
-Track record(const std::vector<Arrival>& arrivals, std::optional<double> origin = std::nullopt) {
+// The track the clock makes of the arrivals; with `origin`, its time zero is that many seconds into the meeting,
+// for a stream that may have been opened before it when `openedAhead`.
+Track record(const std::vector<Arrival>& arrivals, std::optional<double> origin = std::nullopt, bool openedAhead = false) {
   Track track;
   std::map<int, double> arrivedAt;
   // The fragments that arrived and are not written yet, in arrival order, as the recorders hold them.
@@ -124,7 +125,7 @@ Track record(const std::vector<Arrival>& arrivals, std::optional<double> origin 
     }
   };
   TrackClock clock(rate);
-  clock.begin(origin ? std::optional(instant(*origin)) : std::nullopt);
+  clock.begin(origin ? std::optional(instant(*origin)) : std::nullopt, openedAhead);
   for (const Arrival& arrival : arrivals) {
     now = arrival.at;
     arrivedAt[arrival.index] = arrival.at;
@@ -356,6 +357,16 @@ TEST(TrackClock, TheSilenceBeforeATakeOverIsMeasuredFromTheTracksLatency) {
   }
 }
 
+// A track whose first audio came before the time zero it was given, from a stream opened after it (audio that
+// came early by the jitter of delivery), keeps its own start, without silence ahead of it.
+TEST(TrackClock, ATrackThatBeganFirstGetsNoLeadIn) {
+  std::vector<Arrival> arrivals;
+  paced(arrivals, 0, 100);
+  const Track track = record(arrivals, 0.5);
+  EXPECT_EQ(track.leadIn, 0U);
+  EXPECT_EQ(track.landed.at(0), 0U);
+}
+
 // Audio captured before the track's time zero is no part of it, whether it comes as it is captured or all at
 // once when a stream opened ahead of the recording (its tap armed while a call was only expected) hands over
 // what it held: the first fragment captured after the time zero starts the track, there.
@@ -373,7 +384,7 @@ TEST(TrackClock, AudioCapturedBeforeTheTimeZeroIsLeftOut) {
   paced(cases[1].arrivals, 105, 200, 0.0);
   for (const Case& delivery : cases) {
     SCOPED_TRACE(delivery.name);
-    const Track track = record(delivery.arrivals, 2.0);
+    const Track track = record(delivery.arrivals, 2.0, true);
     EXPECT_EQ(track.landed.begin()->first, 100);
     EXPECT_EQ(track.landed.begin()->second, 0U);
     EXPECT_EQ(track.leadIn, 0U);
