@@ -1,5 +1,6 @@
 // The library window over the real core: a meeting's audio exported from its menu and shown in a file
 // manager mocked on a bus of the test's own, a video export whose video vanished, and a meeting dropped on a folder.
+#include "app/browser/BrowserTexts.h"
 #include "app/browser/LibraryContainer.h"
 #include "app/browser/LibrarySidebar.h"
 #include "app/browser/LibraryWindowController.h"
@@ -207,7 +208,8 @@ TEST_F(LibraryWindowOnRealCore, APastedTitleIsStoredAndShownAsWritten) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return titleRow->title()->fullText() == shown; }, 5000)) << titleRow->title()->fullText().toStdString();
     const QModelIndex row = rows->match(rows->index(0, 0), MeetingListModel::idRole, id, 1, Qt::MatchExactly).value(0);
     EXPECT_EQ(row.data(Qt::DisplayRole).toString(), shown);
-    EXPECT_TRUE(row.data(Qt::AccessibleTextRole).toString().startsWith(shown + QStringLiteral(", ")));
+    // A screen reader hears the title with its line breaks and tabs as spaces.
+    EXPECT_TRUE(row.data(Qt::AccessibleTextRole).toString().startsWith(browser::spokenRow({shown}) + QStringLiteral(", ")));
     exportFromMenu(id);
     ASSERT_TRUE(proposed);
     EXPECT_TRUE(proposed->endsWith(QStringLiteral(".mp3")));
