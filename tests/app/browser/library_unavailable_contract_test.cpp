@@ -45,6 +45,16 @@ struct WindowServices {
   BrowserServices services;
 };
 
+// The core's library in a folder of its own under `home`, made and found there, with no model host to reach;
+// empty when the folder could not be made.
+QString libraryIn(const QTemporaryDir& home) {
+  const QString data = home.filePath(QStringLiteral("data"));
+  const QString library = data + QStringLiteral("/Minutari");
+  qputenv("XDG_DATA_HOME", data.toUtf8());
+  qputenv("MINUTARI_MODEL_BASE_URL", "http://127.0.0.1:9");
+  return QDir().mkpath(library) ? library : QString();
+}
+
 TEST(LibraryUnavailable, AReadOnlyLibraryRefusesRecordingAndSaysWhyInThePopoverAndTheLibraryWindow) {
   QTemporaryDir home;
   const QString data = home.filePath(QStringLiteral("data"));
@@ -95,11 +105,8 @@ TEST(LibraryUnavailable, AReadOnlyLibraryRefusesRecordingAndSaysWhyInThePopoverA
 // remounts a disk read-only after an error): the database still answers, and the library is found unwritable.
 TEST(LibraryUnavailable, ALibraryThatTurnsReadOnlyAfterItsDatabaseExistsRefusesRecordingWithTheReason) {
   QTemporaryDir home;
-  const QString data = home.filePath(QStringLiteral("data"));
-  const QString library = data + QStringLiteral("/Minutari");
-  ASSERT_TRUE(QDir().mkpath(library));
-  qputenv("XDG_DATA_HOME", data.toUtf8());
-  qputenv("MINUTARI_MODEL_BASE_URL", "http://127.0.0.1:9");
+  const QString library = libraryIn(home);
+  ASSERT_FALSE(library.isEmpty());
 
   RecordingController recording;
   recording.checkLibraryAccess();
@@ -123,11 +130,8 @@ TEST(LibraryUnavailable, ALibraryThatTurnsReadOnlyAfterItsDatabaseExistsRefusesR
 // and saying otherwise once the undo time is over.
 TEST(LibraryUnavailable, AReadOnlyLibraryRefusesAFoldersDeletionAtOnceWithTheReason) {
   QTemporaryDir home;
-  const QString data = home.filePath(QStringLiteral("data"));
-  const QString library = data + QStringLiteral("/Minutari");
-  ASSERT_TRUE(QDir().mkpath(library));
-  qputenv("XDG_DATA_HOME", data.toUtf8());
-  qputenv("MINUTARI_MODEL_BASE_URL", "http://127.0.0.1:9");
+  const QString library = libraryIn(home);
+  ASSERT_FALSE(library.isEmpty());
   ASSERT_TRUE(takeResult(ffi::library_create_folder("Plans", 0)).ok);
   minutari::test::ReadOnlyBind readOnly(library.toStdString());
   MINUTARI_REQUIRE_MOUNT(readOnly);

@@ -14,6 +14,7 @@
 #include "app/support/NamedTabLists.h"
 #include "app/support/UserDefaults.h"
 #include "tests/app/settings/SettingsTestBench.h"
+#include "tests/app/testing/MessageBoxAnswer.h"
 #include "tests/app/testing/FocusOrder.h"
 #include "tests/app/testing/QtPrinting.h"
 
@@ -665,12 +666,7 @@ TEST_F(SettingsWindowTest, ClosingWithAnUnsavedPromptAsksWhatBecomesOfIt) {
   PromptEditor* editor = window().summary()->categoryPrompt();
   const auto closeAnswering = [this](QMessageBox::StandardButton answer) {
     QString asked;
-    QTimer::singleShot(0, [&asked, answer] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      asked = box->text() + QLatin1Char(' ') + box->informativeText();
-      box->button(answer)->click();
-    });
+    minutari::test::answerNextMessageBox(asked, answer);
     window().close();
     return asked;
   };

@@ -17,6 +17,7 @@
 #include "app/shell/TrayItem.h"
 #include "app/support/UserDefaults.h"
 #include "app/shell/PopoverWidgets.h"
+#include "tests/app/testing/MessageBoxAnswer.h"
 #include "tests/app/testing/SilentAudioWatcher.h"
 #include "tests/app/fake_core/FakeCore.h"
 #include "tests/app/testing/FakeProcTable.h"
@@ -445,12 +446,7 @@ TEST_F(StartUp, QuitAsksAboutAPromptEditNotSavedAsClosingTheSettingsDoes) {
   // What the question said, empty when nothing was asked.
   const auto quitAnswering = [](AppDelegate& delegate, From from, QMessageBox::StandardButton answer) {
     QString asked;
-    QTimer::singleShot(0, [&asked, answer] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      asked = box->text() + QLatin1Char(' ') + box->informativeText();
-      box->button(answer)->click();
-    });
+    minutari::test::answerNextMessageBox(asked, answer);
     if (from == From::trayMenu) {
       QAction* quit = delegate.trayMenu()->actions().last();
       EXPECT_EQ(quit->text(), QStringLiteral("Quit Minutari"));
