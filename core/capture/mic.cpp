@@ -40,10 +40,8 @@ struct MicRecorder::Shared {
     std::size_t silent = 0;
     std::size_t size() const { return i16.size() + f32.size() + silent; }
   };
-  // What arrived and the clock has not let out yet, in arrival order, the first `taken` samples of the
-  // front one out already.
+  // What arrived and the clock has not let out yet, in arrival order.
   std::deque<Arrived> held;
-  std::size_t taken = 0;
   // The stretches of silence the track got for audio that never came.
   std::vector<Filled> filled;
 
@@ -59,39 +57,19 @@ struct MicRecorder::Shared {
   void write_steps(const TrackClock::Steps& steps) {
     for (const TrackClock::Step& step : steps) {
       const std::size_t samples = step.frames * channels;
-      switch (step.kind) {
-        case TrackClock::Step::Kind::audio:
-          take_held(samples, true);
-          break;
-        case TrackClock::Step::Kind::before_start:
-          take_held(samples, false);
-          break;
-        case TrackClock::Step::Kind::missed:
-        case TrackClock::Step::Kind::lead_in:
-          note_silence(step);
-          check_write(writer->append_silence(samples));
-          samples_written += samples;
-          break;
+      if (step.kind != TrackClock::Step::Kind::audio) {
+        note_silence(step);
+        check_write(writer->append_silence(samples));
+        samples_written += samples;
+        continue;
       }
-    }
-  }
-
-  // The next `samples` of what arrived leave the held buffers, into the track when `keep`.
-  void take_held(std::size_t samples, bool keep) {
-    while (samples > 0 && !held.empty()) {
-      Arrived& next = held.front();
-      const std::size_t count = std::min(samples, next.size() - taken);
-      if (keep) {
-        if (!next.i16.empty()) check_write(writer->append_i16(std::span(next.i16).subspan(taken, count)));
-        else if (!next.f32.empty()) check_write(writer->append_f32(std::span(next.f32).subspan(taken, count)));
-        else check_write(writer->append_silence(count));
-        samples_written += count;
-      }
-      samples -= count;
-      taken += count;
-      if (taken == next.size()) {
-        held.pop_front();
-        taken = 0;
+      for (std::size_t written = 0; written < samples && !held.empty(); held.pop_front()) {
+        const Arrived& next = held.front();
+        if (!next.i16.empty()) check_write(writer->append_i16(next.i16));
+        else if (!next.f32.empty()) check_write(writer->append_f32(next.f32));
+        else check_write(writer->append_silence(next.silent));
+        written += next.size();
+        samples_written += next.size();
       }
     }
   }
@@ -199,7 +177,6 @@ struct MicRecorder::Shared {
     std::lock_guard lock(writer_mutex);
     if (writer && clock) write_steps(clock->finish());
     held.clear();
-    taken = 0;
     clock.reset();
     samples_written = 0;
     if (spec != nullptr) {
