@@ -13,8 +13,9 @@ namespace minutari::app {
 
 SystemAudioRecorder::SystemAudioRecorder(QObject* parent)
     : QObject(parent),
-      toFile_{.audio = [this](std::span<const float> samples) { writeAudio(samples); },
-              .silence = [this](uint64_t atFrame, uint64_t frames, bool missed) { writeSilence(atFrame, frames, missed); }} {}
+      toFile_{.audio = [this](std::span<const float> samples) { checkWrite(file_->writeFloat(samples)); },
+              .silence = [this](uint64_t atFrame, uint64_t frames, bool missed) { writeSilence(atFrame, frames, missed); },
+              .leftOut = [this](uint64_t atFrame, uint64_t frames) { checkWrite(file_->cut(atFrame, frames)); }} {}
 
 SystemAudioRecorder::~SystemAudioRecorder() { stop(); }
 
@@ -102,8 +103,8 @@ void SystemAudioRecorder::handle(std::span<const float> samples, SystemTrackTimi
   if (onFirstBuffer_) postTo(this, onFirstBuffer_);
 }
 
-void SystemAudioRecorder::writeAudio(std::span<const float> samples) {
-  if (auto written = file_->writeFloat(samples); !written) {
+void SystemAudioRecorder::checkWrite(const std::expected<void, QString>& written) {
+  if (!written) {
     // Once: the buffers after it would fail the same way. What was written stays and is completed.
     if (writeFailed_) return;
     writeFailed_ = true;
@@ -113,12 +114,7 @@ void SystemAudioRecorder::writeAudio(std::span<const float> samples) {
 }
 
 void SystemAudioRecorder::writeSilence(uint64_t atFrame, uint64_t frames, bool missed) {
-  const std::vector<float> silence(SystemTap::sampleRate * SystemTap::channels / 10, 0.0F);
-  for (uint64_t remaining = frames * SystemTap::channels; remaining > 0;) {
-    const auto count = std::min<uint64_t>(remaining, silence.size());
-    writeAudio(std::span(silence).first(count));
-    remaining -= count;
-  }
+  checkWrite(file_->insertSilence(atFrame, frames));
   const auto toMs = [](uint64_t count) { return std::chrono::milliseconds(count * 1000 / SystemTap::sampleRate); };
   if (!missed) {
     qCInfo(lcSystemAudioRecorder).noquote()

@@ -84,7 +84,8 @@ class SystemAudioRecorder : public QObject {
                                             std::shared_ptr<SystemTap> tap, uint32_t outputDevice);
   // On the queue.
   void handle(std::span<const float> samples, SystemTrackTiming::Instant arrivedAt);
-  void writeAudio(std::span<const float> samples);
+  // Tells the first failed write of the track; the writes after it would fail the same way.
+  void checkWrite(const std::expected<void, QString>& written);
   void writeSilence(uint64_t atFrame, uint64_t frames, bool missed);
   void moveCapture(uint32_t outputDevice);
   void onStreamLost(bool serverLost);

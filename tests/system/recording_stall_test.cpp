@@ -281,6 +281,32 @@ TEST_F(RecordingStall, AKillAfterAStallIsRecoveredInStep) {
   expectInStep("killed after a stall", tonesAfter + 1);
 }
 
+// A kill a moment after a stall, while the tracks' clocks still weigh where the stall's silence goes among the
+// audio that came after it: that audio was in the tracks' files already, so the recovered meeting has every
+// tone played before the kill, the first where it was.
+TEST_F(RecordingStall, AKillSoonAfterAStallLosesNoneOfTheAudioBeforeIt) {
+  beep();
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  ASSERT_TRUE(stall({app->pid()}, 25));
+  beep();
+  const auto heardLive = [&] { return soundsIn(live[0]).size() == 2 && soundsIn(live[1]).size() == 2; };
+  ASSERT_TRUE(waitUntil(heardLive, minute)) << log();
+  app->kill();
+  beeps.clear();
+  call->end();
+  startApp();
+  ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, 2 * minute)) << log();
+  EXPECT_TRUE(notes().contains(QStringLiteral("Recovered after Minutari stopped during the recording"))) << notes().toStdString();
+  const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
+  ASSERT_EQ(sounds[0].size(), 2u) << log();
+  ASSERT_EQ(sounds[1].size(), 2u) << log();
+  EXPECT_NEAR(sounds[0][0].first, sounds[1][0].first, 0.1);
+  for (size_t track = 0; track < 2; ++track) {
+    std::printf("killed soon after a stall: track %zu of %.2f s, tones at %.3f and %.3f s\n", track,
+                decodedSeconds(saved(track)), sounds[track][0].first, sounds[track][1].first);
+  }
+}
+
 // Two outages of the audio server in one recording, as a desktop's server that crashes and is brought back:
 // how long into the call the first comes, how long the server stays away at least, and how long both tracks
 // record after each return.
