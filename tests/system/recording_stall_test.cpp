@@ -132,6 +132,15 @@ class RecordingStall : public ::testing::Test {
         QStringLiteral("--playback"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"),
         QStringLiteral("--channels=1"), tone}));
   }
+  // Kills the application mid-recording, ends the call and waits for the next start to recover the meeting.
+  void killAndRecover() {
+    app->kill();
+    beeps.clear();
+    call->end();
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, 2 * minute)) << log();
+    EXPECT_TRUE(notes().contains(QStringLiteral("Recovered after Minutari stopped during the recording"))) << notes().toStdString();
+  }
   // Ends the call and waits for the meeting to be saved.
   void endCall() {
     beeps.clear();
@@ -268,12 +277,7 @@ TEST_F(RecordingStall, AKillAfterAStallIsRecoveredInStep) {
       << notes().toStdString();
   const QStringList stallNotes = notes().split(u'\n');
   const double live = sinceLive.elapsed() / 1000.0;
-  app->kill();
-  beeps.clear();
-  call->end();
-  startApp();
-  ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, 2 * minute)) << log();
-  EXPECT_TRUE(notes().contains(QStringLiteral("Recovered after Minutari stopped during the recording"))) << notes().toStdString();
+  ASSERT_NO_FATAL_FAILURE(killAndRecover());
   for (const QString& note : stallNotes) EXPECT_TRUE(notes().contains(note)) << note.toStdString();
   // Both tracks began before the meeting showed as recording: they hold at least the time since, all but what
   // the kill cut off.
@@ -291,12 +295,7 @@ TEST_F(RecordingStall, AKillSoonAfterAStallLosesNoneOfTheAudioBeforeIt) {
   beep();
   const auto heardLive = [&] { return soundsIn(live[0]).size() == 2 && soundsIn(live[1]).size() == 2; };
   ASSERT_TRUE(waitUntil(heardLive, minute)) << log();
-  app->kill();
-  beeps.clear();
-  call->end();
-  startApp();
-  ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, 2 * minute)) << log();
-  EXPECT_TRUE(notes().contains(QStringLiteral("Recovered after Minutari stopped during the recording"))) << notes().toStdString();
+  ASSERT_NO_FATAL_FAILURE(killAndRecover());
   const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
   ASSERT_EQ(sounds[0].size(), 2u) << log();
   ASSERT_EQ(sounds[1].size(), 2u) << log();
