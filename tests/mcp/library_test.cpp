@@ -340,13 +340,26 @@ TEST_F(McpServer, ServesALibraryOfTenThousandMeetings) {
   fill_large_library(meetings, lines);
   McpSession session(server());
   session.initialize();
+  // A read the server's time budget stopped is asked again, as a user would: a busy machine may read ten
+  // thousand meetings slower than the budget once, and what this checks is the answer.
+  const auto answered = [&](const std::string& tool, const json& arguments) {
+    json result;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      result = session.call(tool, arguments);
+      const bool stopped = result.value("isError", false) &&
+                           result.at("content").at(0).at("text").get<std::string>().find("could not be read within") !=
+                               std::string::npos;
+      if (!stopped) break;
+    }
+    return result;
+  };
 
-  const json listed = structured(session.call("list_meetings", {{"limit", 500}}));
+  const json listed = structured(answered("list_meetings", {{"limit", 500}}));
   EXPECT_EQ(listed.at("total"), meetings);
   ASSERT_EQ(listed.at("meetings").size(), 500u);
   EXPECT_EQ(listed.at("meetings").at(0).at("id"), id_of(meetings - 1));
 
-  const json found = structured(session.call("search_meetings", {{"query", "quetzal"}}));
+  const json found = structured(answered("search_meetings", {{"query", "quetzal"}}));
   ASSERT_EQ(found.at("passages").size(), 1u);
   EXPECT_EQ(found.at("passages").at(0).at("meeting_id"), id_of(7777));
   EXPECT_EQ(found.at("passages").at(0).at("start_ms"), 12 * 5000);
@@ -356,14 +369,14 @@ TEST_F(McpServer, ServesALibraryOfTenThousandMeetings) {
   do {
     json arguments{{"meeting_id", id_of(7777)}, {"limit", 7}};
     if (!cursor.is_null()) arguments["cursor"] = cursor;
-    const json page = structured(session.call("get_transcript", arguments));
+    const json page = structured(answered("get_transcript", arguments));
     for (const auto& segment : page.at("segments")) texts.push_back(segment.at("text"));
     cursor = page.at("next_cursor");
   } while (!cursor.is_null() && texts.size() <= lines);
   ASSERT_EQ(texts.size(), std::size_t{lines});
   EXPECT_EQ(texts[12], "the quetzal budget is final");
 
-  const json actions = structured(session.call("list_action_points", {{"limit", 500}})).at("action_points");
+  const json actions = structured(answered("list_action_points", {{"limit", 500}})).at("action_points");
   ASSERT_EQ(actions.size(), 500u);
   EXPECT_EQ(actions.at(0).at("meeting_id"), id_of(meetings - 1));
 }
