@@ -119,10 +119,13 @@ class RecordingStall : public ::testing::Test {
   }
   // Seconds on disk in the live track: 0 the microphone's, 1 the system audio's.
   double written(size_t track) const { return wavSeconds(live.at(track)); }
-  // Whether both live tracks grow by `seconds` while the recording goes on.
+  // Whether the recording goes on for `seconds`, both live tracks growing by as much. The backlog a stall leaves
+  // reaches the files at once, faster than time passes, so their growth alone does not show the time.
   bool goesOn(double seconds) const {
     const std::array<double, 2> from{written(0), written(1)};
-    return waitUntil([&] { return written(0) >= from[0] + seconds && written(1) >= from[1] + seconds; }, minute);
+    QElapsedTimer going;
+    going.start();
+    return waitUntil([&] { return going.elapsed() >= seconds * 1000 && written(0) >= from[0] + seconds && written(1) >= from[1] + seconds; }, minute);
   }
   // Plays a short tone into the speakers, as the other side speaking a word; it is in both tracks.
   void beep() {
