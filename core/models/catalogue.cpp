@@ -136,12 +136,9 @@ std::string remote_path(const ModelFile& file) {
 }
 
 std::string address_for(const ModelFile& file) {
-  static const std::string base_override = [] {
-    const char* value = std::getenv("MINUTARI_MODEL_BASE_URL");
-    std::string base = value != nullptr ? value : "";
-    while (base.ends_with('/')) base.pop_back();
-    return base;
-  }();
+  const char* value = std::getenv("MINUTARI_MODEL_BASE_URL");
+  std::string base_override = value != nullptr ? value : "";
+  while (base_override.ends_with('/')) base_override.pop_back();
   if (!base_override.empty()) return base_override + remote_path(file);
   const std::string_view base = file.host == Host::github ? "https://github.com" : "https://huggingface.co";
   return std::string(base) + remote_path(file);

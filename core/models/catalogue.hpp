@@ -84,7 +84,7 @@ const EmbeddingModelSpec& embedding_spec(uint8_t row);
 std::string remote_path(const ModelFile& file);
 
 // Where a file is fetched from: its host's HTTPS base address, or the base address in
-// MINUTARI_MODEL_BASE_URL (read once) for every host.
+// MINUTARI_MODEL_BASE_URL for every host, read on each call as the folders' variables are.
 std::string address_for(const ModelFile& file);
 
 // A file's place in the models folder; fails only when the folder can't be resolved.

@@ -1,6 +1,7 @@
 #include "core/interface/transcription.hpp"
 
 #include "core/transcribe/state.hpp"
+#include "tests/support/transcription_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@ namespace minutari::interface {
 namespace {
 
 TEST(TranscriptionGetters, ReadTheStateAfreshOnEveryCall) {
+  const test::FreshTranscriptionStateAfter fresh;
   EXPECT_EQ(transcribe_stage(), transcribe::stage_idle);
   EXPECT_EQ(transcribe_progress(), 0.0F);
   EXPECT_EQ(transcribe_current_meeting(), std::nullopt);
@@ -30,10 +32,6 @@ TEST(TranscriptionGetters, ReadTheStateAfreshOnEveryCall) {
   EXPECT_EQ(transcribe_current_meeting(), "m1");
   EXPECT_EQ(transcribe_current_text(), "hello there");
   EXPECT_EQ(transcribe_last_error(), "decode failed");
-
-  // The state is the process's: the next test finds it as a fresh process has it.
-  transcribe::with_state([](transcribe::TranscriptionState& state) { state = {}; });
-  transcribe::set_progress(0.0F);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/paths.hpp"
 #include "core/settings.hpp"
 #include "tests/support/env.hpp"
+#include "tests/support/kept_settings.hpp"
 #include "tests/support/model_files.hpp"
 #include "tests/support/wait.hpp"
 
@@ -21,6 +22,8 @@ class LocalModels : public ::testing::Test, protected test::ModelHome {
   static void select(settings::QwenModel variant) {
     ASSERT_TRUE(settings::update([&](settings::Settings& chosen) { chosen.qwen_model = variant; }));
   }
+
+  test::KeptSettings kept_settings;
 };
 
 TEST_F(LocalModels, TableRowsFollowTheSettingsCodesAndThePublishersAddresses) {

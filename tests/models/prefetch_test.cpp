@@ -4,6 +4,7 @@
 #include "core/paths.hpp"
 #include "core/settings.hpp"
 #include "tests/support/env.hpp"
+#include "tests/support/kept_settings.hpp"
 #include "tests/support/model_files.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/wait.hpp"
@@ -37,8 +38,18 @@ class ModelPrefetch : public ::testing::Test, protected test::ModelHome {
     }
   }
 
+  // The prefetch's state is the process's: the next case finds it idle, as a fresh process has it.
+  void TearDown() override {
+    auto& state = DOWNLOAD_STATE();
+    const std::lock_guard guard(state.mutex);
+    state.code = prefetch_idle;
+    state.last_error.reset();
+    DOWNLOAD_PROGRESS_BITS().store(0);
+  }
+
   const WhisperModelSpec& whisper = whisper_models[0];
   const EmbeddingModelSpec& speaker = embedding_models[2];
+  test::KeptSettings kept_settings;
 };
 
 TEST_F(ModelPrefetch, RunsThroughItsFilesToDoneAndReturnsTheWhisperPaths) {

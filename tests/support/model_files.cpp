@@ -1,7 +1,10 @@
 #include "tests/support/model_files.hpp"
 
 #include "core/models/hash_record.hpp"
+#include "core/models/local_models.hpp"
+#include "core/models/whisper_variants.hpp"
 #include "core/paths.hpp"
+#include "core/search/embed.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <stdexcept>
@@ -15,7 +18,19 @@ std::filesystem::path model_path(const models::ModelFile& file) {
   return *place;
 }
 
+// Ends a failed state as the next download would when it finds the files in place.
+void end_failure(models::DownloadSlot& slot) {
+  if (slot.last_error().empty()) return;
+  (void)slot.run_here({.kind = "test", .model_id = "reset"}, [](const models::Progress&) -> Status { return {}; });
+}
+
 }  // namespace
+
+ModelHome::~ModelHome() {
+  for (auto& slot : models::VARIANT_STATES()) end_failure(slot);
+  for (auto& slot : models::local_llm::VARIANT_STATES()) end_failure(slot);
+  end_failure(search::embed::MODEL_STATE());
+}
 
 void place_model_file(const models::ModelFile& file, int64_t size_offset) {
   const auto place = model_path(file);

@@ -12,8 +12,14 @@
 namespace minutari::test {
 
 // A fresh data home, so a models folder of its own, whose downloads come from a loopback host: where every test
-// of model files starts.
+// of model files starts. The download states are the process's: a download the scope saw fail is made to end
+// as one that finds its files in place, so that the next scope finds each state as its disk says.
 struct ModelHome {
+  ModelHome() = default;
+  ~ModelHome();
+  ModelHome(const ModelHome&) = delete;
+  ModelHome& operator=(const ModelHome&) = delete;
+
   ModelHost host;
   TempDir data_home;
   ScopedEnv data_env{"XDG_DATA_HOME", data_home.path().string()};

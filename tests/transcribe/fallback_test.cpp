@@ -4,6 +4,7 @@
 #include "core/transcribe/state.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/model_files.hpp"
+#include "tests/support/pulse_fixtures.hpp"
 #include "tests/support/scripted_recogniser.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/tiny_whisper.hpp"
@@ -24,12 +25,11 @@ class Fallback : public ::testing::Test {
  protected:
   void SetUp() override {
     log::init_logging();
-    ::testing::internal::CaptureStdout();
     corrupt = {3, "large-v3", write_garbage(dir / "v3")};
     turbo_q8 = {1, "large-v3-turbo-q8_0", test::write_tiny_whisper_model(dir / "v1")};
     turbo_q5 = {0, "large-v3-turbo-q5_0", test::write_tiny_whisper_model(dir / "v0")};
   }
-  std::string log_lines() { return ::testing::internal::GetCapturedStdout(); }
+  std::string log_lines() const { return out.text(); }
 
   static ModelFiles write_garbage(const fs::path& folder) {
     fs::create_directories(folder);
@@ -40,6 +40,7 @@ class Fallback : public ::testing::Test {
     return files;
   }
 
+  test::CapturedStdout out;
   test::TempDir dir;
   Candidate corrupt, turbo_q8, turbo_q5;
   const std::vector<float> samples = std::vector<float>(5 * 16000, 0.01f);
@@ -107,11 +108,8 @@ TEST_F(Fallback, WhenEveryCandidateFailsTheLastErrorComesBack) {
 // The other side's recognition over the library's models folder.
 class OtherSideFallback : public ::testing::Test {
  protected:
-  void SetUp() override {
-    log::init_logging();
-    ::testing::internal::CaptureStdout();
-  }
-  std::string log_lines() { return ::testing::internal::GetCapturedStdout(); }
+  void SetUp() override { log::init_logging(); }
+  std::string log_lines() const { return out.text(); }
 
   // The tiny model under the variant's file names; its weight files are never opened, so any bytes do.
   void install_tiny_model(uint8_t variant) {
@@ -125,6 +123,7 @@ class OtherSideFallback : public ::testing::Test {
     for (const auto& weights : files->weights) test::write_file(weights, "weights");
   }
 
+  test::CapturedStdout out;
   test::TempDir library;
   test::ScopedEnv data_home{"XDG_DATA_HOME", library.path().string()};
   const std::vector<float> samples = std::vector<float>(5 * 16000, 0.01f);

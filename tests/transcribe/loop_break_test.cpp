@@ -1,6 +1,7 @@
 #include "core/transcribe/loop_break.hpp"
 
 #include "core/log.hpp"
+#include "tests/support/pulse_fixtures.hpp"
 #include "tests/support/scripted_recogniser.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/tiny_whisper.hpp"
@@ -38,12 +39,10 @@ std::vector<Segment> repeated(const std::string& text, std::size_t count, int64_
 
 class LoopBreak : public ::testing::Test {
  protected:
-  void SetUp() override {
-    log::init_logging();
-    ::testing::internal::CaptureStdout();
-  }
-  std::string log_lines() { return ::testing::internal::GetCapturedStdout(); }
+  void SetUp() override { log::init_logging(); }
+  std::string log_lines() const { return out.text(); }
 
+  test::CapturedStdout out;
   ScriptedRecogniser recogniser;
 };
 

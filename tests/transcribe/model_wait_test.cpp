@@ -4,7 +4,9 @@
 #include "core/transcribe/pending_work.hpp"
 #include "core/transcribe/state.hpp"
 #include "core/transcribe/worker.hpp"
+#include "tests/support/env.hpp"
 #include "tests/support/model_files.hpp"
+#include "tests/support/process_library.hpp"
 #include "tests/support/wait.hpp"
 
 #include <gtest/gtest.h>
@@ -17,11 +19,11 @@ namespace minutari::transcribe {
 namespace {
 
 // The process's worker whose transcriptions make sure of the Whisper model first, as the pipeline does, and
-// fail their own way for the meeting "broken"; the chosen variant has every file but its token table.
-class ModelWait : public ::testing::Test, protected test::ModelHome {
+// fail their own way for the meeting "broken"; the chosen variant has every file but its token table, which
+// the loopback host may serve. The models folder is the process's library's: each case leaves it as it was.
+class ModelWait : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto& spec = models::whisper_spec(models::active_variant());
     test::place_model_file(spec.encoder);
     test::place_model_file(spec.decoder);
     set_jobs({.transcribe =
@@ -38,6 +40,9 @@ class ModelWait : public ::testing::Test, protected test::ModelHome {
                   },
               .summaries = summarize::services()});
   }
+  void TearDown() override {
+    for (const auto& file : models::files_of(spec)) test::remove_model_file(file);
+  }
 
   std::vector<std::string> jobs_run() {
     const std::lock_guard guard(mutex);
@@ -50,6 +55,10 @@ class ModelWait : public ::testing::Test, protected test::ModelHome {
     });
   }
 
+  test::ModelHost host;
+  test::ScopedEnv host_env{"MINUTARI_MODEL_BASE_URL", host.base_url()};
+  test::ProcessLibrary library;
+  const models::WhisperModelSpec& spec = models::whisper_spec(models::active_variant());
   std::mutex mutex;
   std::vector<std::string> ran;
 };
@@ -59,7 +68,7 @@ TEST_F(ModelWait, AMeetingThatFailedForWantOfItsModelRunsAgainOnceADownloadBring
   ASSERT_TRUE(settled_after(1));
   EXPECT_EQ(stage(), stage_failed);
 
-  test::serve_model_file(host, models::whisper_spec(models::active_variant()).tokens);
+  test::serve_model_file(host, spec.tokens);
   ASSERT_TRUE(models::start_variant_download(models::active_variant()));
   ASSERT_TRUE(test::wait_until([&] { return jobs_run().size() == 2; }));
   ASSERT_TRUE(settled_after(2));
@@ -84,9 +93,8 @@ std::vector<std::string> pendingWork(db::Db& db) {
 // The wait outlives the process: the library keeps it, and the next start waits on, or queues the meeting at
 // once when the model came meanwhile.
 TEST_F(ModelWait, AMeetingWaitingForItsModelStillWaitsAfterARestart) {
-  db::Db* db = db::try_db();
-  ASSERT_NE(db, nullptr);
-  for (const char* id : {"first", "left", "later"}) ASSERT_TRUE(db->insert_meeting(id, 1, "m", "s", "done"));
+  db::Db* db = &library.database();
+  for (const char* id : {"first", "left", "later"}) ASSERT_TRUE(library.add_meeting(id, 1, "m", "s"));
   ASSERT_TRUE(transcribe_meeting("first"));
   ASSERT_TRUE(settled_after(1));
   EXPECT_EQ(pendingWork(*db), std::vector<std::string>{"first:model_wait"});
@@ -97,7 +105,7 @@ TEST_F(ModelWait, AMeetingWaitingForItsModelStillWaitsAfterARestart) {
   EXPECT_TRUE(resume_interrupted_work().empty());
   EXPECT_EQ(pendingWork(*db), (std::vector<std::string>{"first:model_wait", "left:model_wait"}));
 
-  test::serve_model_file(host, models::whisper_spec(models::active_variant()).tokens);
+  test::serve_model_file(host, spec.tokens);
   ASSERT_TRUE(models::start_variant_download(models::active_variant()));
   ASSERT_TRUE(test::wait_until([&] { return jobs_run().size() == 3; }));
   ASSERT_TRUE(settled_after(3));

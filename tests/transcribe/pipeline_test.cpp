@@ -10,11 +10,13 @@
 #include "core/transcribe/engines.hpp"
 #include "core/transcribe/state.hpp"
 #include "tests/support/echo_meeting.hpp"
-#include "tests/support/env.hpp"
+#include "tests/support/kept_settings.hpp"
 #include "tests/support/model_files.hpp"
+#include "tests/support/process_library.hpp"
 #include "tests/support/scripted_recogniser.hpp"
 #include "tests/support/speech_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/transcription_state.hpp"
 #include "tests/support/wait.hpp"
 
 #include <gmock/gmock.h>
@@ -109,7 +111,10 @@ class Pipeline : public ::testing::Test {
       states.emplace_back(stage, progress);
     });
   }
-  void TearDown() override { set_state_listener({}); }
+  void TearDown() override {
+    set_state_listener({});
+    settings::set_api_key("openai", "");
+  }
 
   // Runs the job with the scripted engines and keeps what it logged.
   Status run(const std::string& id) {
@@ -125,7 +130,7 @@ class Pipeline : public ::testing::Test {
     const fs::path sys_track = tracks / (id + ".sys.opus");
     ASSERT_TRUE(audio::mono16k_f32_to_opus(mic, mic_track));
     ASSERT_TRUE(audio::mono16k_f32_to_opus(other_side, sys_track));
-    ASSERT_TRUE(db::try_db()->insert_meeting(id, 1767258000, mic_track.string(), sys_track.string(), "done"));
+    ASSERT_TRUE(library.add_meeting(id, 1767258000, mic_track.string(), sys_track.string()));
   }
   void add_spoken_meeting(const std::string& id) {
     std::vector<float> mic(20 * second, 0.0f), other_side(20 * second, 0.0f);
@@ -137,7 +142,7 @@ class Pipeline : public ::testing::Test {
   }
 
   std::vector<Row> transcript(const std::string& id) {
-    auto rows = db::try_db()->list_segments(id);
+    auto rows = library.database().list_segments(id);
     if (!rows) throw std::runtime_error(rows.error().text());
     std::vector<Row> result;
     for (const auto& row : *rows) result.push_back({row.speaker.value_or(""), row.text, row.start_ms, row.end_ms});
@@ -159,8 +164,9 @@ class Pipeline : public ::testing::Test {
     return values;
   }
 
-  test::TempDir library;
-  test::ScopedEnv data_home{"XDG_DATA_HOME", library.path().string()};
+  test::ProcessLibrary library;
+  test::KeptSettings kept_settings;
+  test::FreshTranscriptionStateAfter fresh_state;
   test::TempDir tracks;
   test::ScriptedRecogniser recogniser;
   ScriptedSeparation separation;
@@ -304,19 +310,22 @@ TEST_F(Pipeline, AFailedWriteKeepsTheOldTranscript) {
   const auto before = transcript("m4");
   ASSERT_EQ(before.size(), 2u);
 
-  // The database itself refuses one of the new rows, half-way through the write.
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(paths::db_path()->c_str(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw,
-                         "CREATE TRIGGER refuse BEFORE INSERT ON segments WHEN NEW.text = 'Refused.' "
-                         "BEGIN SELECT RAISE(ABORT, 'disk refused the row'); END",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(raw);
+  // The database itself refuses one of the new rows, half-way through the write; the library is the
+  // process's, so the refusal ends with this run.
+  const auto change_schema = [](const char* statement) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(paths::db_path()->c_str(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, statement, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  };
+  change_schema(
+      "CREATE TRIGGER refuse BEFORE INSERT ON segments WHEN NEW.text = 'Refused.' "
+      "BEGIN SELECT RAISE(ABORT, 'disk refused the row'); END");
   recogniser.answers = {std::vector<Segment>{{"New mine.", 100, 900}},
                         std::vector<Segment>{{"New theirs.", 1000, 3000}, {"Refused.", 12000, 14000}}};
 
   const auto rerun = run("m4");
+  change_schema("DROP TRIGGER refuse");
   ASSERT_FALSE(rerun);
   EXPECT_THAT(rerun.error().text(), HasSubstr("disk refused the row"));
   const auto after = transcript("m4");
@@ -344,8 +353,7 @@ TEST_F(Pipeline, BadInput) {
   EXPECT_EQ(run("nope").error().text(), "meeting not found: nope");
 
   const fs::path missing = tracks / "gone.mic.opus";
-  ASSERT_TRUE(db::try_db()->insert_meeting("m6", 1767258000, missing.string(), (tracks / "gone.sys.opus").string(),
-                                           "done"));
+  ASSERT_TRUE(library.add_meeting("m6", 1767258000, missing.string(), (tracks / "gone.sys.opus").string()));
   settings::set_api_key("openai", "sk-test");
   ASSERT_TRUE(settings::update(
       [](settings::Settings& s) { s.transcription_backend = settings::TranscriptionBackend::openai; }));

@@ -1,5 +1,7 @@
 #include "core/transcribe/state.hpp"
 
+#include "tests/support/transcription_state.hpp"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -18,6 +20,7 @@ TEST(TranscriptionState, StartsIdleAndEmpty) {
 }
 
 TEST(TranscriptionState, EmptySegmentMovesPositionButKeepsPreview) {
+  const test::FreshTranscriptionStateAfter fresh;
   begin_track(90'000);
   set_segment_preview(1'200, "hello there");
   set_segment_preview(2'500, "");
@@ -31,6 +34,7 @@ TEST(TranscriptionState, EmptySegmentMovesPositionButKeepsPreview) {
 }
 
 TEST(TranscriptionState, FailureKeepsProgressUntilTheNextJob) {
+  const test::FreshTranscriptionStateAfter fresh;
   with_state([](TranscriptionState& s) {
     s.stage = stage_failed;
     s.last_error = "transcribe: decode mic: no such file";
@@ -50,6 +54,7 @@ TEST(TranscriptionState, FailureKeepsProgressUntilTheNextJob) {
 }
 
 TEST(TranscriptionState, ProgressWordIsReadWholeAcrossThreads) {
+  const test::FreshTranscriptionStateAfter fresh;
   std::thread writer([] {
     for (int i = 0; i <= 10'000; ++i) set_progress(static_cast<float>(i) / 10'000.0f);
   });

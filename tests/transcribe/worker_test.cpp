@@ -11,6 +11,7 @@
 #include "tests/support/env.hpp"
 #include "tests/support/gate.hpp"
 #include "tests/support/process.hpp"
+#include "tests/support/process_library.hpp"
 #include "tests/support/pulse_fixtures.hpp"
 #include "tests/support/scripted_summaries.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -76,7 +77,7 @@ class ScriptedTranscriptions {
   std::vector<std::string> ran_;
 };
 
-// The process's worker with scripted jobs, settings in a library folder of the test's own and no API keys.
+// The process's worker with scripted jobs, the settings' defaults in the process's library and no API keys.
 class Worker : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,8 +110,8 @@ class Worker : public ::testing::Test {
     return wait_until([&] { return current_meeting() == meeting_id && stage() == expected_stage; });
   }
 
+  ProcessLibrary library;
   TempDir data;
-  ScopedEnv xdg{"XDG_DATA_HOME", data.path().string()};
   ScopedEnv filter{"MINUTARI_LOG", std::nullopt};
   ScopedEnv no_colour{"NO_COLOR", "1"};
   CapturedStdout out;
@@ -340,9 +341,8 @@ TEST_F(Worker, TheBuildsSummaryFailsTheJobWithItsCause) {
 TEST_F(Worker, WorkTheProcessEndedWithIsTakenUpAgainInItsOrder) {
   configure([](settings::Settings& s) { s.summary_backend = SummaryBackend::anthropic; });
   settings::set_api_key("anthropic", "sk-test");
-  db::Db* db = db::try_db();
-  ASSERT_NE(db, nullptr);
-  for (const char* id : {"queued", "summarising", "transcribed", "broken"}) ASSERT_TRUE(db->insert_meeting(id, 1, "m", "s", "done"));
+  db::Db* db = &library.database();
+  for (const char* id : {"queued", "summarising", "transcribed", "broken"}) ASSERT_TRUE(library.add_meeting(id, 1, "m", "s"));
   ASSERT_TRUE(db->add_pending_job("queued", db::pending_kind::transcribe));
   ASSERT_TRUE(db->add_pending_job("summarising", db::pending_kind::summary));
   ASSERT_TRUE(db->add_pending_job("transcribed", db::pending_kind::follow_up));
@@ -410,6 +410,7 @@ TEST_F(Worker, AJobAndEveryThreadItsEngineStartsRunAsBatchWork) {
 TEST_F(Worker, AJobYieldsToARecordingRunningAsItBeginsOrStartedDuringIt) {
   SineSource sine(unique_name("Worker Call Mic"));
   auto& mic = capture::recorder();
+  const auto selected_before = mic.selected();
   ASSERT_TRUE(mic.set_selected(sine.description()));
   std::mutex lock;
   std::map<std::string, ThreadPriority> at_start, at_end;
@@ -439,6 +440,7 @@ TEST_F(Worker, AJobYieldsToARecordingRunningAsItBeginsOrStartedDuringIt) {
   ASSERT_TRUE(transcribe_meeting("during"));
   ASSERT_TRUE(ended("during"));
   ASSERT_TRUE(mic.stop());
+  ASSERT_TRUE(mic.set_selected(selected_before));
   // Idle is for the recording only: the next job is batch work again.
   ASSERT_TRUE(transcribe_meeting("after"));
   ASSERT_TRUE(ended("after"));
