@@ -226,7 +226,8 @@ TEST_F(PlaybackCache, AFailedDecodeLeavesNothingThatCountsAsACopy) {
 
 // The bound the user chose is the one kept: when a copy is made, and at once when the bound is lowered.
 TEST_F(PlaybackCache, TheStoredBoundIsKeptWhenACopyIsMadeAndAtOnceWhenItIsLowered) {
-  EXPECT_EQ(interface::settings_playback_cache_limit_bytes(), 2'000'000'000) << "the default";
+  const int64_t chosen = interface::settings_playback_cache_limit_bytes();
+  EXPECT_EQ(chosen, 2'000'000'000) << "the default";
   write_file(cache("older.wav"), std::string(1000, 'w'));
   write_file(cache("older.peaks"), std::string(10, 'p'));
   ASSERT_TRUE(interface::settings_set_playback_cache_limit_bytes(50'000).ok);
@@ -243,8 +244,8 @@ TEST_F(PlaybackCache, TheStoredBoundIsKeptWhenACopyIsMadeAndAtOnceWhenItIsLowere
   ASSERT_TRUE(interface::settings_set_playback_cache_limit_bytes(0).ok);
   EXPECT_TRUE(fs::is_empty(*paths::audio_cache_dir()));
 
-  // The bound is the process's setting: the cases after this one find the default again.
-  EXPECT_TRUE(interface::settings_set_playback_cache_limit_bytes(2'000'000'000).ok);
+  // The bound is the process's setting: the cases after this one find it as it was.
+  EXPECT_TRUE(interface::settings_set_playback_cache_limit_bytes(chosen).ok);
 }
 
 }  // namespace
