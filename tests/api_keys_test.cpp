@@ -4,6 +4,7 @@
 #include "core/settings.hpp"
 
 #include "tests/support/env.hpp"
+#include "tests/support/own_process.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
@@ -37,9 +38,14 @@ TEST(ApiKeys, StoreReplaceAndRemoveByProvider) {
   EXPECT_TRUE(has_api_key("anthropic"));
   set_api_key("never-set", "");
   EXPECT_FALSE(has_api_key("never-set"));
+
+  set_api_key("anthropic", "");
+  set_api_key("Some Other", "");
 }
 
+// The settings are read from the file by their first use, which logs why this file is refused.
 TEST(ApiKeys, NeverReachTheSettingsFileOrTheLog) {
+  if (!in_process_of_its_own()) return;
   TempDir data;
   ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
   ScopedEnv filter("MINUTARI_LOG", "trace");

@@ -5,6 +5,7 @@
 
 #include "tests/support/env.hpp"
 #include "tests/support/file_names.hpp"
+#include "tests/support/own_process.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/unwritable_file.hpp"
@@ -210,8 +211,9 @@ TEST_F(SettingsStore, ConcurrentChangesAreNeitherLostNorOutOfStepWithTheFile) {
   EXPECT_THAT(library_files(), ElementsAre("settings.json"));
 }
 
-// The process-wide store: each test runs in a process of its own, so CACHED is loaded here first.
+// The process-wide store, loaded here first.
 TEST_F(SettingsStore, SwitchSettersChangeOneFlagAndSaveTheWholeRecord) {
+  if (!in_process_of_its_own()) return;
   fs::create_directories(library);
   write_file(file, R"({"summary_backend": "openai", "record_window": true})");
   EXPECT_TRUE(record_window());
@@ -240,6 +242,7 @@ TEST_F(SettingsStore, SwitchSettersChangeOneFlagAndSaveTheWholeRecord) {
 }
 
 TEST_F(SettingsStore, FirstUseBeingASaveWritesTheFileAndCachesTheRecord) {
+  if (!in_process_of_its_own()) return;
   ASSERT_TRUE(save(changed_settings()));
   EXPECT_EQ(current(), changed_settings());
   EXPECT_EQ(file_text(file), to_json_text(changed_settings()));

@@ -8,6 +8,7 @@
 #include "core/models/sha256.hpp"
 #include "tests/support/audio_signals.hpp"
 #include "tests/support/env.hpp"
+#include "tests/support/own_process.hpp"
 #include "tests/support/model_files.hpp"
 #include "tests/support/speech_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -23,7 +24,14 @@ namespace fs = std::filesystem;
 const models::ModelFile& model_file() { return models::embedding_models[3].file; }
 fs::path model_path() { return *models::path_for(model_file()); }
 
-class DiarizeLocal : public ::testing::Test, protected test::ModelHome {};
+// The model's download state and the host it comes from are the process's: each case meets them in a process
+// of its own.
+class DiarizeLocal : public ::testing::Test, protected test::ModelHome {
+ protected:
+  void SetUp() override {
+    if (!test::in_process_of_its_own()) GTEST_SKIP() << "run in a process of its own";
+  }
+};
 
 TEST(DiarizeModel, IsTheChineseCampplusModel) {
   EXPECT_EQ(models::embedding_models[3].model_id, "3dspeaker-campplus-zhcn-common");

@@ -1,4 +1,3 @@
-// Each case runs in a process of its own (ctest), so each gets its own library and process database.
 #include "core/audio/meeting_export.hpp"
 #include "core/audio/opus_writer.hpp"
 #include "core/db/db.hpp"
@@ -7,6 +6,7 @@
 
 #include "tests/support/audio_signals.hpp"
 #include "tests/support/env.hpp"
+#include "tests/support/own_process.hpp"
 #include "tests/support/process.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -26,10 +26,12 @@ constexpr int rate = 48000;
 
 double seconds(const nlohmann::json& value) { return std::stod(value.get<std::string>()); }
 
-// A meeting "m" whose microphone track lasts 2 s (mono) and system track 3 s (stereo).
+// A meeting "m" whose microphone track lasts 2 s (mono) and system track 3 s (stereo), in a library of the case's
+// own: the process opens its database once, so each case runs in a process of its own.
 class MeetingExport : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!in_process_of_its_own()) GTEST_SKIP() << "run in a process of its own";
     const auto tracks = *paths::final_audio_paths_for("base");
     mic_ = tracks.mic;
     write_track(mic_, 2 * rate, 1, 440);

@@ -72,7 +72,7 @@ TEST(WavPeaks, BucketTable) {
   }
 }
 
-// A library in a temporary folder with one mono track of a quiet tone.
+// A library and a cache in temporary folders, with one mono track of a quiet tone.
 class PlaybackCache : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,6 +89,8 @@ class PlaybackCache : public ::testing::Test {
 
   TempDir data_;
   ScopedEnv xdg_{"XDG_DATA_HOME", data_.path().string()};
+  TempDir cache_home_;
+  ScopedEnv cache_env_{"XDG_CACHE_HOME", cache_home_.path().string()};
   fs::path track_;
 };
 
@@ -224,7 +226,8 @@ TEST_F(PlaybackCache, AFailedDecodeLeavesNothingThatCountsAsACopy) {
 
 // The bound the user chose is the one kept: when a copy is made, and at once when the bound is lowered.
 TEST_F(PlaybackCache, TheStoredBoundIsKeptWhenACopyIsMadeAndAtOnceWhenItIsLowered) {
-  EXPECT_EQ(interface::settings_playback_cache_limit_bytes(), 2'000'000'000) << "the default";
+  const int64_t chosen = interface::settings_playback_cache_limit_bytes();
+  EXPECT_EQ(chosen, 2'000'000'000) << "the default";
   write_file(cache("older.wav"), std::string(1000, 'w'));
   write_file(cache("older.peaks"), std::string(10, 'p'));
   ASSERT_TRUE(interface::settings_set_playback_cache_limit_bytes(50'000).ok);
@@ -240,6 +243,9 @@ TEST_F(PlaybackCache, TheStoredBoundIsKeptWhenACopyIsMadeAndAtOnceWhenItIsLowere
   EXPECT_EQ(interface::settings_playback_cache_limit_bytes(), 50'000);
   ASSERT_TRUE(interface::settings_set_playback_cache_limit_bytes(0).ok);
   EXPECT_TRUE(fs::is_empty(*paths::audio_cache_dir()));
+
+  // The bound is the process's setting: the cases after this one find it as it was.
+  EXPECT_TRUE(interface::settings_set_playback_cache_limit_bytes(chosen).ok);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // A library whose folder is named in another encoding than UTF-8: every path the core stores and hands out
-// keeps the file system's bytes, so each one still reaches its file.
+// keeps the file system's bytes, so each one still reaches its file. The process opens its library once, so
+// each case runs in a process of its own.
 #include "minutari_core.hpp"
 
 #include "core/paths.hpp"
 #include "tests/bridge/live_handles.hpp"
 #include "tests/support/audio_signals.hpp"
 #include "tests/support/env.hpp"
+#include "tests/support/own_process.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,7 @@ class PathBytesTest : public LiveHandlesTest {
 };
 
 TEST_F(PathBytesTest, AnImportedMeetingPlaysExportsAndTravelsInABundle) {
+  if (!in_process_of_its_own()) return;
   const std::string id = import_call();
   auto meeting = ffi::library_get_meeting(id);
   ASSERT_TRUE(meeting);
@@ -77,6 +80,7 @@ TEST_F(PathBytesTest, AnImportedMeetingPlaysExportsAndTravelsInABundle) {
 }
 
 TEST_F(PathBytesTest, ARecordingKeepsItsPathsFromStartToSavedTracks) {
+  if (!in_process_of_its_own()) return;
   auto handle = ffi::recording_start();
   ASSERT_TRUE(handle) << ffi::recording_last_error().toString();
   const std::string id = raw(handle->id());

@@ -1,9 +1,10 @@
-// The process-wide database: each case runs in a process of its own (ctest), so each sees the first use.
+// The process-wide database: each case that opens it runs in a process of its own, so each sees the first use.
 #include "core/db/db.hpp"
 #include "core/log.hpp"
 #include "core/paths.hpp"
 
 #include "tests/support/env.hpp"
+#include "tests/support/own_process.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
@@ -26,6 +27,7 @@ std::set<std::string> names_in(const fs::path& folder) {
 }
 
 TEST(ProcessDb, RacingFirstCallersShareOneHandle) {
+  if (!in_process_of_its_own()) return;
   TempDir data;
   ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
   std::vector<Db*> handles(8);
@@ -42,6 +44,7 @@ TEST(ProcessDb, RacingFirstCallersShareOneHandle) {
 }
 
 TEST(ProcessDb, OpenFailureIsKeptReportedAndNeverRetried) {
+  if (!in_process_of_its_own()) return;
   TempDir data;
   ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
   const auto file = data / "Minutari" / "db.sqlite";
@@ -63,6 +66,7 @@ TEST(ProcessDb, OpenFailureIsKeptReportedAndNeverRetried) {
 }
 
 TEST(ProcessDb, UnresolvableLibraryIsKept) {
+  if (!in_process_of_its_own()) return;
   ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
   ScopedEnv home("HOME", "relative/home");
   ::testing::internal::CaptureStderr();
@@ -101,6 +105,7 @@ struct LibraryWithVideos {
 };
 
 TEST(ProcessDb, SweepRemovesOnlyUnnamedWindowVideos) {
+  if (!in_process_of_its_own()) return;
   LibraryWithVideos library;
   ScopedEnv plain("NO_COLOR", "1");
   log::init_logging();
@@ -116,6 +121,7 @@ TEST(ProcessDb, SweepRemovesOnlyUnnamedWindowVideos) {
 }
 
 TEST(ProcessDb, SweepLeavesTheAudioFolderAloneUnderAnOverride) {
+  if (!in_process_of_its_own()) return;
   LibraryWithVideos library;
   const auto before = names_in(library.audio);
   const auto demo = paths::demo_dir();

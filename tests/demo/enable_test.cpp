@@ -7,6 +7,7 @@
 #include "core/interface/storage.hpp"
 #include "core/paths.hpp"
 #include "tests/support/env.hpp"
+#include "tests/support/own_process.hpp"
 #include "tests/support/store_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -21,9 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::ok;
 
+// Demo mode holds for the rest of the process (the database it names is never named again), so each case
+// enables it in a process of its own.
+
 // The user's own library, with one meeting whose window video is in the audio folder, switched to the demo
 // library for this process.
 TEST(DemoMode, ProcessUsesTheDemoLibraryAndLeavesTheUsersLibraryAlone) {
+  if (!test::in_process_of_its_own()) return;
   test::TempDir data;
   test::ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
   const fs::path library = data / "Minutari";
@@ -71,6 +76,7 @@ std::map<std::string, std::string> users_files(const fs::path& library) {
 // folder is byte for byte what it was, and the storage figures are the demo library's own. Leaving demo mode
 // takes the demo library's files with it, its playback copies among them, and leaves the user's own.
 TEST(DemoMode, ASessionChangesNothingOfTheUsersLibraryAndCountsItsOwnStorage) {
+  if (!test::in_process_of_its_own()) return;
   test::TempDir data;
   test::ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
   const fs::path library = data / "Minutari";
@@ -109,6 +115,7 @@ TEST(DemoMode, ASessionChangesNothingOfTheUsersLibraryAndCountsItsOwnStorage) {
 
 // Videos someone placed for the demo library are not the demo library's to remove.
 TEST(DemoMode, LeavingKeepsPlacedVideos) {
+  if (!test::in_process_of_its_own()) return;
   test::TempDir data;
   test::ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
   const fs::path placed = data / "Minutari" / "demo" / "video" / "demo-01.window.mp4";

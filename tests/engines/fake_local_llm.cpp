@@ -131,6 +131,20 @@ __attribute__((visibility("default"))) void local_llm_free_floats(float* values,
   std::free(values);
 }
 
+// Forgets the script, the calls and the counts: the library stays loaded for the whole process, and each
+// test starts from nothing.
+__attribute__((visibility("default"))) void fake_llm_reset() {
+  const std::lock_guard lock(state);
+  replies.clear();
+  embeddings.clear();
+  calls.clear();
+  last_embed_text.clear();
+  last_embed_option = -1;
+  live.clear();
+  bad_frees = 0;
+  most_inside = 0;
+}
+
 // The script. A null text means the slot is left empty.
 __attribute__((visibility("default"))) void fake_llm_push_reply(int32_t status, const char* reply,
                                                                 const char* error) {

@@ -3,6 +3,7 @@
 #include "core/models/catalogue.hpp"
 #include "tests/support/fake_local_llm.hpp"
 #include "tests/support/model_files.hpp"
+#include "tests/support/own_process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,10 @@ TEST_F(TextEmbedding, AVectorOfAnotherLengthIsRefused) {
   EXPECT_EQ(wrong.error().text(), "embedding dim 768 != expected 384 for multilingual-e5-small");
 }
 
+// The model's download state and the host it comes from are the process's: the cases of the model file meet
+// them in a process of their own.
 TEST_F(TextEmbedding, StatusIsReadyFromTheFloorUpAndFollowsTheDisk) {
+  if (!test::in_process_of_its_own()) return;
   EXPECT_EQ(model_status(), models::variant_absent);
   EXPECT_EQ(model_size_bytes(), 0U);
   test::place_model_file(file(), -1);
@@ -67,6 +71,7 @@ TEST_F(TextEmbedding, StatusIsReadyFromTheFloorUpAndFollowsTheDisk) {
 }
 
 TEST_F(TextEmbedding, DownloadFetchesTheModelUnderTheHostsName) {
+  if (!test::in_process_of_its_own()) return;
   EXPECT_TRUE(models::remote_path(file()).ends_with("/resolve/main/multilingual-e5-small-Q8_0.gguf"));
   test::serve_model_file(host, file());
   const auto path = ensure_model_on_disk();
@@ -79,6 +84,7 @@ TEST_F(TextEmbedding, DownloadFetchesTheModelUnderTheHostsName) {
 }
 
 TEST_F(TextEmbedding, AFailedDownloadStaysFailedUntilTheNextOneFindsTheFile) {
+  if (!test::in_process_of_its_own()) return;
   const auto failed = ensure_model_on_disk();
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().text().starts_with("download multilingual-e5-small-q8_0: model HTTP status")) << failed.error().text();

@@ -9,6 +9,7 @@
 #include "tests/support/env.hpp"
 #include "tests/support/fake_local_llm.hpp"
 #include "tests/support/model_files.hpp"
+#include "tests/support/own_process.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -195,7 +196,14 @@ TEST_F(LocalSummary, RawCompletionIsTheLibrarysReply) {
   EXPECT_EQ(fake.call(0).template_flag, 1U);
 }
 
-class LocalVariants : public ::testing::Test, protected test::ModelHome {};
+// The library is loaded once and the models' download states and host are the process's: each case meets them
+// in a process of its own.
+class LocalVariants : public ::testing::Test, protected test::ModelHome {
+ protected:
+  void SetUp() override {
+    if (!test::in_process_of_its_own()) GTEST_SKIP() << "run in a process of its own";
+  }
+};
 
 TEST_F(LocalVariants, NoLibraryMeansNoLocalBackEnd) {
   test::ScopedEnv no_library{engines::local_llm::path_variable, std::nullopt};

@@ -36,6 +36,7 @@ class SummarizerSelection : public ::testing::Test {
     cloud_server.answer({.status = 200, .body = R"({"choices": [{"message": {"content": "ok"}}], "content": [{"text": "ok"}]})"});
     local_server.answer({.status = 200, .body = test::ChatServer::completion("ok")});
   }
+  void TearDown() override { hold({}); }
 
   static void hold(const Keys& keys) {
     settings::set_api_key("openai", keys.openai.value_or(""));
@@ -126,6 +127,7 @@ TEST_F(SummarizerSelection, ALocalServerNeedsAModelButNotAValidAddress) {
 TEST(LocalModelSelection, TheVariantComesFromTheCurrentSettings) {
   test::ModelHome home;
   test::FakeLocalLlm library;
+  const auto selected = settings::current().qwen_model;
   ASSERT_TRUE(settings::update([](settings::Settings& s) { s.qwen_model = settings::QwenModel::gemma3_4b; }));
   test::place_model_file(models::local_llm::local_models[4].file);
   settings::Settings handed;
@@ -136,6 +138,7 @@ TEST(LocalModelSelection, TheVariantComesFromTheCurrentSettings) {
   ASSERT_TRUE(made) << made.error().text();
   ASSERT_TRUE((*made)->complete_raw("s", "u", 5));
   EXPECT_EQ(library.call(0).model, (paths::models_dir().value() / models::local_llm::local_models[4].file.name).string());
+  EXPECT_TRUE(settings::update([selected](settings::Settings& s) { s.qwen_model = selected; }));
 }
 
 }  // namespace

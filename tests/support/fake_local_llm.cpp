@@ -32,6 +32,7 @@ FakeLocalLlm::FakeLocalLlm() {
   // The same handle the core gets when it opens the library.
   handle_ = dlopen(MINUTARI_FAKE_LOCAL_LLM, RTLD_NOW | RTLD_LOCAL);
   if (!handle_) throw std::runtime_error(dlerror());
+  symbol<void (*)()>(handle_, "fake_llm_reset")();
 }
 
 void FakeLocalLlm::reply(const std::string& text) { script(0, text, std::nullopt); }

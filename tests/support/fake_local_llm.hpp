@@ -24,7 +24,8 @@ struct LocalLlmEmbedRequest {
 };
 
 // The scripted local-model library (tests/engines/fake_local_llm.cpp), made the one the core loads through
-// MINUTARI_LOCAL_LLM_PATH. Unscripted completions answer "scripted reply", unscripted embeddings {1, 0}.
+// MINUTARI_LOCAL_LLM_PATH. Unscripted completions answer "scripted reply", unscripted embeddings {1, 0}. Each
+// one starts the library with no script and no calls.
 class FakeLocalLlm {
  public:
   FakeLocalLlm();
