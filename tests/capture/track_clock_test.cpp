@@ -281,7 +281,8 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
 TEST(TrackClock, HeldFragmentsAreJudgedOnceAWhileNotAtEachArrival) {
   TrackClock clock(rate);
   clock.begin();
-  for (int index = 0; index < 250; ++index) clock.arrived(fragmentFrames, instant((index + 1) * fragmentSeconds + 0.01));
+  for (int index = 0; index < 250; ++index)
+    clock.arrived(fragmentFrames, instant((index + 1) * fragmentSeconds + 0.01));
   // After a 5 s stall the server hands over its backlog, read one fragment right after another, saying all
   // along that it holds more behind: such fragments are written as soon as they are judged.
   const uint64_t behind = 200 * fragmentFrames;
