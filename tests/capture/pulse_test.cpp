@@ -2,16 +2,22 @@
 
 #include "tests/support/env.hpp"
 #include "tests/support/pulse_fixtures.hpp"
+#include "tests/support/wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <vector>
 
 namespace minutari::capture {
 namespace {
 
 using test::unique_name;
+using test::wait_until;
 using ::testing::StartsWith;
 
 const Source* find_named(const SourceList& list, const std::string& name) {
@@ -54,6 +60,53 @@ TEST(PulseSources, UnreachableServerIsAnError) {
   const auto list = list_sources();
   ASSERT_FALSE(list);
   EXPECT_THAT(list.error().text(), StartsWith("connect to the audio server: "));
+}
+
+// A client that stopped reading for two seconds of the source's audio finds the server holding what did not fit
+// on the way to it: the fragments after the pause say so. A stream that no longer asked would say nothing, and
+// its track's clock would take the backlog for audio captured late. Without shared memory the audio itself goes
+// through the connection, so that a full one leaves the rest with the server.
+TEST(PulseRecordStream, FragmentsAfterAPauseOfTheClientTellWhatTheServerStillHolds) {
+  test::SineSource sine(unique_name("Held Sine"));
+  test::TempDir dir;
+  { std::ofstream(dir / "client.conf") << "enable-shm = no\n"; }
+  test::ScopedEnv config("PULSE_CLIENTCONFIG", (dir / "client.conf").string());
+  const StreamSpec spec{.rate = 48000, .channels = 2, .format = SampleFormat::f32};
+  const size_t second = spec.rate * spec.channels * spec.sample_bytes();
+  // A second stream on the source, read all along, measures the pause in the source's own audio.
+  std::atomic<size_t> source_bytes = 0;
+  auto pace = RecordStream::open(spec, [&](const void*, size_t bytes, size_t) { source_bytes += bytes; },
+                                 [](std::string_view) {});
+  ASSERT_TRUE(pace);
+  ASSERT_TRUE((*pace)->start(sine.name()));
+
+  std::mutex mutex;
+  std::vector<size_t> held_after_pause;
+  bool paused = false;
+  size_t read = 0;
+  auto stream = RecordStream::open(
+      spec,
+      [&](const void*, size_t bytes, size_t held_bytes) {
+        std::lock_guard lock(mutex);
+        read += bytes;
+        if (paused) held_after_pause.push_back(held_bytes);
+        // Once a fifth of a second has come, the client stalls while the source goes on.
+        if (paused || read < second / 5) return;
+        paused = true;
+        const size_t from = source_bytes;
+        if (!wait_until([&] { return source_bytes >= from + 2 * second; })) ADD_FAILURE() << "the source stopped";
+      },
+      [](std::string_view) {});
+  ASSERT_TRUE(stream);
+  ASSERT_TRUE((*stream)->start(sine.name()));
+  ASSERT_TRUE(wait_until([&] {
+    std::lock_guard lock(mutex);
+    return read > 3 * second;
+  }));
+
+  std::lock_guard lock(mutex);
+  EXPECT_GT(std::ranges::max(held_after_pause), second / 10)
+      << "the server held part of the two seconds the client did not read";
 }
 
 }  // namespace

@@ -19,10 +19,16 @@
 #include <optional>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace minutari::capture {
+
+void PrintTo(const TrackClock::Step& step, std::ostream* out) {
+  *out << static_cast<int>(step.kind) << ":" << step.frames << " frames";
+}
+
 namespace {
 
 constexpr uint32_t rate = 48000;
@@ -266,6 +272,30 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
     // for the rest of the recording.
     EXPECT_LT(track.longestHeld, 10.0);
   }
+}
+
+// Fragments held after a stall are judged at most every 50 ms however many come in it: judging takes a pass over
+// all of them, so a backlog of thousands of small fragments judged at each arrival would keep the recorder
+// busier than its audio comes. Those that come within the while after a judgement wait for the next one, and
+// it writes them all at once.
+TEST(TrackClock, HeldFragmentsAreJudgedOnceAWhileNotAtEachArrival) {
+  TrackClock clock(rate);
+  clock.begin();
+  for (int index = 0; index < 250; ++index)
+    clock.arrived(fragmentFrames, instant((index + 1) * fragmentSeconds + 0.01));
+  // After a 5 s stall the server hands over its backlog, read one fragment right after another, saying all
+  // along that it holds more behind: such fragments are written as soon as they are judged.
+  const uint64_t behind = 200 * fragmentFrames;
+  using Steps = TrackClock::Steps;
+  const Steps audio{{TrackClock::Step::Kind::audio, fragmentFrames}};
+  EXPECT_EQ(clock.arrived(fragmentFrames, instant(10.0), behind), audio) << "judged as it came";
+  constexpr int withinTheWhile = 100;
+  for (int index = 1; index <= withinTheWhile; ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(clock.arrived(fragmentFrames, instant(10.0 + index * 1e-4), behind), Steps{});
+  }
+  const Steps all{{TrackClock::Step::Kind::audio, (withinTheWhile + 1) * fragmentFrames}};
+  EXPECT_EQ(clock.arrived(fragmentFrames, instant(10.06), behind), all) << "the next judgement writes them all";
 }
 
 class TrackClockDelivery : public ::testing::TestWithParam<test::StallCase> {};

@@ -93,6 +93,24 @@ TEST(AudioDevices, DefaultOutputIsFollowedAgainOnARestartedServer) {
   EXPECT_EQ(changed.first().first().value<uint32_t>(), 0U);
 }
 
+// PipeWire's PulseAudio server has been seen to tell a client connected before the user chose another default
+// output nothing of it, while a client connected afterwards is told the new one. Here the watcher's listener
+// stays on a server whose default never changes, and every client connected afterwards reaches another whose
+// default differs: the watcher must follow that all the same.
+TEST(AudioDevices, DefaultOutputIsFollowedWithoutTheServerAnnouncingIt) {
+  test::PrivatePulse heard({"module-null-sink sink_name=first"});
+  DefaultOutputWatcher watcher;
+  const uint32_t before = watcher.defaultOutput();
+  ASSERT_NE(before, 0U);
+
+  test::PrivatePulse unannounced({"module-null-sink sink_name=first", "module-null-sink sink_name=second"});
+  test::pactl({"set-default-sink", "second"});
+  const auto second = AudioDevices::defaultOutput();
+  ASSERT_TRUE(second && second->uid == QStringLiteral("second"));
+  ASSERT_NE(second->id, before);
+  EXPECT_TRUE(test::waitFor([&] { return watcher.defaultOutput() == second->id; }));
+}
+
 TEST(AudioDevices, VanishedServerGivesEmptyAnswers) {
   test::PrivatePulse server({"module-null-sink sink_name=private_sink"});
   ASSERT_FALSE(AudioDevices::outputs().isEmpty());
