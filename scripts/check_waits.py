@@ -13,7 +13,7 @@ import sys
 from check_runner import run
 
 EXCEPTIONS = pathlib.PurePosixPath("tests/support/fixed_waits.txt")
-MOST_EXCEPTIONS = 12
+MOST_EXCEPTIONS = 11
 
 NATIVE = {".c", ".cc", ".cpp", ".h", ".hpp"}
 SCRIPTS = {".py", ".sh", ".cjs", ".js", ".mjs"}

@@ -13,9 +13,8 @@ namespace minutari::app {
 
 SystemAudioRecorder::SystemAudioRecorder(QObject* parent)
     : QObject(parent),
-      toFile_{.audio = [this](std::span<const float> samples) { checkWrite(file_->writeFloat(samples)); },
-              .silence = [this](uint64_t atFrame, uint64_t frames, bool missed) { writeSilence(atFrame, frames, missed); },
-              .leftOut = [this](uint64_t atFrame, uint64_t frames) { checkWrite(file_->cut(atFrame, frames)); }} {}
+      toFile_{.audio = [this](std::span<const float> samples) { writeAudio(samples); },
+              .silence = [this](uint64_t atFrame, uint64_t frames, bool missed) { writeSilence(atFrame, frames, missed); }} {}
 
 SystemAudioRecorder::~SystemAudioRecorder() { stop(); }
 
@@ -103,8 +102,8 @@ void SystemAudioRecorder::handle(std::span<const float> samples, SystemTrackTimi
   if (onFirstBuffer_) postTo(this, onFirstBuffer_);
 }
 
-void SystemAudioRecorder::checkWrite(const std::expected<void, QString>& written) {
-  if (!written) {
+void SystemAudioRecorder::writeAudio(std::span<const float> samples) {
+  if (auto written = file_->writeFloat(samples); !written) {
     // Once: the buffers after it would fail the same way. What was written stays and is completed.
     if (writeFailed_) return;
     writeFailed_ = true;
@@ -114,7 +113,12 @@ void SystemAudioRecorder::checkWrite(const std::expected<void, QString>& written
 }
 
 void SystemAudioRecorder::writeSilence(uint64_t atFrame, uint64_t frames, bool missed) {
-  checkWrite(file_->insertSilence(atFrame, frames));
+  const std::vector<float> silence(SystemTap::sampleRate * SystemTap::channels / 10, 0.0F);
+  for (uint64_t remaining = frames * SystemTap::channels; remaining > 0;) {
+    const auto count = std::min<uint64_t>(remaining, silence.size());
+    writeAudio(std::span(silence).first(count));
+    remaining -= count;
+  }
   const auto toMs = [](uint64_t count) { return std::chrono::milliseconds(count * 1000 / SystemTap::sampleRate); };
   if (!missed) {
     qCInfo(lcSystemAudioRecorder).noquote()

@@ -84,8 +84,7 @@ class SystemAudioRecorder : public QObject {
                                             std::shared_ptr<SystemTap> tap, uint32_t outputDevice);
   // On the queue.
   void handle(std::span<const float> samples, SystemTrackTiming::Instant arrivedAt);
-  // Tells the first failed write of the track; the writes after it would fail the same way.
-  void checkWrite(const std::expected<void, QString>& written);
+  void writeAudio(std::span<const float> samples);
   void writeSilence(uint64_t atFrame, uint64_t frames, bool missed);
   void moveCapture(uint32_t outputDevice);
   void onStreamLost(bool serverLost);

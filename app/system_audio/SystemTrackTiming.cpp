@@ -12,17 +12,26 @@ constexpr uint8_t audioStep = 0;
 constexpr uint8_t missedStep = 1;
 constexpr uint8_t beforeStartStep = 3;
 
-// Places what the core's steps say of the track after `placed`: arrived audio as it stands, silence among it,
-// arrived audio left out.
-void placeSteps(const ffi::CoreVec<ffi::TrackStepFfi>& steps, uint64_t& placed, const SystemTrackTiming::Output& out) {
+// Writes what the core's steps let out: the next of the held samples, or silence. `written` is how far the
+// track has got; what went out leaves `held`.
+void writeSteps(const ffi::CoreVec<ffi::TrackStepFfi>& steps, int channels, std::vector<float>& held, uint64_t& written,
+                const SystemTrackTiming::Output& out) {
+  std::size_t used = 0;
   for (const auto step : steps) {
+    const std::size_t count = step.frames() * static_cast<std::size_t>(channels);
     if (step.kind() == beforeStartStep) {
-      out.leftOut(placed, step.frames());
+      used += count;
       continue;
     }
-    if (step.kind() != audioStep) out.silence(placed, step.frames(), step.kind() == missedStep);
-    placed += step.frames();
+    if (step.kind() == audioStep) {
+      out.audio(std::span<const float>(held).subspan(used, count));
+      used += count;
+    } else {
+      out.silence(written, step.frames(), step.kind() == missedStep);
+    }
+    written += step.frames();
   }
+  held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
 }  // namespace
@@ -32,18 +41,19 @@ SystemTrackTiming::SystemTrackTiming(uint32_t sampleRate, int channels) : sample
 SystemTrackTiming::Instant SystemTrackTiming::now() { return Instant(ffi::recording_clock_now()); }
 
 void SystemTrackTiming::begin() {
-  placed_ = 0;
+  written_ = 0;
+  held_.clear();
   ffi::recording_sys_track_begin();
 }
 
 void SystemTrackTiming::arrived(std::span<const float> samples, Instant at, const Output& out) {
-  out.audio(samples);
+  held_.insert(held_.end(), samples.begin(), samples.end());
   const auto frames = static_cast<int64_t>(samples.size() / static_cast<std::size_t>(channels_));
-  placeSteps(ffi::recording_sys_track_arrived(frames, at.count()), placed_, out);
+  writeSteps(ffi::recording_sys_track_arrived(frames, at.count()), channels_, held_, written_, out);
 }
 
 void SystemTrackTiming::finish(const Output& out) {
-  placeSteps(ffi::recording_sys_track_finish(), placed_, out);
+  writeSteps(ffi::recording_sys_track_finish(), channels_, held_, written_, out);
 }
 
 }  // namespace minutari::app

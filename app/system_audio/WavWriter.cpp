@@ -12,8 +12,6 @@ namespace minutari::app {
 namespace {
 
 constexpr uint32_t headerSecondsInterval = 2;
-// What moving the audio after an inserted silence reads and writes at a time.
-constexpr uint64_t chunkBytes = 64 * 1024;
 
 void putU32(char* at, uint32_t value) { qToLittleEndian(value, at); }
 void putU16(char* at, uint16_t value) { qToLittleEndian(value, at); }
@@ -27,7 +25,7 @@ std::expected<std::unique_ptr<WavWriter>, QString> WavWriter::create(const FileP
                                                                      uint16_t channels) {
   std::unique_ptr<WavWriter> writer(new WavWriter(path, sampleRate, channels));
   // Unbuffered: every buffer of the tap (20 ms) reaches the file at once, so a killed process loses none.
-  if (auto opened = path.open(writer->file_, QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered); !opened)
+  if (auto opened = path.open(writer->file_, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered); !opened)
     return std::unexpected(QStringLiteral("create ") + opened.error());
   if (auto header = writer->writeHeader(); !header) return std::unexpected(header.error());
   return writer;
@@ -58,53 +56,6 @@ std::expected<void, QString> WavWriter::append(const QByteArray& bytes) {
   dataBytes_ += static_cast<uint64_t>(bytes.size());
   bytesSinceHeader_ += static_cast<uint64_t>(bytes.size());
   if (bytesSinceHeader_ >= uint64_t{headerSecondsInterval} * sampleRate_ * channels_ * 2) return writeHeader();
-  return {};
-}
-
-std::expected<void, QString> WavWriter::insertSilence(uint64_t atFrame, uint64_t frames) {
-  if (finished_) return std::unexpected(QStringLiteral("write to %1: the file is already complete").arg(path_.shown()));
-  const uint64_t from = std::min<uint64_t>(atFrame * 2U * channels_, dataBytes_);
-  const uint64_t length = frames * 2U * channels_;
-  if (auto moved = moveTail(from, from + length); !moved) return moved;
-  dataBytes_ += length;
-  const QByteArray zeros(static_cast<qsizetype>(std::min<uint64_t>(length, chunkBytes)), '\0');
-  for (uint64_t done = 0; done < length; done += static_cast<uint64_t>(zeros.size())) {
-    const auto size = static_cast<qsizetype>(std::min<uint64_t>(length - done, chunkBytes));
-    if (auto written = writeAt(headerBytes + from + done, QByteArrayView(zeros).first(size)); !written) return written;
-  }
-  return file_.seek(static_cast<qint64>(headerBytes + dataBytes_)) ? std::expected<void, QString>{}
-                                                                    : std::unexpected(failure("seek"));
-}
-
-std::expected<void, QString> WavWriter::cut(uint64_t atFrame, uint64_t frames) {
-  if (finished_) return std::unexpected(QStringLiteral("write to %1: the file is already complete").arg(path_.shown()));
-  const uint64_t from = std::min<uint64_t>(atFrame * 2U * channels_, dataBytes_);
-  const uint64_t length = std::min<uint64_t>(frames * 2U * channels_, dataBytes_ - from);
-  if (auto moved = moveTail(from + length, from); !moved) return moved;
-  dataBytes_ -= length;
-  if (!file_.resize(static_cast<qint64>(headerBytes + dataBytes_))) return std::unexpected(failure("truncate"));
-  return file_.seek(static_cast<qint64>(headerBytes + dataBytes_)) ? std::expected<void, QString>{}
-                                                                    : std::unexpected(failure("seek"));
-}
-
-std::expected<void, QString> WavWriter::moveTail(uint64_t from, uint64_t to) {
-  const uint64_t length = dataBytes_ - from;
-  // Chunk by chunk from the end that is moved into first, so that each chunk is read before it is written over.
-  const bool later = to > from;
-  for (uint64_t done = 0; done < length;) {
-    const uint64_t size = std::min<uint64_t>(chunkBytes, length - done);
-    const uint64_t offset = later ? length - done - size : done;
-    if (!file_.seek(static_cast<qint64>(headerBytes + from + offset))) return std::unexpected(failure("seek"));
-    const QByteArray chunk = file_.read(static_cast<qint64>(size));
-    if (chunk.size() != static_cast<qsizetype>(size)) return std::unexpected(failure("read"));
-    if (auto written = writeAt(headerBytes + to + offset, chunk); !written) return written;
-    done += size;
-  }
-  return {};
-}
-
-std::expected<void, QString> WavWriter::writeAt(uint64_t offset, QByteArrayView bytes) {
-  if (!file_.seek(static_cast<qint64>(offset)) || !WholeWrite::write(file_, bytes)) return std::unexpected(failure("write"));
   return {};
 }
 

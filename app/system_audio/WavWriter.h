@@ -30,12 +30,6 @@ class WavWriter {
   // Interleaved float samples: clamped to [-1, 1], scaled by 32767 and rounded.
   std::expected<void, QString> writeFloat(std::span<const float> samples);
   std::expected<void, QString> writeInt16(std::span<const int16_t> samples);
-  // `frames` of silence at frame `atFrame` of what was written (at most its length), moving what follows
-  // later; and `frames` taken out at `atFrame`, moving what follows earlier. For a track whose audio goes to
-  // the file as it comes, before it is known where silence goes among it, so that a kill loses none. A kill
-  // in the midst may repeat part of what follows, never lose it.
-  std::expected<void, QString> insertSilence(uint64_t atFrame, uint64_t frames);
-  std::expected<void, QString> cut(uint64_t atFrame, uint64_t frames);
   std::expected<void, QString> finish();
 
   uint64_t framesWritten() const { return dataBytes_ / (2U * channels_); }
@@ -47,9 +41,6 @@ class WavWriter {
   WavWriter(FilePath path, uint32_t sampleRate, uint16_t channels);
   std::expected<void, QString> append(const QByteArray& bytes);
   std::expected<void, QString> writeHeader();
-  // Moves the data bytes from `from` to their end to begin at `to`, and leaves the file's position at the end.
-  std::expected<void, QString> moveTail(uint64_t from, uint64_t to);
-  std::expected<void, QString> writeAt(uint64_t offset, QByteArrayView bytes);
   QString failure(const char* what) const;
 
   QFile file_;

@@ -34,13 +34,13 @@ bool is_temporary_name_of(std::string_view name, std::string_view destination) {
 Error error_from(std::error_code code) { return Error(code.message()); }
 
 Result<OutputFile> OutputFile::create(const std::filesystem::path& file) {
-  const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (descriptor < 0) return std::unexpected(error_from(last_error()));
   return OutputFile(descriptor);
 }
 
 Result<OutputFile> OutputFile::open_existing(const std::filesystem::path& file) {
-  const int descriptor = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
   if (descriptor < 0) return std::unexpected(error_from(last_error()));
   return OutputFile(descriptor);
 }
@@ -68,21 +68,6 @@ std::error_code OutputFile::write_at(uint64_t offset, std::span<const std::byte>
     if (written == 0) return std::make_error_code(std::errc::io_error);
     bytes = bytes.subspan(static_cast<std::size_t>(written));
     offset += static_cast<uint64_t>(written);
-  }
-  return {};
-}
-
-std::error_code OutputFile::read_at(uint64_t offset, std::span<std::byte> bytes) {
-  if (descriptor_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
-  while (!bytes.empty()) {
-    const ssize_t read = ::pread(descriptor_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    if (read < 0) {
-      if (errno == EINTR) continue;
-      return last_error();
-    }
-    if (read == 0) return std::make_error_code(std::errc::io_error);
-    bytes = bytes.subspan(static_cast<std::size_t>(read));
-    offset += static_cast<uint64_t>(read);
   }
   return {};
 }

@@ -10,7 +10,7 @@
 
 namespace minutari::audio {
 
-// A file opened for writing (and reading back what was written) through its descriptor, written at explicit offsets so that a failed write
+// A file opened for writing through its descriptor, written at explicit offsets so that a failed write
 // never shifts what follows. No buffering and no allocation: safe to use from an audio callback.
 class OutputFile {
  public:
@@ -28,8 +28,6 @@ class OutputFile {
 
   // Writes all of `bytes` at `offset`; a partial write that cannot go on is an error.
   std::error_code write_at(uint64_t offset, std::span<const std::byte> bytes);
-  // Reads all of `bytes` from `offset`; a file that ends before is an error.
-  std::error_code read_at(uint64_t offset, std::span<std::byte> bytes);
   // Waits until what was written is on the disk.
   std::error_code sync();
   // Cuts the file to `length` bytes.

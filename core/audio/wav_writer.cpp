@@ -161,53 +161,6 @@ std::error_code WavWriter::append_silence(std::size_t count) {
   return append(count, [](std::size_t, std::size_t n, std::byte* out) { std::memset(out, 0, n * 2); });
 }
 
-std::error_code WavWriter::insert_silence(uint64_t at, std::size_t count) {
-  if (auto code = flush()) return code;
-  if (finished_) return std::make_error_code(std::errc::bad_file_descriptor);
-  const uint64_t from = std::min<uint64_t>(at * 2, data_bytes_);
-  const uint64_t length = uint64_t{count} * 2;
-  if (from == data_bytes_) return append_silence(count);
-  if (auto code = move_tail(from, from + length)) return code;
-  data_bytes_ += length;
-  return zero(from, length);
-}
-
-std::error_code WavWriter::cut(uint64_t at, std::size_t count) {
-  if (auto code = flush()) return code;
-  if (finished_) return std::make_error_code(std::errc::bad_file_descriptor);
-  const uint64_t from = std::min<uint64_t>(at * 2, data_bytes_);
-  const uint64_t length = std::min<uint64_t>(uint64_t{count} * 2, data_bytes_ - from);
-  if (auto code = move_tail(from + length, from)) return code;
-  data_bytes_ -= length;
-  return file_.truncate(header_size_ + data_bytes_);
-}
-
-std::error_code WavWriter::move_tail(uint64_t from, uint64_t to) {
-  const uint64_t length = data_bytes_ - from;
-  // Chunk by chunk from the end that is moved into first, so that each chunk is read before it is written over.
-  const bool later = to > from;
-  for (uint64_t done = 0; done < length;) {
-    const uint64_t size = std::min<uint64_t>(buffer_bytes, length - done);
-    const uint64_t offset = later ? length - done - size : done;
-    const auto chunk = std::span(buffer_.data(), static_cast<std::size_t>(size));
-    if (auto code = file_.read_at(header_size_ + from + offset, chunk)) return code;
-    if (auto code = file_.write_at(header_size_ + to + offset, chunk)) return code;
-    done += size;
-  }
-  return {};
-}
-
-std::error_code WavWriter::zero(uint64_t from, uint64_t length) {
-  buffer_.fill(std::byte{0});
-  for (uint64_t done = 0; done < length;) {
-    const uint64_t size = std::min<uint64_t>(buffer_bytes, length - done);
-    if (auto code = file_.write_at(header_size_ + from + done, std::span(buffer_.data(), static_cast<std::size_t>(size))))
-      return code;
-    done += size;
-  }
-  return {};
-}
-
 std::error_code WavWriter::flush() {
   if (buffered_ == 0) return {};
   const std::size_t bytes = std::exchange(buffered_, 0);

@@ -56,14 +56,6 @@ class WavWriter {
   // `count` zero samples.
   std::error_code append_silence(std::size_t count);
 
-  // `count` zero samples at sample `at` of what was appended (at most its length), moving what follows
-  // later; and `count` samples taken out at `at`, moving what follows earlier. For a track whose audio goes
-  // to the file as it comes, before it is known where silence goes among it, so that a kill loses none. They
-  // read and write what follows `at`: not for an audio callback. A kill in the midst may repeat part of
-  // what follows, never lose it.
-  std::error_code insert_silence(uint64_t at, std::size_t count);
-  std::error_code cut(uint64_t at, std::size_t count);
-
   // Writes out the buffer, fills in the header's sizes and closes the file. Later calls do nothing.
   Status finish();
 
@@ -72,10 +64,6 @@ class WavWriter {
   template <class Fill>
   std::error_code append(std::size_t count, Fill fill);
   std::error_code flush();
-  // Moves the data bytes from `from` to its end to begin at `to`, through the buffer, which must be empty.
-  std::error_code move_tail(uint64_t from, uint64_t to);
-  // Zero bytes over [from, from + length) of the data, through the buffer, which must be empty.
-  std::error_code zero(uint64_t from, uint64_t length);
 
   OutputFile file_;
   uint32_t sample_rate_;

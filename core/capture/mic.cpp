@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -27,49 +28,48 @@ struct MicRecorder::Shared {
   std::optional<audio::WavWriter> writer;
   std::atomic<float> level{0.0F};
   std::atomic<bool> muted{false};
-  // The track's clock and how far the track is placed, under the writer's lock.
+  // The track's clock, what it holds back and what the track holds so far, under the writer's lock.
   uint64_t samples_written = 0;
   uint16_t channels = 1;
   uint32_t rate = 0;
   std::optional<TrackClock> clock;
   // A buffer that arrived: its samples as they came, or a count of samples of silence.
   struct Arrived {
-    std::span<const int16_t> i16;
-    std::span<const float> f32;
+    std::vector<int16_t> i16;
+    std::vector<float> f32;
     std::size_t silent = 0;
     std::size_t size() const { return i16.size() + f32.size() + silent; }
   };
+  // What arrived and the clock has not let out yet, in arrival order.
+  std::deque<Arrived> held;
   // The stretches of silence the track got for audio that never came.
   std::vector<Filled> filled;
 
   // Under the writer's lock: `arrived` reached the recorder now, with `behind` samples captured after it that
-  // the server still holds. It goes to the file at once, after what the clock has placed, so that a kill
-  // loses none of it while the clock still weighs where silence goes among it; the clock's steps then place
-  // that silence.
-  void arrive(const Arrived& arrived, std::size_t behind = 0) {
+  // the server still holds; the track gets what the clock lets out.
+  void arrive(Arrived arrived, std::size_t behind = 0) {
     if (!writer || !clock) return;
-    if (!arrived.i16.empty()) check_write(writer->append_i16(arrived.i16));
-    else if (!arrived.f32.empty()) check_write(writer->append_f32(arrived.f32));
-    else check_write(writer->append_silence(arrived.silent));
-    write_steps(clock->arrived(arrived.size() / channels, TrackClock::now(), behind / channels));
+    const auto frames = arrived.size() / channels;
+    held.push_back(std::move(arrived));
+    write_steps(clock->arrived(frames, TrackClock::now(), behind / channels));
   }
 
   void write_steps(const TrackClock::Steps& steps) {
     for (const TrackClock::Step& step : steps) {
       const std::size_t samples = step.frames * channels;
-      switch (step.kind) {
-        case TrackClock::Step::Kind::audio:
-          samples_written += samples;
-          break;
-        case TrackClock::Step::Kind::before_start:
-          check_write(writer->cut(samples_written, samples));
-          break;
-        case TrackClock::Step::Kind::missed:
-        case TrackClock::Step::Kind::lead_in:
-          note_silence(step);
-          check_write(writer->insert_silence(samples_written, samples));
-          samples_written += samples;
-          break;
+      if (step.kind != TrackClock::Step::Kind::audio) {
+        note_silence(step);
+        check_write(writer->append_silence(samples));
+        samples_written += samples;
+        continue;
+      }
+      for (std::size_t written = 0; written < samples && !held.empty(); held.pop_front()) {
+        const Arrived& next = held.front();
+        if (!next.i16.empty()) check_write(writer->append_i16(next.i16));
+        else if (!next.f32.empty()) check_write(writer->append_f32(next.f32));
+        else check_write(writer->append_silence(next.silent));
+        written += next.size();
+        samples_written += next.size();
       }
     }
   }
@@ -176,6 +176,7 @@ struct MicRecorder::Shared {
                                                   std::optional<TrackClock::Instant> origin = std::nullopt) {
     std::lock_guard lock(writer_mutex);
     if (writer && clock) write_steps(clock->finish());
+    held.clear();
     clock.reset();
     samples_written = 0;
     if (spec != nullptr) {
@@ -201,16 +202,17 @@ void append_signal(MicRecorder::Shared& shared, std::span<const Sample> samples,
   if (!samples.empty()) shared.level.store(level_of(samples), std::memory_order_relaxed);
   MicRecorder::Shared::Arrived arrived;
   if constexpr (std::is_same_v<Sample, int16_t>) {
-    arrived.i16 = samples;
+    arrived.i16.assign(samples.begin(), samples.end());
   } else {
-    arrived.f32 = samples;
+    arrived.f32.assign(samples.begin(), samples.end());
   }
   std::lock_guard lock(shared.writer_mutex);
-  shared.arrive(arrived, behind);
+  shared.arrive(std::move(arrived), behind);
 }
 
-// The data callback, on the client thread for every buffer: one pass for the level, one short lock, and a log
-// line only for the first failed write. Write errors lose that buffer's samples only.
+// The data callback, on the client thread for every buffer: one pass for the level, one copy of the buffer
+// for the track's clock, one short lock, and a log line only for the first failed write. Write errors lose
+// that buffer's samples only.
 void on_buffer(MicRecorder::Shared& shared, SampleFormat format, const void* data, size_t bytes, size_t held_bytes) {
   const size_t sample_bytes = format == SampleFormat::i16 ? sizeof(int16_t) : sizeof(float);
   const size_t count = bytes / sample_bytes;

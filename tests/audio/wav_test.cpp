@@ -164,52 +164,6 @@ TEST(WavWriter, LiveFileLagsTheRecordingByLessThanATenthOfASecond) {
   EXPECT_EQ(read_all(file), samples);
 }
 
-// A live track's audio is in the file before it is known where silence goes among it: silence goes in
-// and early audio goes out at a place already written, with what follows moved, whether or not it has left
-// the writer's buffer, and the header's sizes follow.
-TEST(WavWriter, SilenceGoesInAndAudioComesOutAmongWhatWasWritten) {
-  struct Case {
-    const char* name;
-    std::size_t at;
-    std::ptrdiff_t change;  // samples of silence in, or taken out when negative
-  };
-  const Case cases[] = {
-      {"silence at the start", 0, 3000},     {"silence among what crosses chunks", 1234, 5001},
-      {"silence at the end", 10000, 700},    {"silence past the end goes at the end", 99999, 10},
-      {"the first taken out", 0, -2500},     {"a stretch in the middle taken out", 4096, -4097},
-      {"more than follows taken out", 9000, -5000},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    const auto file = dir / "live.wav";
-    WavWriter writer = begin_writer(file, 16000, 1);
-    const auto samples = ramp(10000);
-    ASSERT_FALSE(writer.append_i16(samples));
-    std::vector<int16_t> expected = samples;
-    const std::size_t at = std::min(c.at, expected.size());
-    if (c.change > 0) {
-      ASSERT_FALSE(writer.insert_silence(c.at, static_cast<std::size_t>(c.change)));
-      expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::size_t>(c.change), 0);
-    } else {
-      ASSERT_FALSE(writer.cut(c.at, static_cast<std::size_t>(-c.change)));
-      expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at),
-                     expected.begin() + static_cast<std::ptrdiff_t>(std::min(expected.size(), at - c.change)));
-    }
-    // What comes after goes on after it.
-    const auto more = ramp(333);
-    ASSERT_FALSE(writer.append_i16(more));
-    expected.insert(expected.end(), more.begin(), more.end());
-    // Read as a kill would leave it, then completed.
-    const auto live = read_all(file);
-    ASSERT_LE(live.size(), expected.size());
-    EXPECT_TRUE(std::equal(live.begin(), live.end(), expected.begin()));
-    EXPECT_TRUE(writer.finish());
-    EXPECT_EQ(read_all(file), expected);
-    EXPECT_EQ(fs::file_size(file), 44 + 2 * expected.size());
-  }
-}
-
 TEST(WavReader, DataSizeIsTrustedOnlyWhenItFitsTheFile) {
   struct Case {
     const char* name;

@@ -119,13 +119,10 @@ class RecordingStall : public ::testing::Test {
   }
   // Seconds on disk in the live track: 0 the microphone's, 1 the system audio's.
   double written(size_t track) const { return wavSeconds(live.at(track)); }
-  // Whether the recording goes on for `seconds`, both live tracks growing by as much. The backlog a stall leaves
-  // reaches the files at once, faster than time passes, so their growth alone does not show the time.
+  // Whether both live tracks grow by `seconds` while the recording goes on.
   bool goesOn(double seconds) const {
     const std::array<double, 2> from{written(0), written(1)};
-    QElapsedTimer going;
-    going.start();
-    return waitUntil([&] { return going.elapsed() >= seconds * 1000 && written(0) >= from[0] + seconds && written(1) >= from[1] + seconds; }, minute);
+    return waitUntil([&] { return written(0) >= from[0] + seconds && written(1) >= from[1] + seconds; }, minute);
   }
   // Plays a short tone into the speakers, as the other side speaking a word; it is in both tracks.
   void beep() {
@@ -134,15 +131,6 @@ class RecordingStall : public ::testing::Test {
     beeps.push_back(std::make_unique<test::MeetingAppStream>(QStringLiteral("zoom"), QStringList{
         QStringLiteral("--playback"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"),
         QStringLiteral("--channels=1"), tone}));
-  }
-  // Kills the application mid-recording, ends the call and waits for the next start to recover the meeting.
-  void killAndRecover() {
-    app->kill();
-    beeps.clear();
-    call->end();
-    startApp();
-    ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, 2 * minute)) << log();
-    EXPECT_TRUE(notes().contains(QStringLiteral("Recovered after Minutari stopped during the recording"))) << notes().toStdString();
   }
   // Ends the call and waits for the meeting to be saved.
   void endCall() {
@@ -280,33 +268,17 @@ TEST_F(RecordingStall, AKillAfterAStallIsRecoveredInStep) {
       << notes().toStdString();
   const QStringList stallNotes = notes().split(u'\n');
   const double live = sinceLive.elapsed() / 1000.0;
-  ASSERT_NO_FATAL_FAILURE(killAndRecover());
+  app->kill();
+  beeps.clear();
+  call->end();
+  startApp();
+  ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, 2 * minute)) << log();
+  EXPECT_TRUE(notes().contains(QStringLiteral("Recovered after Minutari stopped during the recording"))) << notes().toStdString();
   for (const QString& note : stallNotes) EXPECT_TRUE(notes().contains(note)) << note.toStdString();
   // Both tracks began before the meeting showed as recording: they hold at least the time since, all but what
   // the kill cut off.
   for (size_t track = 0; track < 2; ++track) EXPECT_GE(decodedSeconds(saved(track)), live - 0.2) << track;
   expectInStep("killed after a stall", tonesAfter + 1);
-}
-
-// A kill a moment after a stall, while the tracks' clocks still weigh where the stall's silence goes among the
-// audio that came after it: that audio was in the tracks' files already, so the recovered meeting has every
-// tone played before the kill, the first where it was.
-TEST_F(RecordingStall, AKillSoonAfterAStallLosesNoneOfTheAudioBeforeIt) {
-  beep();
-  ASSERT_TRUE(goesOn(2.0)) << log();
-  ASSERT_TRUE(stall({app->pid()}, 25));
-  beep();
-  const auto heardLive = [&] { return soundsIn(live[0]).size() == 2 && soundsIn(live[1]).size() == 2; };
-  ASSERT_TRUE(waitUntil(heardLive, minute)) << log();
-  ASSERT_NO_FATAL_FAILURE(killAndRecover());
-  const std::array<std::vector<std::pair<double, double>>, 2> sounds{soundsIn(saved(0)), soundsIn(saved(1))};
-  ASSERT_EQ(sounds[0].size(), 2u) << log();
-  ASSERT_EQ(sounds[1].size(), 2u) << log();
-  EXPECT_NEAR(sounds[0][0].first, sounds[1][0].first, 0.1);
-  for (size_t track = 0; track < 2; ++track) {
-    std::printf("killed soon after a stall: track %zu of %.2f s, tones at %.3f and %.3f s\n", track,
-                decodedSeconds(saved(track)), sounds[track][0].first, sounds[track][1].first);
-  }
 }
 
 // Two outages of the audio server in one recording, as a desktop's server that crashes and is brought back:

@@ -59,56 +59,6 @@ TEST(WavWriter, WritesACanonicalHeaderWhoseSizesMatchTheFile) {
   EXPECT_EQ(qFromLittleEndian<int16_t>(bytes.constData() + 52), 8192);
 }
 
-// The system track's audio is in the file as it comes, before it is known where silence goes among it:
-// silence goes in and early audio comes out at a frame already written, with what follows moved, and what is
-// written after goes on after it. Stereo, so that a frame is two samples.
-TEST(WavWriter, SilenceGoesInAndAudioComesOutAmongWhatWasWritten) {
-  struct Case {
-    const char* name;
-    uint64_t atFrame;
-    int64_t frames;  // of silence in, or taken out when negative
-  };
-  const Case cases[] = {{"silence at the start", 0, 40000},         {"silence among what crosses chunks", 1234, 20001},
-                        {"silence at the end", 50000, 7},           {"silence past the end goes at the end", 99999, 3},
-                        {"the first taken out", 0, -2500},           {"a stretch in the middle taken out", 17000, -16385},
-                        {"more than follows taken out", 49000, -5000}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("m.sys.wav"));
-    auto writer = WavWriter::create(path, 48000, 2);
-    ASSERT_TRUE(writer);
-    std::vector<int16_t> samples(2 * 50000);
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
-    ASSERT_TRUE((*writer)->writeInt16(samples));
-    std::vector<int16_t> expected = samples;
-    const auto at = static_cast<std::ptrdiff_t>(std::min<uint64_t>(2 * c.atFrame, expected.size()));
-    if (c.frames > 0) {
-      ASSERT_TRUE((*writer)->insertSilence(c.atFrame, static_cast<uint64_t>(c.frames)));
-      expected.insert(expected.begin() + at, static_cast<std::size_t>(2 * c.frames), 0);
-    } else {
-      ASSERT_TRUE((*writer)->cut(c.atFrame, static_cast<uint64_t>(-c.frames)));
-      expected.erase(expected.begin() + at, expected.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(expected.size()), at - 2 * c.frames));
-    }
-    const std::vector<int16_t> more{5, -5, 7, -7};
-    ASSERT_TRUE((*writer)->writeInt16(more));
-    expected.insert(expected.end(), more.begin(), more.end());
-    EXPECT_EQ((*writer)->framesWritten(), expected.size() / 2);
-    ASSERT_TRUE((*writer)->finish());
-
-    const auto header = test::readWavHeader(path);
-    ASSERT_TRUE(header);
-    EXPECT_EQ(header->dataSize, 2 * expected.size());
-    EXPECT_EQ(header->fileSize, static_cast<int64_t>(WavWriter::headerBytes + 2 * expected.size()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray data = file.readAll().mid(WavWriter::headerBytes);
-    std::vector<int16_t> read(static_cast<std::size_t>(data.size()) / 2);
-    std::memcpy(read.data(), data.constData(), static_cast<std::size_t>(data.size()));
-    EXPECT_EQ(read, expected);
-  }
-}
-
 // A disk that fills takes part of a buffer and refuses the rest: the failure gives the system's reason.
 TEST(WavWriter, AFullDiskIsReportedWithTheSystemsReason) {
   QTemporaryDir dir;
