@@ -44,7 +44,7 @@ std::expected<void, QString> SystemAudioRecorder::beginCapture(const FilePath& p
     if (auto activated = tap->activate(target, outputDevice); !activated) return activated;
   }
   qCInfo(lcSystemAudioRecorder).noquote()
-      << QStringLiteral("System tap format: %1 Hz, %2 ch, float32").arg(SystemTap::sampleRate).arg(SystemTap::channels);
+      << QStringLiteral("System tap format: %1 Hz, %2 ch, 16-bit").arg(SystemTap::sampleRate).arg(SystemTap::channels);
   auto file = WavWriter::create(path, SystemTap::sampleRate, SystemTap::channels);
   if (!file) return std::unexpected(file.error());
   queue_.runAndWait([&] { file_ = std::move(*file); });

@@ -9,7 +9,10 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace minutari::app {
@@ -43,8 +46,9 @@ void onReadable(pa_stream* stream, size_t, void* userdata) {
   while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
     // A hole (no data) carries nothing to record.
     if (data != nullptr) {
-      const auto* first = static_cast<const float*>(data);
-      std::vector<float> samples(first, first + bytes / sizeof(float));
+      const std::span<const int16_t> received(static_cast<const int16_t*>(data), bytes / sizeof(int16_t));
+      std::vector<float> samples(received.size());
+      std::ranges::transform(received, samples.begin(), [](int16_t sample) { return sample / 32767.0F; });
       // Stamped here, not on the queue: a burst the server sends after a stall must read as one.
       delivery->queue->post([delivery, samples = std::move(samples), arrivedAt = SystemTrackTiming::now()] {
         if (delivery->open.load()) delivery->onBuffer(samples, arrivedAt);
@@ -112,7 +116,10 @@ std::expected<pa_stream*, QString> SystemTap::connectStream(const OutputDeviceDe
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, streamName_.toUtf8().constData());
   pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "production");
-  const pa_sample_spec spec{.format = PA_SAMPLE_FLOAT32NE, .rate = sampleRate, .channels = channels};
+  // 16-bit, not float: PulseAudio keeps at most 4 MiB of a record stream the client has not read and drops the
+  // rest unannounced, so after a stall of the server or of the app this format loses half as much of the call
+  // (about 22 s are kept instead of 11 s).
+  const pa_sample_spec spec{.format = PA_SAMPLE_S16NE, .rate = sampleRate, .channels = channels};
   pa_stream* stream = pa_stream_new_with_proplist(connection_->context(), streamName_.toUtf8().constData(), &spec,
                                                   nullptr, properties);
   pa_proplist_free(properties);

@@ -21,7 +21,8 @@ class PulseConnection;
 class SerialQueue;
 
 // The sound the machine plays, as a stream of buffers: a record stream on the monitor of one output
-// device, always 48000 Hz 32-bit float stereo (the server converts), in fragments of about 20 ms.
+// device, always 48000 Hz 16-bit stereo (the server converts), handed on as float samples, in fragments of
+// about 20 ms.
 // `activate` creates the stream corked, so a pre-armed tap costs nothing and delivers nothing; `run`
 // uncorks it. The server never moves the stream to another source on its own: when the device or the
 // server goes, the stream ends and whoever runs the tap decides where to go next (`reattach`), so the

@@ -277,7 +277,7 @@ void TrackClock::release(Steps& out, bool tail_settled) {
   // The lag that the silence written so far makes up for: each paced stretch shows what was missing before it.
   double made_up = latency();
   for (std::size_t index = 0; index < held_.size(); ++index) {
-    if (std::ranges::binary_search(drained, index) && least[index] - made_up >= Seconds(shortest_filled).count()) {
+    if (std::ranges::binary_search(drained, index) && least[index] - made_up > tolerance()) {
       write_silence(Step::Kind::missed, least[index] - made_up, out);
       made_up = least[index];
     }

@@ -15,9 +15,11 @@
 // or for a while even slower; what did not fit is lost. So time without audio becomes silence only once that
 // backlog is out (the lag has stayed level for a while, and the server, where it tells, holds no more), at the
 // place where the backlog ends, and only for the audio the server did not deliver; a stall whose backlog is
-// not out when the track ends gets none. A deficit under `shortest_filled` beyond the usual range of delivery
-// latency stays as it is. Arrivals are stamped on the boot-time clock, which goes on during a suspend. The
-// clock decides only how many frames go where: the caller holds the samples themselves, in arrival order.
+// not out when the track ends gets none. Only a lag that rose by `shortest_filled` beyond the usual range of
+// delivery latency is taken for a stall; what such a stall cost is filled however short, beyond the jitter of
+// delivery, since a server that drops part of its backlog may drop well under a second of it. Arrivals are
+// stamped on the boot-time clock, which goes on during a suspend. The clock decides only how many frames go
+// where: the caller holds the samples themselves, in arrival order.
 namespace minutari::capture {
 
 class TrackClock {
@@ -77,7 +79,7 @@ class TrackClock {
     bool mid_backlog;
   };
 
-  // How far the lag of a track that misses nothing ranges: a lag beyond it by `shortest_filled` is audio missing.
+  // How far the lag of a track that misses nothing ranges: a lag beyond it by `shortest_filled` is a stall.
   double spread() const;
   // How far above the lowest lag a held fragment may be and still count as sent at the server's pace.
   double tolerance() const;

@@ -21,6 +21,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace minutari::capture {
@@ -213,6 +214,17 @@ TEST(TrackClock, EveryFragmentLandsAtItsTimeAndSilenceFillsOnlyWhatNeverCame) {
     paced(c.arrivals, 750, 1500);
     burst(c.arrivals, 1500, 1850, 42.0);
     paced(c.arrivals, 2100, 3000);
+    cases.push_back(c);
+  }
+  // A server whose queue overflowed while it delivered the backlog drops what did not fit, however little:
+  // the backlog of a 20 s stall ends that many 20 ms fragments short.
+  for (const auto& [name, short_by] : {std::pair{"a 20 s stall whose backlog came a second short", 49},
+                                       std::pair{"a 20 s stall whose backlog came a tenth of a second short", 5}}) {
+    const double missing = short_by * 0.02;
+    Case c{name, {}, 40.0, {{25.0 - missing, missing}}};
+    paced(c.arrivals, 0, 250);
+    burst(c.arrivals, 250, 1250 - short_by, 25.0);
+    paced(c.arrivals, 1250, 2000);
     cases.push_back(c);
   }
   {

@@ -42,9 +42,9 @@ namespace minutari::system_test {
 namespace {
 
 constexpr int minute = 60'000;
-// Longer than the server keeps for a record stream of float samples (about 11 s at 48 kHz stereo), so that
+// Longer than the server keeps for a record stream (4 MiB: about 22 s of 16-bit stereo at 48 kHz), so that
 // PulseAudio loses part of it.
-constexpr int stallSeconds = 15;
+constexpr int stallSeconds = 25;
 
 // The stretches of sound in a saved track, in seconds from its start: hundredths of a second louder than
 // -30 dBFS, those less than 0.3 s apart made one.
