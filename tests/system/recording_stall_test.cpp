@@ -502,7 +502,7 @@ TEST_F(CallOnADesktop, AnOutputSwitchedAndBackKeepsTheFarSideWhereItWasHeard) {
   expectHeardInStep("output switched and back");
 }
 
-INSTANTIATE_TEST_SUITE_P(OwnMicrophone, ServerStall, ::testing::Values(20),
+INSTANTIATE_TEST_SUITE_P(OwnMicrophone, ServerStall, ::testing::Values(5, 10, 20),
                          [](const auto& seconds) { return std::to_string(seconds.param) + "s"; });
 
 }  // namespace
