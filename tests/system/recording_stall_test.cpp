@@ -150,6 +150,14 @@ class RecordingStall : public ::testing::Test {
         "(no (microphone|system) audio for \\d+ ms at \\d+ ms into the track|(microphone|system) track starts with \\d+ ms of silence)"));
     for (auto found = fill.globalMatch(app->log()); found.hasNext();) std::printf("  %s\n", qPrintable(found.next().captured(0)));
   }
+  // Whether the log tells of a second or more of silence for audio of `side` ("microphone", "system" or
+  // either) that never came: shorter fills are not noted.
+  bool filledASecond(const QString& side = QStringLiteral("microphone|system")) const {
+    const QRegularExpression fill(QStringLiteral("no (%1) audio for (\\d+) ms").arg(side));
+    for (auto found = fill.globalMatch(app->log()); found.hasNext();)
+      if (found.next().captured(2).toInt() >= 1000) return true;
+    return false;
+  }
   QString saved(size_t track) const { return field(track == 0 ? QStringLiteral("mic_path") : QStringLiteral("sys_path")); }
   // What a suspend stops: the audio server, the application and the meeting application's streams, all at once.
   bool stallEverything(int seconds) const {
@@ -225,8 +233,9 @@ TEST_F(RecordingStall, TracksStayInStepThroughAStalledApplicationAndAStalledServ
   expectTonesInStep("stalls", 3);
   const QRegularExpression pause(QStringLiteral("(Recording|Microphone|System audio) paused from \\d+:\\d\\d to \\d+:\\d\\d"));
   EXPECT_GE(notes().count(pause), 1) << notes().toStdString();
-  // The microphone's silence is noted whenever it got some: on PulseAudio its backlog may hold the whole stall.
-  EXPECT_EQ(app->log().contains(QStringLiteral("no microphone audio for")),
+  // The microphone's silence is noted whenever it got a second of it: on PulseAudio its backlog may hold the
+  // whole stall.
+  EXPECT_EQ(filledASecond(QStringLiteral("microphone")),
             notes().contains(QStringLiteral("Microphone paused from")))
       << notes().toStdString();
 }
@@ -484,7 +493,7 @@ TEST_P(ServerStall, TheTracksHoldTheCallAsItWasHeard) {
   ASSERT_TRUE(stall(server, GetParam()));
   ASSERT_TRUE(goesOn(40.0)) << log();
   expectHeardInStep("server stalled");
-  EXPECT_EQ(notes().isEmpty(), !app->log().contains(QStringLiteral("audio for"))) << notes().toStdString();
+  EXPECT_EQ(notes().isEmpty(), !filledASecond()) << notes().toStdString();
 }
 
 // The user switches the output to a headset during the call and back, as a desktop's sound settings do: the
