@@ -91,10 +91,6 @@ std::vector<StepAtTone> stepsBetween(const std::vector<TonePair>& microphone, co
     step.drift = step.trackOffset - step.heardOffset;
     steps.push_back(step);
   }
-  if (!steps.empty()) {
-    const double first = steps.front().drift;
-    for (StepAtTone& step : steps) step.drift -= first;
-  }
   return steps;
 }
 

@@ -1,19 +1,29 @@
 #pragma once
 
-#include "tests/app/testing/OwnedProcess.h"
+#include "tests/system/CallTones.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace minutari::system_test {
 
 // A plain capture of one source of the audio server running beside the application, as 16-bit mono samples
-// at `rate`: what was really heard, against which a saved track is judged. Its buffer holds minutes at that
-// rate, so a stall of the server loses none of what the server made of the time.
+// at `rate`: what was really heard, and when, against which a saved track is judged. Its buffer holds minutes
+// at that rate. Where a sample lies in the capture is no clock: after a stall a server hands over only part
+// of the stalled time, PipeWire a different part for each source, and what it hands over comes at once. So
+// each read is stamped as it comes, and a tone is placed by when its source let it out.
 class HeardSource {
  public:
-  HeardSource(const QString& source, int rate);
+  // `since`: where the capture's times count from, one start for all the captures judged together.
+  HeardSource(const QString& source, int rate, std::chrono::steady_clock::time_point since);
   ~HeardSource();
   HeardSource(const HeardSource&) = delete;
   HeardSource& operator=(const HeardSource&) = delete;
@@ -22,12 +32,26 @@ class HeardSource {
   void stop();
   // What it heard so far.
   QByteArray samples() const;
-  qint64 pid() const { return capture_.processId(); }
+  // The tones it heard as they came, in seconds from `since` on the machine's clock; a tone that
+  // came in a backlog the server handed over at once came at no time of its own and is left out.
+  std::vector<HeardTone> tones() const;
 
  private:
-  QTemporaryDir dir_;
-  QString path_;
-  test::OwnedProcess capture_;
+  struct Read {
+    double at;
+    qint64 bytes;
+  };
+  void readAll(int from);
+  // When the sample `seconds` into the capture came, or none when it came in a backlog.
+  std::optional<double> heardAt(double seconds) const;
+
+  int rate_;
+  pid_t capture_ = -1;
+  std::chrono::steady_clock::time_point began_;
+  std::thread reader_;
+  mutable std::mutex mutex_;
+  QByteArray samples_;
+  std::vector<Read> reads_;
 };
 
 }  // namespace minutari::system_test

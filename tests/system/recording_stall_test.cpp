@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -413,9 +414,10 @@ class CallOnADesktop : public RecordingStall {
     far = tonedSpeech(scratch, QStringLiteral("far.raw"), 1000.0);
     const QString mine = tonedSpeech(scratch, QStringLiteral("mine.raw"), 700.0);
     ASSERT_FALSE(far.isEmpty() || mine.isEmpty());
-    heardFar.emplace(QStringLiteral("speakers.monitor"), decodedRate);
-    heardMic.emplace(QStringLiteral("mic"), decodedRate);
     heardSince.start();
+    const auto since = std::chrono::steady_clock::now();
+    heardFar.emplace(QStringLiteral("speakers.monitor"), decodedRate, since);
+    heardMic.emplace(QStringLiteral("mic"), decodedRate, since);
     voice.emplace(QStringLiteral("me"), conversationStream() << QStringLiteral("--device=micfeed"), mine);
   }
   QString farSide() override { return far; }
@@ -458,16 +460,16 @@ class CallOnADesktop : public RecordingStall {
     heardFar->stop();
     heardMic->stop();
     const double heardAhead = answeredAt - (sinceStart.elapsed() - heardSince.elapsed()) / 1000.0;
-    const auto tonesOf = [&](size_t track, const QByteArray& heard) {
+    const auto tonesOf = [&](size_t track, const HeardSource& heard) {
       const auto decoded = decodedSamples(saved(track));
-      return matchTones(tonesIn(decoded.value_or(QByteArray()), decodedRate), tonesIn(heard, decodedRate), heardAhead);
+      return matchTones(tonesIn(decoded.value_or(QByteArray()), decodedRate), heard.tones(), heardAhead);
     };
-    const auto steps = stepsBetween(tonesOf(0, heardMic->samples()), tonesOf(1, heardFar->samples()));
+    const auto steps = stepsBetween(tonesOf(0, *heardMic), tonesOf(1, *heardFar));
     const std::array<double, 2> lengths{decodedSeconds(saved(0)), decodedSeconds(saved(1))};
     std::printf("%s: tracks %.2f s (microphone) and %.2f s (system audio); notes: %s\n", run, lengths[0], lengths[1],
                 qPrintable(notes()));
     for (const StepAtTone& step : steps) {
-      std::printf("%s: tones at %.2f s: microphone minus system %+.3f s in the tracks, %+.3f s heard; moved %+.3f s\n", run,
+      std::printf("%s: tones at %.2f s: microphone minus system %+.3f s in the tracks, %+.3f s heard; off by %+.3f s\n", run,
                   step.micAt, step.trackOffset, step.heardOffset, step.drift);
     }
     printFills();
