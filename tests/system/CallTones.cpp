@@ -3,7 +3,9 @@
 #include "tests/support/audio_signals.hpp"
 #include "tests/system/Conversation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <numbers>
 #include <random>
@@ -61,20 +63,37 @@ std::vector<HeardTone> tonesIn(const QByteArray& bytes, int rate) {
   return tones;
 }
 
-std::vector<TonePair> matchTones(const std::vector<HeardTone>& track, const std::vector<HeardTone>& heard, double heardAhead) {
+namespace {
+
+// Each tone of `track` with the heard one of the same kind nearest to `heardAhead` after it, within `within`.
+std::vector<TonePair> pairedWithin(const std::vector<HeardTone>& track, const std::vector<HeardTone>& heard,
+                                   double heardAhead, double within) {
   std::vector<TonePair> pairs;
   for (const HeardTone& tone : track) {
     const HeardTone* best = nullptr;
     for (const HeardTone& candidate : heard) {
       if (candidate.which != tone.which) continue;
-      // Within half a minute of where the heard one should be: the same tone of the same minute.
       const double off = std::abs(candidate.at - tone.at - heardAhead);
-      if (off < toneEvery * tonesPerMinute / 2 && (best == nullptr || off < std::abs(best->at - tone.at - heardAhead)))
-        best = &candidate;
+      if (off < within && (best == nullptr || off < std::abs(best->at - tone.at - heardAhead))) best = &candidate;
     }
     if (best != nullptr) pairs.push_back({tone.which, tone.at, best->at});
   }
   return pairs;
+}
+
+}  // namespace
+
+std::vector<TonePair> matchTones(const std::vector<HeardTone>& track, const std::vector<HeardTone>& heard, double heardAhead) {
+  // Within half a minute of where the heard one should be: the same tone of the same minute, for most tones.
+  std::vector<TonePair> rough = pairedWithin(track, heard, heardAhead, toneEvery * tonesPerMinute / 2);
+  if (rough.empty()) return rough;
+  // A tone the capture did not hear (one cut short into another's length, or played where it was not
+  // listening) would meet one a minute's part away: the tones are paired again within half a tone's spacing
+  // of where most of them were heard.
+  std::vector<double> aheads;
+  for (const TonePair& pair : rough) aheads.push_back(pair.heard - pair.track);
+  std::ranges::nth_element(aheads, aheads.begin() + static_cast<std::ptrdiff_t>(aheads.size() / 2));
+  return pairedWithin(track, heard, aheads[aheads.size() / 2], toneEvery / 2);
 }
 
 std::vector<StepAtTone> stepsBetween(const std::vector<TonePair>& microphone, const std::vector<TonePair>& systemAudio) {
@@ -90,6 +109,10 @@ std::vector<StepAtTone> stepsBetween(const std::vector<TonePair>& microphone, co
     StepAtTone step{.trackOffset = mic.track - far->track, .heardOffset = mic.heard - far->heard, .micAt = mic.track};
     step.drift = step.trackOffset - step.heardOffset;
     steps.push_back(step);
+  }
+  if (!steps.empty()) {
+    const double first = steps.front().drift;
+    for (StepAtTone& step : steps) step.drift -= first;
   }
   return steps;
 }

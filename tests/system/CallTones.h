@@ -36,13 +36,13 @@ struct TonePair {
 std::vector<TonePair> matchTones(const std::vector<HeardTone>& track, const std::vector<HeardTone>& heard, double heardAhead);
 
 // How one tone of the user and the far side's tone of the same call time sit in the tracks against each
-// other, and how they were heard: how far the step between the tracks lies from the step heard, when the
-// captures beside the application count from one start.
+// other, and how they were heard: where the step between the tracks moved from the first such pair, by more
+// than the captures beside the application heard it move.
 struct StepAtTone {
   double trackOffset = 0.0;
   double heardOffset = 0.0;
   double micAt = 0.0;
-  // The tracks' offset less the heard one.
+  // The tracks' offset less the heard one, less that of the first pair.
   double drift = 0.0;
 };
 std::vector<StepAtTone> stepsBetween(const std::vector<TonePair>& microphone, const std::vector<TonePair>& systemAudio);

@@ -469,7 +469,7 @@ class CallOnADesktop : public RecordingStall {
     std::printf("%s: tracks %.2f s (microphone) and %.2f s (system audio); notes: %s\n", run, lengths[0], lengths[1],
                 qPrintable(notes()));
     for (const StepAtTone& step : steps) {
-      std::printf("%s: tones at %.2f s: microphone minus system %+.3f s in the tracks, %+.3f s heard; off by %+.3f s\n", run,
+      std::printf("%s: tones at %.2f s: microphone minus system %+.3f s in the tracks, %+.3f s heard; moved %+.3f s\n", run,
                   step.micAt, step.trackOffset, step.heardOffset, step.drift);
     }
     printFills();
