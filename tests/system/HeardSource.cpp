@@ -4,15 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 
-#include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace minutari::system_test {
 
@@ -27,31 +22,26 @@ constexpr double backlogLag = 0.5;
 
 HeardSource::HeardSource(const QString& source, int rate, std::chrono::steady_clock::time_point since)
     : rate_(rate), began_(since) {
-  std::array<int, 2> pipe{};
-  if (::pipe2(pipe.data(), O_CLOEXEC) != 0) {
+  // The capture writes into a pipe read here as it comes, so that each read is stamped when it arrives.
+  const QString pipe = dir_.filePath(QStringLiteral("heard.pipe"));
+  if (::mkfifo(pipe.toLocal8Bit().constData(), 0600) != 0) {
     ADD_FAILURE() << "no pipe for the capture of " << source.toStdString();
     return;
   }
-  const std::string device = "--device=" + source.toStdString();
-  const std::string sampleRate = "--rate=" + std::to_string(rate);
+  reader_ = std::thread([this, path = pipe.toLocal8Bit()] { readAll(::open(path.constData(), O_RDONLY | O_CLOEXEC)); });
+  capture_.setStandardOutputFile(pipe);
   // Small fragments, so that each read comes when its audio left the source.
-  std::array<const char*, 10> arguments{"/usr/bin/parec", device.c_str(), "--format=s16le", "--channels=1",
-                                        sampleRate.c_str(), "--raw", "--client-name=heard", "--latency-msec=20",
-                                        nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-  const int spawned = posix_spawn(&capture_, arguments[0], &actions, nullptr, const_cast<char**>(arguments.data()), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe[1]);
-  EXPECT_EQ(spawned, 0);
-  if (spawned != 0) capture_ = -1;
-  reader_ = std::thread([this, from = pipe[0]] { readAll(from); });
+  capture_.start(QStringLiteral("/usr/bin/parec"),
+                 {QStringLiteral("--device=") + source, QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                  QStringLiteral("--rate=%1").arg(rate), QStringLiteral("--raw"), QStringLiteral("--client-name=heard"),
+                  QStringLiteral("--latency-msec=20")});
+  EXPECT_TRUE(capture_.waitForStarted());
 }
 
 HeardSource::~HeardSource() { stop(); }
 
 void HeardSource::readAll(int from) {
+  if (from < 0) return;
   std::array<char, 65536> buffer{};
   for (ssize_t got; (got = ::read(from, buffer.data(), buffer.size())) != 0;) {
     if (got < 0) {
@@ -67,11 +57,9 @@ void HeardSource::readAll(int from) {
 }
 
 void HeardSource::stop() {
-  if (capture_ > 0) {
-    ::kill(capture_, SIGTERM);
-    ::waitpid(capture_, nullptr, 0);
-    capture_ = -1;
-  }
+  capture_.terminate();
+  if (!capture_.waitForFinished(5000)) capture_.kill();
+  capture_.waitForFinished();
   if (reader_.joinable()) reader_.join();
 }
 

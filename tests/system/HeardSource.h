@@ -1,17 +1,17 @@
 #pragma once
 
+#include "tests/app/testing/OwnedProcess.h"
 #include "tests/system/CallTones.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace minutari::system_test {
 
@@ -46,8 +46,9 @@ class HeardSource {
   std::optional<double> heardAt(double seconds) const;
 
   int rate_;
-  pid_t capture_ = -1;
   std::chrono::steady_clock::time_point began_;
+  QTemporaryDir dir_;
+  test::OwnedProcess capture_;
   std::thread reader_;
   mutable std::mutex mutex_;
   QByteArray samples_;
