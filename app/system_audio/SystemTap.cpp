@@ -10,6 +10,9 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
 #include <atomic>
 #include <cstdint>
 #include <span>
@@ -25,11 +28,22 @@ struct SystemTap::Delivery {
   // Runs on the queue when the server ends the stream.
   std::function<void(bool serverLost)> onLost;
   std::atomic<bool> open{true};
+  // On the client thread only. The stream that took over from a moved one has yet to be joined to it.
+  bool joining = false;
+  // Where the audio of the last read ended, by when the server says it was captured.
+  std::optional<SystemTrackTiming::Instant> capturedUntil;
+  // Frames of the joining stream still to leave out: the old stream had already recorded their time.
+  uint64_t overlapLeft = 0;
 };
 
 namespace {
 
 constexpr uint32_t fragmentMs = 20;
+// A longer time between the old stream's audio and the new one's is a gap the track's clock fills and notes,
+// as it does every stall.
+constexpr std::chrono::seconds longestJoinedGap{1};
+
+using Seconds = std::chrono::duration<double>;
 
 std::expected<OutputDeviceDetail, QString> resolveDevice(PulseConnection& connection, uint32_t outputDevice) {
   if (outputDevice != 0) return pulse::sinkByIndex(connection, sinkIndexOfDevice(outputDevice));
@@ -39,6 +53,42 @@ std::expected<OutputDeviceDetail, QString> resolveDevice(PulseConnection& connec
   return pulse::sinkByName(connection, *name);
 }
 
+// When the first of the samples the stream is about to hand over was captured, as the server tells it.
+std::optional<SystemTrackTiming::Instant> capturedAt(pa_stream* stream, SystemTrackTiming::Instant now) {
+  pa_usec_t latency = 0;
+  int negative = 0;
+  if (pa_stream_get_latency(stream, &latency, &negative) != 0) return std::nullopt;
+  const auto ago = std::chrono::duration_cast<SystemTrackTiming::Instant>(std::chrono::microseconds(latency));
+  return negative != 0 ? now + ago : now - ago;
+}
+
+SystemTrackTiming::Instant framesLong(std::size_t frames) {
+  return std::chrono::duration_cast<SystemTrackTiming::Instant>(Seconds(static_cast<double>(frames) / SystemTap::sampleRate));
+}
+
+// The first read of a stream that took over from a moved one goes on from where the old stream's audio ended:
+// the time between them becomes silence, and what the old one had already recorded is left out. Without it,
+// every move left the far side a few hundredths of a second away from the microphone for the rest of the call.
+void join(SystemTap::Delivery& delivery, std::optional<SystemTrackTiming::Instant> capturedFrom, std::vector<float>& samples) {
+  if (std::exchange(delivery.joining, false)) {
+    if (!capturedFrom || !delivery.capturedUntil) {
+      qCWarning(lcSystemTap) << "the moved tap's streams cannot be joined: the server told no capture time";
+    } else {
+      const auto gap = *capturedFrom - *delivery.capturedUntil;
+      const auto frames = std::llround(Seconds(gap).count() * SystemTap::sampleRate);
+      qCInfo(lcSystemTap).noquote()
+          << QStringLiteral("the moved tap's new stream begins %1 ms %2 the old one's audio ended")
+                 .arg(std::abs(frames) * 1000 / SystemTap::sampleRate)
+                 .arg(frames < 0 ? QStringLiteral("before") : QStringLiteral("after"));
+      if (frames < 0) delivery.overlapLeft = static_cast<uint64_t>(-frames);
+      else if (gap < longestJoinedGap) samples.insert(samples.begin(), static_cast<std::size_t>(frames) * SystemTap::channels, 0.0F);
+    }
+  }
+  const auto left = std::min<std::size_t>(delivery.overlapLeft, samples.size() / SystemTap::channels);
+  samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(left * SystemTap::channels));
+  delivery.overlapLeft -= left;
+}
+
 void onReadable(pa_stream* stream, size_t, void* userdata) {
   auto delivery = *static_cast<std::shared_ptr<SystemTap::Delivery>*>(userdata);
   const void* data = nullptr;
@@ -46,13 +96,20 @@ void onReadable(pa_stream* stream, size_t, void* userdata) {
   while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
     // A hole (no data) carries nothing to record.
     if (data != nullptr) {
+      // Stamped here, not on the queue: a burst the server sends after a stall must read as one.
+      const auto arrivedAt = SystemTrackTiming::now();
+      const auto capturedFrom = capturedAt(stream, arrivedAt);
       const std::span<const int16_t> received(static_cast<const int16_t*>(data), bytes / sizeof(int16_t));
       std::vector<float> samples(received.size());
       std::ranges::transform(received, samples.begin(), [](int16_t sample) { return sample / 32767.0F; });
-      // Stamped here, not on the queue: a burst the server sends after a stall must read as one.
-      delivery->queue->post([delivery, samples = std::move(samples), arrivedAt = SystemTrackTiming::now()] {
-        if (delivery->open.load()) delivery->onBuffer(samples, arrivedAt);
-      });
+      join(*delivery, capturedFrom, samples);
+      delivery->capturedUntil.reset();
+      if (capturedFrom) delivery->capturedUntil = *capturedFrom + framesLong(received.size() / SystemTap::channels);
+      if (!samples.empty()) {
+        delivery->queue->post([delivery, samples = std::move(samples), arrivedAt] {
+          if (delivery->open.load()) delivery->onBuffer(samples, arrivedAt);
+        });
+      }
     }
     pa_stream_drop(stream);
   }
@@ -108,7 +165,7 @@ std::expected<void, QString> SystemTap::openStream(uint32_t outputDevice) {
   return {};
 }
 
-std::expected<pa_stream*, QString> SystemTap::connectStream(const OutputDeviceDetail& device) {
+std::expected<pa_stream*, QString> SystemTap::connectStream(const OutputDeviceDetail& device, bool joins) {
   qCInfo(lcSystemTap).noquote() << QStringLiteral("Tap wraps output device #%1 '%2' virtual=%3")
                                        .arg(device.device.id)
                                        .arg(device.device.name)
@@ -126,7 +183,7 @@ std::expected<pa_stream*, QString> SystemTap::connectStream(const OutputDeviceDe
   if (stream == nullptr) return std::unexpected(connection_->failure("pa_stream_new_with_proplist"));
 
   pa_stream_set_state_callback(stream, &SystemTap::onStreamState, this);
-  if (delivery_) pa_stream_set_read_callback(stream, &onReadable, &delivery_);
+  if (delivery_ && !joins) pa_stream_set_read_callback(stream, &onReadable, &delivery_);
   const auto fragmentBytes = static_cast<uint32_t>(pa_usec_to_bytes(fragmentMs * PA_USEC_PER_MSEC, &spec));
   const pa_buffer_attr attributes{.maxlength = static_cast<uint32_t>(-1), .tlength = static_cast<uint32_t>(-1),
                                   .prebuf = static_cast<uint32_t>(-1), .minreq = static_cast<uint32_t>(-1),
@@ -134,7 +191,8 @@ std::expected<pa_stream*, QString> SystemTap::connectStream(const OutputDeviceDe
   const QByteArray monitor = device.monitorSource.toUtf8();
   // Without DONT_MOVE the server would carry the stream to the default source, a microphone, when the
   // output device goes away. A running tap starts delivering at once; an armed one waits for `run`.
-  auto flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE;
+  // The server's timing, kept up to date, tells when each read was captured, which a move's join needs.
+  auto flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING;
   if (!delivery_) flags |= PA_STREAM_START_CORKED;
   auto connected = pa_stream_connect_record(stream, monitor.constData(), &attributes,
                                             static_cast<pa_stream_flags_t>(flags)) < 0
@@ -193,10 +251,15 @@ std::expected<AudioOutputDevice, QString> SystemTap::moveTo(uint32_t outputDevic
   PulseConnection::Lock lock(*connection_);
   auto device = pulse::sinkByIndex(*connection_, sinkIndexOfDevice(outputDevice));
   if (!device) return std::unexpected(device.error());
-  auto next = connectStream(*device);
+  auto next = connectStream(*device, true);
   if (!next) return std::unexpected(next.error());
   disconnectStream();
   stream_ = *next;
+  // Only now: a read of the new stream may not come before the old stream's last.
+  if (delivery_) {
+    delivery_->joining = true;
+    pa_stream_set_read_callback(stream_, &onReadable, &delivery_);
+  }
   return device->device;
 }
 
@@ -221,6 +284,8 @@ std::expected<AudioOutputDevice, QString> SystemTap::attachToDefault() {
   PulseConnection::Lock lock(*connection_);
   auto device = resolveDevice(*connection_, 0);
   if (!device) return std::unexpected(device.error());
+  // A stream after a loss has nothing to join: the clock fills and notes the time the loss cost.
+  if (delivery_) delivery_->joining = false;
   auto stream = connectStream(*device);
   if (!stream) return std::unexpected(stream.error());
   stream_ = *stream;

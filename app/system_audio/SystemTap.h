@@ -51,7 +51,8 @@ class SystemTap {
   std::expected<void, QString> run(SerialQueue& queue, Buffer onBuffer, InvalidationHandler invalidation,
                                    StreamLostHandler onStreamLost = {});
   // Moves the running or armed stream to another output device's monitor: a new stream starts before the
-  // old one ends. On failure the tap keeps the device it had.
+  // old one ends, and its audio goes on from where the old one's ended, by when the server says each was
+  // captured. On failure the tap keeps the device it had.
   std::expected<AudioOutputDevice, QString> moveTo(uint32_t outputDevice);
   // After the stream was lost: connects again when the server went away, and records the default output
   // device's monitor into the same delivery. On failure the tap stays without a stream; try again later.
@@ -76,8 +77,9 @@ class SystemTap {
   std::expected<void, QString> openStream(uint32_t outputDevice);
   // On the open connection: a stream on the default output device's monitor.
   std::expected<AudioOutputDevice, QString> attachToDefault();
-  // With the lock held: a stream on `device`'s monitor, ready, delivering when the tap runs.
-  std::expected<pa_stream*, QString> connectStream(const OutputDeviceDetail& device);
+  // With the lock held: a stream on `device`'s monitor, ready, delivering when the tap runs; one that `joins`
+  // a moved stream is read only once the caller has ended the old one.
+  std::expected<pa_stream*, QString> connectStream(const OutputDeviceDetail& device, bool joins = false);
   void disconnectStream();
   void releaseStream();
   static void onStreamState(pa_stream* stream, void* userdata);
