@@ -8,6 +8,8 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <span>
+#include <vector>
 
 namespace minutari::audio {
 
@@ -50,6 +52,26 @@ Result<RepairedWav> repair_wav_header(const std::filesystem::path& file) {
   if (auto code = output.write_at(0, sized.view())) return std::unexpected(error_from(code).context("repair " + file.string()));
   if (auto code = output.close()) return std::unexpected(error_from(code).context("repair " + file.string()));
   return found;
+}
+
+Result<RepairedWav> extend_with_silence(const std::filesystem::path& file, uint64_t frames) {
+  auto repaired = repair_wav_header(file);
+  if (!repaired) return repaired;
+  const RepairedWav found = *repaired;
+  if (found.frames >= frames || found.format.kind != SampleKind::integer || found.format.bits_per_sample != 16) return found;
+  const uint64_t frame_bytes = found.format.channels * uint64_t{2};
+  // After the last whole frame: a frame the process was cut off in the middle of writing goes.
+  uint64_t at = wav_header_i16(found.format.sample_rate, found.format.channels, std::nullopt).size + found.frames * frame_bytes;
+  const uint64_t end = at + (frames - found.frames) * frame_bytes;
+  const std::vector<std::byte> silence(std::min<uint64_t>(end - at, uint64_t{1} << 20), std::byte{0});
+  MINUTARI_TRY_CTX(output, OutputFile::open_existing(file), "extend " + file.string());
+  for (; at < end; at += silence.size()) {
+    const auto count = static_cast<std::size_t>(std::min<uint64_t>(end - at, silence.size()));
+    if (auto code = output.write_at(at, std::span(silence).first(count)))
+      return std::unexpected(error_from(code).context("extend " + file.string()));
+  }
+  if (auto code = output.close()) return std::unexpected(error_from(code).context("extend " + file.string()));
+  return repair_wav_header(file);
 }
 
 }  // namespace minutari::audio

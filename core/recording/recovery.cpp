@@ -13,6 +13,9 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
+
+#include <fmt/format.h>
 #include <system_error>
 
 namespace minutari::recording {
@@ -106,11 +109,33 @@ Result<FinalTracks> fail_meeting(db::Db& db, std::string_view meeting_id, Error 
 }
 
 // Beside the notes the recording kept while it ran (its gaps), once: a recovery cut short added it already.
-minutari::Status add_recovered_note(db::Db& db, std::string_view meeting_id) {
+minutari::Status add_note_once(db::Db& db, std::string_view meeting_id, std::string_view note) {
   auto notes = db.meeting_notes(meeting_id);
   if (!notes) return std::unexpected(std::move(notes.error()));
-  if (notes->recovery_note && notes->recovery_note->find(recovered_note) != std::string::npos) return {};
-  return db.add_recording_note(meeting_id, recovered_note);
+  if (notes->recovery_note && notes->recovery_note->find(note) != std::string::npos) return {};
+  return db.add_recording_note(meeting_id, note);
+}
+
+// What a track's clock still held when the process ended, and the silence it had yet to place for a stall or
+// an outage, are missing from the track's end: it is made as long as the longer track with silence, so that
+// both stay in step as a stop would have left them, and a second or more of it is noted as a stop's gaps are.
+// The note goes first, so that a recovery cut short after the silence still tells of it.
+minutari::Status keep_in_step(db::Db& db, std::string_view meeting_id, const fs::path& wav, double seconds,
+                              double recording_seconds, std::string_view side) {
+  if (seconds <= 0.0 || seconds >= recording_seconds) return {};
+  if (recording_seconds - seconds >= 1.0) {
+    const auto from = static_cast<int64_t>(seconds);
+    if (auto noted = add_note_once(db, meeting_id, fmt::format("{} paused from {}:{:02} to the end", side, from / 60, from % 60));
+        !noted)
+      return noted;
+  }
+  auto rate = audio::repair_wav_header(wav);
+  if (!rate) return std::unexpected(std::move(rate.error()));
+  const auto frames = static_cast<uint64_t>(std::llround(recording_seconds * rate->format.sample_rate));
+  auto extended = audio::extend_with_silence(wav, frames);
+  if (!extended) return std::unexpected(std::move(extended.error()));
+  MINUTARI_LOG_INFO("{} track of {} made {:.3f} s longer with silence", side, meeting_id, recording_seconds - seconds);
+  return {};
 }
 
 Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row, AfterSaving after) {
@@ -127,6 +152,11 @@ Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row, AfterSavi
   remove_abandoned_copies(mic);
   remove_abandoned_copies(sys);
   repair_window_video(db, row);
+  // A track left shorter is still worth saving as it is.
+  for (const auto& [wav, track_seconds, side] : {std::tuple{mic, *mic_seconds, "Microphone"}, std::tuple{sys, *sys_seconds, "System audio"}}) {
+    if (auto kept = keep_in_step(db, row.id, wav, track_seconds, seconds, side); !kept)
+      MINUTARI_LOG_WARN("{} track left shorter than the recording: {}", side, kept.error().text());
+  }
   auto mic_opus = recording_convert_opus_track(mic.native());
   if (!mic_opus) return fail_meeting(db, row.id, std::move(mic_opus.error()).context("opus"));
   auto sys_opus = recording_convert_opus_track(sys.native());
@@ -138,7 +168,7 @@ Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row, AfterSavi
       db::seconds_after(row.started_at, static_cast<int64_t>(std::ceil(seconds))).value_or(row.started_at);
   if (auto ended = db.update_meeting_end(row.id, ended_at, row.status); !ended)
     return std::unexpected(std::move(ended.error()).context("recover meeting"));
-  if (auto noted = add_recovered_note(db, row.id); !noted)
+  if (auto noted = add_note_once(db, row.id, recovered_note); !noted)
     return std::unexpected(std::move(noted.error()).context("recover meeting"));
   MINUTARI_TRY_CTX(tracks, recording_finalize_meeting(row.id, *mic_opus, *sys_opus, after), "recover meeting");
   std::error_code ignored;

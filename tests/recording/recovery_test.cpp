@@ -81,9 +81,11 @@ TEST_F(Recovery, KilledRecordingIsSavedAsANormalStopWouldHaveSavedIt) {
   EXPECT_EQ(row.mic_path, tracks->mic);
   EXPECT_EQ(row.sys_path, tracks->sys);
   EXPECT_THAT(tracks->mic, HasSubstr("_Zoom.mic.opus"));
-  EXPECT_NEAR(probed_seconds(tracks->mic), 1.5, 0.1);
+  // The microphone's last second never reached its file: silence in its place keeps the tracks in step.
+  EXPECT_NEAR(probed_seconds(tracks->mic), 2.5, 0.1);
   EXPECT_NEAR(probed_seconds(tracks->sys), 2.5, 0.1);
-  EXPECT_EQ(library.database().meeting_notes("killed")->recovery_note, std::string(recovered_note));
+  EXPECT_EQ(library.database().meeting_notes("killed")->recovery_note,
+            "Microphone paused from 0:01 to the end\n" + std::string(recovered_note));
   // Only the named tracks are left.
   EXPECT_EQ(test::sorted_file_names(library.audio_dir()).size(), 2u);
   ASSERT_EQ(library.database().pending_jobs()->size(), 1u);
@@ -166,7 +168,7 @@ TEST_F(Recovery, TracksNamedByACutShortRecoveryAreNamedAgainAndStoredOnesStay) {
   const auto renamed = recover_meeting("renamed", AfterSaving::nothing);
   ASSERT_TRUE(renamed) << renamed.error().text();
   EXPECT_EQ(*renamed, (FinalTracks{named(base, "mic"), named(base, "sys")}));
-  EXPECT_NEAR(probed_seconds(renamed->mic), 1.0, 0.1);
+  EXPECT_NEAR(probed_seconds(renamed->mic), 2.0, 0.1);
   EXPECT_EQ(test::sorted_file_names(library.audio_dir()).size(), 2u);
 
   // Started the same second in the same application.
@@ -176,7 +178,7 @@ TEST_F(Recovery, TracksNamedByACutShortRecoveryAreNamedAgainAndStoredOnesStay) {
   const auto homonym = recover_meeting("homonym", AfterSaving::nothing);
   ASSERT_TRUE(homonym) << homonym.error().text();
   EXPECT_EQ(*homonym, (FinalTracks{named(base + " (2)", "mic"), named(base + " (2)", "sys")}));
-  EXPECT_NEAR(probed_seconds(renamed->mic), 1.0, 0.1);
+  EXPECT_NEAR(probed_seconds(renamed->mic), 2.0, 0.1);
   EXPECT_NEAR(probed_seconds(renamed->sys), 2.0, 0.1);
   EXPECT_EQ(test::sorted_file_names(library.audio_dir()).size(), 4u);
 }
@@ -300,6 +302,41 @@ TEST_F(Recovery, ListsOnlyUnfinishedMeetingsOldestFirst) {
   const auto ids = unfinished_meetings();
   ASSERT_TRUE(ids) << ids.error().text();
   EXPECT_THAT(*ids, ElementsAre("finalizing", "preparing", "recording"));
+}
+
+// A track shorter by less than a second is made as long as the other without a note: a kill cuts every track
+// off a few hundredths apart.
+TEST_F(Recovery, ATrackShortByLessThanASecondIsKeptInStepUnnoted) {
+  insert_unfinished("close");
+  write_live_track(wav("close", "mic"), 1, 3.0, 0);
+  write_live_track(wav("close", "sys"), 2, 2.4, 0);
+  const auto tracks = recover_meeting("close", AfterSaving::nothing);
+  ASSERT_TRUE(tracks) << tracks.error().text();
+  EXPECT_NEAR(probed_seconds(tracks->sys), 3.0, 0.05);
+  EXPECT_EQ(library.database().meeting_notes("close")->recovery_note, std::string(recovered_note));
+}
+
+// Silence goes after the last whole frame, the samples before it as they were, the sizes in the header.
+TEST(WavRepair, ExtendingWithSilenceKeepsTheSamplesAndDropsAFrameCutOff) {
+  test::TempDir dir;
+  const auto file = dir / "live.wav";
+  write_live_track(file, 2, 1.0, 0);
+  const auto recorded = test::read_bytes(file);
+  auto cut_off = recorded;
+  cut_off.insert(cut_off.end(), {7, 7, 7});
+  test::write_bytes(file, cut_off);
+  const auto extended = audio::extend_with_silence(file, 72000);
+  ASSERT_TRUE(extended) << extended.error().text();
+  EXPECT_EQ(extended->frames, 72000u);
+  const auto bytes = test::read_bytes(file);
+  ASSERT_EQ(bytes.size(), recorded.size() + 24000 * 4);
+  EXPECT_TRUE(std::equal(recorded.begin() + 44, recorded.end(), bytes.begin() + 44));
+  EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(recorded.size()), bytes.end(),
+                          [](uint8_t byte) { return byte == 0; }));
+  EXPECT_EQ(bytes[40] | bytes[41] << 8 | bytes[42] << 16, 72000 * 4);
+  // Longer already: left as it is.
+  ASSERT_TRUE(audio::extend_with_silence(file, 48000));
+  EXPECT_EQ(test::read_bytes(file), bytes);
 }
 
 // Repairs only what the recorders wrote, and only once.
