@@ -66,14 +66,16 @@ std::vector<std::pair<double, double>> soundsIn(const QString& path) {
 }
 
 // The audio server's processes or the application stopped for `seconds` and continued, as a debugger or a
-// stopped process group does; returns once they run again.
-bool stall(const std::vector<qint64>& pids, int seconds) {
+// stopped process group does; returns once they run again, or with `killedAfter`, once they were killed that
+// many seconds later.
+bool stall(const std::vector<qint64>& pids, int seconds, std::optional<int> killedAfter = std::nullopt) {
   QString list;
   for (const qint64 pid : pids) list += QStringLiteral(" %1").arg(pid);
+  QString command = QStringLiteral("kill -STOP%1; sleep %2; kill -CONT%1").arg(list).arg(seconds);
+  if (killedAfter) command += QStringLiteral("; sleep %2; kill -KILL%1").arg(list).arg(*killedAfter);
   QProcess stopper;
-  stopper.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"), QStringLiteral("kill -STOP%1; sleep %2; kill -CONT%1").arg(list).arg(seconds)});
-  return stopper.waitForFinished(seconds * 1000 + minute) && stopper.exitCode() == 0;
+  stopper.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+  return stopper.waitForFinished((seconds + killedAfter.value_or(0)) * 1000 + minute) && stopper.exitCode() == 0;
 }
 
 // A user recording a detected Zoom call ("Record" in the desktop notification) whose other side is silent
@@ -289,6 +291,26 @@ TEST_F(RecordingStall, AKillAfterAStallIsRecoveredInStep) {
   // the kill cut off.
   for (size_t track = 0; track < 2; ++track) EXPECT_GE(decodedSeconds(saved(track)), live - 0.2) << track;
   expectInStep("killed after a stall", tonesAfter + 1);
+}
+
+// The application killed two seconds after a stall, while the tracks' clocks still held what came since: what
+// reached the files is recovered in step, and neither track ends shorter than the other.
+TEST_F(RecordingStall, AKillSoonAfterAStallIsRecoveredInStep) {
+  QElapsedTimer sinceLive;
+  sinceLive.start();
+  beep();
+  ASSERT_TRUE(goesOn(2.0)) << log();
+  ASSERT_TRUE(stall({app->pid()}, 25, 2));
+  const double live = sinceLive.elapsed() / 1000.0;
+  ASSERT_TRUE(app->waitForExit(minute));
+  beeps.clear();
+  call->end();
+  startApp();
+  ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, 2 * minute)) << log();
+  EXPECT_TRUE(notes().contains(QStringLiteral("Recovered after Minutari stopped during the recording"))) << notes().toStdString();
+  std::printf("killed soon after a stall: %.2f s of the call before the kill, %.2f s and %.2f s in the tracks\n", live,
+              decodedSeconds(saved(0)), decodedSeconds(saved(1)));
+  expectTonesInStep("killed soon after a stall", 1);
 }
 
 // Two outages of the audio server in one recording, as a desktop's server that crashes and is brought back:
