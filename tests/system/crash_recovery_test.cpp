@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <memory>
 
@@ -158,10 +159,18 @@ void expectTranscribedAtNextStart(AutoRecordingUser& person, const QString& meet
 // The next start recovers what a kill left and transcribes it.
 void expectRecoveredAtNextStart(AutoRecordingUser& person, const QString& meeting, const Written& written) {
   expectTranscribedAtNextStart(person, meeting);
-  // Exactly what was on disk: the tracks are made from the files as the kill left them.
-  expectSaved(person, meeting, written, 0.05);
-  EXPECT_EQ(queryValue(person.db(), QStringLiteral("SELECT recovery_note FROM meeting_notes WHERE meeting_id = '%1'").arg(meeting)),
-            QStringLiteral("Recovered after Minutari stopped during the recording"));
+  // Exactly what was on disk: the tracks are made from the files as the kill left them, the shorter one as long
+  // as the other with silence where what the kill cut off was missing, noted from a second on.
+  const double longer = std::max(written.mic, written.sys);
+  expectSaved(person, meeting, {longer, longer}, 0.05);
+  const QString note =
+      queryValue(person.db(), QStringLiteral("SELECT recovery_note FROM meeting_notes WHERE meeting_id = '%1'").arg(meeting))
+          .value_or(QString());
+  EXPECT_TRUE(note.endsWith(QStringLiteral("Recovered after Minutari stopped during the recording"))) << note.toStdString();
+  const double shortBy = std::abs(written.mic - written.sys);
+  if (std::abs(shortBy - 1.0) > 0.05) {
+    EXPECT_EQ(note.contains(QStringLiteral(" paused from ")), shortBy > 1.0) << shortBy << ": " << note.toStdString();
+  }
 }
 
 // A call recorded for a few seconds, then the application killed: the meeting, and what its tracks held on
