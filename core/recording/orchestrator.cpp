@@ -98,7 +98,10 @@ Result<void> Orchestrator::mark_sys_started() {
 std::optional<RecordingSnapshot> Orchestrator::snapshot() const {
   std::lock_guard lock(mutex_);
   if (!recording_) return std::nullopt;
-  const auto elapsed = std::chrono::floor<std::chrono::seconds>(capture::TrackClock::now() - recording_->began).count();
+  const auto since_start = capture::TrackClock::now() - recording_->began;
+  const auto elapsed = std::chrono::floor<std::chrono::seconds>(since_start).count();
+  if (recording_->status == Status::recording)
+    recorded_until_.mark(recording_->mic_path, std::chrono::duration<double>(since_start).count());
   const bool mic_running = recording_->status == Status::recording || recording_->status == Status::stopping;
   return RecordingSnapshot{
       .id = recording_->id,
@@ -121,6 +124,7 @@ Result<RecordingHandle> Orchestrator::finish() {
     if (recording_->status != Status::preparing && recording_->status != Status::recording)
       MINUTARI_LOG_WARN("finish called in status={}", status_name(recording_->status));
     recording_->status = Status::stopping;
+    recorded_until_.end();
     handle = handle_of(*recording_);
   }
   // Outside the lock: completing the WAV takes a while and the snapshot poll shows "stopping" meanwhile.
@@ -147,6 +151,7 @@ void Orchestrator::mark_failed(const std::string& message) {
     if (recording_) {
       recording_->status = Status::failed;
       recording_->error = message;
+      recorded_until_.end();
       failed_id = recording_->id;
     }
   }

@@ -3,6 +3,7 @@
 #include "core/capture/track_clock.hpp"
 #include "core/error.hpp"
 #include "core/recording/microphone.hpp"
+#include "core/recording/recorded_until.hpp"
 #include "core/recording/status.hpp"
 
 #include <atomic>
@@ -14,7 +15,8 @@
 #include <string>
 
 // The one active recording: its meeting row from "preparing" to "finalizing", the microphone started and
-// stopped at the right moments, and the snapshot the application polls every 50 ms. The system-audio track
+// stopped at the right moments, and the snapshot the application polls every 50 ms, each poll of a live
+// recording keeping beside its tracks how far it has got, for a recovery after a kill. The system-audio track
 // is captured by the application into the path handed out here, timed by the clock kept here: the
 // microphone's track starts at the same time zero.
 namespace minutari::recording {
@@ -86,6 +88,7 @@ class Orchestrator {
   Microphone& microphone_;
   mutable std::mutex mutex_;
   std::optional<Recording> recording_;
+  mutable RecordedUntil recorded_until_;
   std::atomic<uint32_t> sys_level_bits_{0};
   // Apart from the recording's: the system track's buffers come every 20 ms on a thread of their own.
   mutable std::mutex system_mutex_;

@@ -8,6 +8,7 @@
 #include "core/log.hpp"
 #include "core/paths.hpp"
 #include "core/recording/orchestrator.hpp"
+#include "core/recording/recorded_until.hpp"
 
 #include <algorithm>
 #include <array>
@@ -117,9 +118,9 @@ minutari::Status add_note_once(db::Db& db, std::string_view meeting_id, std::str
 }
 
 // What a track's clock still held when the process ended, and the silence it had yet to place for a stall or
-// an outage, are missing from the track's end: it is made as long as the longer track with silence, so that
-// both stay in step as a stop would have left them, and a second or more of it is noted as a stop's gaps are.
-// The note goes first, so that a recovery cut short after the silence still tells of it.
+// an outage, are missing from the track's end: it is made as long as the recording had got with silence, so
+// that both tracks stay in step as a stop would have left them, and a second or more of it is noted as a
+// stop's gaps are. The note goes first, so that a recovery cut short after the silence still tells of it.
 minutari::Status keep_in_step(db::Db& db, std::string_view meeting_id, const fs::path& wav, double seconds,
                               double recording_seconds, std::string_view side) {
   if (seconds <= 0.0 || seconds >= recording_seconds) return {};
@@ -145,8 +146,9 @@ Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row, AfterSavi
   if (!mic_seconds) return fail_meeting(db, row.id, std::move(mic_seconds.error()).context("opus"));
   auto sys_seconds = prepare_track(sys);
   if (!sys_seconds) return fail_meeting(db, row.id, std::move(sys_seconds.error()).context("opus"));
-  const double seconds = std::max(*mic_seconds, *sys_seconds);
-  if (seconds <= 0.0) return fail_meeting(db, row.id, Error(std::string(nothing_recorded)));
+  if (std::max(*mic_seconds, *sys_seconds) <= 0.0) return fail_meeting(db, row.id, Error(std::string(nothing_recorded)));
+  // A recording made by a build that kept no figure got as far as its longer track.
+  const double seconds = std::max({*mic_seconds, *sys_seconds, read_recorded_until(mic).value_or(0.0)});
 
   remove_unstored_named_tracks(db, row);
   remove_abandoned_copies(mic);
@@ -174,6 +176,7 @@ Result<FinalTracks> recover_row(db::Db& db, const db::MeetingRow& row, AfterSavi
   std::error_code ignored;
   fs::remove(mic, ignored);
   fs::remove(sys, ignored);
+  fs::remove(recorded_until_path(mic), ignored);
   MINUTARI_LOG_INFO("recovered meeting {}: {:.1f} s", row.id, seconds);
   return tracks;
 }

@@ -14,8 +14,13 @@
 namespace minutari::recording {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::Ge;
 using ::testing::HasSubstr;
+using ::testing::Lt;
 using ::testing::Not;
+using ::testing::Optional;
+namespace fs = std::filesystem;
 
 // The microphone recorder as the orchestrator sees it, with scripted answers.
 class ScriptedMicrophone final : public Microphone {
@@ -140,12 +145,16 @@ TEST_F(OrchestratorStates, StartIsRefusedWhileARecordingIsUnderWay) {
 
 TEST_F(OrchestratorStates, SysStartedStartsTheMicrophoneOnceAndGoesLive) {
   const auto handle = started();
+  snapshot();
+  EXPECT_EQ(read_recorded_until(handle.mic_path), std::nullopt) << "a figure before the recording is live";
   ASSERT_TRUE(orchestrator.mark_sys_started());
   EXPECT_EQ(mic.started, std::vector{handle.mic_path});
   EXPECT_EQ(library.meeting(handle.id).status, "recording");
   auto shot = snapshot();
   EXPECT_EQ(shot.status, Status::recording);
   EXPECT_EQ(shot.mic_level, 0.8F);
+  // Each poll of the live recording keeps how far it has got beside its tracks.
+  EXPECT_THAT(read_recorded_until(handle.mic_path), Optional(AllOf(Ge(0.0), Lt(60.0))));
 
   test::CapturedStdout log;
   EXPECT_TRUE(orchestrator.mark_sys_started());
@@ -177,9 +186,11 @@ TEST_F(OrchestratorStates, MicrophoneStartFailureFailsTheRecordingAndItsRow) {
 
 TEST_F(OrchestratorStates, FinishStopsTheMicrophoneAndHandsTheRecordingOver) {
   const auto handle = recording();
+  snapshot();
   orchestrator.store_sys_level(0.5F);
   const auto finished = orchestrator.finish();
   ASSERT_TRUE(finished) << finished.error().text();
+  EXPECT_FALSE(fs::exists(recorded_until_path(handle.mic_path))) << "a stopped recording needs no recovery's figure";
   EXPECT_EQ(*finished, handle);
   EXPECT_EQ(mic.stops, 1);
   EXPECT_EQ(orchestrator.snapshot(), std::nullopt);
@@ -250,8 +261,10 @@ TEST_F(OrchestratorStates, MarkFailedKeepsTheFailedRecordingVisible) {
   EXPECT_THAT(log.text(), HasSubstr("recording failed: nothing to fail"));
 
   const auto handle = recording();
+  snapshot();
   orchestrator.store_sys_level(0.7F);
   orchestrator.mark_failed("system capture lost");
+  EXPECT_FALSE(fs::exists(recorded_until_path(handle.mic_path)));
   EXPECT_EQ(mic.stops, 1);
   EXPECT_FALSE(mic.running);
   const auto shot = snapshot();

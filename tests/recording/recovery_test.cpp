@@ -3,6 +3,8 @@
 // Opus encoder; the tracks are checked with ffprobe.
 #include "core/recording/recovery.hpp"
 
+#include "core/recording/recorded_until.hpp"
+
 #include "core/audio/wav_repair.hpp"
 #include "core/log.hpp"
 #include "core/paths.hpp"
@@ -302,6 +304,58 @@ TEST_F(Recovery, ListsOnlyUnfinishedMeetingsOldestFirst) {
   const auto ids = unfinished_meetings();
   ASSERT_TRUE(ids) << ids.error().text();
   EXPECT_THAT(*ids, ElementsAre("finalizing", "preparing", "recording"));
+}
+
+// How far the recording had got when it was killed, as its poll kept it: both tracks are made that long,
+// each missing second or more noted, and the figure goes with the live tracks.
+TEST_F(Recovery, BothTracksReachWhereTheRecordingHadGot) {
+  insert_unfinished("held");
+  write_live_track(wav("held", "mic"), 1, 1.5, 0);
+  write_live_track(wav("held", "sys"), 2, 2.5, 0);
+  {
+    RecordedUntil until;
+    until.mark(wav("held", "mic"), 4.2);
+  }
+  ASSERT_EQ(read_recorded_until(wav("held", "mic")), 4.2);
+
+  const auto tracks = recover_meeting("held", AfterSaving::nothing);
+  ASSERT_TRUE(tracks) << tracks.error().text();
+  EXPECT_NEAR(probed_seconds(tracks->mic), 4.2, 0.05);
+  EXPECT_NEAR(probed_seconds(tracks->sys), 4.2, 0.05);
+  EXPECT_EQ(library.meeting("held").ended_at, started_at + 5);
+  EXPECT_EQ(library.database().meeting_notes("held")->recovery_note,
+            "Microphone paused from 0:01 to the end\nSystem audio paused from 0:02 to the end\n" + std::string(recovered_note));
+  EXPECT_EQ(test::sorted_file_names(library.audio_dir()).size(), 2u);
+}
+
+// A figure that no recording can have got to, or none that can be read, is no figure: the longer track tells.
+TEST_F(Recovery, AFigureThatCannotBeTheRecordingsIsLeftAside) {
+  const std::vector<std::string> figures{"", "garbage\n", "0000000004.200", "-000000004.200\n", "0000999999.000\n",
+                                         "00000000000nan\n"};
+  for (std::size_t index = 0; index < figures.size(); ++index) {
+    const std::string id = "odd" + std::to_string(index);
+    insert_unfinished(id);
+    write_live_track(wav(id, "mic"), 1, 1.0, 0);
+    write_live_track(wav(id, "sys"), 2, 1.0, 0);
+    test::write_file(recorded_until_path(wav(id, "mic")), figures[index]);
+    EXPECT_EQ(read_recorded_until(wav(id, "mic")), std::nullopt) << figures[index];
+    const auto tracks = recover_meeting(id, AfterSaving::nothing);
+    ASSERT_TRUE(tracks) << tracks.error().text();
+    EXPECT_NEAR(probed_seconds(tracks->sys), 1.0, 0.05) << figures[index];
+  }
+}
+
+// The figure is kept beside the live track while the recording goes on, and goes when it ends without a kill.
+TEST(RecordedUntil, KeepsTheLatestFigureAndGoesAtTheEnd) {
+  test::TempDir dir;
+  const auto mic = dir / "id.mic.wav";
+  EXPECT_EQ(recorded_until_path(mic), dir / "id.until");
+  RecordedUntil until;
+  until.mark(mic, 1.25);
+  EXPECT_EQ(read_recorded_until(mic), 1.25);
+  until.end();
+  EXPECT_FALSE(fs::exists(recorded_until_path(mic)));
+  EXPECT_EQ(read_recorded_until(mic), std::nullopt);
 }
 
 // A track shorter by less than a second is made as long as the other without a note: a kill cuts every track

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -115,12 +116,16 @@ QString recordingUnderWay(AutoRecordingUser& person, MinutariRun& app) {
 struct Written {
   double mic = 0.0;
   double sys = 0.0;
+  // How far the recording had got, as it kept beside its tracks; 0 when it kept nothing.
+  double until = 0.0;
 };
 
 // What the live tracks hold on disk.
 Written writtenSoFar(const QString& db, const QString& meeting) {
-  return {wavSeconds(meetingField(db, meeting, QStringLiteral("mic_path"))),
-          wavSeconds(meetingField(db, meeting, QStringLiteral("sys_path")))};
+  const QString mic = meetingField(db, meeting, QStringLiteral("mic_path"));
+  QFile until(QFileInfo(mic).dir().filePath(meeting + QStringLiteral(".until")));
+  return {wavSeconds(mic), wavSeconds(meetingField(db, meeting, QStringLiteral("sys_path"))),
+          until.open(QIODevice::ReadOnly) ? until.readAll().trimmed().toDouble() : 0.0};
 }
 
 void expectSaved(const AutoRecordingUser& person, const QString& meeting, const Written& written, double slack) {
@@ -159,15 +164,15 @@ void expectTranscribedAtNextStart(AutoRecordingUser& person, const QString& meet
 // The next start recovers what a kill left and transcribes it.
 void expectRecoveredAtNextStart(AutoRecordingUser& person, const QString& meeting, const Written& written) {
   expectTranscribedAtNextStart(person, meeting);
-  // Exactly what was on disk: the tracks are made from the files as the kill left them, the shorter one as long
-  // as the other with silence where what the kill cut off was missing, noted from a second on.
-  const double longer = std::max(written.mic, written.sys);
+  // Exactly what was on disk: the tracks are made from the files as the kill left them, each as long as the
+  // recording had got with silence where what the kill cut off was missing, noted from a second on.
+  const double longer = std::max({written.mic, written.sys, written.until});
   expectSaved(person, meeting, {longer, longer}, 0.05);
   const QString note =
       queryValue(person.db(), QStringLiteral("SELECT recovery_note FROM meeting_notes WHERE meeting_id = '%1'").arg(meeting))
           .value_or(QString());
   EXPECT_TRUE(note.endsWith(QStringLiteral("Recovered after Minutari stopped during the recording"))) << note.toStdString();
-  const double shortBy = std::abs(written.mic - written.sys);
+  const double shortBy = longer - std::min(written.mic, written.sys);
   if (std::abs(shortBy - 1.0) > 0.05) {
     EXPECT_EQ(note.contains(QStringLiteral(" paused from ")), shortBy > 1.0) << shortBy << ": " << note.toStdString();
   }

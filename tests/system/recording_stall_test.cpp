@@ -294,7 +294,8 @@ TEST_F(RecordingStall, AKillAfterAStallIsRecoveredInStep) {
 }
 
 // The application killed two seconds after a stall, while the tracks' clocks still held what came since: what
-// reached the files is recovered in step, and neither track ends shorter than the other.
+// reached the files is recovered in step, and each track is as long as the recording had got, what never
+// reached it silence at its end.
 TEST_F(RecordingStall, AKillSoonAfterAStallIsRecoveredInStep) {
   QElapsedTimer sinceLive;
   sinceLive.start();
@@ -311,6 +312,7 @@ TEST_F(RecordingStall, AKillSoonAfterAStallIsRecoveredInStep) {
   std::printf("killed soon after a stall: %.2f s of the call before the kill, %.2f s and %.2f s in the tracks\n", live,
               decodedSeconds(saved(0)), decodedSeconds(saved(1)));
   expectTonesInStep("killed soon after a stall", 1);
+  for (size_t track = 0; track < 2; ++track) EXPECT_GE(decodedSeconds(saved(track)), live - 0.5) << track;
 }
 
 // Two outages of the audio server in one recording, as a desktop's server that crashes and is brought back:
