@@ -100,7 +100,8 @@ class Db {
   Result<std::vector<MeetingRow>> list_recent_meetings(int64_t limit);
   // Those of them that started from `from` to `to` (Unix seconds, both included).
   Result<std::vector<MeetingRow>> list_meetings_started(int64_t from, int64_t to, int64_t limit);
-  // How many meetings of any status started from `from` to `to`, counted in the index of start times.
+  // How many meetings of any status started from `from` to `to`: those list_meetings_started can read, so
+  // that a row it leaves out is not counted either.
   Result<int64_t> count_meetings_started(int64_t from, int64_t to);
   // The stored lengths that still describe their meetings (track paths, start and end as they were measured),
   // of every meeting or of those given, with the stamps of the tracks they were measured from (whether those

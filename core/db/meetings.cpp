@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <tuple>
 
 namespace minutari::db {
 namespace {
@@ -13,6 +14,12 @@ namespace {
 constexpr std::array<std::string_view, 15> meeting_column_names{
     "id",      "started_at", "ended_at",       "app_bundle_id", "app_name",    "title",       "mic_path", "sys_path",
     "status",  "summary",    "summary_source", "error",         "folder_id",   "window_path", "window_title"};
+
+// The fields of a meeting, each read from its column of meeting_column_names.
+auto fields_of(MeetingRow& m) {
+  return std::tie(m.id, m.started_at, m.ended_at, m.app_bundle_id, m.app_name, m.title, m.mic_path, m.sys_path,
+                  m.status, m.summary, m.summary_source, m.error, m.folder_id, m.window_path, m.window_title);
+}
 
 bool contains(const std::optional<std::string>& text, std::string_view folded_query) {
   return text && search_folded(*text).find(folded_query) != std::string::npos;
@@ -25,17 +32,13 @@ Result<std::vector<MeetingSearchHit>> search(sqlite::Connection& connection, Spe
   // "+status" keeps SQLite on the started_at index: rows come newest first without sorting every done
   // meeting, and reading stops at the limit.
   std::vector<MeetingSearchHit> hits;
-  auto read = connection.each_row(
+  auto read = connection.each_readable_row(
       "SELECT " + meeting_columns() + " FROM meetings WHERE " + status_in("+status", {"'done'"}) +
           " ORDER BY started_at DESC",
-      [&](const sqlite::Statement& row) -> Result<bool> {
-        auto meeting = read_meeting(row);
-        if (!meeting) {
-          sqlite::report_unreadable_row(meeting.error());
-          return true;
-        }
+      read_meeting,
+      [&](MeetingRow&& meeting) {
         MeetingSearchHit hit;
-        hit.meeting = std::move(*meeting);
+        hit.meeting = std::move(meeting);
         hit.matched_title = contains(hit.meeting.title, lowered_query);
         hit.matched_summary = contains(hit.meeting.summary, lowered_query);
         if (auto labels = speakers->find(hit.meeting.id); labels != speakers->end()) {
@@ -75,8 +78,7 @@ std::string meeting_columns(std::string_view table) {
 
 Result<MeetingRow> read_meeting(const sqlite::Statement& row) {
   MeetingRow m;
-  auto read = row.read(m.id, m.started_at, m.ended_at, m.app_bundle_id, m.app_name, m.title, m.mic_path, m.sys_path,
-                       m.status, m.summary, m.summary_source, m.error, m.folder_id, m.window_path, m.window_title);
+  auto read = std::apply([&](auto&... fields) { return row.read(fields...); }, fields_of(m));
   if (!read) return std::unexpected(std::move(read.error()));
   return m;
 }
@@ -205,10 +207,16 @@ Result<std::vector<MeetingRow>> Db::list_meetings_started(int64_t from, int64_t 
   });
 }
 
+// Counted in SQL, the rows read_meeting cannot read left out unread: reading every row of a library of 10,000
+// meetings to count them made a listing ten times slower.
 Result<int64_t> Db::count_meetings_started(int64_t from, int64_t to) {
-  return locked("count meetings", [&](sqlite::Connection& c) {
-    return c.query_value<int64_t>("SELECT COUNT(*) FROM meetings WHERE started_at BETWEEN ?1 AND ?2", from, to);
-  });
+  static const std::string sql = [] {
+    MeetingRow m;
+    return "SELECT COUNT(*) FROM meetings WHERE started_at BETWEEN ?1 AND ?2 AND " +
+           std::apply([](const auto&... fields) { return sqlite::readable_where(meeting_column_names, fields...); },
+                      fields_of(m));
+  }();
+  return locked("count meetings", [&](sqlite::Connection& c) { return c.query_value<int64_t>(sql, from, to); });
 }
 
 Result<bool> Db::names_track(std::string_view path) {

@@ -13,12 +13,15 @@ Status Db::begin_snapshot() {
     return in_context(std::move(begun), "begin snapshot");
   }
   snapshot_thread_ = std::this_thread::get_id();
+  // A reader's call reads its answer in one snapshot, and may meet a row it cannot read in several reads.
+  connection_.begin_one_answer();
   return {};
 }
 
 Status Db::end_snapshot() {
   if (snapshot_thread_ != std::this_thread::get_id()) return fail("end snapshot: this thread began no snapshot");
   snapshot_thread_ = std::thread::id();
+  connection_.end_one_answer();
   // Committed, not rolled back: the connection's own temporary tables, which its caches set up on first
   // use, are made inside it and must outlast it. A commit that fails leaves no transaction behind either.
   if (!connection_.execute_batch("COMMIT") && sqlite3_get_autocommit(connection_.get()) == 0) {

@@ -24,7 +24,7 @@ std::string column_label(sqlite3_stmt* statement, int index) {
 }
 
 // The storage class of the column when it is one of `accepted`, else the error naming what was found.
-Result<int> storage_class(sqlite3_stmt* statement, int index, std::initializer_list<int> accepted,
+Result<int> storage_class(sqlite3_stmt* statement, int index, std::span<const int> accepted,
                           std::string_view expected) {
   if (index < 0 || index >= sqlite3_column_count(statement)) {
     return fail("column " + std::to_string(index) + " does not exist");
@@ -37,9 +37,48 @@ Result<int> storage_class(sqlite3_stmt* statement, int index, std::initializer_l
               std::string(storage_class_name(type)));
 }
 
+// What tells the row `statement` is on from any other: the bytes of each value it selected. Taken once the
+// row's reader is done with it, since reading a value as bytes may convert it.
+std::string row_values(sqlite3_stmt* statement) {
+  std::string values;
+  for (int index = 0; index < sqlite3_column_count(statement); ++index) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, index));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, index));
+    values += std::to_string(size) + ':';
+    if (bytes != nullptr) values.append(bytes, size);
+  }
+  return values;
+}
+
+// What SQL's typeof() calls a storage class.
+std::string_view typeof_name(int type) {
+  switch (type) {
+    case SQLITE_INTEGER: return "integer";
+    case SQLITE_FLOAT: return "real";
+    case SQLITE_TEXT: return "text";
+    case SQLITE_BLOB: return "blob";
+    default: return "null";
+  }
+}
+
 }  // namespace
 
-void report_unreadable_row(const Error& why) { MINUTARI_LOG_WARN("a row was left out, it cannot be read: {}", why.text()); }
+std::string holds_classes(std::string_view column, std::span<const int> classes, bool or_null) {
+  // As a text reads every storage class, such a field can fail on a NULL alone.
+  if (classes.size() == text_classes.size()) return or_null ? std::string() : std::string(column) + " IS NOT NULL";
+  std::string condition = "typeof(" + std::string(column) + ") IN (";
+  const auto add = [&](int type) {
+    condition.append(condition.ends_with('(') ? "'" : ", '").append(typeof_name(type)).append("'");
+  };
+  for (const int type : classes) add(type);
+  if (or_null) add(SQLITE_NULL);
+  return condition + ")";
+}
+
+void Connection::log_left_out(const Statement& statement, const Error& why) {
+  if (logged_left_out_ && !logged_left_out_->insert(why.text() + '\0' + row_values(statement.get())).second) return;
+  MINUTARI_LOG_WARN("a row was left out, it cannot be read: {}", why.text());
+}
 
 Error last_error(sqlite3* connection) {
   const char* message = connection == nullptr ? nullptr : sqlite3_errmsg(connection);
@@ -106,19 +145,19 @@ Status Statement::bind_one(int index, std::span<const std::byte> value) {
 }
 
 Result<int64_t> Statement::integer_column(int index) const {
-  auto type = storage_class(handle_.get(), index, {SQLITE_INTEGER}, "INTEGER");
+  auto type = storage_class(handle_.get(), index, integer_classes, "INTEGER");
   if (!type) return std::unexpected(std::move(type.error()));
   return sqlite3_column_int64(handle_.get(), index);
 }
 
 Result<double> Statement::double_column(int index) const {
-  auto type = storage_class(handle_.get(), index, {SQLITE_FLOAT, SQLITE_INTEGER}, "FLOAT");
+  auto type = storage_class(handle_.get(), index, float_classes, "FLOAT");
   if (!type) return std::unexpected(std::move(type.error()));
   return sqlite3_column_double(handle_.get(), index);
 }
 
 Result<std::string_view> Statement::text_view(int index) const {
-  auto type = storage_class(handle_.get(), index, {SQLITE_TEXT, SQLITE_BLOB, SQLITE_INTEGER, SQLITE_FLOAT}, "TEXT");
+  auto type = storage_class(handle_.get(), index, text_classes, "TEXT");
   if (!type) return std::unexpected(std::move(type.error()));
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle_.get(), index));
   // A zero-length BLOB reads as no pointer at all.
@@ -130,7 +169,7 @@ Result<std::string_view> Statement::text_view(int index) const {
 }
 
 Result<std::span<const std::byte>> Statement::blob_view(int index) const {
-  auto type = storage_class(handle_.get(), index, {SQLITE_BLOB}, "BLOB");
+  auto type = storage_class(handle_.get(), index, blob_classes, "BLOB");
   if (!type) return std::unexpected(std::move(type.error()));
   const auto* data = static_cast<const std::byte*>(sqlite3_column_blob(handle_.get(), index));
   if (data == nullptr) return std::span<const std::byte>();  // a zero-length blob

@@ -4,12 +4,14 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,9 +30,6 @@ using Blob = std::vector<std::byte>;
 // SQLite's message for the last failure on the connection: read it before anything else runs on it.
 Error last_error(sqlite3* connection);
 
-// Logs a row left out of a list because it could not be read.
-void report_unreadable_row(const Error& why);
-
 template <class T>
 struct is_optional : std::false_type {};
 template <class T>
@@ -43,6 +42,58 @@ struct is_optional<std::optional<T>> : std::true_type {};
 template <class T>
 concept Readable = std::integral<T> || std::same_as<T, double> || std::same_as<T, std::string> ||
                    std::same_as<T, Blob>;
+
+// The storage classes each kind of field reads (see Readable).
+inline constexpr std::array<int, 1> integer_classes{SQLITE_INTEGER};
+inline constexpr std::array<int, 2> float_classes{SQLITE_FLOAT, SQLITE_INTEGER};
+inline constexpr std::array<int, 4> text_classes{SQLITE_TEXT, SQLITE_BLOB, SQLITE_INTEGER, SQLITE_FLOAT};
+inline constexpr std::array<int, 1> blob_classes{SQLITE_BLOB};
+
+// An SQL condition that holds where `column` holds one of `classes`, or NULL when `or_null`; empty where it
+// always holds.
+std::string holds_classes(std::string_view column, std::span<const int> classes, bool or_null);
+
+// The storage classes a field of type T reads: only for the fields whose storage class alone decides, where a
+// narrower integer must also fit.
+template <class T>
+  requires(std::same_as<T, int64_t> || std::same_as<T, bool> || std::same_as<T, double> ||
+           std::same_as<T, std::string> || std::same_as<T, Blob>)
+constexpr std::span<const int> classes_read_by() {
+  if constexpr (std::same_as<T, double>) {
+    return float_classes;
+  } else if constexpr (std::same_as<T, std::string>) {
+    return text_classes;
+  } else if constexpr (std::same_as<T, Blob>) {
+    return blob_classes;
+  } else {
+    return integer_classes;
+  }
+}
+
+// An SQL condition that holds where a field of type T can read `column`, so that a query can count the rows a
+// reader can read without reading them; empty for a field that reads every value.
+template <class T>
+std::string readable_where(std::string_view column) {
+  if constexpr (is_optional<T>::value) {
+    return holds_classes(column, classes_read_by<typename T::value_type>(), true);
+  } else {
+    return holds_classes(column, classes_read_by<T>(), false);
+  }
+}
+
+// Where every one of `fields` can read its column of `columns`, in order: the condition on a row that a reader
+// of those fields can read. A column whose field reads every value is left out of it: a count that looks at a
+// column of each row takes many times as long as one in an index alone, more with each column.
+template <class... Fields>
+std::string readable_where(std::span<const std::string_view, sizeof...(Fields)> columns, const Fields&...) {
+  std::string condition = "TRUE";
+  std::size_t index = 0;
+  const auto add = [&](std::string column_condition) {
+    if (!column_condition.empty()) condition.append(" AND ").append(column_condition);
+  };
+  (add(readable_where<Fields>(columns[index++])), ...);
+  return condition;
+}
 
 // One prepared statement, finalised at scope exit.
 class Statement {
@@ -230,18 +281,43 @@ class Connection {
     return rows;
   }
 
-  // Every row of a query that `read_row` can read. A row it cannot read (a value of a storage class its
-  // field cannot hold, a NULL where one is required) is logged and left out, so that one row another
-  // program wrote never hides the others; a failure of the query itself still fails it.
+  // Hands each row of a query that `read_row` can read to `keep` (taking the row, returning true for the next
+  // one, false to stop early). A row it cannot read (a value of a storage class its field cannot hold, a NULL
+  // where one is required) is logged and left out, so that one row another program wrote never hides the
+  // others; a failure of the query itself still fails it.
+  template <class Reader, class Keep, class... Values>
+  Status each_readable_row(std::string_view sql, Reader&& read_row, Keep&& keep, const Values&... values) {
+    return each_row(
+        sql,
+        [&](const Statement& statement) -> Result<bool> {
+          auto row = read_row(statement);
+          if (row) return keep(std::move(*row));
+          log_left_out(statement, row.error());
+          return true;
+        },
+        values...);
+  }
+
+  // Every row of a query that `read_row` can read, the others left out as each_readable_row leaves them out.
   template <class Reader, class... Values>
   auto query_readable(std::string_view sql, Reader&& read_row, const Values&... values)
       -> Result<std::vector<RowOf<Reader>>> {
     std::vector<RowOf<Reader>> rows;
-    auto done = each_row(sql, [&](const Statement& statement) { return keep_readable(rows, read_row(statement)); },
-                         values...);
+    auto done = each_readable_row(
+        sql, read_row,
+        [&](RowOf<Reader>&& row) {
+          rows.push_back(std::move(row));
+          return true;
+        },
+        values...);
     if (!done) return std::unexpected(std::move(done.error()));
     return rows;
   }
+
+  // Between these two calls the reads make one answer together, from one state of the database: a row they
+  // leave out is logged the first time only, where each read that meets it again would log it again.
+  void begin_one_answer() { logged_left_out_.emplace(); }
+  void end_one_answer() { logged_left_out_.reset(); }
 
   // The first row of a query, or none when it gives no row.
   template <class Reader, class... Values>
@@ -283,15 +359,8 @@ class Connection {
     return more;
   }
 
-  template <class Row>
-  static Result<bool> keep_readable(std::vector<Row>& rows, Result<Row> row) {
-    if (row) {
-      rows.push_back(std::move(*row));
-    } else {
-      report_unreadable_row(row.error());
-    }
-    return true;
-  }
+  // Logs the row `statement` is on as left out, since it cannot be read for `why`.
+  void log_left_out(const Statement& statement, const Error& why);
 
   template <class... Values>
   Result<Statement> prepared(std::string_view sql, const Values&... values) {
@@ -302,6 +371,8 @@ class Connection {
   }
 
   std::unique_ptr<sqlite3, Closer> handle_;
+  // Within one answer, the rows logged as left out so far, each as its values and why it cannot be read.
+  std::optional<std::set<std::string>> logged_left_out_;
 };
 
 // A write transaction (BEGIN IMMEDIATE) that rolls back at scope exit unless committed. Begun inside

@@ -17,6 +17,9 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 namespace sqlite = db::sqlite;
 
+// The range of start times that leaves none out.
+constexpr int64_t lowest = std::numeric_limits<int64_t>::min(), highest = std::numeric_limits<int64_t>::max();
+
 class Meetings : public ::testing::Test {
  protected:
   Meetings() : db_(open()) {}
@@ -134,11 +137,14 @@ TEST_F(Meetings, DuplicateIdFailsWithTheStoresContext) {
 }
 
 // Rows another program wrote with values of a storage class their fields cannot hold are left out of every
-// list, count by folder, search and lookup the lists make; a lookup of the row itself says why it fails.
+// list, count of a list, count by folder, search and lookup the lists make; a lookup of the row itself says
+// why it fails.
 TEST_F(Meetings, ARowThatCannotBeReadIsLeftOutOfListsAndSearchesOnly) {
   add_done("good", 2, "ok", std::nullopt);
-  const std::vector<std::pair<std::string, std::string>> broken{
-      {"bad start", "started_at = 'soon'"}, {"bad end", "ended_at = X'00'"}, {"bad folder", "folder_id = 'x'"}};
+  const std::vector<std::pair<std::string, std::string>> broken{{"bad start", "started_at = 'soon'"},
+                                                                {"fractional start", "started_at = 1.5"},
+                                                                {"bad end", "ended_at = X'00'"},
+                                                                {"bad folder", "folder_id = 'x'"}};
   for (const auto& [id, change] : broken) {
     add_done(id, 1, "ok", std::nullopt);
     ASSERT_TRUE(raw().execute("UPDATE meetings SET " + change + " WHERE id = ?1", id));
@@ -150,6 +156,7 @@ TEST_F(Meetings, ARowThatCannotBeReadIsLeftOutOfListsAndSearchesOnly) {
     return out;
   };
   EXPECT_EQ(ids(ok(db_.list_recent_meetings(-1))), std::vector<std::string>{"good"});
+  EXPECT_EQ(ok(db_.count_meetings_started(lowest, highest)), 1);
   EXPECT_EQ(ids(ok(db_.list_meetings_by_status("done"))), std::vector<std::string>{"good"});
   EXPECT_EQ(ids(ok(db_.meetings_in_folder(std::nullopt, -1))), std::vector<std::string>{"good"});
   const auto hits = ok(db_.search_meetings("ok", 10));
@@ -199,7 +206,6 @@ TEST_F(Meetings, MeetingsStartedInARangeAreCountedAndListedAlike) {
   add_done("old", 100, std::nullopt, std::nullopt);
   add_done("failed", 300, std::nullopt, std::nullopt, {}, "failed");
   add_done("mid", 200, std::nullopt, std::nullopt, {}, "recording");
-  constexpr int64_t lowest = std::numeric_limits<int64_t>::min(), highest = std::numeric_limits<int64_t>::max();
   struct Case {
     int64_t from, to, limit;
     std::vector<std::string> listed;

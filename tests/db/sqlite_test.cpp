@@ -5,6 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace minutari::test {
 namespace {
 
@@ -17,13 +22,26 @@ sqlite::Connection memory() {
   return std::move(*connection);
 }
 
-// Reads every column of `SELECT 5 AS i, 1.5 AS f, 'x' AS t, x'01' AS b, NULL AS n` as T: which succeed.
+// Reads every column of `SELECT 5 AS i, 1.5 AS f, 'x' AS t, x'01' AS b, NULL AS n` as T: which succeed. The SQL
+// condition a count uses for a field of type T must hold on the same columns.
 template <class T>
 std::vector<bool> readable_columns(sqlite::Connection& c) {
-  auto statement = c.prepare("SELECT 5 AS i, 1.5 AS f, 'x' AS t, x'01' AS b, NULL AS n");
+  const std::string values = "SELECT 5 AS i, 1.5 AS f, 'x' AS t, x'01' AS b, NULL AS n";
+  auto statement = c.prepare(values);
   EXPECT_TRUE(statement && statement->step().value_or(false));
   std::vector<bool> ok;
   for (int column = 0; column < 5; ++column) ok.push_back(statement->column<T>(column).has_value());
+
+  std::string conditions;
+  for (const std::string_view name : {"i", "f", "t", "b", "n"}) {
+    const std::array column{name};
+    conditions += (conditions.empty() ? "" : ", ") + sqlite::readable_where(column, T{});
+  }
+  auto held = c.prepare("SELECT " + conditions + " FROM (" + values + ")");
+  EXPECT_TRUE(held && held->step().value_or(false));
+  std::vector<bool> in_sql;
+  for (int column = 0; column < 5; ++column) in_sql.push_back(held->column<bool>(column).value_or(false));
+  EXPECT_EQ(in_sql, ok) << "the SQL condition for the same field";
   return ok;
 }
 

@@ -23,8 +23,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 namespace fs = std::filesystem;
 
-fs::path library_folder() { return fs::path(std::getenv("XDG_DATA_HOME")) / "Minutari"; }
-
 TEST_F(McpServer, AMissingLibraryIsAnErrorUntilTheApplicationCreatesIt) {
   McpSession session(server());
   session.initialize();
@@ -137,14 +135,6 @@ TEST_F(McpServer, GivesTheLengthsTheLibraryKeepsWithoutOpeningTracks) {
   ok(db().update_meeting_end(id, started_at + 1000, "done"));
   EXPECT_EQ(duration(session), 1000);
   EXPECT_EQ(session.finish(), 0);
-}
-
-// Runs `sql` on the library file beside the core's own connection, as another program would.
-void execute(const std::string& sql) {
-  sqlite3* library = nullptr;
-  ASSERT_EQ(sqlite3_open((library_folder() / "db.sqlite").c_str(), &library), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(library, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(library);
-  sqlite3_close(library);
 }
 
 // A length is kept only as measured from the tracks, with the files it came from. While the audio folder is

@@ -8,12 +8,20 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace minutari::test {
+
+// The folder of the library the server reads, demo mode off.
+inline std::filesystem::path library_folder() {
+  return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Minutari";
+}
 
 // A library of the test's own, open for writing in this process while the server reads it, and settings of
 // the test's own (demo mode off unless a test switches it on).
@@ -62,6 +70,14 @@ class McpServer : public ::testing::Test {
       }
       return {};
     }));
+  }
+
+  // Runs `sql` on the library file beside the core's own connection, as another program would.
+  static void execute(const std::string& sql) {
+    sqlite3* library = nullptr;
+    ASSERT_EQ(sqlite3_open((library_folder() / "db.sqlite").c_str(), &library), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(library, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(library);
+    sqlite3_close(library);
   }
 
   std::string server() const { return MINUTARI_MCP_SERVER; }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 namespace minutari::test {
 namespace {
@@ -205,6 +206,57 @@ TEST_F(McpTools, ListActionPointsGivesOpenOnesNewestMeetingFirst) {
   EXPECT_EQ(actions[1].at("text"), "Post the job ad");
   EXPECT_EQ(actions[1].at("meeting_id"), hiring);
   EXPECT_EQ(structured(session_.call("list_action_points", {{"limit", 1}})).at("action_points").size(), 1u);
+}
+
+// A meeting row another program wrote with a value its field cannot hold is left out of every answer, with its
+// passages and action points, and the rest is answered; each call that meets the row logs it once, however many
+// of the call's reads meet it.
+TEST_F(McpTools, AMeetingRowThatCannotBeReadIsLeftOutAndLoggedOncePerCall) {
+  const auto left_out_logged = [&] {
+    const std::string errors = session_.errors(), line = "a row was left out, it cannot be read";
+    std::size_t count = 0;
+    for (auto at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1)) ++count;
+    return count;
+  };
+  // The meetings a list's entries name under `key`.
+  const auto listed = [](const std::string& list, const std::string& key) {
+    return [=](const json& result) {
+      std::vector<std::string> named;
+      for (const auto& entry : result.at("structuredContent").at(list)) named.push_back(entry.at(key));
+      return json(named);
+    };
+  };
+  const auto total = [](const json& result) { return result.at("structuredContent").at("total"); };
+  const auto refused = [](const json& result) { return json(result.value("isError", false)); };
+  struct Call {
+    std::string tool;
+    json arguments;
+    std::function<json(const json&)> answer;
+    json expected;
+  };
+  // Read whole, each answer would name the budget review too: its title, summary and lines speak of the budget,
+  // one line says "we", and one of its action points is open.
+  const std::vector<Call> calls{
+      {"list_meetings", json::object(), listed("meetings", "id"), {hiring, standup}},
+      {"list_meetings", json::object(), total, 2},
+      {"search_meetings", {{"query", "we"}}, listed("passages", "meeting_id"), {hiring}},
+      {"search_meetings", {{"query", "budget"}}, listed("meetings", "id"), json::array()},
+      {"list_action_points", json::object(), listed("action_points", "meeting_id"), {hiring}},
+      {"get_meeting", {{"meeting_id", budget}}, refused, true},
+      {"get_transcript", {{"meeting_id", budget}}, refused, true},
+  };
+  const db::MeetingRow stored = home_.meeting(budget);
+  for (const std::string change : {"started_at = 1.5", "ended_at = X'00'", "folder_id = 'x'"}) {
+    execute(fmt::format("UPDATE meetings SET {} WHERE id = '{}'", change, budget));
+    for (const auto& call : calls) {
+      const std::size_t logged_before = left_out_logged();
+      const json result = session_.call(call.tool, call.arguments);
+      EXPECT_EQ(call.answer(result), call.expected) << change << ": " << call.tool << " " << result.dump();
+      EXPECT_EQ(left_out_logged() - logged_before, 1u) << change << ": " << call.tool << "\n" << session_.errors();
+    }
+    execute(fmt::format("UPDATE meetings SET started_at = {}, ended_at = {}, folder_id = {} WHERE id = '{}'",
+                        stored.started_at, stored.ended_at.value(), stored.folder_id.value(), budget));
+  }
 }
 
 TEST_F(McpTools, BadArgumentsGiveAToolErrorThatSaysWhatIsWrong) {
