@@ -416,6 +416,46 @@ TEST_P(RecordingThroughOutages, EveryServerOutageOfARecordingKeepsTheAudioBefore
   }
 }
 
+// The application killed a while after the audio server came back from an outage: the outage's notes were
+// stored as soon as it was over, and the recovery keeps them beside its own, both tracks in step.
+TEST_F(RecordingStall, AKillAfterAnOutagesReturnKeepsItsNotes) {
+  const QString tone = toneRecording(scratch, QStringLiteral("steady.raw"), 60.0, 1000.0, 0.5);
+  ASSERT_FALSE(tone.isEmpty());
+  const auto play = [&] { return std::make_unique<test::MeetingAppStream>(QStringLiteral("zoom"), conversationStream(), tone); };
+  auto steady = play();
+  ASSERT_TRUE(goesOn(8.0)) << log();
+  QElapsedTimer away;
+  away.start();
+  user.killAudioServer();
+  steady.reset();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return app->log().contains(QStringLiteral("mic stream error")) &&
+               app->log().contains(QStringLiteral("audio server connection lost")) && away.elapsed() >= 8000;
+      },
+      minute))
+      << log();
+  user.restartAudioServer();
+  call->reconnect();
+  steady = play();
+  ASSERT_TRUE(goesOn(15.0)) << log();
+  const QString noted = notes();
+  std::printf("an outage's return: notes stored before the kill: %s\n", qPrintable(noted));
+  app->kill();
+  steady.reset();
+  call->end();
+  startApp();
+  ASSERT_TRUE(waitUntil([&] { return field(QStringLiteral("status")) == QStringLiteral("done"); }, 2 * minute)) << log();
+  std::printf("an outage's return: tracks %.2f s and %.2f s; notes: %s\n", decodedSeconds(saved(0)), decodedSeconds(saved(1)),
+              qPrintable(notes()));
+  for (const QString& side : {QStringLiteral("Microphone"), QStringLiteral("System audio")}) {
+    const QRegularExpression note(QStringLiteral("^%1 (disconnected|paused) from \\d+:\\d\\d to \\d+:\\d\\d$").arg(side));
+    EXPECT_EQ(noted.split(u'\n').filter(note).size(), 1) << side.toStdString() << " before the kill: " << noted.toStdString();
+    EXPECT_EQ(notes().split(u'\n').filter(note).size(), 1) << side.toStdString() << ": " << notes().toStdString();
+  }
+  EXPECT_NEAR(decodedSeconds(saved(0)), decodedSeconds(saved(1)), 0.2);
+}
+
 // Short outages close together, and those of a desktop whose server crashed twice during a call.
 INSTANTIATE_TEST_SUITE_P(RecordingStall, RecordingThroughOutages,
                          ::testing::Values(TwoOutages{"short", 3.0, 3, 3.0}, TwoOutages{"long", 15.0, 13, 19.0}),
