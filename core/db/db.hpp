@@ -153,7 +153,8 @@ class Db {
   Status set_meeting_app_auto_record(std::string_view bundle_id, bool on);
 
   // Tags: names are trimmed when created, unique byte by byte, never deleted.
-  // Per tag, the number of "done" meetings carrying it; tags without any are absent.
+  // Per tag, the number of "done" meetings carrying it that meetings_with_tag can read, so that a row it leaves
+  // out is not counted either; tags without any are absent.
   Result<std::vector<TagCount>> tag_counts();
   // The id of the tag of that (trimmed) name, created when missing; a blank name: "empty tag name".
   Result<int64_t> upsert_tag(std::string_view name);
@@ -173,7 +174,8 @@ class Db {
   // A blank name: "empty folder name".
   Result<int64_t> create_folder(std::string_view name, std::optional<int64_t> parent_id);
   Status delete_folder(int64_t id);
-  // "done" meetings filed directly in each folder, and under no folder id the unfiled ones.
+  // "done" meetings filed directly in each folder, and under no folder id the unfiled ones: those
+  // meetings_in_folder can read, so that a row it leaves out is not counted either.
   Result<std::vector<FolderCount>> folder_counts();
   // Stores the trimmed name, even when it is empty.
   Status rename_folder(int64_t id, std::string_view name);

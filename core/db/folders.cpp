@@ -29,11 +29,11 @@ Status Db::delete_folder(int64_t id) {
 }
 
 Result<std::vector<FolderCount>> Db::folder_counts() {
-  return locked("folder counts", [](sqlite::Connection& c) {
-    return c.query_readable("SELECT folder_id, COUNT(*) FROM meetings WHERE " + status_in("status", {"'done'"}) +
-                                " GROUP BY folder_id",
-                            read_folder_count);
-  });
+  // Counted in SQL like the meetings of a range: a row the condition leaves out forms no group, so a folder id
+  // that cannot be read is never met here.
+  static const std::string sql = "SELECT folder_id, COUNT(*) FROM meetings WHERE " + status_in("status", {"'done'"}) +
+                                 " AND " + readable_meeting() + " GROUP BY folder_id";
+  return locked("folder counts", [](sqlite::Connection& c) { return c.query(sql, read_folder_count); });
 }
 
 Status Db::rename_folder(int64_t id, std::string_view name) {

@@ -25,6 +25,11 @@ std::string status_in(std::string_view column, std::initializer_list<std::string
 // field's; anything else fails the read.
 Result<MeetingRow> read_meeting(const sqlite::Statement& row);
 
+// The SQL condition that read_meeting can read the meeting of `table` (or of the only meetings table when
+// none is given), made from the same storage classes: a count that holds to it counts exactly the meetings a
+// list can show, without reading them.
+std::string readable_meeting(std::string_view table = {});
+
 // The meeting of that id, or none.
 Result<std::optional<MeetingRow>> select_meeting(sqlite::Connection& connection, std::string_view id);
 

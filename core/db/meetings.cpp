@@ -21,6 +21,16 @@ auto fields_of(MeetingRow& m) {
                   m.status, m.summary, m.summary_source, m.error, m.folder_id, m.window_path, m.window_title);
 }
 
+// The names of meeting_column_names, each prefixed by `table` and a dot when one is given.
+std::array<std::string, meeting_column_names.size()> qualified_meeting_columns(std::string_view table) {
+  std::array<std::string, meeting_column_names.size()> columns;
+  for (std::size_t index = 0; index < columns.size(); ++index) {
+    if (!table.empty()) columns[index].append(table).append(".");
+    columns[index] += meeting_column_names[index];
+  }
+  return columns;
+}
+
 bool contains(const std::optional<std::string>& text, std::string_view folded_query) {
   return text && search_folded(*text).find(folded_query) != std::string::npos;
 }
@@ -68,12 +78,20 @@ std::string status_in(std::string_view column, std::initializer_list<std::string
 
 std::string meeting_columns(std::string_view table) {
   std::string columns;
-  for (auto name : meeting_column_names) {
+  for (const auto& column : qualified_meeting_columns(table)) {
     if (!columns.empty()) columns += ", ";
-    if (!table.empty()) columns.append(table).append(".");
-    columns += name;
+    columns += column;
   }
   return columns;
+}
+
+std::string readable_meeting(std::string_view table) {
+  const auto columns = qualified_meeting_columns(table);
+  std::array<std::string_view, meeting_column_names.size()> names;
+  std::ranges::copy(columns, names.begin());
+  MeetingRow m;
+  return std::apply([&](const auto&... fields) { return sqlite::readable_where(std::span(names), fields...); },
+                    fields_of(m));
 }
 
 Result<MeetingRow> read_meeting(const sqlite::Statement& row) {
@@ -210,12 +228,8 @@ Result<std::vector<MeetingRow>> Db::list_meetings_started(int64_t from, int64_t 
 // Counted in SQL, the rows read_meeting cannot read left out unread: reading every row of a library of 10,000
 // meetings to count them made a listing ten times slower.
 Result<int64_t> Db::count_meetings_started(int64_t from, int64_t to) {
-  static const std::string sql = [] {
-    MeetingRow m;
-    return "SELECT COUNT(*) FROM meetings WHERE started_at BETWEEN ?1 AND ?2 AND " +
-           std::apply([](const auto&... fields) { return sqlite::readable_where(meeting_column_names, fields...); },
-                      fields_of(m));
-  }();
+  static const std::string sql =
+      "SELECT COUNT(*) FROM meetings WHERE started_at BETWEEN ?1 AND ?2 AND " + readable_meeting();
   return locked("count meetings", [&](sqlite::Connection& c) { return c.query_value<int64_t>(sql, from, to); });
 }
 

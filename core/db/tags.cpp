@@ -14,15 +14,15 @@ Result<TagRow> read_tag(const sqlite::Statement& row) {
 }  // namespace
 
 Result<std::vector<TagCount>> Db::tag_counts() {
+  static const std::string sql =
+      "SELECT mt.tag_id, COUNT(*) FROM meeting_tags mt JOIN meetings m ON m.id = mt.meeting_id WHERE " +
+      status_in("m.status", {"'done'"}) + " AND " + readable_meeting("m") + " GROUP BY mt.tag_id";
   return locked("tag counts", [](sqlite::Connection& c) {
-    return c.query(
-        "SELECT mt.tag_id, COUNT(*) FROM meeting_tags mt JOIN meetings m ON m.id = mt.meeting_id "
-        "WHERE " + status_in("m.status", {"'done'"}) + " GROUP BY mt.tag_id",
-        [](const sqlite::Statement& row) -> Result<TagCount> {
-          TagCount count;
-          if (auto read = row.read(count.tag_id, count.count); !read) return std::unexpected(std::move(read.error()));
-          return count;
-        });
+    return c.query(sql, [](const sqlite::Statement& row) -> Result<TagCount> {
+      TagCount count;
+      if (auto read = row.read(count.tag_id, count.count); !read) return std::unexpected(std::move(read.error()));
+      return count;
+    });
   });
 }
 

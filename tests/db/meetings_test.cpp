@@ -137,16 +137,19 @@ TEST_F(Meetings, DuplicateIdFailsWithTheStoresContext) {
 }
 
 // Rows another program wrote with values of a storage class their fields cannot hold are left out of every
-// list, count of a list, count by folder, search and lookup the lists make; a lookup of the row itself says
-// why it fails.
+// list, count of a list, count by folder or tag, search and lookup the lists make; a lookup of the row itself
+// says why it fails.
 TEST_F(Meetings, ARowThatCannotBeReadIsLeftOutOfListsAndSearchesOnly) {
+  const int64_t tag = ok(db_.upsert_tag("planning"));
   add_done("good", 2, "ok", std::nullopt);
+  ASSERT_TRUE(db_.add_tag_to_meeting("good", tag));
   const std::vector<std::pair<std::string, std::string>> broken{{"bad start", "started_at = 'soon'"},
                                                                 {"fractional start", "started_at = 1.5"},
                                                                 {"bad end", "ended_at = X'00'"},
                                                                 {"bad folder", "folder_id = 'x'"}};
   for (const auto& [id, change] : broken) {
     add_done(id, 1, "ok", std::nullopt);
+    ASSERT_TRUE(db_.add_tag_to_meeting(id, tag));
     ASSERT_TRUE(raw().execute("UPDATE meetings SET " + change + " WHERE id = ?1", id));
   }
 
@@ -159,12 +162,12 @@ TEST_F(Meetings, ARowThatCannotBeReadIsLeftOutOfListsAndSearchesOnly) {
   EXPECT_EQ(ok(db_.count_meetings_started(lowest, highest)), 1);
   EXPECT_EQ(ids(ok(db_.list_meetings_by_status("done"))), std::vector<std::string>{"good"});
   EXPECT_EQ(ids(ok(db_.meetings_in_folder(std::nullopt, -1))), std::vector<std::string>{"good"});
+  EXPECT_THAT(ok(db_.folder_counts()), ElementsAre(db::FolderCount{std::nullopt, 1}));
+  EXPECT_EQ(ids(ok(db_.meetings_with_tag(tag, -1))), std::vector<std::string>{"good"});
+  EXPECT_THAT(ok(db_.tag_counts()), ElementsAre(db::TagCount{tag, 1}));
   const auto hits = ok(db_.search_meetings("ok", 10));
   ASSERT_EQ(hits.size(), 1U);
   EXPECT_EQ(hits[0].meeting.id, "good");
-  const auto counts = ok(db_.folder_counts());
-  ASSERT_EQ(counts.size(), 1U);
-  EXPECT_EQ(counts[0].folder_id, std::nullopt);
   EXPECT_EQ(ok(db_.get_listed_meeting("good")).value_or(MeetingRow{}).id, "good");
   for (const auto& [id, change] : broken) {
     EXPECT_EQ(ok(db_.get_listed_meeting(id)), std::nullopt) << change;
