@@ -126,7 +126,26 @@ class RecordingStall : public ::testing::Test {
   bool goesOn(double seconds) const {
     const std::array<double, 2> from{written(0), written(1)};
     return waitUntil([&] { return written(0) >= from[0] + seconds && written(1) >= from[1] + seconds; }, minute);
+  }  // The audio server killed, with the other side's `player`, away until both captures have seen it go
+  // (`outage` outages of the recording before it) and for `awaySeconds` at least, longer than a note's shortest
+  // stretch (PipeWire would otherwise be back before either noticed), then brought back with the call's streams.
+  void serverAwayFor(int awaySeconds, int outage, std::unique_ptr<test::MeetingAppStream>& player) {
+    QElapsedTimer away;
+    away.start();
+    user.killAudioServer();
+    player.reset();
+    const auto count = [&](const QString& text) { return static_cast<int>(app->log().count(text)); };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return count(QStringLiteral("mic stream error")) > outage &&
+                 count(QStringLiteral("audio server connection lost")) > outage && away.elapsed() >= awaySeconds * 1000;
+        },
+        minute))
+        << log();
+    user.restartAudioServer();
+    call->reconnect();
   }
+
   // Plays a short tone into the speakers, as the other side speaking a word; it is in both tracks.
   void beep() {
     const QString tone = toneRecording(scratch, QStringLiteral("beep%1.raw").arg(beeps.size()), 0.4, 1000.0, 0.5);
@@ -338,7 +357,6 @@ TEST_P(RecordingThroughOutages, EveryServerOutageOfARecordingKeepsTheAudioBefore
   const auto play = [&] {
     return std::make_unique<test::MeetingAppStream>(QStringLiteral("zoom"), conversationStream(), tone);
   };
-  const auto count = [&](const QString& text) { return static_cast<int>(app->log().count(text)); };
   auto steady = play();
   QElapsedTimer sinceFirstKill;
   std::array<double, 2> killedAt{};
@@ -346,23 +364,7 @@ TEST_P(RecordingThroughOutages, EveryServerOutageOfARecordingKeepsTheAudioBefore
     ASSERT_TRUE(goesOn(outage == 0 ? outages.firstKillAfterSeconds : outages.runningAfterSeconds)) << log();
     killedAt.at(outage) = sinceFirstKill.isValid() ? sinceFirstKill.elapsed() / 1000.0 : 0.0;
     if (!sinceFirstKill.isValid()) sinceFirstKill.start();
-    QElapsedTimer away;
-    away.start();
-    user.killAudioServer();
-    steady.reset();
-    // Away until both captures have seen it go, and for longer than a note's shortest stretch: PipeWire would
-    // otherwise be back before either noticed.
-    const auto noticed = static_cast<int>(outage) + 1;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          return count(QStringLiteral("mic stream error")) >= noticed &&
-                 count(QStringLiteral("audio server connection lost")) >= noticed &&
-                 away.elapsed() >= outages.awaySeconds * 1000;
-        },
-        minute))
-        << log();
-    user.restartAudioServer();
-    call->reconnect();
+    ASSERT_NO_FATAL_FAILURE(serverAwayFor(outages.awaySeconds, static_cast<int>(outage), steady));
     steady = play();
   }
   ASSERT_TRUE(goesOn(outages.runningAfterSeconds)) << log();
@@ -424,19 +426,7 @@ TEST_F(RecordingStall, AKillAfterAnOutagesReturnKeepsItsNotes) {
   const auto play = [&] { return std::make_unique<test::MeetingAppStream>(QStringLiteral("zoom"), conversationStream(), tone); };
   auto steady = play();
   ASSERT_TRUE(goesOn(8.0)) << log();
-  QElapsedTimer away;
-  away.start();
-  user.killAudioServer();
-  steady.reset();
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        return app->log().contains(QStringLiteral("mic stream error")) &&
-               app->log().contains(QStringLiteral("audio server connection lost")) && away.elapsed() >= 8000;
-      },
-      minute))
-      << log();
-  user.restartAudioServer();
-  call->reconnect();
+  ASSERT_NO_FATAL_FAILURE(serverAwayFor(8, 0, steady));
   steady = play();
   ASSERT_TRUE(goesOn(15.0)) << log();
   const QString noted = notes();
