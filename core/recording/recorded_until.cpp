@@ -2,14 +2,12 @@
 
 #include "core/log.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -36,34 +34,27 @@ std::filesystem::path recorded_until_path(const std::filesystem::path& mic_path)
   return path.replace_extension().replace_extension(".until");
 }
 
-RecordedUntil::~RecordedUntil() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-}
-
 void RecordedUntil::mark(const std::filesystem::path& mic_path, double seconds) {
   const auto now = std::chrono::steady_clock::now();
   const auto path = recorded_until_path(mic_path);
   if (path != path_) {
     end();
     path_ = path;
-    descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor_ < 0) {
-      MINUTARI_LOG_WARN("how far the recording got cannot be kept in {}: {}", path.string(),
-                        std::error_code(errno, std::generic_category()).message());
-    }
+    auto created = audio::OutputFile::create(path);
+    if (created) file_ = std::move(*created);
+    else MINUTARI_LOG_WARN("how far the recording got cannot be kept in {}: {}", path.string(), created.error().text());
   } else if (now - written_at_ < mark_every) {
     return;
   }
-  if (descriptor_ < 0) return;
+  if (!file_) return;
   written_at_ = now;
   const std::string figure = fmt::format("{:014.3f}\n", std::clamp(seconds, 0.0, longest_recording));
   // A figure that did not go out is written again at the next mark.
-  (void)::pwrite(descriptor_, figure.data(), figure.size(), 0);
+  (void)file_->write_at(0, std::as_bytes(std::span(figure)));
 }
 
 void RecordedUntil::end() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-  descriptor_ = -1;
+  file_.reset();
   if (path_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove(path_, ignored);

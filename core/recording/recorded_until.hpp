@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/audio/output_file.hpp"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -14,11 +16,6 @@ std::filesystem::path recorded_until_path(const std::filesystem::path& mic_path)
 
 class RecordedUntil {
  public:
-  RecordedUntil() = default;
-  RecordedUntil(const RecordedUntil&) = delete;
-  RecordedUntil& operator=(const RecordedUntil&) = delete;
-  ~RecordedUntil();
-
   // The recording whose live microphone track is `mic_path` has got `seconds` far. Written a few times a
   // second, in place and at one width, so that a kill at any moment leaves a whole figure.
   void mark(const std::filesystem::path& mic_path, double seconds);
@@ -27,7 +24,7 @@ class RecordedUntil {
 
  private:
   std::filesystem::path path_;
-  int descriptor_ = -1;
+  std::optional<audio::OutputFile> file_;
   std::chrono::steady_clock::time_point written_at_{};
 };
 
