@@ -10,11 +10,11 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <optional>
-#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <span>
@@ -54,10 +55,11 @@ Result<RepairedWav> repair_wav_header(const std::filesystem::path& file) {
   return found;
 }
 
-Result<RepairedWav> extend_with_silence(const std::filesystem::path& file, uint64_t frames) {
+Result<RepairedWav> extend_with_silence(const std::filesystem::path& file, double seconds) {
   auto repaired = repair_wav_header(file);
   if (!repaired) return repaired;
   const RepairedWav found = *repaired;
+  const auto frames = static_cast<uint64_t>(std::llround(seconds * found.format.sample_rate));
   if (found.frames >= frames || found.format.kind != SampleKind::integer || found.format.bits_per_sample != 16) return found;
   const uint64_t frame_bytes = found.format.channels * uint64_t{2};
   // After the last whole frame: a frame the process was cut off in the middle of writing goes.

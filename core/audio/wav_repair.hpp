@@ -20,8 +20,8 @@ struct RepairedWav {
 // changes nothing. A file laid out otherwise than the recorders write it is only read, never rewritten.
 Result<RepairedWav> repair_wav_header(const std::filesystem::path& file);
 
-// Repairs the header as above, then lengthens the samples with silence to `frames` when they are fewer; what
-// it holds afterwards. A file laid out otherwise than the recorders write it is left as it is.
-Result<RepairedWav> extend_with_silence(const std::filesystem::path& file, uint64_t frames);
+// Repairs the header as above, then lengthens the samples with silence to `seconds` when they are shorter;
+// what it holds afterwards. A file laid out otherwise than the recorders write it is left as it is.
+Result<RepairedWav> extend_with_silence(const std::filesystem::path& file, double seconds);
 
 }  // namespace minutari::audio

@@ -14,10 +14,10 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 #include <tuple>
 
 #include <fmt/format.h>
-#include <system_error>
 
 namespace minutari::recording {
 
@@ -130,10 +130,7 @@ minutari::Status keep_in_step(db::Db& db, std::string_view meeting_id, const fs:
         !noted)
       return noted;
   }
-  auto rate = audio::repair_wav_header(wav);
-  if (!rate) return std::unexpected(std::move(rate.error()));
-  const auto frames = static_cast<uint64_t>(std::llround(recording_seconds * rate->format.sample_rate));
-  auto extended = audio::extend_with_silence(wav, frames);
+  auto extended = audio::extend_with_silence(wav, recording_seconds);
   if (!extended) return std::unexpected(std::move(extended.error()));
   MINUTARI_LOG_INFO("{} track of {} made {:.3f} s longer with silence", side, meeting_id, recording_seconds - seconds);
   return {};

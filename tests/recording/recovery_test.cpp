@@ -379,7 +379,7 @@ TEST(WavRepair, ExtendingWithSilenceKeepsTheSamplesAndDropsAFrameCutOff) {
   auto cut_off = recorded;
   cut_off.insert(cut_off.end(), {7, 7, 7});
   test::write_bytes(file, cut_off);
-  const auto extended = audio::extend_with_silence(file, 72000);
+  const auto extended = audio::extend_with_silence(file, 1.5);
   ASSERT_TRUE(extended) << extended.error().text();
   EXPECT_EQ(extended->frames, 72000u);
   const auto bytes = test::read_bytes(file);
@@ -389,7 +389,7 @@ TEST(WavRepair, ExtendingWithSilenceKeepsTheSamplesAndDropsAFrameCutOff) {
                           [](uint8_t byte) { return byte == 0; }));
   EXPECT_EQ(bytes[40] | bytes[41] << 8 | bytes[42] << 16, 72000 * 4);
   // Longer already: left as it is.
-  ASSERT_TRUE(audio::extend_with_silence(file, 48000));
+  ASSERT_TRUE(audio::extend_with_silence(file, 1.0));
   EXPECT_EQ(test::read_bytes(file), bytes);
 }
 
